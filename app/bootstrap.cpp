@@ -1,0 +1,1 @@
+namespace app_bootstrap { int unused = 0; }

@@ -1,0 +1,28 @@
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every test process gets its own HOME and data folders, so no test reads or writes the
+// developer's real settings, history or thumbnails.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QTemporaryDir home;
+  const QByteArray h = home.path().toUtf8();
+  qputenv("HOME", h);
+  qputenv("XDG_DATA_HOME", h + "/.local/share");
+  qputenv("XDG_CONFIG_HOME", h + "/.config");
+  qputenv("XDG_RUNTIME_DIR", h + "/run");
+  QDir().mkpath(home.path() + "/run");
+  QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
