@@ -1,0 +1,102 @@
+#include "support/media_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace fixtures {
+
+bool runTool(const QString& program, const QStringList& args, int timeoutMs) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) {
+    ADD_FAILURE() << "could not start " << program.toStdString();
+    return false;
+  }
+  p.closeWriteChannel();
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " timed out";
+    return false;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed:\n"
+                  << p.readAll().toStdString();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+QString make(const QString& dir, const QString& name, const QStringList& args) {
+  const QString out = QDir(dir).absoluteFilePath(name);
+  QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
+  all << args << out;
+  return runTool("ffmpeg", all) && QFile::exists(out) ? out : QString();
+}
+
+QString sizeText(QSize s) { return QString("%1x%2").arg(s.width()).arg(s.height()); }
+QString secs(double s) { return QString::number(s, 'f', 3); }
+
+}  // namespace
+
+QString videoWithTone(const QString& dir, const QString& name, double seconds, QSize size) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
+               "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
+               "-shortest", "-pix_fmt", "yuv420p"});
+}
+
+QString videoOnly(const QString& dir, const QString& name, double seconds, QSize size) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
+               "-pix_fmt", "yuv420p"});
+}
+
+QString audioOnly(const QString& dir, const QString& name, double seconds) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds))});
+}
+
+QString mp3WithCover(const QString& dir, const QString& name, double seconds) {
+  const QString cover = stillImage(dir, "cover_for_" + QFileInfo(name).completeBaseName() + ".jpg", QSize(64, 64));
+  if (cover.isEmpty()) return {};
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
+               "-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg",
+               "-id3v2_version", "3", "-metadata:s:v", "title=Album cover", "-metadata:s:v",
+               "comment=Cover (front)", "-disposition:v", "attached_pic"});
+}
+
+QString videoWithSubtitle(const QString& dir, const QString& name, double seconds) {
+  const QString srt = QDir(dir).absoluteFilePath("subs_for_" + QFileInfo(name).completeBaseName() + ".srt");
+  QFile f(srt);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+  f.close();
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)),
+               "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
+               "-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-shortest", "-pix_fmt", "yuv420p",
+               "-c:s", "srt"});
+}
+
+QString videoWithDataStream(const QString& dir, const QString& name, double seconds) {
+  // A QuickTime file with a timecode track: ffprobe reports it as a "data" stream.
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)),
+               "-pix_fmt", "yuv420p", "-timecode", "00:00:00:00"});
+}
+
+QString stillImage(const QString& dir, const QString& name, QSize size) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=1").arg(sizeText(size)), "-frames:v", "1"});
+}
+
+}  // namespace fixtures

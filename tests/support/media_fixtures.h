@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Tiny media files made on the fly with ffmpeg's lavfi sources, so engine tests run on
+// real files without shipping any. Each function writes into `dir` and returns the
+// absolute path, or an empty string (with a gtest failure) when ffmpeg failed.
+namespace fixtures {
+
+// Runs `program` with `args`; returns true on exit code 0. Output goes to the test log on failure.
+bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60000);
+
+// A test pattern video with a sine tone (H.264 + AAC unless the extension says otherwise).
+QString videoWithTone(const QString& dir, const QString& name = "pattern.mp4", double seconds = 2.0,
+                      QSize size = QSize(320, 240));
+// A video without an audio stream.
+QString videoOnly(const QString& dir, const QString& name = "silent.mp4", double seconds = 1.0,
+                  QSize size = QSize(320, 240));
+// An audio-only file (the codec follows the extension: mp3, wav, m4a, flac, ...).
+QString audioOnly(const QString& dir, const QString& name = "tone.mp3", double seconds = 2.0);
+// An MP3 with an attached cover picture.
+QString mp3WithCover(const QString& dir, const QString& name = "song.mp3", double seconds = 2.0);
+// An MKV with video, audio and one text (SRT) subtitle stream.
+QString videoWithSubtitle(const QString& dir, const QString& name = "subtitled.mkv", double seconds = 2.0);
+// An MKV with video and an attached data/attachment-like stream (a text file attached as data).
+QString videoWithDataStream(const QString& dir, const QString& name = "data.mov", double seconds = 1.0);
+// A still image of the given size (format from the extension: png, jpg, webp, gif, ...).
+QString stillImage(const QString& dir, const QString& name = "still.png", QSize size = QSize(400, 300));
+
+}  // namespace fixtures
