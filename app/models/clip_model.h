@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include "utils/json_read.h"
+
+// One clip of a video editor project: the used part (begin to end) of a source file, with an
+// optional crop and the source's audio track.
+class ClipModel {
+ public:
+  // Draws a new UUID version 4 as the clip's id.
+  ClipModel(std::chrono::microseconds begin, std::chrono::microseconds end, QString name, QSizeF size,
+            std::chrono::microseconds totalDurationOfFile, QString videoFilePath,
+            std::optional<QSizeF> cropSize = std::nullopt, std::optional<QPointF> cropOffset = std::nullopt,
+            int audioTrackIndex = 0);
+
+  // All keys required but "cropSize" and "cropOffset"; durations whole milliseconds, sizes reals
+  // (a whole number is accepted). The stored "id" replaces the drawn one.
+  static ClipModel fromJson(const Json& map);
+  Json toJson() const;
+
+  std::chrono::microseconds begin;
+  std::chrono::microseconds end;
+  QString id;
+  QString name;
+  QString videoFilePath;
+  std::chrono::microseconds totalDurationOfFile;
+  QSizeF size;
+  std::optional<QSizeF> cropSize;
+  std::optional<QPointF> cropOffset;
+  int audioTrackIndex = 0;
+
+  bool operator==(const ClipModel&) const = default;
+};

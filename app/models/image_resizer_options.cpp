@@ -1,0 +1,38 @@
+#include "models/image_resizer_options.h"
+
+using namespace json_read;
+
+ImageResizerOptions ImageResizerOptions::fromJson(const Json& map) {
+  requireObjectValue(map, "ImageResizerOptions");
+  ImageResizerOptions o;
+  o.outputPath = optionalString(map, "outputPath");
+  o.width = optionalInt32(map, "width");
+  o.height = optionalInt32(map, "height");
+  o.backgroundColor = optionalString(map, "backgroundColor");
+  o.deleteOriginalFile = optionalBool(map, "deleteOriginalFile");
+  o.useWidthOnly = optionalBool(map, "useWidthOnly");
+  o.useHeightOnly = optionalBool(map, "useHeightOnly");
+  return o;
+}
+
+Json ImageResizerOptions::toJson() const {
+  Json j = Json::object();
+  j["outputPath"] = orNull(outputPath);
+  j["width"] = orNull(width);
+  j["height"] = orNull(height);
+  j["backgroundColor"] = orNull(backgroundColor);
+  j["deleteOriginalFile"] = orNull(deleteOriginalFile);
+  j["useHeightOnly"] = orNull(useHeightOnly);
+  j["useWidthOnly"] = orNull(useWidthOnly);
+  return j;
+}
+
+void ImageResizerOptions::clearOptions() {
+  outputPath.reset();
+  width.reset();
+  height.reset();
+  backgroundColor.reset();
+  deleteOriginalFile.reset();
+  useWidthOnly.reset();
+  useHeightOnly.reset();
+}

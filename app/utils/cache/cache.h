@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class AppDatabase;
+class BoxStorageImplementation;
+class RefreshNotifier;
+
+// The settings store and the database of the run, set up once at start. Reading either before
+// `init` has finished is a programming error and throws std::logic_error.
+class Cache {
+ public:
+  Cache() = delete;
+
+  // Creates "<app-support>/Tervik/data" with every missing parent, makes the database object
+  // (its file opens with the first statement) and opens the box "settingsBox". Fails when the
+  // folder cannot be created or the box cannot be read.
+  static QCoro::Task<void> init();
+
+  static BoxStorageImplementation& settingsBox();
+  static AppDatabase& database();
+  // Created with 0 on first use; the state holder raises it by 1 per stored output.
+  static RefreshNotifier& refreshNotifier();
+
+  // "<app-support>/Tervik/data", app-support being the generic data location (~/.local/share).
+  static QString dataFolder();
+
+  // Tests: forgets the store and closes the database, so `init` can run again.
+  static void resetForTesting();
+};

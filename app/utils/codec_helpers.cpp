@@ -1,0 +1,91 @@
+#include "utils/codec_helpers.h"
+
+#include <initializer_list>
+
+#include <QSizeF>
+
+#include "utils/helpers.h"
+
+namespace {
+
+bool isOneOf(const QString& value, std::initializer_list<const char*> options) {
+  for (const char* option : options) {
+    if (value == QLatin1String(option)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QStringList getVideoCodec(const QString& container) {
+  const QString c = container.toLower();
+  if (isOneOf(c, {"mp4", "mov", "3gp"})) return {"-c:v", "libx264"};
+  if (c == QLatin1String("mkv")) return {"-c:v", "libx265"};
+  if (c == QLatin1String("avi")) return {"-c:v", "mpeg4"};
+  if (c == QLatin1String("flv")) return {"-c:v", "flv"};
+  if (c == QLatin1String("webm")) return {"-c:v", "libvpx", "-crf", "10", "-b:v", "1M", "-auto-alt-ref", "0"};
+  if (c == QLatin1String("wmv")) return {"-c:v", "wmv2"};
+  if (isOneOf(c, {"mpg", "mpeg"})) return {"-c:v", "mpeg2video"};
+  return {"-c:v", "copy"};
+}
+
+QStringList getAudioCodec(const QString& container) {
+  const QString c = container.toLower();
+  if (isOneOf(c, {"mp4", "mkv", "mov", "3gp"})) return {"-c:a", "aac"};
+  if (isOneOf(c, {"avi", "flv"})) return {"-c:a", "mp3"};
+  if (c == QLatin1String("webm")) return {"-c:a", "libopus", "-b:a", "128k"};
+  if (c == QLatin1String("wmv")) return {"-c:a", "wmav2"};
+  if (isOneOf(c, {"mpg", "mpeg"})) return {"-c:a", "mp2"};
+  return {"-c:a", "copy"};
+}
+
+QString getSubtitleCodec(const QString& container) {
+  const QString c = container.toLower();
+  if (isOneOf(c, {"mp4", "mov", "mpg", "mpeg", "3gp"})) return QStringLiteral("mov_text");
+  if (isOneOf(c, {"mkv", "avi"})) return QStringLiteral("ass");
+  if (isOneOf(c, {"flv", "webm"})) return QStringLiteral("webvtt");
+  if (c == QLatin1String("wmv")) return QStringLiteral("wmv_subtitle");
+  return QStringLiteral("copy");
+}
+
+QStringList getSubtitleCodecArgs(const std::vector<SubtitleStream>& subtitleStreams, const QString& container) {
+  // ffmpeg has no wmv_subtitle encoder and refuses ASS in AVI and WebVTT in FLV: with any of
+  // these every task with text subtitles would fail, so those outputs carry no subtitles.
+  if (isOneOf(container.toLower(), {"wmv", "avi", "flv"})) return {};
+
+  const QString codec = getSubtitleCodec(container);
+  QStringList args;
+  int outputPosition = 0;
+  for (int inputPosition = 0; inputPosition < static_cast<int>(subtitleStreams.size()); ++inputPosition) {
+    const QString& name = subtitleStreams[inputPosition].codec_name;
+    if (isOneOf(name, {"hdmv_pgs_subtitle", "dvdsub", "dvb_subtitle", "teletext", "xsub"})) continue;
+    // "-c:s:N" counts the output's subtitle streams, "0:s:N" the input's.
+    args << QStringLiteral("-c:s:%1").arg(outputPosition) << codec << QStringLiteral("-map")
+         << QStringLiteral("0:s:%1").arg(inputPosition);
+    ++outputPosition;
+  }
+  return args;
+}
+
+QStringList getSubtitleCodecArgs(const std::map<int, SubtitleStream>& subtitleStreams, const QString& container) {
+  std::vector<SubtitleStream> inOrder;
+  for (const auto& [position, stream] : subtitleStreams) inOrder.push_back(stream);
+  return getSubtitleCodecArgs(inOrder, container);
+}
+
+QString getScaleAndPadFilter(int width, int height, int sourceWidth, int sourceHeight) {
+  const double r = static_cast<double>(sourceWidth) / sourceHeight;
+  // The fraction of the derived side is dropped before fitting.
+  const auto whole = [](double side) { return static_cast<double>(static_cast<long long>(side)); };
+  const QSizeF first = sourceWidth > sourceHeight ? QSizeF(whole(height * r), height) : QSizeF(width, whole(width / r));
+  const QSizeF fitted = resizeWithRatio(first, QSizeF(width, height));
+  auto even = [](double side) {
+    const long long cut = static_cast<long long>(side);
+    return cut % 2 != 0 ? cut - 1 : cut;
+  };
+  return QStringLiteral("scale=%1:%2,pad=%3:%4:(%3-iw)/2:(%4-ih)/2")
+      .arg(even(fitted.width()))
+      .arg(even(fitted.height()))
+      .arg(width)
+      .arg(height);
+}

@@ -1,0 +1,3 @@
+#include "utils/error_catcher/error_handler.h"
+
+ErrorHandler::~ErrorHandler() = default;

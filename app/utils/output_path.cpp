@@ -1,0 +1,133 @@
+#include "utils/output_path.h"
+
+#include <stdexcept>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+
+namespace {
+
+// Output paths handed out in this run whose tasks have not ended. The file system alone cannot
+// tell: two tasks queued together both see a free name, and the second run would overwrite the
+// first one's output.
+QMutex& reservedMutex() {
+  static QMutex mutex;
+  return mutex;
+}
+
+QSet<QString>& reservedPaths() {
+  static QSet<QString> paths;
+  return paths;
+}
+
+bool isReserved(const QString& path) { return reservedPaths().contains(path); }
+
+QString outputStamp(const QDateTime& now) {
+  return QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmm-sszzz")) + QLatin1Char('p');
+}
+
+// A time-stamp name handed out earlier in the same millisecond: wait for the next one.
+QString freeStampedPath(const QString& target, const QString& extension) {
+  QString path;
+  for (;;) {
+    path = target + QLatin1Char('_') + outputStamp(QDateTime::currentDateTime()) + extension;
+    if (!isReserved(path)) return path;
+    QThread::usleep(200);
+  }
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return name;
+  if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+  return folder + QLatin1Char('/') + name;
+}
+
+QString chosenFolder(const QString& inputPath, const QString& folder) {
+  if (folder == QLatin1String("Same as input") || folder == QLatin1String("Same as first input")) {
+    return QFileInfo(inputPath).path();
+  }
+  if (folder == QLatin1String("Default")) {
+    const QVariant stored = Cache::settingsBox().get(QStringLiteral("outputDir"));
+    if (stored.typeId() != QMetaType::QString) {
+      throw std::runtime_error("No default output folder is set (setting \"outputDir\").");
+    }
+    return stored.toString();
+  }
+  return folder;
+}
+
+}  // namespace
+
+QString removeSuffix(const QString& name) {
+  static const QRegularExpression suffix(QStringLiteral("_\\(\\d+\\)\\z"));
+  QString out = name;
+  return out.replace(suffix, QString());
+}
+
+QString remove12DigitSuffix(const QString& name) {
+  static const QRegularExpression suffix(QStringLiteral("_\\d{12}-\\d{5}p\\z"));
+  QString out = name;
+  return out.replace(suffix, QString());
+}
+
+QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPathOptions options) {
+  const QFileInfo input(inputPath);
+  QString base = remove12DigitSuffix(removeSuffix(input.completeBaseName()));
+  if (options.rename && !options.rename->isEmpty()) base = *options.rename;
+
+  const QString target = joinPath(chosenFolder(inputPath, folder), base);
+
+  QString extension = input.suffix();
+  if (options.selectedFormat && *options.selectedFormat != QLatin1String("copy")) {
+    extension = *options.selectedFormat;
+  }
+  // A name without an extension keeps none rather than gaining a stray point.
+  const QString dotExtension = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+
+  const QVariant style = Cache::settingsBox().get(QStringLiteral("outputFileName"));
+  const bool counter = style.isNull() || style.toString() == QLatin1String("Incremental counter");
+
+  // Choosing and reserving happen without a suspension in between, so two calls never meet.
+  QMutexLocker lock(&reservedMutex());
+  QString result;
+  if (counter) {
+    for (int i = 1; i <= 100; ++i) {
+      const QString candidate = target + QStringLiteral("_(%1)").arg(i) + dotExtension;
+      if (!isReserved(candidate) && !QFileInfo::exists(candidate)) {
+        result = candidate;
+        break;
+      }
+    }
+  }
+  if (result.isEmpty()) result = freeStampedPath(target, dotExtension);
+  reservedPaths().insert(result);
+  co_return result;
+}
+
+void releaseOutputPath(const QString& outputPath) {
+  QMutexLocker lock(&reservedMutex());
+  reservedPaths().remove(outputPath);
+}
+
+QString removeCharacters(const QString& name, bool withStamp) {
+  // Qt's PCRE2 knows only the short names of the general categories.
+  static const QRegularExpression unsafe(
+      QStringLiteral("[^\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}\\s]+"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMddHHmmss"));
+  QString out = name;
+  out.replace(unsafe, QString());
+  if (withStamp) out += QLatin1Char('_') + stamp;
+  out = out.toLower().trimmed();
+  out.remove(QLatin1Char(' '));
+  return out;
+}

@@ -1,0 +1,98 @@
+#include "utils/task_helper/audio_stream.h"
+
+#include <chrono>
+
+#include <QStringList>
+
+#include "utils/helpers.h"
+
+using namespace json_read;
+
+namespace {
+
+// Each blank-separated word with its first letter upper-cased and the rest lower-cased.
+QString capitalCase(const QString& value) {
+  QString out = value.toLower();
+  bool wordStart = true;
+  for (QChar& c : out) {
+    if (c.isSpace()) {
+      wordStart = true;
+    } else if (wordStart) {
+      c = c.toUpper();
+      wordStart = false;
+    }
+  }
+  return out;
+}
+
+// Whole part of `text` read as a number, divided by 1000 (truncated); 0 when unreadable.
+qint64 thousands(const QString& value) {
+  bool ok = false;
+  const qlonglong n = value.toLongLong(&ok);
+  return ok ? n / 1000 : 0;
+}
+
+}  // namespace
+
+AudioStream AudioStream::fromJson(const Json& map) {
+  requireObjectValue(map, "stream");
+  AudioStream s;
+  s.index = requireInt(map, "index");
+  s.codec_name = requireString(map, "codec_name");
+  s.codec_long_name = requireString(map, "codec_long_name");
+  s.codec_type = optionalString(map, "codec_type");
+  s.sample_fmt = optionalString(map, "sample_fmt");
+  s.sample_rate = optionalString(map, "sample_rate").value_or(QStringLiteral("0"));
+  s.channels = optionalInt(map, "channels");
+  s.channel_layout = optionalString(map, "channel_layout");
+  s.start_pts = optionalInt(map, "start_pts");
+  s.duration_ts = optionalInt(map, "duration_ts");
+  s.bit_rate = optionalString(map, "bit_rate");
+  if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
+  return s;
+}
+
+Json AudioStream::toJson() const {
+  Json j = Json::object();
+  j["index"] = index;
+  j["codec_name"] = text(codec_name);
+  j["codec_long_name"] = text(codec_long_name);
+  j["codec_type"] = orNull(codec_type);
+  j["sample_fmt"] = orNull(sample_fmt);
+  j["sample_rate"] = text(sample_rate);
+  j["channels"] = orNull(channels);
+  j["channel_layout"] = orNull(channel_layout);
+  j["start_pts"] = orNull(start_pts);
+  j["duration_ts"] = orNull(duration_ts);
+  j["bit_rate"] = orNull(bit_rate);
+  j["tags"] = tags;
+  return j;
+}
+
+// ffprobe writes whole numbers here; anything else shows as 0.
+QString AudioStream::sampleRateString() const { return QStringLiteral("%1 khz").arg(thousands(sample_rate)); }
+
+QString AudioStream::bitRateString() const {
+  return QStringLiteral("%1 kbps").arg(thousands(bit_rate.value_or(QStringLiteral("0"))));
+}
+
+LabelledList AudioStream::infoList() const {
+  LabelledList rows;
+  rows.emplace_back(QStringLiteral("index"), QVariant::fromValue<qint64>(index));
+  rows.emplace_back(QStringLiteral("codec name"), codec_name);
+  rows.emplace_back(QStringLiteral("codec long name"), codec_long_name);
+  if (codec_type) rows.emplace_back(QStringLiteral("codec type"), *codec_type);
+  if (sample_fmt) rows.emplace_back(QStringLiteral("sample format"), *sample_fmt);
+  rows.emplace_back(QStringLiteral("sample rate"), sampleRateString());
+  if (channels) rows.emplace_back(QStringLiteral("channels"), QVariant::fromValue<qint64>(*channels));
+  if (channel_layout) rows.emplace_back(QStringLiteral("channel layout"), capitalCase(*channel_layout));
+  if (start_pts) {
+    rows.emplace_back(QStringLiteral("start pts"), DurationExtension::fmt(std::chrono::milliseconds(*start_pts)));
+  }
+  if (duration_ts) {
+    rows.emplace_back(QStringLiteral("duration ts"),
+                      DurationExtension::fmt(std::chrono::milliseconds(*duration_ts)));
+  }
+  rows.emplace_back(QStringLiteral("bit rate"), bitRateString());
+  return rows;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "utils/json_read.h"
+#include "utils/task_helper/labelled_list.h"
+
+// One audio stream of an ffprobe report.
+struct AudioStream {
+  std::int64_t index = 0;
+  QString codec_name;
+  QString codec_long_name;
+  std::optional<QString> codec_type;
+  std::optional<QString> sample_fmt;
+  QString sample_rate = QStringLiteral("0");  // "0" when the report has none
+  std::optional<std::int64_t> channels;
+  std::optional<QString> channel_layout;
+  std::optional<std::int64_t> start_pts;
+  std::optional<std::int64_t> duration_ts;
+  std::optional<QString> bit_rate;
+  Json tags;
+
+  static AudioStream fromJson(const Json& map);
+  Json toJson() const;
+
+  // "44 khz" for 44100
+  QString sampleRateString() const;
+  // "128 kbps"; an absent bit rate counts as 0
+  QString bitRateString() const;
+  LabelledList infoList() const;
+
+  bool operator==(const AudioStream&) const = default;
+};

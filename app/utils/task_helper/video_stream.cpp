@@ -1,0 +1,71 @@
+#include "utils/task_helper/video_stream.h"
+
+#include <chrono>
+
+#include "utils/helpers.h"
+
+using namespace json_read;
+
+VideoStream VideoStream::fromJson(const Json& map) {
+  requireObjectValue(map, "stream");
+  VideoStream s;
+  s.index = requireInt(map, "index");
+  s.codec_name = requireString(map, "codec_name");
+  s.codec_long_name = requireString(map, "codec_long_name");
+  s.codec_type = requireString(map, "codec_type");
+  s.width = requireInt(map, "width");
+  s.height = requireInt(map, "height");
+  s.sample_aspect_ratio = optionalString(map, "sample_aspect_ratio");
+  s.display_aspect_ratio = optionalString(map, "display_aspect_ratio");
+  s.pix_fmt = optionalString(map, "pix_fmt");
+  s.field_order = optionalString(map, "field_order");
+  s.start_pts = optionalInt(map, "start_pts");
+  if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
+  s.r_frame_rate = optionalString(map, "r_frame_rate");
+  s.avg_frame_rate = optionalString(map, "avg_frame_rate");
+  return s;
+}
+
+Json VideoStream::toJson() const {
+  Json j = Json::object();
+  j["index"] = index;
+  j["codec_name"] = text(codec_name);
+  j["codec_long_name"] = text(codec_long_name);
+  j["codec_type"] = text(codec_type);
+  j["width"] = width;
+  j["height"] = height;
+  j["sample_aspect_ratio"] = orNull(sample_aspect_ratio);
+  j["display_aspect_ratio"] = orNull(display_aspect_ratio);
+  j["pix_fmt"] = orNull(pix_fmt);
+  j["field_order"] = orNull(field_order);
+  j["start_pts"] = orNull(start_pts);
+  j["tags"] = tags;
+  j["r_frame_rate"] = orNull(r_frame_rate);
+  j["avg_frame_rate"] = orNull(avg_frame_rate);
+  return j;
+}
+
+QString VideoStream::resolution() const { return QStringLiteral("%1 x %2").arg(width).arg(height); }
+
+QSizeF VideoStream::resolutionSize() const {
+  return QSizeF(static_cast<double>(width), static_cast<double>(height));
+}
+
+LabelledList VideoStream::infoList() const {
+  LabelledList rows;
+  rows.emplace_back(QStringLiteral("index"), QVariant::fromValue<qint64>(index));
+  rows.emplace_back(QStringLiteral("codec name"), codec_name);
+  rows.emplace_back(QStringLiteral("codec long name"), codec_long_name);
+  rows.emplace_back(QStringLiteral("codec type"), codec_type);
+  rows.emplace_back(QStringLiteral("resolution"), resolution());
+  if (sample_aspect_ratio) rows.emplace_back(QStringLiteral("sample aspect ratio"), *sample_aspect_ratio);
+  if (display_aspect_ratio) rows.emplace_back(QStringLiteral("display aspect ratio"), *display_aspect_ratio);
+  if (pix_fmt) rows.emplace_back(QStringLiteral("pixel format"), *pix_fmt);
+  if (field_order) rows.emplace_back(QStringLiteral("field order"), *field_order);
+  if (start_pts) {
+    rows.emplace_back(QStringLiteral("start pts"), DurationExtension::fmt(std::chrono::milliseconds(*start_pts)));
+  }
+  if (r_frame_rate) rows.emplace_back(QStringLiteral("frame rate"), *r_frame_rate);
+  if (avg_frame_rate) rows.emplace_back(QStringLiteral("avg frame rate"), *avg_frame_rate);
+  return rows;
+}

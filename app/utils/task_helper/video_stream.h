@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QSizeF>
+#include <QString>
+
+#include "utils/json_read.h"
+#include "utils/task_helper/labelled_list.h"
+
+// One video stream of an ffprobe report (an attached cover picture counts as one too).
+struct VideoStream {
+  std::int64_t index = 0;
+  QString codec_name;
+  QString codec_long_name;
+  QString codec_type;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::optional<QString> sample_aspect_ratio;
+  std::optional<QString> display_aspect_ratio;
+  std::optional<QString> pix_fmt;
+  std::optional<QString> field_order;
+  std::optional<std::int64_t> start_pts;
+  Json tags;
+  std::optional<QString> r_frame_rate;
+  std::optional<QString> avg_frame_rate;
+
+  static VideoStream fromJson(const Json& map);
+  Json toJson() const;
+
+  // "1920 x 1080"
+  QString resolution() const;
+  QSizeF resolutionSize() const;
+  LabelledList infoList() const;
+
+  bool operator==(const VideoStream&) const = default;
+};

@@ -1,0 +1,184 @@
+#include "utils/codec_helpers.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "records/probe_json.h"
+#include "support/media_fixtures.h"
+#include "utils/task_helper/media_information.h"
+
+namespace {
+
+// Runs ffmpeg with the converter's shape of command and returns the probed output (or nothing).
+std::optional<MediaInformation> convert(const QString& input, const QString& output, const MediaInformation& info,
+                                        const QString& container) {
+  QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-i", input, "-map", "0:v:0", "-map", "0:a"};
+  args << getVideoCodec(container) << getAudioCodec(container) << getSubtitleCodecArgs(info.subtitleStreams, container)
+       << output;
+  QProcess ffmpeg;
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  ffmpeg.start("ffmpeg", args);
+  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+    ADD_FAILURE() << container.toStdString() << ": " << args.join(' ').toStdString() << "\n"
+                  << ffmpeg.readAll().toStdString();
+    return std::nullopt;
+  }
+  return MediaInformation::fromJson(records_test::probeJson(output));
+}
+
+SubtitleStream subtitle(const char* codec) {
+  SubtitleStream s;
+  s.codec_name = codec;
+  s.codec_long_name = codec;
+  s.codec_type = "subtitle";
+  return s;
+}
+
+}  // namespace
+
+TEST(CodecHelpers, VideoEncoderByContainer) {
+  const struct {
+    const char* container;
+    QStringList args;
+  } cases[] = {
+      {"mp4", {"-c:v", "libx264"}},
+      {"MOV", {"-c:v", "libx264"}},
+      {"3gp", {"-c:v", "libx264"}},
+      {"mkv", {"-c:v", "libx265"}},
+      {"avi", {"-c:v", "mpeg4"}},
+      {"flv", {"-c:v", "flv"}},
+      {"WEBM", {"-c:v", "libvpx", "-crf", "10", "-b:v", "1M", "-auto-alt-ref", "0"}},
+      {"wmv", {"-c:v", "wmv2"}},
+      {"mpg", {"-c:v", "mpeg2video"}},
+      {"mpeg", {"-c:v", "mpeg2video"}},
+      {"ts", {"-c:v", "copy"}},
+      {"", {"-c:v", "copy"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(getVideoCodec(c.container), c.args) << c.container;
+}
+
+TEST(CodecHelpers, AudioEncoderByContainer) {
+  const struct {
+    const char* container;
+    QStringList args;
+  } cases[] = {
+      {"mp4", {"-c:a", "aac"}},  {"mkv", {"-c:a", "aac"}},   {"mov", {"-c:a", "aac"}},
+      {"3gp", {"-c:a", "aac"}},  {"avi", {"-c:a", "mp3"}},   {"FLV", {"-c:a", "mp3"}},
+      {"webm", {"-c:a", "libopus", "-b:a", "128k"}},         {"wmv", {"-c:a", "wmav2"}},
+      {"mpg", {"-c:a", "mp2"}},  {"mpeg", {"-c:a", "mp2"}},  {"m4a", {"-c:a", "copy"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(getAudioCodec(c.container), c.args) << c.container;
+}
+
+TEST(CodecHelpers, SubtitleCodecByContainer) {
+  const struct {
+    const char* container;
+    const char* codec;
+  } cases[] = {
+      {"mp4", "mov_text"}, {"mov", "mov_text"}, {"mpg", "mov_text"}, {"mpeg", "mov_text"}, {"3gp", "mov_text"},
+      {"mkv", "ass"},      {"AVI", "ass"},      {"flv", "webvtt"},   {"webm", "webvtt"},   {"wmv", "wmv_subtitle"},
+      {"ts", "copy"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(getSubtitleCodec(c.container), c.codec) << c.container;
+}
+
+TEST(CodecHelpers, SubtitleArgsDropPictureStreamsAndNumberOutputsByPosition) {
+  const std::vector<SubtitleStream> mixed = {subtitle("dvdsub"), subtitle("subrip"), subtitle("mov_text")};
+  // The output's first subtitle stream is the input's second: "-c:s:0" with "-map 0:s:1".
+  EXPECT_EQ(getSubtitleCodecArgs(mixed, "mkv"),
+            QStringList({"-c:s:0", "ass", "-map", "0:s:1", "-c:s:1", "ass", "-map", "0:s:2"}));
+  EXPECT_EQ(getSubtitleCodecArgs(mixed, "MP4"),
+            QStringList({"-c:s:0", "mov_text", "-map", "0:s:1", "-c:s:1", "mov_text", "-map", "0:s:2"}));
+
+  const std::vector<SubtitleStream> pictures = {subtitle("hdmv_pgs_subtitle"), subtitle("dvb_subtitle"),
+                                                subtitle("teletext"), subtitle("xsub"), subtitle("dvdsub")};
+  EXPECT_TRUE(getSubtitleCodecArgs(pictures, "mkv").isEmpty());
+  EXPECT_TRUE(getSubtitleCodecArgs(std::vector<SubtitleStream>{}, "mkv").isEmpty());
+
+  const std::vector<SubtitleStream> text = {subtitle("subrip"), subtitle("dvdsub"), subtitle("ass")};
+  EXPECT_EQ(getSubtitleCodecArgs(text, "webm"),
+            QStringList({"-c:s:0", "webvtt", "-map", "0:s:0", "-c:s:1", "webvtt", "-map", "0:s:2"}));
+}
+
+TEST(CodecHelpers, NoSubtitleArgsForContainersFfmpegCannotWriteThemInto) {
+  const std::vector<SubtitleStream> text = {subtitle("subrip"), subtitle("ass")};
+  for (const char* container : {"wmv", "avi", "flv", "WMV"}) {
+    EXPECT_TRUE(getSubtitleCodecArgs(text, container).isEmpty()) << container;
+  }
+}
+
+TEST(CodecHelpers, SubtitleArgsFromAMediaInformationMap) {
+  std::map<int, SubtitleStream> streams = {{0, subtitle("dvdsub")}, {1, subtitle("subrip")}};
+  EXPECT_EQ(getSubtitleCodecArgs(streams, "mov"), QStringList({"-c:s:0", "mov_text", "-map", "0:s:1"}));
+}
+
+TEST(CodecHelpers, ScaleAndPadFitsAndCentresWithEvenSides) {
+  const struct {
+    int width, height, sourceWidth, sourceHeight;
+    const char* filter;
+  } cases[] = {
+      {1280, 720, 1920, 1080, "scale=1280:720,pad=1280:720:(1280-iw)/2:(720-ih)/2"},
+      {1280, 720, 1000, 1000, "scale=720:720,pad=1280:720:(1280-iw)/2:(720-ih)/2"},
+      {1280, 720, 1080, 1920, "scale=404:720,pad=1280:720:(1280-iw)/2:(720-ih)/2"},  // 405 made even
+      {720, 1280, 1920, 1080, "scale=720:404,pad=720:1280:(720-iw)/2:(1280-ih)/2"},
+      {640, 480, 320, 240, "scale=640:480,pad=640:480:(640-iw)/2:(480-ih)/2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(getScaleAndPadFilter(c.width, c.height, c.sourceWidth, c.sourceHeight), c.filter)
+        << c.sourceWidth << "x" << c.sourceHeight;
+  }
+}
+
+// Every output container: the encoder and subtitle arguments the helpers give really mux an
+// input with video, audio and a text subtitle.
+TEST(CodecHelpersSmoke, ArgumentsMuxIntoEveryOutputContainer) {
+  QTemporaryDir dir;
+  const QString input = fixtures::videoWithSubtitle(dir.path(), "in.mkv", 1.0);
+  ASSERT_FALSE(input.isEmpty());
+  const MediaInformation info = MediaInformation::fromJson(records_test::probeJson(input));
+  ASSERT_EQ(info.subtitleCount(), 1);
+
+  const struct {
+    const char* container;
+    int subtitles;  // subtitle streams expected in the output
+  } cases[] = {
+      {"mp4", 1}, {"mov", 1}, {"3gp", 1}, {"mkv", 1}, {"webm", 1}, {"mpg", 1},
+      {"mpeg", 1}, {"avi", 0}, {"flv", 0}, {"wmv", 0},
+  };
+  for (const auto& c : cases) {
+    const QString output = QDir(dir.path()).absoluteFilePath(QStringLiteral("out.%1").arg(c.container));
+    const auto out = convert(input, output, info, c.container);
+    if (!out) continue;
+    EXPECT_EQ(out->videoCount(), 1) << c.container;
+    EXPECT_EQ(out->audioCount(), 1) << c.container;
+    EXPECT_EQ(out->subtitleCount(), c.subtitles) << c.container;
+    QFile::remove(output);
+  }
+}
+
+// After a dropped picture subtitle the kept one is the output's first subtitle stream; naming
+// its codec by the input position ("-c:s:1") would leave the output stream without an encoder.
+TEST(CodecHelpersSmoke, KeptSubtitleAfterADroppedOneGetsItsCodec) {
+  QTemporaryDir dir;
+  const QString single = fixtures::videoWithSubtitle(dir.path(), "one.mkv", 1.0);
+  ASSERT_FALSE(single.isEmpty());
+  const QString input = QDir(dir.path()).absoluteFilePath("two.mkv");
+  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", single, "-map", "0:v",
+                                           "-map", "0:a", "-map", "0:s", "-map", "0:s", "-c", "copy", input}));
+  MediaInformation info = MediaInformation::fromJson(records_test::probeJson(input));
+  ASSERT_EQ(info.subtitleCount(), 2);
+  info.subtitleStreams.at(0).codec_name = "dvdsub";  // stands for a picture subtitle we cannot make here
+
+  for (const char* container : {"mp4", "mov", "mkv", "webm"}) {
+    const auto out = convert(input, QDir(dir.path()).absoluteFilePath(QStringLiteral("kept.%1").arg(container)), info,
+                             container);
+    if (!out) continue;
+    EXPECT_EQ(out->subtitleCount(), 1) << container;
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "utils/json_read.h"
+
+namespace records_test {
+
+// The report the app reads: ffprobe run with the app's own probe arguments.
+Json probeJson(const QString& path);
+
+// The key names of a JSON map, in order.
+std::vector<std::string> keysOf(const Json& map);
+
+}  // namespace records_test
+
+// Readable failure messages for Qt text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
