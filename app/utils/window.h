@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <qcoro/qcorotask.h>
+
+// The window's sizes: normal for the home shell and the tool pages, larger while a trim editor,
+// a viewer or the image editor is open, and largest for the video editor. Each call keeps the
+// window's centre where it is; a failure of the window service reaches the caller.
+inline constexpr QSize kNormalWindowSize{810, 620};
+inline constexpr QSize kTrimEditorWindowSize{900, 680};
+inline constexpr QSize kVideoEditorWindowSize{1000, 730};
+
+QCoro::Task<void> toNormalSize();
+QCoro::Task<void> toTrimEditorSize();
+QCoro::Task<void> toVideoEditorSize();
+
+// The rectangle of `size` centred on the centre of `current`.
+QRect centredBounds(const QRect& current, QSize size);

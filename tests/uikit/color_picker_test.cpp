@@ -1,0 +1,184 @@
+#include <memory>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "providers/theme_provider.h"
+#include "uikit/kit_test_support.h"
+#include "widgets/accent_line_edit.h"
+#include "widgets/color_picker.h"
+#include "widgets/color_picker_slider.h"
+#include "widgets/my_color_picker.h"
+#include "widgets/my_popup_menu.h"
+#include "widgets/my_popup_menu_button.h"
+#include "widgets/my_popup_menu_item.h"
+#include "widgets/my_text_field.h"
+#include "widgets/overlay_layer.h"
+
+TEST(ColorPicker, PointerMapsToSaturationAndValueWithinTheArea) {
+  const QPointF origin(100, 50);
+  const QSizeF size(184, 140);
+  const struct {
+    QPointF pointer;
+    double s;
+    double v;
+  } cases[] = {
+      {{100, 50}, 0, 1},           // top left: white
+      {{284, 50}, 1, 1},           // top right: the pure hue
+      {{192, 190}, 0.5, 0},        // very bottom: black whatever the saturation
+      {{192, 120}, 0.5, 0.5},
+      {{400, -30}, 1, 1},          // past the edges: kept within 0..1
+      {{-10, 900}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto [s, v] = ColorPicker::saturationValueAt(c.pointer, origin, size);
+    EXPECT_DOUBLE_EQ(s, c.s) << c.pointer.x() << "," << c.pointer.y();
+    EXPECT_DOUBLE_EQ(v, c.v) << c.pointer.x() << "," << c.pointer.y();
+  }
+}
+
+TEST(ColorPickerSlider, XMapsToHueUpTo359) {
+  const double w = 184;
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::hueAt(15, w), 0);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::hueAt(0, w), 0);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::hueAt(w - 15, w), 359);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::hueAt(w + 40, w), 359);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::hueAt(15 + (w - 30) / 2, w), 179.5);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::thumbLeft(0, w), 15);
+  EXPECT_DOUBLE_EQ(ColorPickerSlider::thumbLeft(359, w), w - 15);
+  EXPECT_EQ(toString(TrackType::hue), QStringLiteral("TrackType.hue"));
+}
+
+TEST(ColorPicker, StartsFromTheColourAndReportsDragsAndHue) {
+  std::vector<QColor> reported;
+  ColorPicker picker(QColor(0xFFFF0000u), [&reported](const QColor& c) { reported.push_back(c); });
+  picker.resize(184, 200);
+  picker.show();
+  EXPECT_DOUBLE_EQ(picker.colorHue(), 0);
+  EXPECT_DOUBLE_EQ(picker.colorSaturation(), 1);
+  EXPECT_DOUBLE_EQ(picker.colorValue(), 1);
+  EXPECT_EQ(picker.area()->size(), QSize(184, 140));
+  // A click at the very bottom: black.
+  const QPoint bottom(92, 140);
+  QTest::mousePress(picker.area(), Qt::LeftButton, {}, bottom);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.back().valueF(), 0);
+  EXPECT_EQ(reported.back().rgb() & 0xFFFFFF, 0u);
+  QTest::mouseRelease(picker.area(), Qt::LeftButton, {}, bottom);
+  // A drag to the slider's right end: hue 359.
+  picker.slider()->slideEvent(184);
+  EXPECT_DOUBLE_EQ(picker.colorHue(), 359);
+  EXPECT_NEAR(reported.back().hsvHueF() * 360, 359, 0.5);
+  // A new colour from the parent moves only the remembered colour.
+  picker.setColor(QColor(0xFF00FF00u));
+  EXPECT_EQ(picker.previousColor(), QColor(0xFF00FF00u));
+  EXPECT_DOUBLE_EQ(picker.colorHue(), 359);
+}
+
+namespace {
+
+class MyColorPickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page = new QWidget;
+    provider = std::make_unique<ThemeProvider>(Fh::darkSet(), page);
+    provider->resize(810, 620);
+    provider->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(provider.get()));
+  }
+
+  MyColorPicker* makePicker(const QString& value, QPoint at) {
+    auto* picker = new MyColorPicker(value, [this](const QString& v) { changes.push_back(v); }, false, page);
+    picker->move(at);
+    picker->show();
+    return picker;
+  }
+
+  void choose(MyColorPicker* picker, int index) {
+    picker->button()->showButtonMenu();
+    const auto layers = OverlayLayer::layersOf(provider.get());
+    ASSERT_FALSE(layers.isEmpty());
+    auto* menu = qobject_cast<MyPopupMenu*>(layers.last()->content());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries().size(), 2);
+    EXPECT_EQ(menu->entries()[0]->value(), QVariant(QStringLiteral("blur")));
+    EXPECT_EQ(menu->entries()[1]->value(), QVariant(QStringLiteral("Solid")));
+    QTest::qWait(350);
+    QWidget* entry = menu->entries()[index];
+    kit_test::clickAt(provider.get(), entry->mapTo(provider.get(), entry->rect().center()));
+    QTest::qWait(30);
+  }
+
+  void commitHex(MyColorPicker* picker, const QString& text) {
+    AccentLineEdit* editor = picker->panel()->hexField()->editor();
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+  }
+
+  QWidget* page = nullptr;
+  std::unique_ptr<ThemeProvider> provider;
+  std::vector<QString> changes;
+};
+
+}  // namespace
+
+TEST(MyColorPickerPlacement, PanelGoesLeftOfTheSwatchAndStaysInTheWindow) {
+  const QSize window(810, 620);
+  const QSize swatch(64, 30);
+  EXPECT_EQ(MyColorPicker::panelPosition(QPoint(500, 100), swatch, window), QPoint(300, 100));
+  // Closer to the right edge than its width + 10: one swatch width further left.
+  EXPECT_EQ(MyColorPicker::panelPosition(QPoint(740, 100), swatch, window), QPoint(740 - 64 - 200, 100));
+  // Near the bottom: the panel ends at the window's bottom.
+  EXPECT_EQ(MyColorPicker::panelPosition(QPoint(500, 500), swatch, window), QPoint(300, 620 - 250));
+  // Near the left edge: kept 8 inside instead of running out of the window.
+  EXPECT_EQ(MyColorPicker::panelPosition(QPoint(40, 100), swatch, window), QPoint(8, 100));
+}
+
+TEST_F(MyColorPickerTest, BlurIsHandedOnAtOnce) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#3366CC"), QPoint(500, 100));
+  choose(picker, 0);
+  EXPECT_EQ(changes, std::vector<QString>{"blur"});
+  EXPECT_FALSE(picker->isPanelOpen());
+}
+
+TEST_F(MyColorPickerTest, SolidColourOpensThePanelAtTheBorderColourForBlur) {
+  MyColorPicker* picker = makePicker(QStringLiteral("blur"), QPoint(500, 100));
+  choose(picker, 1);
+  ASSERT_TRUE(picker->isPanelOpen());
+  EXPECT_TRUE(changes.empty()) << "the value stays until a colour is picked";
+  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#373232"));
+  EXPECT_EQ(picker->panel()->geometry(), QRect(QPoint(300, 100), MyColorPicker::kPanelSize));
+  // A click elsewhere closes it.
+  kit_test::clickAt(provider.get(), QPoint(50, 500));
+  EXPECT_FALSE(picker->isPanelOpen());
+}
+
+TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnly) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  picker->onTap(provider->size());
+  ASSERT_TRUE(picker->isPanelOpen());
+  EXPECT_DOUBLE_EQ(picker->panel()->picker()->colorSaturation(), 1);
+  EXPECT_DOUBLE_EQ(picker->panel()->picker()->colorValue(), 1);
+  commitHex(picker, QStringLiteral("abc"));
+  commitHex(picker, QStringLiteral("xyz"));
+  commitHex(picker, QStringLiteral("#80FF0000"));
+  EXPECT_EQ(changes, (std::vector<QString>{"#AABBCC", "#007AFF", "#FF0000"}));
+  // The parent passes the new value back: the open panel shows it.
+  picker->setValue(QStringLiteral("#AABBCC"));
+  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#AABBCC"));
+}
+
+TEST_F(MyColorPickerTest, PickedColoursGoOutAsCodes) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  picker->onTap(provider->size());
+  QWidget* area = picker->panel()->picker()->area();
+  // Past the top-left corner: saturation 0 and value 1, white.
+  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(-5, -5));
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), QStringLiteral("#FFFFFF"));
+  picker->onTap(provider->size());
+  EXPECT_FALSE(picker->isPanelOpen()) << "a second tap closes the open panel";
+}

@@ -1,0 +1,75 @@
+#include <memory>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+#include "engine/engine_test_host.h"
+#include "utils/window.h"
+
+namespace {
+
+// A top-level window started as the host starts the real one: 810 by 620, minimum and maximum
+// the same, served by the window-management plug-in.
+class WindowSizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->setGeometry(200, 150, 810, 620);
+    window->setMinimumSize(kNormalWindowSize);
+    window->setMaximumSize(kNormalWindowSize);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    host = std::make_unique<EngineTestHost>(window.get());
+  }
+  void TearDown() override { host.reset(); }
+
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<EngineTestHost> host;
+};
+
+}  // namespace
+
+TEST(WindowSizes, CentredBoundsKeepTheCentre) {
+  EXPECT_EQ(centredBounds(QRect(200, 150, 810, 620), QSize(900, 680)), QRect(155, 120, 900, 680));
+  EXPECT_EQ(centredBounds(QRect(200, 150, 810, 620), QSize(1000, 730)), QRect(105, 95, 1000, 730));
+  EXPECT_EQ(centredBounds(QRect(155, 120, 900, 680), QSize(810, 620)), QRect(200, 150, 810, 620));
+  // Not clamped to the screen.
+  EXPECT_EQ(centredBounds(QRect(0, 0, 810, 620), QSize(1000, 730)), QRect(-95, -55, 1000, 730));
+}
+
+TEST_F(WindowSizeTest, NormalSizeOnANormalWindowKeepsItsPlace) {
+  QCoro::waitFor(toNormalSize());
+  EXPECT_EQ(window->geometry(), QRect(200, 150, 810, 620));
+  EXPECT_EQ(window->minimumSize(), kNormalWindowSize);
+  EXPECT_EQ(window->maximumSize(), kNormalWindowSize);
+}
+
+TEST_F(WindowSizeTest, EditorSizesGrowAroundTheCentreAndComeBack) {
+  const struct {
+    QCoro::Task<void> (*grow)();
+    QSize size;
+  } cases[] = {{&toTrimEditorSize, kTrimEditorWindowSize}, {&toVideoEditorSize, kVideoEditorWindowSize}};
+  for (const auto& c : cases) {
+    QCoro::waitFor(c.grow());
+    EXPECT_EQ(window->size(), c.size) << "the maximum moves with the minimum, so the window can grow";
+    EXPECT_EQ(window->minimumSize(), c.size);
+    EXPECT_EQ(window->maximumSize(), c.size);
+    EXPECT_EQ(window->geometry().center(), QRect(200, 150, 810, 620).center());
+    QCoro::waitFor(toNormalSize());
+    EXPECT_EQ(window->geometry(), QRect(200, 150, 810, 620));
+    EXPECT_EQ(window->minimumSize(), kNormalWindowSize);
+    EXPECT_EQ(window->maximumSize(), kNormalWindowSize);
+  }
+}
+
+TEST_F(WindowSizeTest, AMovedWindowGrowsAroundItsOwnCentre) {
+  window->move(300, 200);
+  QTest::qWait(10);
+  const QRect before = window->geometry();
+  QCoro::waitFor(toTrimEditorSize());
+  EXPECT_EQ(window->geometry().center(), before.center());
+  EXPECT_EQ(window->geometry().topLeft(), before.topLeft() - QPoint(45, 30));
+}
