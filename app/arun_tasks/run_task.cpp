@@ -1,0 +1,399 @@
+#include "arun_tasks/run_task.h"
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+#include "models/image_info_x.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/error_catcher/http_handler.h"
+#include "utils/task_helper/task_helper.h"
+#include "utils/task_helper/task_helper_session.h"
+
+namespace {
+
+// How long teardown waits for killed processes to be reaped.
+constexpr qint64 kShutdownWaitMs = 5000;
+
+std::int64_t wholeMillis(std::chrono::microseconds d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+// A real number as the worker's texts write it: shortest form, always with a decimal point.
+QString realText(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (!text.contains('.') && !text.contains('e')) text += QStringLiteral(".0");
+  return text;
+}
+
+// An ffmpeg output that is worth its inputs: it exists, is not empty and probes.
+bool usableOutput(const QString& path, const std::optional<MediaInformation>& info) {
+  const QFileInfo file(path);
+  return info.has_value() && file.isFile() && file.size() > 0;
+}
+
+void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
+  ErrorCatcher::instance()._handleAsyncError(
+      QStringLiteral("command: ") + command.args.join(' ') + QStringLiteral(" \n") + session.stderr(),
+      session.stdout(), QStringLiteral("ffmpeg"));
+}
+
+void reportFailedMagick(const RunTaskArgs& command, const TaskHelperSession& session) {
+  ErrorCatcher::instance()._handleAsyncError(
+      command.args.join(' ') + QStringLiteral("\n\n") + session.stderr(), session.stdout(),
+      QStringLiteral("magick"));
+}
+
+void reportTaskFailure(std::exception_ptr error) {
+  // No stack trace exists in C++: the failure's type stands in for it.
+  ErrorCatcher::instance()._handleAsyncError(exceptionText(error), exceptionTypeName(error),
+                                             QStringLiteral("ffmpeg"));
+}
+
+ImageInfoX imageInfoOf(const QString& outputPath, const QFileInfo& file,
+                       const std::optional<MediaInformation>& info) {
+  ImageInfoX x;
+  x.size = file.size();
+  if (info) {
+    if (const auto size = info->resolutionSize()) {
+      x.width = static_cast<int>(size->width());
+      x.height = static_cast<int>(size->height());
+    }
+  }
+  const qsizetype dot = outputPath.lastIndexOf('.');
+  x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
+  return x;
+}
+
+std::runtime_error noCommand(const QString& id) {
+  return std::runtime_error("Task " + id.toStdString() + " has no command");
+}
+
+std::runtime_error missingOutput(const QString& path) {
+  return std::runtime_error("Cannot read the length of " + path.toStdString());
+}
+
+}  // namespace
+
+RunTask::RunTask(QObject* parent) : QObject(parent) {}
+
+RunTask::~RunTask() {
+  // Suspended work refers to this object: let it finish before the members go.
+  if (!_stopping) shutdown();
+}
+
+QCoro::Task<void> RunTask::init(QString tempDir, QString supportDir, QString ffmpegPath, QString magickPath,
+                                ProgressSendPort statsPort, StatusSendPort statusPort, Json deviceFacts,
+                                Json applicationFacts, bool sendErrorReport) {
+  _statsPort = std::move(statsPort);
+  _statusPort = std::move(statusPort);
+  co_await TaskHelper::instance().initialize(supportDir, ffmpegPath, magickPath, tempDir);
+  if (!_reportClient) _reportClient = new QNetworkAccessManager(this);
+  runUnawaited(ErrorCatcher::instance().initCatcher(std::make_shared<HttpHandler>(_reportClient),
+                                                    sendErrorReport, std::move(deviceFacts),
+                                                    std::move(applicationFacts)));
+}
+
+QCoro::Task<void> RunTask::addTasks(QList<RunTaskModel> models) {
+  for (RunTaskModel& model : models) {
+    auto it = std::find_if(_queue.begin(), _queue.end(),
+                           [&](const RunTaskModel& queued) { return queued.id == model.id; });
+    if (it != _queue.end()) {
+      *it = std::move(model);
+    } else {
+      _queue.push_back(std::move(model));
+    }
+  }
+  co_return;
+}
+
+QCoro::Task<bool> RunTask::isRunning() {
+  qDebug() << "DBG isRunning" << _running;
+  co_return _running;
+}
+
+QCoro::Task<void> RunTask::runAsync() {
+  // One loop at a time: two callers that both saw isRunning false must not start two.
+  if (_running || _stopping) co_return;
+  // Eager: the loop runs up to its first wait before this answers.
+  runUnawaited(_loop());
+}
+
+QCoro::Task<void> RunTask::_loop() {
+  while (true) {
+    if (_queue.empty() || _stopping) {
+      qDebug() << "DBG loop ends";
+      _running = false;
+      co_return;
+    }
+    _running = true;
+    QElapsedTimer watch;
+    watch.start();
+    const RunTaskModel task = _queue.front();
+    _cancelledId.reset();
+    if (!task.isImage) {
+      co_await _runFfmpegTask(task, watch);
+    } else {
+      co_await _runMagickTask(task, watch);
+    }
+    _removeFromQueue(task.id);
+    _currentId.reset();
+    _cancelledId.reset();
+  }
+}
+
+QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch) {
+  _send(TaskStatusMessage::running(task.id));
+  _progress = Progress{};
+  for (const RunTaskArgs& command : task.commands) {
+    _progress.totalMs += wholeMillis(command.duration);
+    _progress.expectedMs[command.argId] = wholeMillis(command.duration);
+  }
+  // Taken now: a cancel or a queue change must not make the loop lose the partial output.
+  const QString outputPath = task.outputPath;
+  OutputStatus status = OutputStatus::running;
+  std::int64_t endMs = 0;
+  std::exception_ptr failure;
+
+  try {
+    for (const RunTaskArgs& command : task.commands) {
+      _progress.doneMs[command.argId] = 0;
+      if (_cancelled(task.id) || _stopping) {
+        // Cancelled between two commands: the next one is never started.
+        endMs = watch.elapsed();
+        status = OutputStatus::cancelled;
+        break;
+      }
+      const QString argId = command.argId;
+      // Named, not made inside the co_await: GCC 12 would destroy that temporary twice.
+      TaskHelperBase::StatsCallback onStats = [this, argId](const Statistics& sample) {
+        _onFfmpegStats(argId, sample);
+      };
+      TaskHelperSessionPtr session =
+          co_await TaskHelper::instance().runAsync(command.args, std::move(onStats), command.duration);
+      _currentProcess = session.get();
+      if (_cancelled(task.id)) {
+        session->terminate();  // the cancel came while the process was starting
+      } else {
+        _currentId = task.id;
+      }
+      const int exitCode = co_await session->waitForExit();
+      _currentProcess = nullptr;
+      endMs = watch.elapsed();
+      if (_cancelled(task.id) || exitCode == 255) {
+        status = OutputStatus::cancelled;
+        break;
+      }
+      if (exitCode != 0) {
+        reportFailedCommand(command, *session);
+        status = OutputStatus::failed;
+        break;
+      }
+      status = OutputStatus::success;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  if (failure) {
+    _currentProcess = nullptr;
+    endMs = watch.elapsed();
+    if (_cancelled(task.id)) {
+      status = OutputStatus::cancelled;
+    } else {
+      reportTaskFailure(failure);
+      status = OutputStatus::failed;
+    }
+  }
+
+  switch (status) {
+    case OutputStatus::cancelled:
+      // After the process has exited, so nothing it writes later can survive.
+      _deleteOutput(outputPath);
+      _send(TaskStatusMessage::cancelled(task.id, endMs));
+      co_return;
+    case OutputStatus::failed:
+      _deleteOutput(outputPath);
+      _send(TaskStatusMessage::failed(task.id, endMs));
+      co_return;
+    case OutputStatus::success:
+      break;
+    default:
+      co_return;  // a task without commands ends without a further message
+  }
+
+  // Every command exited 0: the output is finished and stays, whatever happens below.
+  _currentId.reset();
+  std::optional<MediaInformation> info;
+  if (!_stopping) {
+    try {
+      info = co_await TaskHelper::instance().runProbe(outputPath);
+    } catch (...) {
+      info.reset();  // no information; the task still succeeded
+    }
+  }
+  if (task.deleteOriginal && usableOutput(outputPath, info)) _deleteInputs(task.inputPaths);
+  _send(TaskStatusMessage::ffmpegSuccess(task.id, outputPath, info, endMs));
+}
+
+void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
+  const auto expected = _progress.expectedMs.find(argId);
+  if (expected == _progress.expectedMs.end()) return;  // a late sample of an earlier task
+  _progress.doneMs[argId] =
+      static_cast<std::int64_t>(std::trunc(static_cast<double>(expected->second) * sample.percentage / 100.0));
+  std::int64_t done = 0;
+  for (const auto& [id, share] : _progress.doneMs) done += share;
+  if (_statsPort.isSet()) _statsPort.send(sample.copyWith(overallPercentage(done, _progress.totalMs)));
+}
+
+double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
+  if (totalMs == 0) return 0.0;
+  const double overall = static_cast<double>(doneMs) / static_cast<double>(totalMs) * 100.0;
+  // Written with two decimals and read back, as the outputs page shows it.
+  return QString::number(overall, 'f', 2).toDouble();
+}
+
+QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch) {
+  _send(TaskStatusMessage::running(task.id));
+  const QString outputPath = task.outputPath;
+  try {
+    if (task.commands.isEmpty()) throw noCommand(task.id);
+    const RunTaskArgs command = task.commands.first();
+    TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) {
+      if (_statsPort.isSet()) _statsPort.send(sample);
+    };
+    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
+    _currentProcess = session.get();
+    const int exitCode = co_await session->waitForExit();
+    _currentProcess = nullptr;
+    if (exitCode != 0) {
+      // A failed magick task keeps its output.
+      reportFailedMagick(command, *session);
+      _send(TaskStatusMessage::failed(task.id, watch.elapsed()));
+      co_return;
+    }
+    std::optional<MediaInformation> info;
+    if (!_stopping) {
+      try {
+        info = co_await TaskHelper::instance().runProbe(outputPath);
+      } catch (...) {
+        info.reset();  // width and height 0
+      }
+    }
+    const QFileInfo file(outputPath);
+    if (!file.isFile()) throw missingOutput(outputPath);
+    const ImageInfoX imageInfo = imageInfoOf(outputPath, file, info);
+    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
+    _send(TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
+  } catch (...) {
+    _currentProcess = nullptr;
+    _send(TaskStatusMessage::failed(task.id, watch.elapsed()));
+  }
+}
+
+QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
+  qDebug() << "DBG cancel" << id.value_or("-") << _currentId.value_or("none");
+  if (!_currentId) co_return;
+  if (id && *id != *_currentId) co_return;  // that task is no longer the running one
+  const QString cancelled = *_currentId;
+  _cancelledId = cancelled;
+  if (_currentProcess) _currentProcess->terminate();
+  _removeFromQueue(cancelled);
+  _send(TaskStatusMessage::cancelled(cancelled, std::nullopt));
+  if (_currentId == cancelled) _currentId.reset();
+}
+
+QCoro::Task<void> RunTask::cancelTaskFromQueue(QString id) {
+  qDebug() << "DBG drop" << id;
+  _removeFromQueue(id);
+  co_return;
+}
+
+QStringList RunTask::thumbnailArguments(const QString& input, const QString& output,
+                                        std::optional<std::chrono::microseconds> time, int quality,
+                                        std::optional<int> width) {
+  const std::int64_t seconds =
+      time ? std::chrono::duration_cast<std::chrono::seconds>(*time).count() : 2;
+  // Whole seconds divided by 1000: one second seeks to 0.001, as the thumbnails always have.
+  const QString seek = realText(static_cast<double>(seconds) / 1000.0);
+  const QString scaleWidth = realText(static_cast<double>(width.value_or(80)) / 2.0 * 2.0);
+  const int qValue =
+      quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
+  return {QStringLiteral("-ss"),
+          seek,
+          QStringLiteral("-i"),
+          TaskHelper::absolutePath(input),
+          QStringLiteral("-frames:v"),
+          QStringLiteral("1"),
+          QStringLiteral("-vf"),
+          QStringLiteral("thumbnail,scale=") + scaleWidth + QStringLiteral(":-1"),
+          QStringLiteral("-q:v"),
+          QString::number(qValue),
+          TaskHelper::absolutePath(output)};
+}
+
+QCoro::Task<void> RunTask::generateThumbnail(QString input, QString output,
+                                             std::optional<std::chrono::microseconds> time, int quality,
+                                             std::optional<int> width) {
+  QStringList args = thumbnailArguments(input, output, time, quality, width);
+  co_await TaskHelper::instance().runRawCommand(std::move(args));
+}
+
+QCoro::Task<bool> RunTask::generatetAlbumCover(QString input, QString output) {
+  try {
+    const ProcessResult result = co_await TaskHelper::instance().getAlbumCover(input, output);
+    co_return result.exitCode == 0;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+QCoro::Task<std::optional<MediaInformation>> RunTask::getMediaInformation(QString path) {
+  co_return co_await TaskHelper::instance().runProbe(path);
+}
+
+void RunTask::shutdown() {
+  _stopping = true;
+  _queue.clear();
+  if (_currentId) _cancelledId = _currentId;
+  TaskHelperSession::killAllOfThisThread();
+  QElapsedTimer waited;
+  waited.start();
+  // Serve events so the waiting work sees its processes end and finishes.
+  while (TaskHelperSession::runningInThisThread() > 0 && waited.elapsed() < kShutdownWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QStringList RunTask::queuedIds() const {
+  QStringList ids;
+  for (const RunTaskModel& model : _queue) ids << model.id;
+  return ids;
+}
+
+void RunTask::_deleteInputs(const QStringList& inputs) {
+  for (const QString& input : inputs) {
+    if (!QFile::remove(input)) break;
+  }
+}
+
+void RunTask::_deleteOutput(const QString& path) {
+  if (!path.isEmpty()) QFile::remove(path);  // a missing file is no failure here
+}
+
+void RunTask::_send(const TaskStatusMessage& message) const {
+  qDebug() << "DBG send" << message.id << outputStatusName(message.status) << message.keys();
+  if (_statusPort.isSet()) _statusPort.send(message);
+}
+
+void RunTask::_removeFromQueue(const QString& id) {
+  std::erase_if(_queue, [&](const RunTaskModel& model) { return model.id == id; });
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "arun_tasks/run_task_model.h"
+#include "arun_tasks/worker_ports.h"
+#include "utils/json_read.h"
+#include "utils/task_helper/media_information.h"
+
+class QNetworkAccessManager;
+class TaskHelperSession;
+
+// The worker side of the task worker: owns the queue and runs one task process at a time,
+// turning its output into progress and its end into a status message. Everything runs on the
+// event loop of the thread it lives on and never blocks on a process, so requests (cancel,
+// isRunning, thumbnails, probes) are served while a task runs. Uses the TaskHelper and the
+// ErrorCatcher of its own thread.
+class RunTask : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit RunTask(QObject* parent = nullptr);
+  ~RunTask() override;
+
+  QCoro::Task<void> init(QString tempDir, QString supportDir, QString ffmpegPath, QString magickPath,
+                         ProgressSendPort statsPort, StatusSendPort statusPort, Json deviceFacts,
+                         Json applicationFacts, bool sendErrorReport);
+  // Stores each model under its id, in order; an id already queued keeps its place.
+  QCoro::Task<void> addTasks(QList<RunTaskModel> models);
+  QCoro::Task<bool> isRunning();
+  // Starts the queue loop unless it runs already; answers once the loop has reached its first wait.
+  QCoro::Task<void> runAsync();
+  // Cancels the running ffmpeg task (only task `id` when given); nothing while none runs.
+  QCoro::Task<void> cancelProcess(std::optional<QString> id = std::nullopt);
+  QCoro::Task<void> cancelTaskFromQueue(QString id);
+  QCoro::Task<void> generateThumbnail(QString input, QString output,
+                                      std::optional<std::chrono::microseconds> time, int quality,
+                                      std::optional<int> width);
+  QCoro::Task<bool> generatetAlbumCover(QString input, QString output);
+  QCoro::Task<std::optional<MediaInformation>> getMediaInformation(QString path);
+
+  // The ffmpeg arguments (after runRawCommand's "-y -y") of a thumbnail request.
+  static QStringList thumbnailArguments(const QString& input, const QString& output,
+                                        std::optional<std::chrono::microseconds> time, int quality,
+                                        std::optional<int> width);
+  // The task's overall percentage from the done and expected milliseconds, to two decimals;
+  // 0 when nothing is expected.
+  static double overallPercentage(std::int64_t doneMs, std::int64_t totalMs);
+
+  // Teardown: empties the queue, ends every process of this thread and waits (at most a few
+  // seconds, serving events) until they have exited, so no child outlives the worker.
+  void shutdown();
+
+  // Read access for the owner and for tests.
+  QStringList queuedIds() const;
+  std::optional<QString> currentId() const { return _currentId; }
+
+ private:
+  // Per-task progress state of an ffmpeg task, keyed by each command's argId.
+  struct Progress {
+    std::int64_t totalMs = 0;
+    std::map<QString, std::int64_t> expectedMs;
+    std::map<QString, std::int64_t> doneMs;
+  };
+
+  QCoro::Task<void> _loop();
+  QCoro::Task<void> _runFfmpegTask(RunTaskModel task, QElapsedTimer watch);
+  QCoro::Task<void> _runMagickTask(RunTaskModel task, QElapsedTimer watch);
+  void _onFfmpegStats(const QString& argId, const Statistics& sample);
+  bool _cancelled(const QString& id) const { return _cancelledId == id; }
+  // Deletes the inputs one after another, stopping at the first that cannot be deleted.
+  static void _deleteInputs(const QStringList& inputs);
+  static void _deleteOutput(const QString& path);
+  void _send(const TaskStatusMessage& message) const;
+  void _removeFromQueue(const QString& id);
+
+  std::vector<RunTaskModel> _queue;
+  std::optional<QString> _currentId;
+  TaskHelperSession* _currentProcess = nullptr;
+  bool _running = false;
+  ProgressSendPort _statsPort;
+  StatusSendPort _statusPort;
+
+  // The running task that cancelProcess has cancelled; its loop ends it as cancelled whatever
+  // the exit code.
+  std::optional<QString> _cancelledId;
+  Progress _progress;
+  QNetworkAccessManager* _reportClient = nullptr;
+  bool _stopping = false;
+};

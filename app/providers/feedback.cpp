@@ -1,0 +1,95 @@
+#include "providers/feedback.h"
+
+#include <utility>
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "widgets/loading_notification.h"
+#include "widgets/overlay_layer.h"
+#include "widgets/toast.h"
+
+namespace {
+
+qint64 monotonicMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }();
+  return clock.elapsed();
+}
+
+class OverlayCard : public LoadingCard {
+ public:
+  explicit OverlayCard(OverlayHandle handle) : _handle(std::move(handle)) {}
+  void close() override { _handle.close(); }
+  bool isOpen() const override { return _handle.isOpen(); }
+
+ private:
+  OverlayHandle _handle;
+};
+
+}  // namespace
+
+// The recording fake's card writes into the log it came from, as long as that log exists.
+class RecordedCard : public LoadingCard {
+ public:
+  RecordedCard(RecordingFeedback* owner, std::shared_ptr<RecordingFeedback::Card> card)
+      : _owner(owner), _card(std::move(card)) {}
+
+  void close() override {
+    if (!_card->open) return;
+    _card->open = false;
+    _card->closedAtMs = monotonicMs();
+    if (_owner) _owner->_log << QStringLiteral("closed:") + _card->title;
+  }
+  bool isOpen() const override { return _card->open; }
+
+ private:
+  RecordingFeedback* _owner;
+  std::shared_ptr<RecordingFeedback::Card> _card;
+};
+
+std::unique_ptr<LoadingCard> WidgetFeedback::showLoading(QWidget* context, const QString& title,
+                                                         const QString& subtitle) {
+  return std::make_unique<OverlayCard>(::showLoading(context, title, subtitle));
+}
+
+void WidgetFeedback::showErrorMessage(QWidget* context, const QString& message) {
+  ::showErrorMessage(context, message);
+}
+
+std::unique_ptr<LoadingCard> RecordingFeedback::showLoading(QWidget*, const QString& title,
+                                                            const QString& subtitle) {
+  auto card = std::make_shared<Card>();
+  card->title = title;
+  card->subtitle = subtitle;
+  card->shownAtMs = monotonicMs();
+  _cards.push_back(card);
+  _log << QStringLiteral("loading:") + title + QLatin1Char('|') + subtitle;
+  return std::make_unique<RecordedCard>(this, std::move(card));
+}
+
+void RecordingFeedback::showErrorMessage(QWidget*, const QString& message) {
+  _log << QStringLiteral("toast:") + message;
+}
+
+QStringList RecordingFeedback::toasts() const {
+  QStringList out;
+  for (const QString& line : _log) {
+    if (line.startsWith(QLatin1String("toast:"))) out << line.mid(6);
+  }
+  return out;
+}
+
+int RecordingFeedback::openCards() const {
+  int open = 0;
+  for (const auto& card : _cards) open += card->open ? 1 : 0;
+  return open;
+}
+
+void RecordingFeedback::clear() {
+  _log.clear();
+  _cards.clear();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/audio_metadata_options.h"
+#include "models/image_with_size.h"
+#include "providers/task_base.h"
+#include "utils/task_helper/media_information.h"
+
+class QWidget;
+
+// The input lists of the tool pages: extension tests, probing new files through the worker,
+// the toasts of what was skipped, thumbnails and covers, removal. An add works on the page
+// that was open when it started, even when the user opens another page while it probes.
+class InputFiles : public virtual TaskProviderBase {
+ public:
+  InputFiles() = default;
+
+  // A point and the lower-cased text after the path's last point, among the kind's extensions.
+  static bool isVideoFile(const QString& path);
+  static bool isAudioFile(const QString& path);
+  // Only ".gif" on the GIF compressor page, the still-image extensions on any other page.
+  bool isImageFile(const QString& path) const;
+  static bool isImageFileOn(const QString& path, const QString& page);
+
+  // Complete when the new inputs are in the list and the toasts are shown; thumbnails and
+  // covers are made afterwards without the caller waiting. Never fail.
+  QCoro::Task<void> addInputVideos(QStringList paths, QWidget* context);
+  QCoro::Task<void> addInputAudios(QStringList paths, QWidget* context);
+  QCoro::Task<void> addInputImages(QStringList paths, QWidget* context);
+
+  // Take the given records out of the open page's list (no file is touched) and notify.
+  void removeInputVideo(const InputVideoList& inputs);
+  void removeInputAudios(const InputAudioList& inputs);
+  void removeInputImages(const InputImageList& inputs);
+
+  // One picture at a time for the inputs of a page's list that have none yet (the open page
+  // when no page is given). Inputs removed from the list meanwhile are skipped.
+  QCoro::Task<void> loadThumbnails();
+  QCoro::Task<void> loadThumbnails(QString page);
+  QCoro::Task<void> loadCovers();
+  QCoro::Task<void> loadCovers(QString page);
+
+  // The path with the size of its first video stream, or nothing when the probe gives no size
+  // (or an empty one).
+  QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
+
+  // The metadata tool's tags of a probed audio file.
+  static AudioMetadataOptions metadataFromProbe(const MediaInformation& info, const QString& path);
+};

@@ -1,0 +1,513 @@
+#include "providers/task_base.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotimer.h>
+
+#include "arun_tasks/run_task_worker.h"
+#include "models/analytics.h"
+#include "models/app_database.h"
+#include "models/get_options.h"
+#include "providers/feedback.h"
+#include "providers/screen_registry.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+#include "utils/cache/refresh_notifier.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/output_path.h"
+#include "utils/task_helper/task_helper.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kOutputList = QStringLiteral("outputList");
+
+bool alive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
+
+void reportText(const QString& message) { ErrorCatcher::instance()._handleAsyncError(message, QString()); }
+
+// The views that hold a state holder for everything inside them.
+QHash<const QWidget*, QPointer<TaskProviderBase>>& scopes() {
+  static QHash<const QWidget*, QPointer<TaskProviderBase>> all;
+  return all;
+}
+
+bool hasAudioOutputCover(TaskFrom from) {
+  return from == TaskFrom::audioConverter || from == TaskFrom::audioMerger || from == TaskFrom::audioMetadata ||
+         from == TaskFrom::audioExtractor;
+}
+
+}  // namespace
+
+TaskProviderBase::TaskProviderBase(std::shared_ptr<Feedback> feedback, QObject* parent)
+    : QObject(parent),
+      statsReceivePort(ProgressReceivePort::create()),
+      statusReceivePort(StatusReceivePort::create()),
+      _worker(new RunTaskWorker()),
+      _feedback(feedback ? std::move(feedback) : std::make_shared<WidgetFeedback>()) {
+  runUnawaited(init());
+  startListening();
+}
+
+TaskProviderBase::~TaskProviderBase() { dispose(); }
+
+RunTaskWorker& TaskProviderBase::worker() const {
+  if (!_worker) throw std::logic_error("The task worker was stopped: the state holder is disposed");
+  return *_worker;
+}
+
+// ---- Navigation ----
+
+void TaskProviderBase::changeShowenScreen(const QString& id) {
+  previousScreen = shownScreen;
+  shownScreen = id;
+  notify({QStringLiteral("homeScreen")});
+}
+
+void TaskProviderBase::openScreen(const QString& id) {
+  selectedTool = id;
+  notify({QStringLiteral("homeScreen")});
+}
+
+QWidget* TaskProviderBase::getCurrentScreen(const QString& id, QWidget* parent) const {
+  return ScreenRegistry::instance().create(id, parent);
+}
+
+// ---- Selective rebuild ----
+
+void TaskProviderBase::mergeRebuildKeys(QStringList& pending, const QStringList& keys) {
+  for (const QString& key : keys) {
+    if (!pending.contains(key)) pending.append(key);
+  }
+}
+
+bool TaskProviderBase::consumeRebuildKey(QStringList& pending, const QString& key) {
+  return pending.removeOne(key);
+}
+
+void TaskProviderBase::notify(const QStringList& keys) {
+  mergeRebuildKeys(rebuildKeys, keys);
+  emit changed();
+}
+
+bool TaskProviderBase::shouldRebuildVideo(const QString& key) { return consumeRebuildKey(rebuildKeys, key); }
+
+QMetaObject::Connection TaskProviderBase::connectKeyedView(QObject* view, const QString& key,
+                                                           std::function<void()> rebuild) {
+  return connect(this, &TaskProviderBase::changed, view, [this, key, rebuild = std::move(rebuild)] {
+    if (shouldRebuildVideo(key)) rebuild();
+  });
+}
+
+QMetaObject::Connection TaskProviderBase::connectView(QObject* view, std::function<void()> rebuild) {
+  return connect(this, &TaskProviderBase::changed, view, [rebuild = std::move(rebuild)] { rebuild(); });
+}
+
+void TaskProviderBase::provide(QWidget* scope, TaskProviderBase* provider) {
+  if (!scope) return;
+  scopes().insert(scope, QPointer<TaskProviderBase>(provider));
+  QObject::connect(scope, &QObject::destroyed, [scope] { scopes().remove(scope); });
+}
+
+TaskProviderBase* TaskProviderBase::of(const QWidget* context) {
+  for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
+    const auto found = scopes().constFind(widget);
+    if (found != scopes().constEnd() && *found) return found->data();
+  }
+  // Cards, dialogs and sheets sit on the window above the scope: take the scope in the window.
+  if (!context) return nullptr;
+  const QWidget* window = context->window();
+  for (auto it = scopes().constBegin(); it != scopes().constEnd(); ++it) {
+    if (*it && (it.key() == window || window->isAncestorOf(it.key()))) return it->data();
+  }
+  return nullptr;
+}
+
+bool r::shouldRebuildVideo(const QString& key, const QWidget* context) {
+  TaskProviderBase* provider = TaskProviderBase::of(context);
+  return provider && provider->shouldRebuildVideo(key);
+}
+
+// ---- Worker link ----
+
+QCoro::Task<void> TaskProviderBase::init() {
+  const QString tempDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const BoxStorageImplementation& settings = Cache::settingsBox();
+  // The setup stores both before a state holder is made; a missing one reaches the worker as an
+  // empty path, so its tasks fail and are reported instead of running a wrong program.
+  const QString ffmpegPath = settings.get(QStringLiteral("useLocalFfmpeg")).toString();
+  const QString magickPath = settings.get(QStringLiteral("useLocalMagick")).toString();
+  const QVariant sendErrorReport = settings.get(QStringLiteral("sendErrorReport"));
+  const ErrorCatcher& catcher = ErrorCatcher::instance();
+  co_await worker().init(tempDir, supportDir, ffmpegPath, magickPath, statsReceivePort->sendPort(),
+                         statusReceivePort->sendPort(), catcher.deviceParameters(),
+                         catcher.applicationParameters(), sendErrorReport.isNull() || sendErrorReport.toBool());
+}
+
+void TaskProviderBase::startListening() {
+  connect(statsReceivePort.get(), &ProgressReceivePort::received, this, &TaskProviderBase::_onStats,
+          Qt::UniqueConnection);
+  connect(statusReceivePort.get(), &StatusReceivePort::received, this, &TaskProviderBase::_onStatus,
+          Qt::UniqueConnection);
+}
+
+QCoro::Task<void> TaskProviderBase::cancelRunningProcess(std::optional<QString> id) {
+  co_await worker().cancelProcess(std::move(id));
+}
+
+// Listeners see the record already updated, as they did when the stream delivered its events
+// after the handler had run.
+void TaskProviderBase::_onStats(const Statistics& sample) {
+  if (_disposed) return;
+  if (runningId) {
+    if (const auto record = outputs.value(*runningId)) record->lastStats = sample;
+  }
+  emit statsStream(sample);
+}
+
+void TaskProviderBase::_onStatus(const TaskStatusMessage& message) {
+  if (_disposed) return;
+  _applyStatus(message);
+  if (_disposed) return;
+  emit statusStream(message);
+}
+
+void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
+  const std::shared_ptr<OutputFile> record = outputs.value(message.id);
+  // The worker only reports queued ids; a record cleared or retried meanwhile is gone.
+  if (!record) return;
+  // A cancelled ffmpeg task is reported twice (cancel command and queue loop): apply it once.
+  if (message.status == OutputStatus::cancelled && record->status == OutputStatus::cancelled) return;
+
+  record->status = message.status;
+  record->timeTook = std::chrono::milliseconds(message.timeOrZero());
+
+  switch (message.status) {
+    case OutputStatus::success:
+      releaseOutputPathOf(*record);
+      record->outputPath = message.outputPath;
+      record->outputInfo = message.outputInfo;
+      record->outputImageInfo = message.outputImageInfo;
+      runningId.reset();
+      if (record->from == TaskFrom::audioMetadata) renameFile(*record);
+      notify({kOutputList});
+      runUnawaited(saveAndRemoveFromMemory(record->id));
+      break;
+    case OutputStatus::running:
+      runningId = message.id;
+      notify({kOutputList});
+      break;
+    case OutputStatus::cancelled:
+    case OutputStatus::failed:
+      releaseOutputPathOf(*record);
+      runningId.reset();
+      if (queuedCount > 0) --queuedCount;
+      notify({kOutputList});
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Task completion ----
+
+QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
+  QPointer<TaskProviderBase> self(this);
+  const std::shared_ptr<OutputFile> record = outputs.value(id);
+  if (!record || record->status != OutputStatus::success) co_return;
+
+  // A missing picture does not keep a finished output out of the history.
+  try {
+    co_await _storePicture(record);
+  } catch (...) {
+    if (!alive(self)) co_return;
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  if (!alive(self)) co_return;
+
+  try {
+    co_await Cache::database().addFile(*record);
+  } catch (...) {
+    if (!alive(self)) co_return;
+    ErrorCatcher::instance().reportException(std::current_exception());
+    _markNotStored(record);
+    co_return;
+  }
+  if (!alive(self)) co_return;
+
+  // The row is stored: a usage record that cannot be made is only reported.
+  try {
+    co_await _queueUsageRecord(*record);
+  } catch (...) {
+    if (!alive(self)) co_return;
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  if (!alive(self)) co_return;
+
+  outputs.remove(id);
+  RefreshNotifier& refresh = Cache::refreshNotifier();
+  refresh.setValue(refresh.value() + 1);
+  ++doneCount;
+  notify({});
+  if (outputs.isEmpty()) {
+    queuedCount = 0;
+    doneCount = 0;
+    notify({});
+    runUnawaited(Analytics::sendData());
+  }
+}
+
+QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> record) {
+  if (!record->outputPath) co_return;
+  const QString output = *record->outputPath;
+  const QString picture = thumbnailPathFor(output, record->id);
+  if (record->outputIsVideoFile()) {
+    co_await worker().generateThumbnail(output, picture);
+    // Set also when no picture was made: views show a missing file as no picture.
+    record->thumbnailPath = picture;
+  } else if (hasAudioOutputCover(record->from)) {
+    bool copied = false;
+    try {
+      copied = co_await worker().generatetAlbumCover(output, picture);
+    } catch (...) {
+      record->thumbnailPath.reset();
+      throw;
+    }
+    record->thumbnailPath = copied ? std::optional<QString>(picture) : std::nullopt;
+  }
+}
+
+void TaskProviderBase::_markNotStored(const std::shared_ptr<OutputFile>& record) {
+  record->status = OutputStatus::failed;
+  if (queuedCount > 0) --queuedCount;
+  notify({kOutputList});
+}
+
+QCoro::Task<void> TaskProviderBase::_queueUsageRecord(OutputFile record) {
+  const QVariant sendData = Cache::settingsBox().get(QStringLiteral("sendData"));
+  if (!sendData.isNull() && !sendData.toBool()) co_return;
+  if (record.from == TaskFrom::audioMetadata) co_return;
+
+  const Json options = getOptions(record);
+  const std::chrono::microseconds took = record.timeTook.value_or(std::chrono::microseconds(0));
+  const auto outputInfo = [&record] {
+    if (!record.outputInfo) throw std::runtime_error("No output information for the usage record of " + record.id.toStdString());
+    return *record.outputInfo;
+  };
+
+  if (record.from == TaskFrom::audioMerger || record.from == TaskFrom::videoMerger) {
+    const int count = record.from == TaskFrom::audioMerger
+                          ? static_cast<int>(record.audioMergerOptions ? record.audioMergerOptions->size() : 0)
+                          : static_cast<int>(record.videoMergerOptions ? record.videoMergerOptions->size() : 0);
+    co_await Analytics::fromMergers(count, options, outputInfo(), took, record.from);
+  } else if (record.fromImage()) {
+    if (!record.inputImageInfo || !record.outputImageInfo) {
+      throw std::runtime_error("No image information for the usage record of " + record.id.toStdString());
+    }
+    co_await Analytics::addImagedata(*record.inputImageInfo, options, *record.outputImageInfo, took, record.from);
+  } else {
+    co_await Analytics::addInputDataForAudioVideo(record.inputInfo, options, outputInfo(), took, record.from);
+  }
+}
+
+void TaskProviderBase::renameFile(OutputFile& file) {
+  if (!file.outputPath || file.outputPath->isEmpty()) {
+    reportText(QStringLiteral("The tagged file of %1 cannot replace its input: the task gave no output path")
+                   .arg(file.inputPath));
+    return;
+  }
+  const QString source = *file.outputPath;
+  const QByteArray from = QFile::encodeName(source);
+  const QByteArray to = QFile::encodeName(file.inputPath);
+  // rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
+  if (std::rename(from.constData(), to.constData()) != 0) {
+    const int error = errno;
+    reportText(QStringLiteral("The tagged file %1 could not replace %2: %3")
+                   .arg(source, file.inputPath, QString::fromLocal8Bit(std::strerror(error))));
+    return;
+  }
+  file.outputPath = file.inputPath;
+}
+
+// ---- Queueing frame ----
+
+QCoro::Task<void> TaskProviderBase::addToQueueWrapper(std::function<QCoro::Task<void>()> step, QWidget* context,
+                                                      std::function<void()> onDone) {
+  QPointer<TaskProviderBase> self(this);
+  QPointer<QWidget> view(context);
+  const std::shared_ptr<Feedback> shown = _feedback;
+  const std::unique_ptr<LoadingCard> card =
+      shown->showLoading(view.data(), QStringLiteral("Preparing..."), QStringLiteral("Adding Files to the queue..."));
+  std::exception_ptr failure;
+  try {
+    co_await step();
+    co_await pauseFor(500ms);
+    card->close();
+    if (alive(self) && onDone) onDone();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  card->close();
+  shown->showErrorMessage(view.data(), QStringLiteral("Something went wrong"));
+  ErrorCatcher::instance().reportException(failure);
+}
+
+// ---- Output-folder settings ----
+
+std::optional<QString> TaskProviderBase::isDirectorySet() const {
+  const QVariant value = Cache::settingsBox().get(QStringLiteral("outputDir"));
+  if (value.isNull()) return std::nullopt;
+  return value.toString();
+}
+
+bool TaskProviderBase::isDefaultIsSelect() const {
+  const QVariant value = Cache::settingsBox().get(QStringLiteral("isoutputDirIsDefault"));
+  return !value.isNull() && value.toBool();
+}
+
+bool TaskProviderBase::changeOutputDirectoryToDefault() const {
+  return isDefaultIsSelect() && isDirectorySet().has_value();
+}
+
+// ---- Life ----
+
+void TaskProviderBase::dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  disconnect();  // every listener of this object's signals
+  statsReceivePort->disconnect(this);
+  statusReceivePort->disconnect(this);
+  for (const auto& record : outputs) {
+    if (record->status == OutputStatus::inQueue || record->status == OutputStatus::running) {
+      releaseOutputPathOf(*record);
+    }
+  }
+  // The worker's destructor clears its queue, ends its processes and stops its thread.
+  delete _worker;
+  _worker = nullptr;
+}
+
+// ---- Shared with the tools' mixins ----
+
+QString TaskProviderBase::screenIdOf(TaskFrom from) {
+  switch (from) {
+    case TaskFrom::all: return QString();
+    case TaskFrom::videoConverter: return QStringLiteral("videoConverter");
+    case TaskFrom::videoCompressor: return QStringLiteral("videoCompressor");
+    case TaskFrom::videoChangeSpeed: return QStringLiteral("videoChangeSpeed");
+    case TaskFrom::audioExtractor: return QStringLiteral("videoAudioExtractor");
+    case TaskFrom::gifMaker: return QStringLiteral("videoGifMaker");
+    case TaskFrom::videoMerger: return QStringLiteral("videoMerger");
+    case TaskFrom::videoResizer: return QStringLiteral("videoResizer");
+    case TaskFrom::videoFlipRotate: return QStringLiteral("videoFlipRotate");
+    case TaskFrom::videosPlayground: return QStringLiteral("videoEditor");
+    case TaskFrom::audioConverter: return QStringLiteral("audioConverter");
+    case TaskFrom::audioMerger: return QStringLiteral("audioMerger");
+    case TaskFrom::audioWaveformVideo: return QStringLiteral("audioWaveformVideo");
+    case TaskFrom::audioMetadata: return QStringLiteral("audioMetadata");
+    case TaskFrom::imageResizer: return QStringLiteral("imageResizer");
+    case TaskFrom::imageCompressor: return QStringLiteral("imageCompressor");
+    case TaskFrom::imageConverter: return QStringLiteral("imageConverter");
+    case TaskFrom::imageCropFlipRotate: return QStringLiteral("imageCropFlipRotate");
+    case TaskFrom::gifCompressor: return QStringLiteral("gifimageCompressor");
+  }
+  return QString();
+}
+
+QString TaskProviderBase::rebuildKeyOf(TaskFrom from) {
+  switch (from) {
+    case TaskFrom::audioConverter:
+    case TaskFrom::audioMerger:
+    case TaskFrom::audioWaveformVideo:
+    case TaskFrom::audioMetadata:
+      return QStringLiteral("audioConverter");
+    default:
+      return screenIdOf(from);
+  }
+}
+
+QString TaskProviderBase::thumbnailsDir() {
+  if (const auto dir = TaskHelper::instance().thumbnailsDir) return *dir;
+  // The process runner's own rule, for a UI side whose runner is not initialised yet.
+  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return QDir(QDir(supportDir).filePath(QStringLiteral("Tervik"))).filePath(QStringLiteral("thumbnails"));
+}
+
+QCoro::Task<void> TaskProviderBase::pauseFor(std::chrono::milliseconds duration) {
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(duration);
+  co_await qCoro(timer).waitForTimeout();
+}
+
+QString TaskProviderBase::thumbnailPathFor(const QString& filePath, const QString& id) {
+  const QString name = removeCharacters(QFileInfo(filePath).completeBaseName()) + QLatin1Char('_') + id;
+  return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
+}
+
+void TaskProviderBase::registerVideoQueue(TaskFrom from, VideoQueueOperation operation) {
+  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
+    return operation(std::get<InputVideoList>(std::move(inputs)));
+  };
+}
+
+void TaskProviderBase::registerAudioQueue(TaskFrom from, AudioQueueOperation operation) {
+  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
+    return operation(std::get<InputAudioList>(std::move(inputs)));
+  };
+}
+
+void TaskProviderBase::registerImageQueue(TaskFrom from, ImageQueueOperation operation) {
+  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
+    return operation(std::get<InputImageList>(std::move(inputs)));
+  };
+}
+
+void TaskProviderBase::registerPlaygroundQueue(PlaygroundQueueOperation operation) {
+  _playgroundQueue = std::move(operation);
+}
+
+bool TaskProviderBase::hasQueueOperation(TaskFrom from) const { return _queueOperations.count(from) > 0; }
+
+QCoro::Task<void> TaskProviderBase::runQueueOperation(TaskFrom from, QueueInputs inputs) {
+  const auto found = _queueOperations.find(from);
+  if (found == _queueOperations.end()) {
+    throw std::runtime_error("No queueing operation for " + taskFromText(from).toStdString());
+  }
+  // Copied: the task must not depend on the table while it waits.
+  const auto operation = found->second;
+  co_await operation(std::move(inputs));
+}
+
+QCoro::Task<void> TaskProviderBase::runPlaygroundQueue(VideoEditorOptions project, QWidget* context) {
+  if (!_playgroundQueue) throw std::runtime_error("No queueing operation for the video editor's export");
+  const auto operation = _playgroundQueue;
+  co_await operation(std::move(project), context);
+}
+
+void TaskProviderBase::registerOutputFolder(QString& field, const QString& inputFolderValue) {
+  _outputFolders.push_back(OutputFolderField{&field, inputFolderValue});
+}
+
+void TaskProviderBase::releaseOutputPathOf(const OutputFile& record) {
+  if (record.outputPath && !record.outputPath->isEmpty()) releaseOutputPath(*record.outputPath);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "arun_tasks/task_status_message.h"
+#include "arun_tasks/worker_ports.h"
+#include "models/input_audio.h"
+#include "models/input_image.h"
+#include "models/input_video.h"
+#include "models/output_file.h"
+#include "models/task_enums.h"
+#include "models/video_editor_options.h"
+#include "providers/outputs_map.h"
+#include "utils/task_helper/statistics.h"
+
+class Feedback;
+class QWidget;
+class RunTaskWorker;
+
+// The input records of one tool page, shared with the tiles that show and edit them.
+using InputVideoList = QList<std::shared_ptr<InputVideo>>;
+using InputAudioList = QList<std::shared_ptr<InputAudio>>;
+using InputImageList = QList<std::shared_ptr<InputImage>>;
+// What a tool page hands to addToQueue: the kind its tool takes.
+using QueueInputs = std::variant<InputVideoList, InputAudioList, InputImageList>;
+
+// The application-wide state of one home window: navigation, the input lists of every tool
+// page, this run's task records and batch counters, the link to the task worker and the
+// selective rebuild. Everything runs on the UI thread.
+//
+// TaskProvider is made of this class and the tools' queueing mixins, each of which derives
+// virtually from it; the most derived class constructs this base. Weak references to the state
+// holder are QPointer<TaskProviderBase> (a QPointer of a class below the virtual base does not
+// compile).
+class TaskProviderBase : public QObject {
+  Q_OBJECT
+
+ public:
+  using VideoQueueOperation = std::function<QCoro::Task<void>(InputVideoList inputs)>;
+  using AudioQueueOperation = std::function<QCoro::Task<void>(InputAudioList inputs)>;
+  using ImageQueueOperation = std::function<QCoro::Task<void>(InputImageList inputs)>;
+  using PlaygroundQueueOperation = std::function<QCoro::Task<void>(VideoEditorOptions project, QWidget* context)>;
+
+  // A tool's global output-folder field and the value it has while files go beside their input.
+  struct OutputFolderField {
+    QString* field = nullptr;
+    QString inputFolderValue;
+  };
+
+  // Without a feedback the UI kit's card and toasts are used. Starts the worker's init without
+  // waiting for it and listens to the worker's two channels. The settings store must be open.
+  explicit TaskProviderBase(std::shared_ptr<Feedback> feedback = nullptr, QObject* parent = nullptr);
+  ~TaskProviderBase() override;
+
+  // ---- State (fields in the order of their meaning; values right after construction) ----
+  QString shownScreen = QStringLiteral("homeScreen");
+  QString selectedTool = QStringLiteral("videoCompressor");
+  QStringList rebuildKeys;
+  std::map<QString, InputVideoList> inputVideos;
+  std::map<QString, InputAudioList> inputAudios;
+  std::map<QString, InputImageList> inputImages;
+  QString previousScreen = QStringLiteral("homeScreen");
+  std::shared_ptr<ProgressReceivePort> statsReceivePort;
+  std::shared_ptr<StatusReceivePort> statusReceivePort;
+  std::optional<QString> runningId;
+  OutputsMap outputs;
+  int queuedCount = 0;
+  int doneCount = 0;
+
+  // The proxy of the task worker. Throws std::logic_error once the state holder is disposed.
+  RunTaskWorker& worker() const;
+
+  // ---- Navigation ----
+  void changeShowenScreen(const QString& id);
+  void openScreen(const QString& id);
+  // A new page for a page id (ScreenRegistry), else an empty view; the caller owns it.
+  QWidget* getCurrentScreen(const QString& id, QWidget* parent = nullptr) const;
+
+  // ---- Selective rebuild ----
+  // Merges `keys` into the pending keys (old ones keep their places, new ones are appended
+  // once), then emits changed(). No keys: only the views that listen without a key rebuild.
+  void notify(const QStringList& keys = {});
+  // Whether `key` is pending; a pending key is consumed by the answer.
+  bool shouldRebuildVideo(const QString& key);
+  // The merge and consume rules on any pending-key list (the editor's state holder shares them).
+  static void mergeRebuildKeys(QStringList& pending, const QStringList& keys);
+  static bool consumeRebuildKey(QStringList& pending, const QString& key);
+  // A keyed view: on every change, `rebuild` runs when `key` was pending (and consumes it).
+  // The connection ends with `view`.
+  QMetaObject::Connection connectKeyedView(QObject* view, const QString& key, std::function<void()> rebuild);
+  // A view without a key: `rebuild` runs on every change.
+  QMetaObject::Connection connectView(QObject* view, std::function<void()> rebuild);
+  // Makes `provider` the state holder of `scope` and every view inside it.
+  static void provide(QWidget* scope, TaskProviderBase* provider);
+  // The state holder above `context` (or, for an overlay, the one in its window); null if none.
+  static TaskProviderBase* of(const QWidget* context);
+
+  // ---- Worker link ----
+  // Sends the worker command 7 with the stored tool paths, both channels and the reporting facts.
+  QCoro::Task<void> init();
+  void startListening();
+  // Ends the running process. With an id, only while that task is the running one.
+  QCoro::Task<void> cancelRunningProcess(std::optional<QString> id = std::nullopt);
+
+  // ---- Task completion ----
+  // Picture, history row, usage record, then out of memory. Never fails: a record that cannot
+  // be stored is reported and marked failed, so it stays visible and the batch can end.
+  QCoro::Task<void> saveAndRemoveFromMemory(QString id);
+  // Moves the metadata tool's new file over its input (rename(2), which replaces). On success
+  // the record's output path becomes the input path; on failure it is reported and the record
+  // keeps the path of the file that really holds the output.
+  void renameFile(OutputFile& file);
+
+  // ---- Queueing frame ----
+  // Shows the busy card, waits for `step`, keeps the card 500 ms, closes it and calls
+  // `onDone`; a failure closes the card and shows "Something went wrong". Never fails.
+  QCoro::Task<void> addToQueueWrapper(std::function<QCoro::Task<void>()> step, QWidget* context,
+                                      std::function<void()> onDone = {});
+
+  // ---- Output-folder settings (read on every call) ----
+  std::optional<QString> isDirectorySet() const;
+  bool isDefaultIsSelect() const;
+  bool changeOutputDirectoryToDefault() const;
+
+  // ---- Life ----
+  // Drops the listeners, stops the worker (its queue is cleared, its process ended, its thread
+  // stopped) and frees the output names of the tasks that will now never run.
+  void dispose();
+  bool isDisposed() const { return _disposed; }
+
+  // ---- Shared with the tools' mixins ----
+  Feedback& feedback() const { return *_feedback; }
+  std::shared_ptr<Feedback> feedbackHandle() const { return _feedback; }
+  // The tool page (screen id) of a task origin; empty for `all`.
+  static QString screenIdOf(TaskFrom from);
+  // The rebuild key a tool's queueing notifies: "audioConverter" for the four audio tools.
+  static QString rebuildKeyOf(TaskFrom from);
+  // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
+  // different folders apart.
+  static QString thumbnailPathFor(const QString& filePath, const QString& id);
+  static QString thumbnailsDir();
+  // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
+  static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
+
+  // A tool's queueing operation, run by addToQueue for `from`. Register a plain lambda that
+  // returns the operation's task (e.g. [this](InputVideoList l) { return vcoAddToQueue(l); }),
+  // never a coroutine lambda with captures.
+  void registerVideoQueue(TaskFrom from, VideoQueueOperation operation);
+  void registerAudioQueue(TaskFrom from, AudioQueueOperation operation);
+  void registerImageQueue(TaskFrom from, ImageQueueOperation operation);
+  void registerPlaygroundQueue(PlaygroundQueueOperation operation);
+  bool hasQueueOperation(TaskFrom from) const;
+  bool hasPlaygroundQueue() const { return static_cast<bool>(_playgroundQueue); }
+  // Fails when no tool registered `from` or the inputs are of another kind.
+  QCoro::Task<void> runQueueOperation(TaskFrom from, QueueInputs inputs);
+  QCoro::Task<void> runPlaygroundQueue(VideoEditorOptions project, QWidget* context);
+  // A tool's global output-folder field for the folder switches.
+  void registerOutputFolder(QString& field, const QString& inputFolderValue);
+  const std::vector<OutputFolderField>& outputFolderFields() const { return _outputFolders; }
+
+  // Frees the output name a queued record was given (its task has ended or never will run).
+  static void releaseOutputPathOf(const OutputFile& record);
+
+ signals:
+  // The change notification every view listens to.
+  void changed();
+  // Every progress sample of the running task, after it was stored as the record's lastStats.
+  void statsStream(const Statistics& sample);
+  // Every status message of the worker, after it was applied to the records.
+  void statusStream(const TaskStatusMessage& message);
+
+ private:
+  void _onStats(const Statistics& sample);
+  void _onStatus(const TaskStatusMessage& message);
+  void _applyStatus(const TaskStatusMessage& message);
+  QCoro::Task<void> _storePicture(std::shared_ptr<OutputFile> record);
+  void _markNotStored(const std::shared_ptr<OutputFile>& record);
+  static QCoro::Task<void> _queueUsageRecord(OutputFile record);
+
+  RunTaskWorker* _worker = nullptr;
+  std::shared_ptr<Feedback> _feedback;
+  std::map<TaskFrom, std::function<QCoro::Task<void>(QueueInputs)>> _queueOperations;
+  PlaygroundQueueOperation _playgroundQueue;
+  std::vector<OutputFolderField> _outputFolders;
+  bool _disposed = false;
+};
+
+// The rebuild tests of keyed views, by view context.
+namespace r {
+
+// The state holder above `context` answers shouldRebuildVideo(key); false without one.
+bool shouldRebuildVideo(const QString& key, const QWidget* context);
+
+}  // namespace r

@@ -1,0 +1,154 @@
+#include "providers/task_provider.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "arun_tasks/run_task_worker.h"
+#include "providers/feedback.h"
+#include "utils/error_catcher/error_catcher.h"
+
+namespace {
+
+const QString kDefault = QStringLiteral("Default");
+
+bool isEmpty(const QueueInputs& inputs) {
+  return std::visit([](const auto& list) { return list.isEmpty(); }, inputs);
+}
+
+std::runtime_error missing(const OutputFile& file, const char* what) {
+  return std::runtime_error("Task " + file.id.toStdString() + " cannot run again: " + what);
+}
+
+}  // namespace
+
+TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
+    : TaskProviderBase(std::move(feedback), parent) {
+  makeOutptutPathsDefault();
+}
+
+TaskProvider* TaskProvider::of(const QWidget* context) {
+  return dynamic_cast<TaskProvider*>(TaskProviderBase::of(context));
+}
+
+void TaskProvider::addToQueue(QueueInputs inputs, QWidget* context, TaskFrom from, std::function<void()> onDone) {
+  if (isEmpty(inputs)) return;
+  runUnawaited(addToQueueWrapper([this, from, inputs = std::move(inputs)] { return _dispatch(from, inputs); },
+                                 context, std::move(onDone)));
+}
+
+QCoro::Task<void> TaskProvider::_dispatch(TaskFrom from, QueueInputs inputs) {
+  if (from == TaskFrom::all || from == TaskFrom::videosPlayground) co_return;
+  co_await runQueueOperation(from, std::move(inputs));
+}
+
+QueueInputs TaskProvider::retryInputs(const OutputFile& file) {
+  switch (file.from) {
+    case TaskFrom::audioMerger: {
+      if (!file.audioMergerOptions) throw missing(file, "no merger entries");
+      InputAudioList inputs;
+      for (const AudioMergerOptions& entry : *file.audioMergerOptions) {
+        if (!entry.inputPath || !entry.inputInfo) throw missing(file, "a merger entry without its input");
+        auto input = std::make_shared<InputAudio>(*entry.inputInfo, *entry.inputPath);
+        input->audioMergerOptions = entry;  // keeps the entry's trim
+        inputs.append(std::move(input));
+      }
+      return inputs;
+    }
+    case TaskFrom::videoMerger: {
+      if (!file.videoMergerOptions) throw missing(file, "no merger entries");
+      InputVideoList inputs;
+      for (const VideoMergerOptions& entry : *file.videoMergerOptions) {
+        if (!entry.inputPath || !entry.inputInfo) throw missing(file, "a merger entry without its input");
+        auto input = std::make_shared<InputVideo>(*entry.inputInfo, *entry.inputPath);
+        input->videoMergerOptions = entry;
+        inputs.append(std::move(input));
+      }
+      return inputs;
+    }
+    case TaskFrom::audioConverter:
+    case TaskFrom::audioMetadata:
+    case TaskFrom::audioWaveformVideo: {
+      auto input = std::make_shared<InputAudio>(file.inputInfo, file.inputPath);
+      input->converterOptions = file.audioConverterOptions.value_or(AudioConverterOptions{});
+      input->audioWaveformOptions = file.audioWaveformOptions.value_or(AudioWaveformOptions{});
+      input->audioMetadataOptions = file.audioMetadataOptions.value_or(AudioMetadataOptions{});
+      return InputAudioList{input};
+    }
+    default:
+      break;
+  }
+  if (file.fromImage()) {
+    if (!file.inputImageInfo) throw missing(file, "no input image information");
+    const ImageInfoX& info = *file.inputImageInfo;
+    auto input = std::make_shared<InputImage>(file.inputPath, info.size, info.width, info.height, info.extensionName);
+    input->compressorOptions = file.imageCompressorOptions.value_or(ImageCompressorOptions{});
+    input->converterOptions = file.imageConverterOptions.value_or(ImageConverterOptions{});
+    input->editorOptions = file.imageEditorOptions.value_or(ImageEditorOptions{});
+    input->resizerOptions = file.imageResizerOptions.value_or(ImageResizerOptions{});
+    input->gifCompressorOptions = file.imageGifCompressorOptions.value_or(ImageGifCompressorOptions{});
+    return InputImageList{input};
+  }
+  auto input = std::make_shared<InputVideo>(file.inputInfo, file.inputPath);
+  input->compressorOptions = file.compressorOptions.value_or(CompressorOptions{});
+  input->converterOptions = file.converterOptions.value_or(ConverterOptions{});
+  input->audioExtractorOptions = file.audioExtractorOptions.value_or(AudioExtractorOptions{});
+  input->gifMakerOptions = file.gifMakerOptions.value_or(GifMakerOptions{});
+  input->changeSpeedOptions = file.changeSpeedOptions.value_or(ChangeSpeedOptions{});
+  input->videoReSizerOptions = file.videoReSizerOptions.value_or(VideoReSizerOptions{});
+  input->videoFlipRotateOptions = file.videoFlipRotateOptions.value_or(VideoFlipRotateOptions{});
+  return InputVideoList{input};
+}
+
+void TaskProvider::retryTask(const OutputFile& file, QWidget* context) {
+  try {
+    if (file.from == TaskFrom::videosPlayground) {
+      if (!file.videoEditorOptions) throw missing(file, "no project");
+      if (!hasPlaygroundQueue()) throw std::runtime_error("The video editor's export is not available");
+      // The export shows its own feedback; the old record stays.
+      runUnawaited(runPlaygroundQueue(*file.videoEditorOptions, context));
+      return;
+    }
+    QueueInputs inputs = retryInputs(file);
+    QPointer<TaskProviderBase> self(this);
+    const QString oldId = file.id;
+    addToQueue(std::move(inputs), context, file.from, [self, oldId] {
+      if (!self) return;
+      self->outputs.remove(oldId);
+      self->notify({QStringLiteral("outputList")});
+    });
+  } catch (...) {
+    ErrorCatcher::instance().reportException(std::current_exception());
+    feedback().showErrorMessage(context, QStringLiteral("Something went wrong"));
+  }
+}
+
+QCoro::Task<void> TaskProvider::cancelTaskFromQueue(OutputFile file) {
+  QPointer<TaskProviderBase> self(this);
+  const QString id = file.id;
+  co_await worker().cancelTaskFromQueue(id);
+  if (!self || self->isDisposed()) co_return;
+  const std::shared_ptr<OutputFile> record = outputs.value(id);
+  // Gone (cleared meanwhile) or cancelled already: the counters were settled then.
+  if (!record || record->status == OutputStatus::cancelled) co_return;
+  releaseOutputPathOf(*record);
+  record->status = OutputStatus::cancelled;
+  if (queuedCount > 0) --queuedCount;
+  notify({QStringLiteral("outputList")});
+}
+
+void TaskProvider::makeOutptutPathsDefault() {
+  if (!changeOutputDirectoryToDefault()) return;
+  for (const OutputFolderField& folder : outputFolderFields()) {
+    if (*folder.field == folder.inputFolderValue) *folder.field = kDefault;
+  }
+}
+
+void TaskProvider::makeOutputPathSameAsInput() {
+  for (const OutputFolderField& folder : outputFolderFields()) {
+    if (*folder.field == kDefault) *folder.field = folder.inputFolderValue;
+  }
+}

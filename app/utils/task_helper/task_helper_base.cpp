@@ -1,0 +1,291 @@
+#include "utils/task_helper/task_helper_base.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "utils/error_catcher/error_catcher.h"
+
+namespace {
+
+const QString kNotFound = QStringLiteral("not found");
+
+// Argument lists are built outside the coroutines and handed to co_await as named values:
+// GCC 12 cannot keep a braced list in a coroutine frame and destroys some temporaries made inside
+// a co_await expression twice.
+QStringList probeArguments(const QString& path) {
+  return {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
+          QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+          QStringLiteral("-show_chapters"), path};
+}
+
+QStringList albumCoverArguments(const QString& input, const QString& output) {
+  return {QStringLiteral("-y"), QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-an"),
+          QStringLiteral("-vcodec"), QStringLiteral("copy"), output};
+}
+
+QStringList withLeading(QStringList leading, const QStringList& args) {
+  leading += args;
+  return leading;
+}
+
+QStringList rawArguments(const QStringList& args) {
+  return withLeading({QStringLiteral("-y"), QStringLiteral("-y")}, args);
+}
+
+void reportUnreadableProbe(const ProcessResult& result, const std::exception& e) {
+  // C++ keeps no stack trace of the failure: the part after the marker stays empty.
+  ErrorCatcher::instance()._handleAsyncError(result.stderr + QString::fromUtf8(e.what()),
+                                             result.stdout + QStringLiteral("\n =======stacktrace======\n "),
+                                             QStringLiteral("ffmpeg"));
+}
+
+void logMagickCommand(const QString& program, const QStringList& args) {
+  qInfo().noquote() << program;
+  qInfo().noquote() << args;
+}
+
+void reportFailedCommand(const ProcessResult& result) {
+  ErrorCatcher::instance()._handleAsyncError(result.stderr, result.stdout, QStringLiteral("ffmpeg"));
+}
+
+// The information of a finished probe: nothing for a failed or silent ffprobe, nothing and one
+// report for output that is not a readable report.
+std::optional<MediaInformation> readProbe(const ProcessResult& result) {
+  if (result.stdout.isEmpty() || result.exitCode != 0) return std::nullopt;
+  try {
+    const QByteArray text = result.stdout.toUtf8();
+    return MediaInformation::fromJson(Json::parse(text.constBegin(), text.constEnd()));
+  } catch (const std::exception& e) {
+    reportUnreadableProbe(result, e);
+  }
+  return std::nullopt;
+}
+
+// Whole milliseconds of a duration, the unit every percentage here is computed in.
+qint64 wholeMillis(std::chrono::microseconds d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+qint64 toWhole(const QString& text) {
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok);
+  if (!ok) throw std::invalid_argument("not a whole number: " + text.toStdString());
+  return value;
+}
+
+double toReal(const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok) throw std::invalid_argument("not a number: " + text.toStdString());
+  return value;
+}
+
+// The keys of ffmpeg's statistics and progress output. Not anchored on purpose: "size" also
+// finds total_size, "q" stream_0_0_q and "time" out_time of the progress blocks.
+struct StatsPatterns {
+  QRegularExpression frame{QStringLiteral(R"(frame\s*=\s*(-?\d+))")};
+  QRegularExpression fps{QStringLiteral(R"(fps\s*=\s*(-?[\d.]+))")};
+  QRegularExpression q{QStringLiteral(R"(q\s*=\s*(-?[\d.]+))")};
+  QRegularExpression size{QStringLiteral(R"(size\s*=\s*([\d.]+))")};
+  QRegularExpression time{QStringLiteral(R"(time\s*=\s*([\d:.]+))")};
+  QRegularExpression bitrate{QStringLiteral(R"(bitrate\s*=\s*(-?[\d.]+)kbits/s)")};
+  QRegularExpression speed{QStringLiteral(R"(speed\s*=\s*(-?[\d.]+)x)")};
+  QRegularExpression outTime{QStringLiteral(R"(out_time=\s*(\d{2}):(\d{2}):(\d{2}\.\d{6}))")};
+  QRegularExpression magickPercent{QStringLiteral(R"((\d+)%)")};
+};
+
+// QRegularExpression is reentrant, not thread-safe: each thread that parses keeps its own set.
+const StatsPatterns& patterns() {
+  thread_local const StatsPatterns p;
+  return p;
+}
+
+}  // namespace
+
+QCoro::Task<void> TaskHelperBase::initialize(QString supportDir, QString ffmpeg, QString magick,
+                                             QString tempDir) {
+  Q_UNUSED(tempDir);
+  _setPaths(supportDir, ffmpeg, magick);
+  for (const QString& folder : _foldersToMake()) {
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+      throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+    }
+  }
+  co_return;
+}
+
+void TaskHelperBase::_setPaths(const QString& supportDir, const QString& ffmpeg, const QString& magick) {
+  appDir = QDir(supportDir).filePath(QStringLiteral("Tervik"));
+  ffmpegPath = ffmpeg;
+  magickPath = magick;
+  QStringList pieces = ffmpeg.split('/');
+  pieces.removeLast();
+  pieces.append(QStringLiteral("ffprobe"));
+  ffprobePath = pieces.join('/');
+  thumbnailsDir = QDir(*appDir).filePath(QStringLiteral("thumbnails"));
+}
+
+QStringList TaskHelperBase::_foldersToMake() const {
+  return {*thumbnailsDir, *appDir, QDir(*appDir).filePath(QStringLiteral("data"))};
+}
+
+QString TaskHelperBase::getFFmpeg() const { return ffmpegPath.value_or(kNotFound); }
+QString TaskHelperBase::getFFprobe() const { return ffprobePath.value_or(kNotFound); }
+QString TaskHelperBase::getMagick() const { return magickPath.value_or(QStringLiteral("no found")); }
+
+QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runAsync(
+    QStringList args, StatsCallback onStats, std::chrono::microseconds duration) {
+  co_return co_await _startProcess(std::move(args), std::move(onStats), duration);
+}
+
+QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::_startProcess(
+    QStringList args, StatsCallback onStats, std::chrono::microseconds duration) {
+  const QStringList all = ffmpegTaskArguments(args);
+  // Only the progress blocks on standard output carry out_time. The statistics line on standard
+  // error would give samples of 0 % between them and make the progress jump back, so its
+  // samples are not handed on; the text is still kept.
+  TaskHelperSession::PieceHandler parse = [onStats, duration](const QString& piece) {
+    parseStats(piece, onStats, duration);
+  };
+  auto session = TaskHelperSession::create(getFFmpeg(), all, std::move(parse), nullptr);
+  co_await session->start();
+  co_return session;
+}
+
+QStringList TaskHelperBase::ffmpegTaskArguments(const QStringList& args) {
+  return withLeading({QStringLiteral("-hwaccel"), QStringLiteral("auto"), QStringLiteral("-progress"),
+                      QStringLiteral("pipe:1"), QStringLiteral("-y")},
+                     args);
+}
+
+QStringList TaskHelperBase::magickArguments(const QString& program, const QStringList& args) {
+  // ImageMagick 6 has no "magick" front end: its "convert" takes the same "convert"-less form,
+  // so a leading "convert" word of a task meant for "magick convert" is dropped there.
+  if (QFileInfo(program).fileName() == QStringLiteral("convert") && !args.isEmpty() &&
+      args.first() == QStringLiteral("convert")) {
+    return args.mid(1);
+  }
+  return args;
+}
+
+QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
+                                                                          StatsCallback onStats) {
+  const QString program = getMagick();
+  const QStringList all = magickArguments(program, args);
+  // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
+  TaskHelperSession::PieceHandler parse = [onStats](const QString& piece) { parseMagickStats(piece, onStats); };
+  auto session = TaskHelperSession::create(program, all, parse, parse);
+  co_await session->start();
+  logMagickCommand(program, all);
+  co_return session;
+}
+
+QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::runProbe(QString path) {
+  co_return co_await _runProbe(std::move(path));
+}
+
+QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::_runProbe(QString path) {
+  QStringList args = probeArguments(absolutePath(path));
+  const ProcessResult result = co_await _runToEnd(getFFprobe(), std::move(args));
+  co_return readProbe(result);
+}
+
+QCoro::Task<ProcessResult> TaskHelperBase::runRawCommand(QStringList args) {
+  QStringList all = rawArguments(args);
+  ProcessResult result = co_await _runToEnd(getFFmpeg(), std::move(all));
+  if (result.exitCode != 0) reportFailedCommand(result);
+  co_return result;
+}
+
+QCoro::Task<ProcessResult> TaskHelperBase::getAlbumCover(QString input, QString output) {
+  QStringList args = albumCoverArguments(absolutePath(input), absolutePath(output));
+  co_return co_await _runToEnd(getFFmpeg(), std::move(args));
+}
+
+QCoro::Task<ProcessResult> TaskHelperBase::_runToEnd(QString program, QStringList args) {
+  TaskHelperSessionPtr session = TaskHelperSession::create(program, args, nullptr, nullptr);
+  co_await session->start();
+  const int exitCode = co_await session->waitForExit();
+  co_return ProcessResult{exitCode, session->stdout(), session->stderr()};
+}
+
+QString TaskHelperBase::absolutePath(const QString& path) {
+  if (path.isEmpty()) return path;
+  return QFileInfo(path).absoluteFilePath();
+}
+
+void TaskHelperBase::parseStats(const QString& piece, const StatsCallback& onStats,
+                                std::chrono::microseconds expected) {
+  const StatsPatterns& p = patterns();
+  try {
+    Statistics stats = Statistics::getDefault();
+    int count = 0;
+    auto first = [&](const QRegularExpression& re) {
+      QRegularExpressionMatch m = re.match(piece);
+      if (m.hasMatch()) ++count;
+      return m;
+    };
+    const auto frame = first(p.frame);
+    const auto fps = first(p.fps);
+    const auto q = first(p.q);
+    const auto size = first(p.size);
+    const auto time = first(p.time);
+    const auto bitrate = first(p.bitrate);
+    const auto speed = first(p.speed);
+    const auto outTime = first(p.outTime);
+
+    if (outTime.hasMatch()) {
+      // Whole seconds plus the first three decimals: finer digits are dropped, read from the
+      // digits themselves so no rounding of a binary fraction can take a millisecond away.
+      const QString seconds = outTime.captured(3);
+      const qsizetype dot = seconds.indexOf('.');
+      stats.outTime = std::chrono::hours(toWhole(outTime.captured(1))) +
+                      std::chrono::minutes(toWhole(outTime.captured(2))) +
+                      std::chrono::seconds(toWhole(seconds.left(dot))) +
+                      std::chrono::milliseconds(toWhole(seconds.mid(dot + 1, 3)));
+    }
+    if (frame.hasMatch()) stats.frame = toWhole(frame.captured(1));
+    if (fps.hasMatch()) stats.fps = toReal(fps.captured(1));
+    if (q.hasMatch()) stats.quality = toReal(q.captured(1));
+    if (size.hasMatch()) stats.size = toWhole(size.captured(1));
+    if (time.hasMatch()) stats.time = parseTimeString(time.captured(1));
+    if (bitrate.hasMatch()) stats.bitrate = toReal(bitrate.captured(1));
+    if (speed.hasMatch()) stats.speed = toReal(speed.captured(1));
+
+    const qint64 expectedMs = wholeMillis(expected);
+    const qint64 doneMs = wholeMillis(stats.outTime);
+    // An expected duration below one millisecond counts as none: no division by zero.
+    if (expectedMs != 0 && doneMs != 0) {
+      stats.percentage = static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0;
+    }
+    if (count > 0 && onStats) onStats(stats);
+  } catch (const std::invalid_argument&) {
+    // A value that does not convert drops the whole piece.
+  }
+}
+
+double TaskHelperBase::parseTimeString(const QString& text) {
+  const QStringList pieces = text.split(':');
+  if (pieces.size() < 3 || !pieces[2].contains('.')) {
+    throw std::invalid_argument("not a time: " + text.toStdString());
+  }
+  return static_cast<double>(toWhole(pieces[0])) * 3600.0 + static_cast<double>(toWhole(pieces[1])) * 60.0 +
+         toReal(pieces[2]);
+}
+
+void TaskHelperBase::parseMagickStats(const QString& piece, const StatsCallback& onStats) {
+  QRegularExpressionMatchIterator it = patterns().magickPercent.globalMatch(piece);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    Statistics stats = Statistics::getDefault();
+    bool ok = false;
+    const double value = m.captured(1).toDouble(&ok);
+    stats.percentage = ok ? value : 0.0;
+    if (onStats) onStats(stats);
+  }
+}

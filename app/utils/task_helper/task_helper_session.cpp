@@ -1,0 +1,112 @@
+#include "utils/task_helper/task_helper_session.h"
+
+#include <set>
+#include <stdexcept>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Only for teardown: the sessions alive on this thread.
+std::set<TaskHelperSession*>& liveSessions() {
+  thread_local std::set<TaskHelperSession*> sessions;
+  return sessions;
+}
+
+}  // namespace
+
+void TaskHelperSessionDisposer::operator()(TaskHelperSession* session) const {
+  session->_release();
+  session->deleteLater();
+}
+
+TaskHelperSessionPtr TaskHelperSession::create(const QString& program, const QStringList& arguments,
+                                               PieceHandler onStdout, PieceHandler onStderr) {
+  return TaskHelperSessionPtr(new TaskHelperSession(program, arguments, std::move(onStdout), std::move(onStderr)));
+}
+
+TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& arguments,
+                                     PieceHandler onStdout, PieceHandler onStderr)
+    : _process(new QProcess(this)), _onStdout(std::move(onStdout)), _onStderr(std::move(onStderr)) {
+  _process->setProgram(program);
+  _process->setArguments(arguments);
+  _process->setProcessChannelMode(QProcess::SeparateChannels);
+  // No tool ever waits for input from us; a closed input turns a stray "-" into an error, not a hang.
+  _process->setStandardInputFile(QProcess::nullDevice());
+  connect(_process, &QProcess::readyReadStandardOutput, this, &TaskHelperSession::_readStdout);
+  connect(_process, &QProcess::readyReadStandardError, this, &TaskHelperSession::_readStderr);
+  connect(_process, &QProcess::finished, this, &TaskHelperSession::_onFinished);
+  liveSessions().insert(this);
+}
+
+TaskHelperSession::~TaskHelperSession() {
+  liveSessions().erase(this);
+  // An owner that drops a running process ends it: QProcess's destructor kills it. Its last
+  // signals must not reach this half-destroyed object.
+  _process->disconnect(this);
+}
+
+QCoro::Task<void> TaskHelperSession::start() {
+  _process->start();
+  // Qt settles the start either at once or later with a state change to Running or NotRunning.
+  while (_process->state() == QProcess::Starting) {
+    co_await qCoro(_process, &QProcess::stateChanged);
+  }
+  if (_process->state() == QProcess::NotRunning && !_exited) {
+    throw std::runtime_error(
+        QStringLiteral("%1: %2").arg(_process->program(), _process->errorString()).toStdString());
+  }
+}
+
+QCoro::Task<int> TaskHelperSession::waitForExit() {
+  if (!_exited) co_await qCoro(this, &TaskHelperSession::exited);
+  co_return _exitCode;
+}
+
+void TaskHelperSession::terminate() {
+  if (_process->state() != QProcess::NotRunning) _process->terminate();
+}
+
+void TaskHelperSession::_release() {
+  _onStdout = nullptr;
+  _onStderr = nullptr;
+}
+
+void TaskHelperSession::killAllOfThisThread() {
+  for (TaskHelperSession* session : liveSessions()) {
+    if (session->_process->state() != QProcess::NotRunning) session->_process->kill();
+  }
+}
+
+int TaskHelperSession::runningInThisThread() {
+  int count = 0;
+  for (const TaskHelperSession* session : liveSessions()) {
+    if (!session->_exited && session->_process->state() != QProcess::NotRunning) ++count;
+  }
+  return count;
+}
+
+void TaskHelperSession::_readStdout() {
+  const QString piece = _stdoutDecoder(_process->readAllStandardOutput());
+  if (piece.isEmpty()) return;
+  _stdout += piece;
+  emit stdoutAppended(piece);
+  if (_onStdout) _onStdout(piece);
+}
+
+void TaskHelperSession::_readStderr() {
+  const QString piece = _stderrDecoder(_process->readAllStandardError());
+  if (piece.isEmpty()) return;
+  _stderr += piece;
+  emit stderrAppended(piece);
+  if (_onStderr) _onStderr(piece);
+}
+
+void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
+  // Whatever is still buffered belongs to the output before the exit is known.
+  _readStdout();
+  _readStderr();
+  _exitCode = status == QProcess::NormalExit ? exitCode : -1;
+  _exited = true;
+  emit exited(_exitCode);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+class TaskHelperSession;
+
+// Frees a session from the event loop, never at once: the owner often drops it right where a
+// signal of the session or of its process has resumed it, and that object must outlive the call.
+struct TaskHelperSessionDisposer {
+  void operator()(TaskHelperSession* session) const;
+};
+using TaskHelperSessionPtr = std::unique_ptr<TaskHelperSession, TaskHelperSessionDisposer>;
+
+// The handle of one started process. Whoever started it owns it until the process has ended;
+// `stdout` and `stderr` keep everything the process wrote, decoded as UTF-8.
+class TaskHelperSession : public QObject {
+  Q_OBJECT
+
+ public:
+  using PieceHandler = std::function<void(const QString& piece)>;
+
+  // The process is made but not started; `onStdout`/`onStderr` see each decoded piece after it
+  // has been appended to its text.
+  static TaskHelperSessionPtr create(const QString& program, const QStringList& arguments,
+                                     PieceHandler onStdout, PieceHandler onStderr);
+  ~TaskHelperSession() override;
+
+  // Starts the program (no shell, standard input closed) and completes once it runs. Throws
+  // std::runtime_error when it cannot be started.
+  QCoro::Task<void> start();
+
+  QProcess* process() const { return _process; }
+  const QString& stdout() const { return _stdout; }
+  const QString& stderr() const { return _stderr; }
+
+  bool hasExited() const { return _exited; }
+  // The exit code once the process has ended and both streams have been read to their end;
+  // -1 when it did not exit normally.
+  QCoro::Task<int> waitForExit();
+  // Asks the process to end (SIGTERM); ffmpeg then exits with 255.
+  void terminate();
+
+  // Teardown of a thread's work: kills every process started by sessions of the calling thread.
+  // Their exits arrive as usual through the event loop.
+  static void killAllOfThisThread();
+  // How many processes of sessions of the calling thread have not exited yet.
+  static int runningInThisThread();
+
+ signals:
+  void stdoutAppended(const QString& piece);
+  void stderrAppended(const QString& piece);
+  void exited(int exitCode);
+
+ private:
+  friend struct TaskHelperSessionDisposer;
+
+  TaskHelperSession(const QString& program, const QStringList& arguments, PieceHandler onStdout,
+                    PieceHandler onStderr);
+  // No more pieces reach the owner's handlers once it has let go.
+  void _release();
+  void _readStdout();
+  void _readStderr();
+  void _onFinished(int exitCode, QProcess::ExitStatus status);
+
+  QProcess* _process;
+  PieceHandler _onStdout;
+  PieceHandler _onStderr;
+  // Stateful per stream: a multi-byte character split between two reads is joined, and
+  // malformed bytes become U+FFFD instead of failing the stream.
+  QStringDecoder _stdoutDecoder{QStringDecoder::Utf8};
+  QStringDecoder _stderrDecoder{QStringDecoder::Utf8};
+  QString _stdout;
+  QString _stderr;
+  bool _exited = false;
+  int _exitCode = -1;
+};

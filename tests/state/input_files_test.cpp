@@ -1,0 +1,280 @@
+#include <memory>
+#include <vector>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "providers/task_provider.h"
+#include "state/state_test_support.h"
+#include "support/media_fixtures.h"
+
+namespace {
+
+using state_test::awaitTask;
+using state_test::StateTest;
+using state_test::waitUntil;
+
+const QStringList kVideoKeys = {"videoConverter", "videoCompressor", "videoChangeSpeed", "videoAudioExtractor",
+                                "videoGifMaker",  "videoMerger",     "videoResizer",     "videoFlipRotate"};
+
+class InputFilesTest : public StateTest {
+ protected:
+  void SetUp() override {
+    StateTest::SetUp();
+    useRealTools();
+    provider = std::make_unique<TaskProvider>(feedback);
+  }
+  void TearDown() override {
+    provider.reset();
+    StateTest::TearDown();
+  }
+
+  InputVideoList videos(const QString& page) const {
+    const auto found = provider->inputVideos.find(page);
+    return found == provider->inputVideos.end() ? InputVideoList{} : found->second;
+  }
+  InputAudioList audios(const QString& page) const {
+    const auto found = provider->inputAudios.find(page);
+    return found == provider->inputAudios.end() ? InputAudioList{} : found->second;
+  }
+  InputImageList images(const QString& page) const {
+    const auto found = provider->inputImages.find(page);
+    return found == provider->inputImages.end() ? InputImageList{} : found->second;
+  }
+  static QString renamed(const QString& path, const QString& name) {
+    const QString target = QFileInfo(path).absolutePath() + "/" + name;
+    QFile::rename(path, target);
+    return target;
+  }
+  QString mp3WithTrack(const QString& name, const QString& track) {
+    const QString path = folder("music") + "/" + name;
+    EXPECT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i",
+                                                      "sine=frequency=440:duration=1", "-metadata",
+                                                      "track=" + track, "-metadata", "artist=Ada", path}));
+    return path;
+  }
+
+  std::unique_ptr<TaskProvider> provider;
+};
+
+TEST_F(InputFilesTest, ExtensionTestsFollowTheKindTables) {
+  struct Case {
+    QString path;
+    QString page;
+    bool video;
+    bool audio;
+    bool image;
+  };
+  const std::vector<Case> cases = {
+      {"/m/clip.MP4", "videoCompressor", true, false, false},
+      {"/m/a.b.mkv", "videoCompressor", true, false, false},
+      {"/m/film.3gp", "videoCompressor", true, false, false},
+      {"/m/song.FLAC", "audioConverter", false, true, false},
+      {"/m/tune.mid", "audioConverter", false, true, false},
+      {"/m/photo.png", "imageConverter", false, false, true},
+      {"/m/photo.HEIC", "imageConverter", false, false, true},
+      {"/m/anim.gif", "imageConverter", false, false, false},
+      {"/m/anim.GIF", "gifimageCompressor", false, false, true},
+      {"/m/photo.png", "gifimageCompressor", false, false, false},
+      {"/m/noextension", "videoCompressor", false, false, false},
+      {"/m.mp4/file", "videoCompressor", false, false, false},
+  };
+  for (const Case& c : cases) {
+    provider->selectedTool = c.page;
+    EXPECT_EQ(InputFiles::isVideoFile(c.path), c.video) << c.path.toStdString();
+    EXPECT_EQ(InputFiles::isAudioFile(c.path), c.audio) << c.path.toStdString();
+    EXPECT_EQ(provider->isImageFile(c.path), c.image) << c.path.toStdString() << " on " << c.page.toStdString();
+  }
+}
+
+TEST_F(InputFilesTest, AddingVideosKeepsNewVideosSkipsRepeatsAndReportsTheRest) {
+  const QString clip = renamed(fixtures::videoWithTone(scratch(), "clip.mp4", 1.0), "clip.MP4");
+  writeFile(scratch() + "/a.txt", "a");
+  writeFile(scratch() + "/b.doc", "b");
+
+  awaitTask(provider->addInputVideos({clip, scratch() + "/a.txt", scratch() + "/b.doc", clip}, nullptr));
+  const InputVideoList added = videos("videoCompressor");
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added[0]->path, clip);
+  EXPECT_TRUE(added[0]->mediaInformation.hasVideo());
+  EXPECT_EQ(feedback->log(), QStringList({"loading:Loading...|Gathering metadata of 4 file(s)", "closed:Loading...",
+                                          "toast:2 file(s) is not a video file."}));
+  for (const QString& key : kVideoKeys) EXPECT_TRUE(provider->rebuildKeys.contains(key)) << key.toStdString();
+
+  // The thumbnail follows on its own, named with the input's id.
+  ASSERT_TRUE(waitUntil([&] { return added[0]->thumbnailPath.has_value(); }));
+  EXPECT_TRUE(added[0]->thumbnailPath->contains(added[0]->id));
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(*added[0]->thumbnailPath).size() > 0; }));
+  EXPECT_TRUE(provider->rebuildKeys.contains(added[0]->id));
+
+  feedback->clear();
+  awaitTask(provider->addInputVideos({clip}, nullptr));
+  EXPECT_EQ(videos("videoCompressor").size(), 1);
+  EXPECT_TRUE(feedback->toasts().isEmpty());
+}
+
+TEST_F(InputFilesTest, TheAudioExtractorDropsVideosWithoutSound) {
+  provider->openScreen("videoAudioExtractor");
+  const QString silent = fixtures::videoOnly(scratch(), "silent.mp4", 0.5);
+  const QString tone = fixtures::videoWithTone(scratch(), "tone.mp4", 0.5);
+  awaitTask(provider->addInputVideos({silent, tone}, nullptr));
+  const InputVideoList kept = videos("videoAudioExtractor");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0]->path, tone);
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) doesn't have audio."}));
+}
+
+TEST_F(InputFilesTest, AnUnreadableVideoEndsTheAddWithSomethingWentWrong) {
+  const QString good = fixtures::videoWithTone(scratch(), "good.mp4", 0.5);
+  const QString broken = scratch() + "/broken.mp4";
+  writeFile(broken, "not a video at all");
+  const QString later = fixtures::videoWithTone(scratch(), "later.mp4", 0.5);
+  provider->rebuildKeys.clear();
+
+  awaitTask(provider->addInputVideos({good, broken, later}, nullptr));
+  const InputVideoList kept = videos("videoCompressor");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0]->path, good);
+  EXPECT_EQ(feedback->toasts(), QStringList({"Something went wrong"}));
+  EXPECT_EQ(feedback->openCards(), 0);
+  EXPECT_FALSE(provider->rebuildKeys.contains("videoConverter"));
+  EXPECT_TRUE(waitUntil([&] { return kept[0]->thumbnailPath.has_value(); }));
+}
+
+TEST_F(InputFilesTest, FilesStillBeingProbedWhenThePageChangesStayWithTheirPage) {
+  const QString first = fixtures::videoWithTone(scratch(), "first.mp4", 0.5);
+  const QString second = fixtures::videoWithTone(scratch(), "second.mp4", 0.5);
+  QCoro::Task<void> adding = provider->addInputVideos({first, second}, nullptr);
+  provider->openScreen("videoConverter");  // while the first probe runs
+  awaitTask(std::move(adding));
+  EXPECT_EQ(videos("videoCompressor").size(), 2);
+  EXPECT_TRUE(videos("videoConverter").isEmpty());
+  EXPECT_TRUE(provider->rebuildKeys.contains("videoCompressor"));
+  EXPECT_TRUE(waitUntil([&] { return videos("videoCompressor")[1]->thumbnailPath.has_value(); }));
+}
+
+TEST_F(InputFilesTest, SameNamedVideosOfTwoFoldersGetThumbnailsOfTheirOwn) {
+  const QString one = fixtures::videoWithTone(folder("one"), "clip.mp4", 0.5);
+  const QString two = fixtures::videoWithTone(folder("two"), "clip.mp4", 0.5);
+  awaitTask(provider->addInputVideos({one, two}, nullptr));
+  const InputVideoList added = videos("videoCompressor");
+  ASSERT_EQ(added.size(), 2);
+  ASSERT_TRUE(waitUntil([&] { return added[0]->thumbnailPath && added[1]->thumbnailPath; }));
+  EXPECT_NE(*added[0]->thumbnailPath, *added[1]->thumbnailPath);
+  EXPECT_TRUE(QFileInfo::exists(*added[0]->thumbnailPath));
+  EXPECT_TRUE(QFileInfo::exists(*added[1]->thumbnailPath));
+}
+
+TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
+  const QString png = renamed(fixtures::stillImage(scratch(), "photo.png", QSize(40, 30)), "photo.PNG");
+  const QString gif = fixtures::stillImage(scratch(), "anim.gif", QSize(20, 10));
+  struct Case {
+    QString page;
+    QString kept;
+  };
+  const std::vector<Case> cases = {{"gifimageCompressor", gif}, {"imageConverter", png}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.toStdString());
+    feedback->clear();
+    provider->openScreen(c.page);
+    awaitTask(provider->addInputImages({png, gif}, nullptr));
+    const InputImageList kept = images(c.page);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0]->path, c.kept);
+    EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) is not a Image file."}));
+  }
+  const auto photo = images("imageConverter")[0];
+  EXPECT_EQ(photo->size, QFileInfo(png).size());
+  EXPECT_EQ(photo->width, 40);
+  EXPECT_EQ(photo->height, 30);
+  EXPECT_EQ(photo->extensionName, "PNG");
+}
+
+TEST_F(InputFilesTest, ImagesThatCannotBeReadAreCountedAndTheOthersAdded) {
+  provider->openScreen("imageCompressor");
+  const QString good = fixtures::stillImage(scratch(), "good.png");
+  writeFile(scratch() + "/broken.png", "no picture");
+  awaitTask(provider->addInputImages({scratch() + "/broken.png", good, scratch() + "/missing.jpg"}, nullptr));
+  ASSERT_EQ(images("imageCompressor").size(), 1);
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 file(s) couldn't be loaded."}));
+
+  feedback->clear();
+  awaitTask(provider->addInputImages({good}, nullptr));
+  EXPECT_EQ(images("imageCompressor").size(), 1);
+  EXPECT_TRUE(feedback->toasts().isEmpty());
+}
+
+TEST_F(InputFilesTest, TheMetadataPagePrefillsTheTagsAndTakesTheCover) {
+  provider->openScreen("audioMetadata");
+  const QString full = mp3WithTrack("full.mp3", "3/12");
+  const QString single = mp3WithTrack("single.mp3", "3");
+  const QString covered = fixtures::mp3WithCover(folder("music"), "covered.mp3", 1.0);
+  awaitTask(provider->addInputAudios({full, single, covered}, nullptr));
+  const InputAudioList added = audios("audioMetadata");
+  ASSERT_EQ(added.size(), 3);
+  EXPECT_EQ(added[0]->audioMetadataOptions.title, "full");
+  EXPECT_EQ(added[0]->audioMetadataOptions.artist, "Ada");
+  EXPECT_EQ(added[0]->audioMetadataOptions.track, "3");
+  EXPECT_EQ(added[0]->audioMetadataOptions.totalTrackNo, "12");
+  EXPECT_EQ(added[1]->audioMetadataOptions.track, "3");
+  EXPECT_FALSE(added[1]->audioMetadataOptions.totalTrackNo.has_value());
+  EXPECT_FALSE(added[1]->audioMetadataOptions.album.has_value());
+  EXPECT_TRUE(provider->rebuildKeys.contains("audioConverter"));
+  EXPECT_TRUE(provider->rebuildKeys.contains("audioMetadata"));
+
+  ASSERT_TRUE(waitUntil([&] { return added[2]->coverPath.has_value(); }));
+  EXPECT_TRUE(added[2]->coverPath->contains(added[2]->id));
+  EXPECT_EQ(added[2]->audioMetadataOptions.artworkPath, added[2]->coverPath);
+  EXPECT_TRUE(QFileInfo::exists(*added[2]->coverPath));
+  EXPECT_FALSE(added[0]->coverPath.has_value());
+}
+
+TEST_F(InputFilesTest, TheAudioPageReportsFilesOfOtherKinds) {
+  provider->openScreen("audioConverter");
+  awaitTask(provider->addInputAudios({scratch() + "/x.mp4", scratch() + "/y.txt"}, nullptr));
+  EXPECT_TRUE(audios("audioConverter").isEmpty());
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 file(s) is not an audio file."}));
+}
+
+TEST_F(InputFilesTest, RemovingInputsEmptiesTheOpenPageListAndNotifiesItsKeys) {
+  auto a = std::make_shared<InputVideo>(MediaInformation(), "/m/a.mp4");
+  auto b = std::make_shared<InputVideo>(MediaInformation(), "/m/b.mp4");
+  provider->inputVideos["videoCompressor"] = {a, b};
+  provider->inputVideos["videoConverter"] = {a};
+  provider->removeInputVideo({a, b});
+  ASSERT_EQ(provider->inputVideos.count("videoCompressor"), 1u);
+  EXPECT_TRUE(provider->inputVideos["videoCompressor"].isEmpty());
+  EXPECT_EQ(provider->inputVideos["videoConverter"].size(), 1);
+  EXPECT_EQ(provider->rebuildKeys.size(), 8);
+
+  provider->rebuildKeys.clear();
+  provider->openScreen("audioMerger");
+  provider->rebuildKeys.clear();
+  auto song = std::make_shared<InputAudio>(MediaInformation(), "/m/s.mp3");
+  provider->inputAudios["audioMerger"] = {song};
+  provider->removeInputAudios({song});
+  EXPECT_TRUE(provider->inputAudios["audioMerger"].isEmpty());
+  EXPECT_EQ(provider->rebuildKeys, QStringList({"audioConverter", "audioMerger"}));
+
+  provider->openScreen("imageResizer");
+  provider->rebuildKeys.clear();
+  auto photo = std::make_shared<InputImage>("/m/p.png", 1, 1, 1, "png");
+  provider->inputImages["imageResizer"] = {photo};
+  provider->removeInputImages({photo});
+  EXPECT_TRUE(provider->inputImages["imageResizer"].isEmpty());
+  EXPECT_EQ(provider->rebuildKeys, QStringList({"imageConverter", "imageCompressor", "imageCropFlipRotate",
+                                                "imageResizer", "gifimageCompressor"}));
+}
+
+TEST_F(InputFilesTest, APictureProbeGivesItsSizeAndAnUnreadableFileNothing) {
+  const QString picture = fixtures::stillImage(scratch(), "bg.png", QSize(64, 48));
+  const auto size = awaitTask(provider->awAddImage(picture));
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(*size, (ImageWithSize{picture, 64.0, 48.0}));
+  writeFile(scratch() + "/bad.png", "nothing");
+  EXPECT_FALSE(awaitTask(provider->awAddImage(scratch() + "/bad.png")).has_value());
+}
+
+}  // namespace

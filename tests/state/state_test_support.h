@@ -1,0 +1,119 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QEventLoop>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "models/output_file.h"
+#include "providers/feedback.h"
+#include "support/app_folder.h"
+#include "support/fake_tools.h"
+#include "utils/error_catcher/error_handler.h"
+
+namespace state_test {
+
+namespace detail {
+
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop loop;
+};
+
+template <class T>
+QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+  try {
+    outcome->value.emplace(co_await task);
+  } catch (...) {
+    outcome->error = std::current_exception();
+  }
+  outcome->done = true;
+  outcome->loop.quit();
+}
+
+struct Unit {};
+
+inline QCoro::Task<Unit> asUnit(QCoro::Task<void> task) {
+  co_await task;
+  co_return Unit{};
+}
+
+}  // namespace detail
+
+// Runs the event loop until `task` completes; answers its value or rethrows its failure.
+template <class T>
+T awaitTask(QCoro::Task<T> task, int timeoutMs = 30000) {
+  auto outcome = std::make_shared<detail::Outcome<T>>();
+  [[maybe_unused]] auto runner = detail::settle<T>(std::move(task), outcome);
+  if (!outcome->done) {
+    QTimer::singleShot(timeoutMs, &outcome->loop, &QEventLoop::quit);
+    outcome->loop.exec();
+  }
+  if (!outcome->done) throw std::runtime_error("The task did not complete in time");
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  return std::move(*outcome->value);
+}
+
+inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 30000) {
+  awaitTask<detail::Unit>(detail::asUnit(std::move(task)), timeoutMs);
+}
+
+// Runs the event loop until `condition` holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+// Keeps every report the UI thread's catcher hands it.
+class RecordingHandler : public ErrorHandler {
+ public:
+  QCoro::Task<bool> handle(Report report) override;
+  std::vector<Report> reports;
+  bool mentions(const QString& text) const;
+};
+
+// A private application folder with an open settings store and database, a catcher that
+// records, and the tool paths the state holder's worker starts with.
+class StateTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // ffmpeg and convert of the system.
+  void useRealTools();
+  // A fake ffmpeg (see support/fake_tools.h) beside the real ffprobe.
+  fake_tools::FakeTool useFakeFfmpeg(const QString& preamble = QString());
+  void putSetting(const QString& key, const QVariant& value);
+  void removeSetting(const QString& key);
+
+  QString scratch() const { return _folder.scratch(); }
+  // A new folder under the scratch folder.
+  QString folder(const QString& name) const;
+  static void writeFile(const QString& path, const QByteArray& contents);
+  static QByteArray readFile(const QString& path);
+
+  // A record as a queueing operation makes it, with an output path.
+  static std::shared_ptr<OutputFile> record(TaskFrom from, const QString& inputPath, const QString& outputPath,
+                                            OutputStatus status = OutputStatus::inQueue);
+  QList<OutputFile> history();
+
+  std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
+  std::shared_ptr<RecordingHandler> reports = std::make_shared<RecordingHandler>();
+
+ private:
+  test_support::AppFolder _folder;
+};
+
+}  // namespace state_test

@@ -1,0 +1,68 @@
+#include "support/fake_tools.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace fake_tools {
+
+QList<QStringList> FakeTool::runs() const {
+  QList<QStringList> all;
+  QFile log(logPath);
+  if (!log.open(QIODevice::ReadOnly)) return all;
+  QStringList current;
+  for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
+    if (line == QStringLiteral("--")) {
+      all << current;
+      current.clear();
+    } else if (!line.isEmpty()) {
+      current << line;
+    }
+  }
+  return all;
+}
+
+FakeTool writeFakeTool(const QString& dir, const QString& name, int defaultExitCode, const QString& preamble) {
+  FakeTool tool;
+  tool.path = QDir(dir).absoluteFilePath(name);
+  tool.logPath = tool.path + QStringLiteral(".args");
+  const QString script = QStringLiteral(R"SH(#!/bin/sh
+LOG='%1'
+for a in "$@"; do printf '%s\n' "$a" >> "$LOG"; done
+printf -- '--\n' >> "$LOG"
+TERMWRITE=
+SLEEPER=
+on_term() {
+  [ -n "$SLEEPER" ] && kill "$SLEEPER" 2>/dev/null
+  [ -n "$TERMWRITE" ] && printf 'partial' > "$TERMWRITE"
+  exit 255
+}
+trap on_term TERM
+%3
+while [ $# -gt 0 ]; do
+  case "$1" in
+    fake:out) printf '%b' "$2"; shift 2 ;;
+    fake:err) printf '%b' "$2" >&2; shift 2 ;;
+    fake:sleep) sleep "$2" >/dev/null 2>&1 & SLEEPER=$!; wait "$SLEEPER"; SLEEPER=; shift 2 ;;
+    fake:write) printf 'written' > "$2"; shift 2 ;;
+    fake:termwrite) TERMWRITE="$2"; shift 2 ;;
+    fake:exit) exit "$2" ;;
+    *) shift ;;
+  esac
+done
+exit %2
+)SH")
+                             .arg(tool.logPath, QString::number(defaultExitCode), preamble);
+  QFile file(tool.path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ADD_FAILURE() << "cannot write " << tool.path.toStdString();
+    return tool;
+  }
+  file.write(script.toUtf8());
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return tool;
+}
+
+}  // namespace fake_tools

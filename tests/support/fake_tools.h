@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Small shell scripts that stand in for ffmpeg, ffprobe or magick where a real program will not
+// fail, wait or print on demand. A fake reads its own argument list as a little script; every
+// other argument is ignored, so runner-added arguments do no harm:
+//   fake:out TEXT      print TEXT to standard output (printf %b: "\n", "\r", "\0377" work)
+//   fake:err TEXT      the same to standard error
+//   fake:sleep SECS    wait; SIGTERM interrupts the wait
+//   fake:write PATH    write a few bytes to PATH
+//   fake:termwrite PATH  on SIGTERM, first write a few bytes to PATH (a late partial output)
+//   fake:exit CODE     exit with CODE at once
+// Without fake:exit the fake exits with its default code. On SIGTERM it exits with 255, as
+// ffmpeg does. Each run first appends its arguments to a log, one per line, then "--".
+namespace fake_tools {
+
+struct FakeTool {
+  QString path;     // the executable script
+  QString logPath;  // where each run's arguments are appended
+
+  // Every run's argument list, in the order of the runs.
+  QList<QStringList> runs() const;
+};
+
+// Writes the executable script `name` into `dir`. `preamble` is sh code run before the
+// script words (for fixed behaviour when the caller does not choose the arguments).
+FakeTool writeFakeTool(const QString& dir, const QString& name, int defaultExitCode = 0,
+                       const QString& preamble = QString());
+
+}  // namespace fake_tools

@@ -1,0 +1,552 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include "arun_tasks/run_task.h"
+#include "support/fake_tools.h"
+#include "support/media_fixtures.h"
+#include "worker_test_support.h"
+
+using namespace std::chrono_literals;
+using fake_tools::FakeTool;
+using fake_tools::writeFakeTool;
+using worker_test::ChannelLog;
+using worker_test::collectReports;
+using worker_test::ffmpegTask;
+using worker_test::magickTask;
+using worker_test::patternArgs;
+using worker_test::waitUntil;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& bytes = "x") {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// The queue loop on the test thread, with its channels and the thread's reports collected.
+class RunTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    reports = collectReports();
+  }
+
+  void TearDown() override {
+    if (runTask) runTask->shutdown();
+    QDir::setCurrent(cwd);
+  }
+
+  void init(const QString& ffmpeg = "ffmpeg", const QString& magick = "/usr/bin/convert") {
+    runTask = std::make_unique<RunTask>();
+    QCoro::waitFor(runTask->init(dir.path(), dir.filePath("support"), ffmpeg, magick, log.progressPort->sendPort(),
+                                 log.statusPort->sendPort(), Json::object(), Json::object(), true));
+  }
+
+  // A fake ffmpeg with the real ffprobe beside it.
+  FakeTool initWithFakeFfmpeg(int defaultExit = 0) {
+    FakeTool fake = writeFakeTool(dir.path(), "ffmpeg", defaultExit);
+    QFile::link("/usr/bin/ffprobe", dir.filePath("ffprobe"));
+    init(fake.path);
+    return fake;
+  }
+
+  void start(const QList<RunTaskModel>& tasks) {
+    QCoro::waitFor(runTask->addTasks(tasks));
+    QCoro::waitFor(runTask->runAsync());
+  }
+
+  bool running() { return QCoro::waitFor(runTask->isRunning()); }
+  bool waitIdle(std::chrono::milliseconds timeout = 30s) {
+    return waitUntil([this] { return !running(); }, timeout);
+  }
+
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  const QString cwd = QDir::currentPath();
+  QTemporaryDir dir;
+  ChannelLog log;
+  std::unique_ptr<RunTask> runTask;
+  std::shared_ptr<worker_test::ReportCollector> reports;
+};
+
+QStringList quick(const QString& output) { return {"fake:sleep", "0.1", "fake:write", output}; }
+
+}  // namespace
+
+TEST_F(RunTaskTest, TasksRunInTheOrderAddedAndOneAddedMidRunComesLast) {
+  initWithFakeFfmpeg();
+  start({ffmpegTask("a", {quick(path("a.mp4"))}, path("a.mp4")), ffmpegTask("b", {quick(path("b.mp4"))}, path("b.mp4")),
+         ffmpegTask("c", {quick(path("c.mp4"))}, path("c.mp4"))});
+  EXPECT_TRUE(running());
+  QCoro::waitFor(runTask->addTasks({ffmpegTask("d", {quick(path("d.mp4"))}, path("d.mp4"))}));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(log.runningOrder(), QStringList({"a", "b", "c", "d"}));
+  for (const char* id : {"a", "b", "c", "d"}) {
+    ASSERT_EQ(log.terminalOf(id).size(), 1) << id;
+    EXPECT_EQ(log.terminalOf(id)[0].status, OutputStatus::success);
+  }
+  EXPECT_TRUE(runTask->queuedIds().isEmpty());
+}
+
+TEST_F(RunTaskTest, AddingAnIdAgainKeepsItsPlaceWithTheNewModel) {
+  initWithFakeFfmpeg();
+  QCoro::waitFor(runTask->addTasks({ffmpegTask("a", {quick(path("a"))}, path("a")),
+                                     ffmpegTask("b", {quick(path("b"))}, path("b"))}));
+  QCoro::waitFor(runTask->addTasks({ffmpegTask("a", {quick(path("a2"))}, path("a2"))}));
+  EXPECT_EQ(runTask->queuedIds(), QStringList({"a", "b"}));
+  QCoro::waitFor(runTask->runAsync());
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(QFile::exists(path("a2")));
+  EXPECT_FALSE(QFile::exists(path("a")));
+}
+
+TEST_F(RunTaskTest, SuccessMessageOfAnFfmpegTaskCarriesItsKeysAndTheProbedOutput) {
+  init();
+  const QString out = path("out.mp4");
+  start({ffmpegTask("t", {patternArgs(out, 0.4)}, out, {400ms})});
+  ASSERT_TRUE(waitIdle());
+  const auto messages = log.messagesOf("t");
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0].keys(), QStringList({"id", "status"}));
+  const TaskStatusMessage& done = messages[1];
+  EXPECT_EQ(done.keys(), QStringList({"id", "status", "outputPath", "outputInfo", "time"}));
+  EXPECT_EQ(done.status, OutputStatus::success);
+  EXPECT_EQ(done.outputPath, out);
+  ASSERT_TRUE(done.outputInfo.has_value());
+  EXPECT_TRUE(done.outputInfo->hasVideo());
+  EXPECT_GT(done.timeOrZero(), 0);
+  ASSERT_FALSE(log.samples.isEmpty());
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+TEST_F(RunTaskTest, FirstOfTwoCommandsFailingReportsOnceDeletesTheOutputAndSkipsTheSecond) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  const QString out = path("two.mp4");
+  const QStringList first = {"fake:write", out, "fake:err", "it broke", "fake:out", "progress=end", "fake:exit", "1"};
+  start({ffmpegTask("two", {first, {"fake:write", path("second-ran")}}, out),
+         ffmpegTask("next", {quick(path("next.mp4"))}, path("next.mp4"))});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(reports->reports.size(), 1u);
+  const Report& report = reports->reports[0];
+  EXPECT_EQ(report.type, "ffmpeg");
+  EXPECT_EQ(report.error, "command: " + first.join(' ') + " \nit broke");
+  EXPECT_EQ(report.stackTrace, "progress=end");
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_FALSE(QFile::exists(path("second-ran")));
+  const auto terminal = log.terminalOf("two");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+  EXPECT_EQ(terminal[0].keys(), QStringList({"id", "time", "status"}));
+  EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
+  EXPECT_EQ(fake.runs().size(), 2);
+}
+
+TEST_F(RunTaskTest, DeleteOriginalDeletesTheInputsBeforeTheSuccessMessage) {
+  init();
+  const QString in1 = path("in1.txt"), in2 = path("in2.txt"), out = path("out.mp4");
+  touch(in1);
+  touch(in2);
+  bool inputsGoneAtSuccess = false;
+  QObject::connect(log.statusPort.get(), &StatusReceivePort::received, &log, [&](const TaskStatusMessage& m) {
+    if (m.status == OutputStatus::success) inputsGoneAtSuccess = !QFile::exists(in1) && !QFile::exists(in2);
+  });
+  start({ffmpegTask("t", {patternArgs(out, 0.2)}, out, {200ms}, {in1, in2}, true)});
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(inputsGoneAtSuccess);
+  EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_F(RunTaskTest, DeleteOriginalStopsAtAMissingInputAndStillSucceeds) {
+  init();
+  const QString in1 = path("in1.txt"), in3 = path("in3.txt"), out = path("out.mp4");
+  touch(in1);
+  touch(in3);
+  start({ffmpegTask("t", {patternArgs(out, 0.2)}, out, {200ms}, {in1, path("missing.txt"), in3}, true)});
+  ASSERT_TRUE(waitIdle());
+  EXPECT_FALSE(QFile::exists(in1));
+  EXPECT_TRUE(QFile::exists(in3));
+  EXPECT_EQ(log.terminalOf("t")[0].status, OutputStatus::success);
+}
+
+TEST_F(RunTaskTest, CancelOfARunningFfmpegTaskSendsTwoCancelsDeletesTheOutputAndGoesOn) {
+  init();
+  const QString out = path("long.mp4");
+  start({ffmpegTask("long", {patternArgs(out, 30, true)}, out, {30s}),
+         ffmpegTask("next", {patternArgs(path("next.mp4"), 0.2)}, path("next.mp4"), {200ms})});
+  // Cancel once ffmpeg is surely writing.
+  ASSERT_TRUE(waitUntil([&] { return !log.samples.isEmpty() && QFile::exists(out); }));
+  QCoro::waitFor(runTask->cancelProcess());
+  ASSERT_TRUE(waitIdle());
+  const auto cancels = log.terminalOf("long");
+  ASSERT_EQ(cancels.size(), 2);
+  EXPECT_EQ(cancels[0].status, OutputStatus::cancelled);
+  EXPECT_EQ(cancels[1].status, OutputStatus::cancelled);
+  EXPECT_EQ(cancels[0].keys(), QStringList({"id", "status"}));  // the cancel command's own
+  EXPECT_EQ(cancels[1].keys(), QStringList({"id", "time", "status"}));
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+TEST_F(RunTaskTest, CancelWithoutARunningFfmpegTaskChangesNothing) {
+  const FakeTool magick = writeFakeTool(dir.path(), "magick");
+  init("ffmpeg", magick.path);
+  QCoro::waitFor(runTask->cancelProcess());
+  EXPECT_TRUE(log.messages.isEmpty());
+  start({magickTask("img", {"fake:sleep", "0.5", "fake:write", path("o.png")}, path("o.png"))});
+  ASSERT_TRUE(waitUntil([&] { return !log.messages.isEmpty(); }));
+  QCoro::waitFor(runTask->cancelProcess());
+  ASSERT_TRUE(waitIdle());
+  const auto terminal = log.terminalOf("img");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::success);
+}
+
+TEST_F(RunTaskTest, CancelWithAnIdCancelsOnlyThatRunningTask) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  start({ffmpegTask("a", {{"fake:sleep", "10"}}, path("a.mp4"))});
+  ASSERT_TRUE(waitUntil([&] { return runTask->currentId() == QString("a"); }));
+  QCoro::waitFor(runTask->cancelProcess(QString("not-running")));
+  QCoro::waitFor(runTask->cancelTaskFromQueue("not-queued"));
+  EXPECT_TRUE(log.terminalOf("a").isEmpty());
+  EXPECT_TRUE(running());
+  QCoro::waitFor(runTask->cancelProcess(QString("a")));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(log.terminalOf("a").size(), 2);
+}
+
+TEST_F(RunTaskTest, CancelTaskFromQueueDropsAWaitingTask) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  start({ffmpegTask("a", {{"fake:sleep", "0.3"}}, path("a.mp4")), ffmpegTask("b", {quick(path("b"))}, path("b"))});
+  QCoro::waitFor(runTask->cancelTaskFromQueue("b"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(log.runningOrder(), QStringList({"a"}));
+  EXPECT_TRUE(log.messagesOf("b").isEmpty());
+}
+
+TEST_F(RunTaskTest, MagickExitingWithOneReportsKeepsTheOutputAndFails) {
+  const FakeTool magick = writeFakeTool(dir.path(), "magick", 1);
+  init("ffmpeg", magick.path);
+  const QString out = path("o.png");
+  const QStringList args = {"fake:write", out, "fake:err", "no decode delegate", "fake:out", "so"};
+  start({magickTask("img", args, out)});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(reports->reports.size(), 1u);
+  EXPECT_EQ(reports->reports[0].type, "magick");
+  EXPECT_EQ(reports->reports[0].error, args.join(' ') + "\n\nno decode delegate");
+  EXPECT_EQ(reports->reports[0].stackTrace, "so");
+  EXPECT_TRUE(QFile::exists(out));
+  const auto terminal = log.terminalOf("img");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+  EXPECT_TRUE(terminal[0].contains("time"));
+}
+
+TEST_F(RunTaskTest, MagickSuccessCarriesTheOutputImageFacts) {
+  init();
+  const QString input = fixtures::stillImage(dir.path(), "in.jpg", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("out.png");
+  start({magickTask("img", {"convert", input, "-monitor", out}, out)});
+  ASSERT_TRUE(waitIdle());
+  const auto terminal = log.terminalOf("img");
+  ASSERT_EQ(terminal.size(), 1);
+  const TaskStatusMessage& m = terminal[0];
+  EXPECT_EQ(m.status, OutputStatus::success);
+  EXPECT_EQ(m.keys(), QStringList({"id", "time", "status", "outputPath", "outputImageInfo"}));
+  ASSERT_TRUE(m.outputImageInfo.has_value());
+  EXPECT_EQ(m.outputImageInfo->size, QFileInfo(out).size());
+  EXPECT_EQ(m.outputImageInfo->width, 400);
+  EXPECT_EQ(m.outputImageInfo->height, 300);
+  EXPECT_EQ(m.outputImageInfo->extensionName, "png");
+  EXPECT_EQ(QImage(out).size(), QSize(400, 300));
+  EXPECT_FALSE(log.samples.isEmpty());  // -monitor percentages from standard error
+}
+
+TEST_F(RunTaskTest, MagickThatCannotStartOrWritesNothingFailsWithoutReport) {
+  const FakeTool silent = writeFakeTool(dir.path(), "magick");  // exits 0 and writes nothing
+  for (const QString& program : {path("nowhere/convert"), silent.path}) {
+    log.messages.clear();
+    if (runTask) runTask->shutdown();
+    init("ffmpeg", program);
+    start({magickTask("img", {"convert", "a.png", path("o.png")}, path("o.png"))});
+    ASSERT_TRUE(waitIdle());
+    const auto terminal = log.terminalOf("img");
+    ASSERT_EQ(terminal.size(), 1) << program.toStdString();
+    EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+  }
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+TEST_F(RunTaskTest, ProgressIsWeightedOverTheTasksCommands) {
+  initWithFakeFfmpeg();
+  const QStringList first = {"fake:out", "out_time=00:00:15.000000\\n", "fake:sleep", "0.2",
+                             "fake:out", "out_time=00:00:30.000000\\n"};
+  const QStringList second = {"fake:out", "out_time=00:00:00.000000\\n", "fake:sleep", "0.2",
+                              "fake:out", "out_time=00:00:05.000000\\n"};
+  start({ffmpegTask("w", {first, second}, path("w.mp4"), {30s, 10s})});
+  ASSERT_TRUE(waitIdle());
+  std::vector<double> percentages;
+  for (const Statistics& s : log.samples) percentages.push_back(s.percentage);
+  EXPECT_EQ(percentages, std::vector<double>({37.5, 75.0, 75.0, 87.5}));
+}
+
+TEST_F(RunTaskTest, OverallPercentageHasTwoDecimalsAndZeroForNothingExpected) {
+  EXPECT_EQ(RunTask::overallPercentage(1, 3), 33.33);
+  EXPECT_EQ(RunTask::overallPercentage(2, 3), 66.67);
+  EXPECT_EQ(RunTask::overallPercentage(1, 800), 0.13);  // exactly halfway goes up
+  EXPECT_EQ(RunTask::overallPercentage(35000, 40000), 87.5);
+  EXPECT_EQ(RunTask::overallPercentage(5000, 0), 0.0);
+  EXPECT_EQ(RunTask::overallPercentage(0, 0), 0.0);
+}
+
+TEST_F(RunTaskTest, ATaskExpectingNoDurationSendsZeroNotNaN) {
+  initWithFakeFfmpeg();
+  start({ffmpegTask("z", {{"fake:out", "out_time=00:00:05.000000\\n"}}, path("z.mp4"), {0ms})});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.samples.size(), 1);
+  EXPECT_EQ(log.samples[0].percentage, 0.0);
+}
+
+TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  QCoro::waitFor(runTask->generateThumbnail(path("in put.mp4"), path("thumb.jpg"), 1s, 40, 200));
+  QCoro::waitFor(runTask->generatetAlbumCover(path("song.mp3"), path("cover.jpg")));
+  ASSERT_EQ(fake.runs().size(), 2);
+  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1",
+                                         "-vf", "thumbnail,scale=200.0:-1", "-q:v", "19", path("thumb.jpg")}));
+  EXPECT_EQ(fake.runs()[1],
+            QStringList({"-y", "-y", "-i", path("song.mp3"), "-an", "-vcodec", "copy", path("cover.jpg")}));
+}
+
+TEST_F(RunTaskTest, ThumbnailArgumentsFollowTimeQualityAndWidth) {
+  struct Case {
+    std::optional<std::chrono::microseconds> time;
+    int quality;
+    std::optional<int> width;
+    QString seek, filter, q;
+  };
+  const std::vector<Case> cases = {
+      {1s, 40, 200, "0.001", "thumbnail,scale=200.0:-1", "19"},
+      {std::nullopt, 40, std::nullopt, "0.002", "thumbnail,scale=80.0:-1", "19"},
+      {1500ms, 1, 201, "0.001", "thumbnail,scale=201.0:-1", "31"},
+      {10s, 99, 100, "0.01", "thumbnail,scale=100.0:-1", "1"},
+      {0s, 0, 100, "0.0", "thumbnail,scale=100.0:-1", "1"},
+      {1s, 100, 100, "0.001", "thumbnail,scale=100.0:-1", "1"},
+  };
+  for (const auto& c : cases) {
+    const QStringList args = RunTask::thumbnailArguments("/i.mp4", "/o.jpg", c.time, c.quality, c.width);
+    EXPECT_EQ(args[1], c.seek) << c.quality;
+    EXPECT_EQ(args[7], c.filter) << c.quality;
+    EXPECT_EQ(args[9], c.q) << c.quality;
+  }
+}
+
+TEST_F(RunTaskTest, RealThumbnailIs200WideAndAnUnreadableInputWritesNothingWithOneReport) {
+  init();
+  const QString video = fixtures::videoOnly(dir.path(), "-odd 'name' ü.mp4", 2.0, QSize(640, 360));
+  ASSERT_FALSE(video.isEmpty());
+  QDir::setCurrent(dir.path());
+  QCoro::waitFor(runTask->generateThumbnail("-odd 'name' ü.mp4", "-thumb.jpg", 1s, 40, 200));
+  EXPECT_EQ(QImage(path("-thumb.jpg")).width(), 200);
+  EXPECT_EQ(reports->reports.size(), 0u);
+
+  touch(path("empty.mp4"), "");
+  QCoro::waitFor(runTask->generateThumbnail(path("empty.mp4"), path("none.jpg"), 1s, 40, 200));
+  EXPECT_FALSE(QFile::exists(path("none.jpg")));
+  EXPECT_EQ(reports->count("ffmpeg"), 1);
+}
+
+TEST_F(RunTaskTest, AlbumCoverAnswersWhetherThePictureWasWritten) {
+  init();
+  const QString withCover = fixtures::mp3WithCover(dir.path(), "song.mp3", 1.0);
+  const QString without = fixtures::audioOnly(dir.path(), "tone.mp3", 1.0);
+  EXPECT_TRUE(QCoro::waitFor(runTask->generatetAlbumCover(withCover, path("c1.jpg"))));
+  EXPECT_FALSE(QImage(path("c1.jpg")).isNull());
+  EXPECT_FALSE(QCoro::waitFor(runTask->generatetAlbumCover(without, path("c2.jpg"))));
+  runTask->shutdown();
+  init(path("nowhere/ffmpeg"));
+  EXPECT_FALSE(QCoro::waitFor(runTask->generatetAlbumCover(withCover, path("c3.jpg"))));
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+// --- Faults of the queue loop that lost data or reported a failure as success ---
+
+TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
+  initWithFakeFfmpeg();
+  struct Case {
+    QString id;
+    QStringList args;  // exit 0 either way
+  };
+  const QString in = path("in.txt");
+  const std::vector<Case> cases = {
+      {"garbage", {"fake:write", path("garbage.mp4")}},  // written, but not media: probes to nothing
+      {"nothing", {}},                                   // no output at all
+  };
+  for (const auto& c : cases) {
+    touch(in);
+    const QString out = path(c.id + ".mp4");
+    start({ffmpegTask(c.id, {c.args}, out, {1s}, {in}, true)});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QFile::exists(in)) << c.id.toStdString();
+    const auto terminal = log.terminalOf(c.id);
+    ASSERT_EQ(terminal.size(), 1);
+    EXPECT_EQ(terminal[0].status, OutputStatus::success);
+    EXPECT_TRUE(terminal[0].contains("outputInfo"));
+    EXPECT_FALSE(terminal[0].outputInfo.has_value());
+  }
+}
+
+TEST_F(RunTaskTest, AFinishedOutputIsKeptWhenTheProbeCannotStart) {
+  const FakeTool fake = writeFakeTool(dir.path(), "ffmpeg");  // no ffprobe beside it
+  init(fake.path);
+  const QString out = path("done.mp4");
+  start({ffmpegTask("t", {{"fake:write", out}}, out)});
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(QFile::exists(out));
+  const auto terminal = log.terminalOf("t");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::success);
+  EXPECT_FALSE(terminal[0].outputInfo.has_value());
+}
+
+TEST_F(RunTaskTest, AnOutputWrittenAfterTheCancelIsStillDeleted) {
+  initWithFakeFfmpeg();
+  const QString out = path("late.mp4");
+  // ffmpeg writes its file only as it ends on the terminate signal, after the cancel answered.
+  start({ffmpegTask("late", {{"fake:termwrite", out, "fake:sleep", "10"}}, out)});
+  ASSERT_TRUE(waitUntil([&] { return runTask->currentId().has_value(); }));
+  QCoro::waitFor(runTask->cancelProcess());
+  ASSERT_TRUE(waitIdle());
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(log.terminalOf("late").size(), 2);
+}
+
+TEST_F(RunTaskTest, APartialOutputIsDeletedEvenWhenItsQueueEntryWasDropped) {
+  initWithFakeFfmpeg();
+  const QString out = path("dropped.mp4");
+  start({ffmpegTask("t", {{"fake:write", out, "fake:sleep", "0.3", "fake:exit", "1"}}, out)});
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
+  QCoro::waitFor(runTask->cancelTaskFromQueue("t"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(log.terminalOf("t")[0].status, OutputStatus::failed);
+}
+
+TEST_F(RunTaskTest, ASecondRunAsyncWhileTheLoopRunsStartsNoSecondLoop) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  QCoro::waitFor(runTask->addTasks({ffmpegTask("a", {quick(path("a"))}, path("a")),
+                                     ffmpegTask("b", {quick(path("b"))}, path("b")),
+                                     ffmpegTask("c", {quick(path("c"))}, path("c"))}));
+  QCoro::waitFor(runTask->runAsync());
+  QCoro::waitFor(runTask->runAsync());
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(fake.runs().size(), 3);
+  EXPECT_EQ(log.runningOrder(), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(RunTaskTest, RunAsyncOnAnEmptyQueueAnswersAndTheLoopIsNotRunning) {
+  init();
+  QCoro::waitFor(runTask->runAsync());
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(log.messages.isEmpty());
+}
+
+// --- Bad input: each ends as a failed task or no information, and the queue goes on ---
+
+TEST_F(RunTaskTest, AnFfmpegThatCannotStartFailsEachTaskWithOneReport) {
+  touch(path("not-executable"), "#!/bin/sh\n");
+  for (const QString& program : {path("nowhere/ffmpeg"), path("not-executable")}) {
+    reports = collectReports();
+    log.messages.clear();
+    if (runTask) runTask->shutdown();
+    init(program);
+    touch(path("out1.mp4"));  // a stale file at the output path is deleted as a partial output
+    start({ffmpegTask("t1", {{"x"}}, path("out1.mp4")), ffmpegTask("t2", {{"x"}}, path("out2.mp4"))});
+    ASSERT_TRUE(waitIdle());
+    for (const char* id : {"t1", "t2"}) {
+      const auto terminal = log.terminalOf(id);
+      ASSERT_EQ(terminal.size(), 1) << program.toStdString();
+      EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+    }
+    EXPECT_EQ(reports->count("ffmpeg"), 2) << program.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out1.mp4")));
+  }
+}
+
+TEST_F(RunTaskTest, UnreadableInputsAndUnwritableOutputsFailWithOneReportEach) {
+  init();
+  touch(path("zero.mp4"), "");
+  touch(path("text.mp4"), "not a video");
+  touch(path("a-file"), "x");
+  struct Case {
+    QString id;
+    QString input;
+    QString output;
+  };
+  const std::vector<Case> cases = {
+      {"zero", path("zero.mp4"), path("o1.mp4")},
+      {"text", path("text.mp4"), path("o2.mp4")},
+      {"missing", path("missing.mp4"), path("o3.mp4")},
+      {"folder-is-a-file", fixtures::videoOnly(dir.path(), "ok.mp4", 0.5), path("a-file/o4.mp4")},
+  };
+  QList<RunTaskModel> tasks;
+  for (const auto& c : cases) tasks << ffmpegTask(c.id, {{"-i", c.input, c.output}}, c.output);
+  start(tasks);
+  ASSERT_TRUE(waitIdle());
+  for (const auto& c : cases) {
+    const auto terminal = log.terminalOf(c.id);
+    ASSERT_EQ(terminal.size(), 1) << c.id.toStdString();
+    EXPECT_EQ(terminal[0].status, OutputStatus::failed) << c.id.toStdString();
+    EXPECT_FALSE(QFile::exists(c.output)) << c.id.toStdString();
+  }
+  EXPECT_EQ(reports->count("ffmpeg"), static_cast<int>(cases.size()));
+  EXPECT_TRUE(QFile::exists(path("zero.mp4")));  // inputs are never touched by a failure
+}
+
+TEST_F(RunTaskTest, AnOutputFolderWithoutWritePermissionFailsTheTask) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  init();
+  QDir().mkpath(path("locked"));
+  QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const QString out = path("locked/o.mp4");
+  start({ffmpegTask("t", {patternArgs(out, 0.2)}, out), ffmpegTask("n", {patternArgs(path("n.mp4"), 0.2)}, path("n.mp4"))});
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(log.terminalOf("t")[0].status, OutputStatus::failed);
+  EXPECT_EQ(log.terminalOf("n")[0].status, OutputStatus::success);
+  EXPECT_EQ(reports->count("ffmpeg"), 1);
+  QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(RunTaskTest, PathsWithSpacesQuotesNonAsciiAndLeadingDashesWork) {
+  init();
+  const QString input = fixtures::videoOnly(dir.path(), "-in 'quoted' \"dq\" ü 名.mp4", 0.5);
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("-out 'quoted' ü 名.mp4");
+  start({ffmpegTask("t", {{"-i", input, "-c", "copy", out}}, out, {500ms}, {input}, true)});
+  ASSERT_TRUE(waitIdle());
+  const auto terminal = log.terminalOf("t");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::success);
+  ASSERT_TRUE(terminal[0].outputInfo.has_value());
+  EXPECT_TRUE(terminal[0].outputInfo->hasVideo());
+  EXPECT_FALSE(QFile::exists(input));
+  const auto info = QCoro::waitFor(runTask->getMediaInformation(out));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->fileFormatInfo.filename, out);
+}

@@ -1,0 +1,178 @@
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "utils/task_helper/statistics.h"
+#include "utils/task_helper/task_helper_base.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<Statistics> parse(const QString& piece, std::chrono::microseconds expected) {
+  std::vector<Statistics> out;
+  TaskHelperBase::parseStats(piece, [&](const Statistics& s) { out.push_back(s); }, expected);
+  return out;
+}
+
+std::vector<Statistics> parseMagick(const QString& piece) {
+  std::vector<Statistics> out;
+  TaskHelperBase::parseMagickStats(piece, [&](const Statistics& s) { out.push_back(s); });
+  return out;
+}
+
+const QString kProgressBlock5s = QStringLiteral(
+    "frame=125\nfps=25.00\nstream_0_0_q=28.0\nbitrate= 747.6kbits/s\ntotal_size=467968\n"
+    "out_time_us=5000000\nout_time_ms=5000000\nout_time=00:00:05.000000\ndup_frames=0\n"
+    "drop_frames=0\nspeed=1.2x\nprogress=continue\n");
+
+}  // namespace
+
+TEST(Statistics, DefaultHasEveryFieldAtZero) {
+  const Statistics s = Statistics::getDefault();
+  EXPECT_EQ(s.frame, 0);
+  EXPECT_EQ(s.size, 0);
+  EXPECT_EQ(s.outTime, 0us);
+  EXPECT_EQ(s.percentage, 0.0);
+  EXPECT_EQ(s, Statistics{});
+}
+
+TEST(Statistics, CopyWithReplacesOnlyThePercentage) {
+  Statistics s;
+  s.frame = 120;
+  const Statistics copy = s.copyWith(12.5);
+  EXPECT_EQ(copy.frame, 120);
+  EXPECT_EQ(copy.percentage, 12.5);
+  EXPECT_EQ(s.copyWith(), s);
+}
+
+TEST(Statistics, ToStringAlwaysWritesADecimalPoint) {
+  const std::vector<std::pair<double, QString>> cases = {
+      {100.0, "Percentage: 100.0"}, {0.0, "Percentage: 0.0"}, {37.5, "Percentage: 37.5"}, {12.34, "Percentage: 12.34"}};
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(Statistics::getDefault().copyWith(value).toString(), text) << value;
+  }
+}
+
+TEST(ParseStats, StatisticsLineOfStandardErrorGivesAllFieldsAndNoPercentage) {
+  const QString line = QStringLiteral(
+      "frame=  120 fps= 30 q=28.0 size=    1024kB time=00:00:04.80 bitrate= 747.6kbits/s speed=1.2x    \r");
+  for (const auto expected : {0us, std::chrono::microseconds(10s)}) {
+    const auto samples = parse(line, expected);
+    ASSERT_EQ(samples.size(), 1u);
+    const Statistics& s = samples[0];
+    EXPECT_EQ(s.frame, 120);
+    EXPECT_EQ(s.fps, 30.0);
+    EXPECT_EQ(s.quality, 28.0);
+    EXPECT_EQ(s.size, 1024);
+    EXPECT_DOUBLE_EQ(s.time, 4.8);
+    EXPECT_DOUBLE_EQ(s.bitrate, 747.6);
+    EXPECT_DOUBLE_EQ(s.speed, 1.2);
+    EXPECT_EQ(s.outTime, 0us);
+    EXPECT_EQ(s.percentage, 0.0);
+  }
+}
+
+TEST(ParseStats, PercentageIsOutTimeOverExpectedAndUnbounded) {
+  struct Case {
+    QString outTime;
+    std::chrono::microseconds expected;
+    double percentage;
+  };
+  const std::vector<Case> cases = {
+      {"00:00:05.000000", 10s, 50.0},
+      {"00:00:12.000000", 10s, 120.0},
+      {"00:00:05.000000", 0us, 0.0},
+      {"00:00:05.000000", 400us, 0.0},  // below one whole millisecond counts as nothing expected
+      {"00:00:00.000000", 10s, 0.0},
+      {"01:00:00.000000", 2h, 50.0},
+  };
+  for (const auto& c : cases) {
+    const auto samples = parse("out_time=" + c.outTime + "\nprogress=continue\n", c.expected);
+    ASSERT_EQ(samples.size(), 1u) << c.outTime.toStdString();
+    EXPECT_DOUBLE_EQ(samples[0].percentage, c.percentage) << c.outTime.toStdString();
+  }
+}
+
+TEST(ParseStats, ProgressBlockFillsFieldsFromUnanchoredKeys) {
+  const auto samples = parse(kProgressBlock5s, 10s);
+  ASSERT_EQ(samples.size(), 1u);
+  const Statistics& s = samples[0];
+  EXPECT_EQ(s.frame, 125);
+  EXPECT_EQ(s.quality, 28.0);    // from stream_0_0_q
+  EXPECT_EQ(s.size, 467968);     // from total_size
+  EXPECT_DOUBLE_EQ(s.time, 5.0); // from out_time
+  EXPECT_EQ(s.outTime, 5s);
+  EXPECT_DOUBLE_EQ(s.percentage, 50.0);
+}
+
+TEST(ParseStats, OutTimeKeepsWholeMillisecondsOnly) {
+  const std::vector<std::pair<QString, std::chrono::microseconds>> cases = {
+      {"00:00:01.2345678", 1234ms},
+      {"00:00:01.001000", 1001ms},  // a binary fraction would lose this millisecond
+      {"00:01:04.500000", 64500ms},
+      {"02:03:04.999999", 2h + 3min + 4999ms},
+  };
+  for (const auto& [text, expected] : cases) {
+    const auto samples = parse("out_time=" + text + "\n", 0us);
+    ASSERT_EQ(samples.size(), 1u) << text.toStdString();
+    EXPECT_EQ(samples[0].outTime, expected) << text.toStdString();
+  }
+}
+
+TEST(ParseStats, PiecesThatGiveNoSample) {
+  const std::vector<QString> cases = {
+      "frame=10 size=1.5 fps=3",           // a size with a decimal point drops the whole piece
+      "time=00:04 frame=10",               // a time without a decimal point
+      "nothing to see here\n",             // no key at all
+      "",                                  //
+      "size=-20kB",                        // a negative size does not match
+  };
+  for (const auto& piece : cases) {
+    EXPECT_TRUE(parse(piece, 10s).empty()) << piece.toStdString();
+  }
+}
+
+TEST(ParseStats, NegativeQualityIsRead) {
+  const auto samples = parse("frame=1 q=-1.0 size=12kB", 0us);
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].quality, -1.0);
+  EXPECT_EQ(samples[0].size, 12);
+}
+
+TEST(ParseStats, TwoBlocksInOnePieceGiveOneSampleOfTheFirstOccurrences) {
+  QString second = kProgressBlock5s;
+  second.replace("frame=125", "frame=250").replace("00:00:05.000000", "00:00:08.000000");
+  const auto samples = parse(kProgressBlock5s + second, 10s);
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].frame, 125);
+  EXPECT_DOUBLE_EQ(samples[0].percentage, 50.0);
+}
+
+TEST(ParseTimeString, ReadsHoursMinutesAndSecondsWithFraction) {
+  EXPECT_DOUBLE_EQ(TaskHelperBase::parseTimeString("00:01:04.50"), 64.5);
+  EXPECT_DOUBLE_EQ(TaskHelperBase::parseTimeString("01:00:00.0"), 3600.0);
+  for (const QString bad : {"00:04", "00:00:04", "a:b:c.d", ""}) {
+    EXPECT_THROW(TaskHelperBase::parseTimeString(bad), std::invalid_argument) << bad.toStdString();
+  }
+}
+
+TEST(ParseMagickStats, OneSamplePerPercentageInOrder) {
+  const auto samples = parseMagick("load image: 25% complete  later 50% complete");
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].percentage, 25.0);
+  EXPECT_EQ(samples[1].percentage, 50.0);
+  EXPECT_EQ(samples[0].copyWith(0.0), Statistics::getDefault());
+  EXPECT_TRUE(parseMagick("no percentage").empty());
+}
+
+TEST(ParseMagickStats, ReadsCarriageReturnSeparatedMonitorLines) {
+  // ImageMagick 6 rewrites one line with carriage returns on standard error.
+  const auto samples = parseMagick(
+      "load image[in.png]: 9 of 10, 100% complete\rresize image[in.png]: 150 of 300, 050% complete\r");
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].percentage, 100.0);
+  EXPECT_EQ(samples[1].percentage, 50.0);
+}
