@@ -1,0 +1,3 @@
+#include "engine/engine_binary_messenger.h"
+
+EngineBinaryMessenger::~EngineBinaryMessenger() = default;

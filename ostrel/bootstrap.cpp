@@ -1,2 +1,0 @@
-// Replaced by the engine sources.
-namespace engine_bootstrap { int unused = 0; }

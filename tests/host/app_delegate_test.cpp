@@ -1,0 +1,96 @@
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "engine/channel_test_helpers.h"
+#include "engine/engine_binding.h"
+#include "engine/engine_view_controller.h"
+#include "engine/window_manager_plugin.h"
+#include "host/app_delegate.h"
+#include "host/broken_pipe.h"
+#include "host/main_window.h"
+#include "host/opened_files.h"
+#include "ostrel/ostrel.h"
+#include "ostrel/ostrel_method_channel.h"
+
+using channel_test::await;
+using channel_test::call;
+using channel_test::settle;
+
+namespace {
+
+bool brokenPipeIgnored() {
+  struct sigaction current {};
+  sigaction(SIGPIPE, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+TEST(AppDelegateTest, OnlyTheFirstOpenedPathReachesThePlugin) {
+  MainWindow window;
+  window.setUp();
+  EngineBinding::bind(window.engineViewController()->appMessenger(), window.engineViewController()->view());
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
+  Ostrel ostrel;
+  QStringList seen;
+  ostrel.setOnFileDroppedCallback([&](const QString& path) { seen << path; });
+
+  AppDelegate delegate;
+  const QString first = QString::fromUtf8("/home/ana/Vidéos/first clip.mp4");
+  delegate.applicationOpenFiles({first, "/home/ana/second.mp4", "/home/ana/third.png"});
+  delegate.applicationOpenFiles({});
+  settle();
+  EXPECT_EQ(seen, QStringList{first});
+  EXPECT_EQ(await(ostrel.getOpenedFile()), std::optional<QString>(first));
+}
+
+TEST(AppDelegateTest, EveryActivationLeavesBrokenPipeIgnored) {
+  std::signal(SIGPIPE, SIG_DFL);
+  AppDelegate delegate;
+  delegate.applicationDidBecomeActive();
+  delegate.applicationDidBecomeActive();
+  EXPECT_TRUE(brokenPipeIgnored());
+
+  // A write to a pipe whose reader has gone fails instead of ending the program.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+}
+
+TEST(AppDelegateTest, ClosingTheLastWindowEndsTheLoop) {
+  AppDelegate delegate;
+  delegate.install();
+  EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+  MainWindow window;
+  window.setUp();
+  EngineMethodChannel channel(WindowManagerPlugin::channelName, window.engineViewController()->appMessenger());
+  ASSERT_TRUE(call(channel, "show").isSuccess());
+  ASSERT_TRUE(window.isVisible());
+
+  QTimer::singleShot(0, &window, &QWidget::close);
+  bool timedOut = false;
+  QTimer::singleShot(5000, [&timedOut] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(timedOut);
+}
+
+TEST(OpenedFilesTest, ArgumentsAfterTheProgramNameAreThePaths) {
+  const QString cwd = QDir::currentPath();
+  const QString accented = QString::fromUtf8("/srv/média/clip 1.mkv");
+  EXPECT_EQ(openedFilesFromArguments({"Tervik", accented, "rel dir/a.mp3", ""}),
+            QStringList({accented, cwd + "/rel dir/a.mp3"}));
+  EXPECT_TRUE(openedFilesFromArguments({"Tervik"}).isEmpty());
+}
