@@ -1,1 +1,0 @@
-namespace app_bootstrap { int unused = 0; }
