@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
@@ -165,7 +167,11 @@ TEST_F(StatusTest, ASuccessStoresOneHistoryRowWithItsThumbnailAndRaisesTheRefres
   EXPECT_EQ(rows[0].id, file->id);
   EXPECT_EQ(rows[0].status, OutputStatus::success);
   EXPECT_EQ(rows[0].timeTook, std::chrono::microseconds(1234ms));
-  EXPECT_EQ(rows[0].thumbnailPath, TaskProviderBase::thumbnailPathFor(output, file->id));
+  ASSERT_TRUE(rows[0].thumbnailPath.has_value());
+  // The name carries a one-second stamp, so compare everything but the stamp.
+  const QRegularExpression stamp(QStringLiteral("_\\d{14}_"));
+  EXPECT_EQ(QString(*rows[0].thumbnailPath).replace(stamp, "_S_").toStdString(),
+            TaskProviderBase::thumbnailPathFor(output, file->id).replace(stamp, "_S_").toStdString());
   EXPECT_TRUE(rows[0].thumbnailPath->contains(file->id));
   EXPECT_EQ(Cache::refreshNotifier().value(), refreshBefore + 1);
   EXPECT_EQ(provider->queuedCount, 0);
