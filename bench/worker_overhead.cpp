@@ -1,7 +1,10 @@
 // Measures what the task worker adds to running ffmpeg: the same 20 short encodes (1 s of test
 // pattern to H.264) once through RunTaskWorker and once as plain QProcess runs in sequence.
-// Prints both wall times and their ratio. Run by hand: build-bench/bin/bench_worker_overhead
+// Prints both wall times and their ratio. The worker also probes each output after success (part of
+// its job), so a third figure adds that probe to the plain runs. Run by hand: build-bench/bin/bench_worker_overhead
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include "arun_tasks/run_task_worker.h"
 #include "arun_tasks/worker_ports.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr int kTasks = 20;
+constexpr int kRounds = 5;
 
 QStringList encodeArgs(const QString& output) {
   return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -89,9 +94,14 @@ QCoro::Task<qint64> throughWorker(QString dir, QString ffmpeg, QString tag) {
     QTimer tick;
     tick.setSingleShot(true);
     tick.start(2);
-    co_await qCoro(&tick, &QTimer::timeout);
+    co_await tick;
   }
   co_return timer.elapsed();
+}
+
+qint64 median(std::vector<qint64> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -106,16 +116,21 @@ int main(int argc, char** argv) {
   }
   direct(dir.path(), ffmpeg, QStringLiteral("warmup"), false);  // caches, encoder start-up
 
-  const qint64 plain = direct(dir.path(), ffmpeg, QStringLiteral("direct"), false);
-  const qint64 plainProbed = direct(dir.path(), ffmpeg, QStringLiteral("probed"), true);
-  const qint64 worker = QCoro::waitFor(throughWorker(dir.path(), ffmpeg, QStringLiteral("worker")));
+  // Rounds alternate the three ways, so a busy machine weighs on each alike; medians are shown.
+  std::vector<qint64> plain, plainProbed, worker;
+  for (int round = 0; round < kRounds; ++round) {
+    const QString tag = QStringLiteral("r%1").arg(round);
+    plain.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("direct"), false));
+    worker.push_back(QCoro::waitFor(throughWorker(dir.path(), ffmpeg, tag + QStringLiteral("worker"))));
+    plainProbed.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("probed"), true));
+  }
+  const qint64 p = median(plain), pp = median(plainProbed), w = median(worker);
 
-  std::printf("%d tasks: 1 s test pattern to H.264 (320x240, 25 fps)\n", kTasks);
-  std::printf("direct QProcess runs:            %6lld ms\n", static_cast<long long>(plain));
-  std::printf("direct runs + output probe:      %6lld ms\n", static_cast<long long>(plainProbed));
-  std::printf("through the worker (incl. probe): %5lld ms\n", static_cast<long long>(worker));
-  std::printf("worker / direct:                 %6.3f\n", static_cast<double>(worker) / static_cast<double>(plain));
-  std::printf("worker / direct + probe:         %6.3f\n",
-              static_cast<double>(worker) / static_cast<double>(plainProbed));
+  std::printf("%d tasks: 1 s test pattern to H.264 (320x240, 25 fps); median of %d rounds\n", kTasks, kRounds);
+  std::printf("direct QProcess runs:             %6lld ms\n", static_cast<long long>(p));
+  std::printf("direct runs + output probe:       %6lld ms\n", static_cast<long long>(pp));
+  std::printf("through the worker (incl. probe): %6lld ms\n", static_cast<long long>(w));
+  std::printf("worker / direct:                  %6.3f\n", static_cast<double>(w) / static_cast<double>(p));
+  std::printf("worker / direct + probe:          %6.3f\n", static_cast<double>(w) / static_cast<double>(pp));
   return 0;
 }

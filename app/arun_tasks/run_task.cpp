@@ -1,5 +1,6 @@
 #include "arun_tasks/run_task.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -91,6 +92,7 @@ RunTask::~RunTask() {
 QCoro::Task<void> RunTask::init(QString tempDir, QString supportDir, QString ffmpegPath, QString magickPath,
                                 ProgressSendPort statsPort, StatusSendPort statusPort, Json deviceFacts,
                                 Json applicationFacts, bool sendErrorReport) {
+  const Busy busy(this);
   _statsPort = std::move(statsPort);
   _statusPort = std::move(statusPort);
   co_await TaskHelper::instance().initialize(supportDir, ffmpegPath, magickPath, tempDir);
@@ -113,10 +115,7 @@ QCoro::Task<void> RunTask::addTasks(QList<RunTaskModel> models) {
   co_return;
 }
 
-QCoro::Task<bool> RunTask::isRunning() {
-  qDebug() << "DBG isRunning" << _running;
-  co_return _running;
-}
+QCoro::Task<bool> RunTask::isRunning() { co_return _running; }
 
 QCoro::Task<void> RunTask::runAsync() {
   // One loop at a time: two callers that both saw isRunning false must not start two.
@@ -126,9 +125,9 @@ QCoro::Task<void> RunTask::runAsync() {
 }
 
 QCoro::Task<void> RunTask::_loop() {
+  const Busy busy(this);
   while (true) {
     if (_queue.empty() || _stopping) {
-      qDebug() << "DBG loop ends";
       _running = false;
       co_return;
     }
@@ -298,7 +297,6 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
 }
 
 QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
-  qDebug() << "DBG cancel" << id.value_or("-") << _currentId.value_or("none");
   if (!_currentId) co_return;
   if (id && *id != *_currentId) co_return;  // that task is no longer the running one
   const QString cancelled = *_currentId;
@@ -310,7 +308,6 @@ QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
 }
 
 QCoro::Task<void> RunTask::cancelTaskFromQueue(QString id) {
-  qDebug() << "DBG drop" << id;
   _removeFromQueue(id);
   co_return;
 }
@@ -341,11 +338,13 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
 QCoro::Task<void> RunTask::generateThumbnail(QString input, QString output,
                                              std::optional<std::chrono::microseconds> time, int quality,
                                              std::optional<int> width) {
+  const Busy busy(this);
   QStringList args = thumbnailArguments(input, output, time, quality, width);
   co_await TaskHelper::instance().runRawCommand(std::move(args));
 }
 
 QCoro::Task<bool> RunTask::generatetAlbumCover(QString input, QString output) {
+  const Busy busy(this);
   try {
     const ProcessResult result = co_await TaskHelper::instance().getAlbumCover(input, output);
     co_return result.exitCode == 0;
@@ -355,6 +354,7 @@ QCoro::Task<bool> RunTask::generatetAlbumCover(QString input, QString output) {
 }
 
 QCoro::Task<std::optional<MediaInformation>> RunTask::getMediaInformation(QString path) {
+  const Busy busy(this);
   co_return co_await TaskHelper::instance().runProbe(path);
 }
 
@@ -366,11 +366,10 @@ void RunTask::shutdown() {
   QElapsedTimer waited;
   waited.start();
   // Serve events so the waiting work sees its processes end and finishes.
-  while (TaskHelperSession::runningInThisThread() > 0 && waited.elapsed() < kShutdownWaitMs) {
+  while ((TaskHelperSession::runningInThisThread() > 0 || _busy > 0) && waited.elapsed() < kShutdownWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(5);
+    QThread::msleep(2);
   }
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 QStringList RunTask::queuedIds() const {
@@ -390,7 +389,6 @@ void RunTask::_deleteOutput(const QString& path) {
 }
 
 void RunTask::_send(const TaskStatusMessage& message) const {
-  qDebug() << "DBG send" << message.id << outputStatusName(message.status) << message.keys();
   if (_statusPort.isSet()) _statusPort.send(message);
 }
 

@@ -59,8 +59,9 @@ class RunTask : public QObject {
   // 0 when nothing is expected.
   static double overallPercentage(std::int64_t doneMs, std::int64_t totalMs);
 
-  // Teardown: empties the queue, ends every process of this thread and waits (at most a few
-  // seconds, serving events) until they have exited, so no child outlives the worker.
+  // Teardown: empties the queue, ends every process of this thread and serves events (for a few
+  // seconds at most) until the processes have exited and the operations waiting on them have
+  // ended, so no child outlives the worker and nothing resumes on a freed object.
   void shutdown();
 
   // Read access for the owner and for tests.
@@ -68,6 +69,19 @@ class RunTask : public QObject {
   std::optional<QString> currentId() const { return _currentId; }
 
  private:
+  // Counts the operations that are under way (they may be waiting), so teardown can let them end
+  // before this object goes.
+  class Busy {
+   public:
+    explicit Busy(RunTask* runTask) : _runTask(runTask) { ++_runTask->_busy; }
+    ~Busy() { --_runTask->_busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    RunTask* _runTask;
+  };
+
   // Per-task progress state of an ffmpeg task, keyed by each command's argId.
   struct Progress {
     std::int64_t totalMs = 0;
@@ -99,4 +113,5 @@ class RunTask : public QObject {
   Progress _progress;
   QNetworkAccessManager* _reportClient = nullptr;
   bool _stopping = false;
+  int _busy = 0;
 };

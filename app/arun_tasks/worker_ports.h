@@ -14,8 +14,9 @@ class ProgressSendPort;
 // send end to the worker; a message sent from the worker thread reaches the receive end's
 // listeners as a queued, copied value, in sending order. There is no order between the two.
 //
-// Both ends share the receive object, so neither side can free it under the other: it goes
-// (deleteLater, on its own thread) when the last end is dropped.
+// Listeners connect to `received` with a context object that lives on the listening thread, so
+// delivery is queued there. Both ends share the receive object, so neither side can free it under
+// the other: it goes (deleteLater, on its own thread) when the last end is dropped.
 class StatusReceivePort : public QObject, public std::enable_shared_from_this<StatusReceivePort> {
   Q_OBJECT
 

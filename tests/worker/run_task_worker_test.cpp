@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -165,7 +166,7 @@ TEST_F(RunTaskWorkerTest, RequestsAreServedWhileATaskRuns) {
   EXPECT_TRUE(log.terminalOf("long").isEmpty());  // the task is still running
   QCoro::waitFor(worker->cancelProcess(QString("long")));
   ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(log.terminalOf("long").size(), 2);
+  EXPECT_TRUE(waitUntil([&] { return log.terminalOf("long").size() == 2; }, 5s));
   EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -258,6 +259,14 @@ TEST_F(RunTaskWorkerTest, StressOfFiftyShortTasksWithRandomCancels) {
   }
   ASSERT_TRUE(waitIdle(5s));
   EXPECT_LT(took.elapsed(), 30000);
+  // The status channel keeps no order with the answers: wait for the loop's last messages.
+  auto loopEnded = [&](const QString& id) {
+    for (const auto& m : log.terminalOf(id)) {
+      if (m.contains("time")) return true;
+    }
+    return log.messagesOf(id).isEmpty();
+  };
+  EXPECT_TRUE(waitUntil([&] { return std::all_of(ids.begin(), ids.end(), loopEnded); }, 5s));
   int cancelled = 0;
   for (const QString& id : ids) {
     const auto terminal = log.terminalOf(id);
@@ -272,6 +281,7 @@ TEST_F(RunTaskWorkerTest, StressOfFiftyShortTasksWithRandomCancels) {
     QStringList seen;
     for (const auto& m : log.messagesOf(id)) seen << outputStatusName(m.status) + (m.contains("time") ? "+time" : "");
     EXPECT_EQ(fromLoop, 1) << id.toStdString() << " " << seen.join(',').toStdString();  // one from the loop
+    if (terminal.isEmpty()) continue;
     for (const auto& m : terminal) EXPECT_EQ(m.status, terminal[0].status) << id.toStdString();
     if (terminal[0].status == OutputStatus::cancelled) {
       ++cancelled;
