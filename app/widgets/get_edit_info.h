@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class InputImage;
+
+// The image tile's summary of what the image editor applied to `image`: empty until the editor
+// has completed once for it (its horizontal flip is still unset); otherwise "Applied: " when a
+// crop, a flip or a rotation is set, then those of "Crop", "Flip" and "Rotate" that apply, joined
+// by ", ", all in capitals (e.g. "APPLIED: CROP, ROTATE").
+QString getEditInfo(const InputImage& image);

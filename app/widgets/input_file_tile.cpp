@@ -1,0 +1,258 @@
+#include "widgets/input_file_tile.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "providers/task_base.h"
+#include "providers/theme_provider.h"
+#include "widgets/hover_icon_button.h"
+#include "widgets/icon_view.h"
+#include "widgets/input_tile_parts.h"
+#include "widgets/squircle_checkbox.h"
+#include "widgets/text_label.h"
+#include "widgets/thumbnail_view.h"
+
+namespace {
+
+constexpr int kMargin = 4;  // free space above and below every tile
+
+HoverIconButton* rowButton(Icon icon, ThemedColor hoverColor, QString tooltip, std::function<void()> onTap) {
+  HoverIconButton::Options options;
+  options.icon = icon;
+  options.onTap = std::move(onTap);
+  options.iconSize = 18;
+  options.inset = QMargins(6, 6, 6, 6);
+  options.height = 20;
+  options.backgroundColor = ThemedColor([](const Fh& set) { return set.background; });
+  options.hoverColor = std::move(hoverColor);
+  options.iconColor = ThemedColor([](const Fh& set) { return withOpacity(set.text, 0.5); });
+  options.hoverIconColor = QColor(Qt::white);
+  options.tooltip = std::move(tooltip);
+  return new HoverIconButton(options);
+}
+
+}  // namespace
+
+InputFileTile::InputFileTile(QString fileId, Metrics metrics, QWidget* parent)
+    : QWidget(parent), _fileId(std::move(fileId)), _metrics(metrics) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, kMargin, 0, kMargin);
+  layout->setSpacing(0);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void InputFileTile::setExpanded(bool expanded) {
+  if (_expanded == expanded) return;
+  _expanded = expanded;
+  rebuild();
+}
+
+void InputFileTile::rebuild() {
+  ++_buildCount;
+  syncThumbnail();
+  ThumbnailView* thumbnail = thumbnailView();
+  thumbnail->setParent(this);  // kept across builds: its picture stays decoded
+  // The old content may hold the control whose tap led here: it goes once that tap is over.
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
+  _checkbox = nullptr;
+  _dragHandle = nullptr;
+  _removeButton = nullptr;
+  _startButton = nullptr;
+  _name = nullptr;
+  _stripRow = nullptr;
+  _panel = nullptr;
+  _clearLink = nullptr;
+  _chip = nullptr;
+
+  _content = new QWidget(this);
+  auto* column = new QVBoxLayout(_content);
+  column->setContentsMargins(0, 5, 0, 1);  // the bottom line's width
+  column->setSpacing(0);
+  column->addWidget(buildMainRow());
+  if (QWidget* below = buildBelowRow()) {
+    column->addSpacing(8);
+    column->addWidget(below);
+  }
+  if (showsStrip()) {
+    column->addSpacing(8);
+    column->addWidget(buildStrip());
+  }
+  column->addSpacing(_metrics.closingSpace);
+  layout()->addWidget(_content);
+  _content->show();
+  updateGeometry();
+  update();
+}
+
+QWidget* InputFileTile::buildMainRow() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const bool viewOnly = _common.viewOnly.has_value();
+  QPointer<InputFileTile> self(this);
+
+  if (!viewOnly) {
+    auto* leading = new QWidget;
+    leading->setFixedSize(24, ThumbnailView::kHeight);
+    auto* leadingLayout = new QVBoxLayout(leading);
+    leadingLayout->setContentsMargins(0, 0, 0, 0);
+    if (_common.selectable) {
+      _checkbox = new SquircleCheckbox(_common.isSelected, [self](std::optional<bool> value) {
+        if (self && self->_common.onSelect) {
+          const auto onSelect = self->_common.onSelect;
+          onSelect(value.value_or(false));
+        }
+      });
+      leadingLayout->addWidget(_checkbox, 0, Qt::AlignCenter);
+    } else {
+      // No action of its own: in a reorderable list the whole row is the drag source.
+      auto* handle = new IconView(StockIcon::reorder, 18, [](const Fh& set) { return set.secondaryText; });
+      auto* box = new QWidget;
+      box->setFixedSize(24, 24);
+      auto* boxLayout = new QVBoxLayout(box);
+      boxLayout->setContentsMargins(0, 0, 0, 0);
+      boxLayout->addWidget(handle, 0, Qt::AlignCenter);
+      _dragHandle = box;
+      leadingLayout->addWidget(box, 0, Qt::AlignCenter);
+    }
+    layout->addWidget(leading, 0, Qt::AlignTop);
+    layout->addSpacing(_metrics.leadingGap);
+  }
+
+  ThumbnailView* thumbnail = thumbnailView();
+  layout->addWidget(thumbnail, 0, Qt::AlignTop);
+  thumbnail->show();
+  layout->addSpacing(_metrics.thumbnailGap);
+
+  auto* text = new QWidget;
+  QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  textPolicy.setHeightForWidth(true);
+  text->setSizePolicy(textPolicy);
+  auto* textLayout = new QVBoxLayout(text);
+  textLayout->setContentsMargins(0, 0, 0, 0);
+  textLayout->setSpacing(0);
+  _name = new FileNameText(QFileInfo(filePath()).fileName());
+  textLayout->addWidget(_name);
+  textLayout->addSpacing(5);
+  auto* facts = new QHBoxLayout;
+  facts->setSpacing(8);
+  _facts = factTexts();
+  for (const QString& fact : _facts) {
+    auto* label = new TextLabel(fact, TextStyle{12, 400, 0, std::nullopt},
+                                [](const Fh& set) { return set.secondaryText; });
+    label->setObjectName(QStringLiteral("tileFact"));
+    facts->addWidget(label);
+  }
+  facts->addStretch(1);
+  textLayout->addLayout(facts);
+  layout->addWidget(text, 1, Qt::AlignTop);
+
+  if (!viewOnly) {
+    layout->addSpacing(16);
+    _removeButton = rowButton(Icon::code(61093), QColor::fromRgba(0xFFF44336), QStringLiteral("Remove file"), [self] {
+      if (self && self->_common.onRemove) {
+        const auto onRemove = self->_common.onRemove;
+        onRemove();
+      }
+    });
+    layout->addWidget(_removeButton, 0, Qt::AlignTop);
+    if (_common.showStart) {
+      layout->addSpacing(5);
+      _startButton = rowButton(Icon::code(57649), QColor::fromRgba(kAccentColor), QStringLiteral("Start"), [self] {
+        if (self && self->_common.onStart) {
+          const auto onStart = self->_common.onStart;
+          onStart();
+        }
+      });
+      layout->addWidget(_startButton, 0, Qt::AlignTop);
+    }
+  }
+  return row;
+}
+
+QWidget* InputFileTile::makeOptionsToggle() const {
+  auto* toggle = new QWidget;
+  auto* layout = new QHBoxLayout(toggle);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const bool expanded = _expanded;
+  const auto color = [expanded](const Fh& set) { return expanded ? QColor::fromRgba(kAccentColor) : set.text; };
+  auto* label = new TextLabel(QStringLiteral("Individual options").toUpper(), TextStyle{11, 400, 0, std::nullopt}, color);
+  label->setObjectName(QStringLiteral("individualOptionsLabel"));
+  layout->addWidget(label);
+  layout->addSpacing(_metrics.toggleArrowGap);
+  layout->addWidget(new IconView(StockIcon::keyboardArrowDown, 18, color));
+  return toggle;
+}
+
+TileChip* InputFileTile::makeChip(Icon icon, const QString& label, std::function<void()> onTap) {
+  _chip = new TileChip(icon, label, std::move(onTap));
+  return _chip;
+}
+
+QWidget* InputFileTile::buildStrip() {
+  auto* strip = new QWidget;
+  strip->setObjectName(QStringLiteral("optionsStrip"));
+  auto* layout = new QVBoxLayout(strip);
+  layout->setContentsMargins(_metrics.stripIndent, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addSpacing(4);
+  QPointer<InputFileTile> self(this);
+  _stripRow = new OptionsStripRow([self] {
+    if (self) self->setExpanded(!self->_expanded);
+  });
+  auto* row = new QHBoxLayout(_stripRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  fillStripRow(row);
+  layout->addWidget(_stripRow);
+  layout->addSpacing(8);
+  if (_expanded) {
+    _panel = buildOptionsPanel();
+    if (_panel) layout->addWidget(_panel);
+  }
+  layout->addSpacing(6);
+  if (_common.hasOptions) {
+    _clearLink = new ClearOptionsLink([self] {
+      if (self) self->clearOptions();
+    });
+    layout->addWidget(_clearLink, 0, Qt::AlignRight);
+  }
+  return strip;
+}
+
+void InputFileTile::attachToProvider() {
+  TaskProviderBase* found = TaskProviderBase::of(this);
+  if (found == provider()) return;
+  disconnect(_providerConnection);
+  _provider = found;
+  _providerGuard = found;
+  if (!found) return;
+  _providerConnection = found->connectKeyedView(this, _fileId, [this] { rebuild(); });
+}
+
+bool InputFileTile::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) attachToProvider();
+  return QWidget::event(event);
+}
+
+void InputFileTile::paintEvent(QPaintEvent*) {
+  const Fh& set = ThemeProvider::of(this);
+  QPainter p(this);
+  // The bottom line of the tile's box, inside the free space below it.
+  p.fillRect(QRect(0, height() - kMargin - 1, width(), 1), set.border);
+  ThumbnailView* thumbnail = thumbnailView();
+  if (thumbnail->isVisible() && thumbnail->parentWidget()) {
+    const QRectF frame(QPointF(thumbnail->mapTo(this, QPoint(0, 0))), QSizeF(thumbnail->size()));
+    ThumbnailView::paintOutline(p, frame, thumbnail->cornerRadius(), set.border);
+  }
+}
