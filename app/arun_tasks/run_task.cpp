@@ -148,6 +148,9 @@ QCoro::Task<void> RunTask::_loop() {
 }
 
 QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch) {
+  // Set before "running" goes out: a cancel that answers that message must find its task,
+  // even while the first process is still starting.
+  _currentId = task.id;
   _send(TaskStatusMessage::running(task.id));
   _progress = Progress{};
   for (const RunTaskArgs& command : task.commands) {

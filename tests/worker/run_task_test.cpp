@@ -230,6 +230,16 @@ TEST_F(RunTaskTest, CancelWithAnIdCancelsOnlyThatRunningTask) {
   EXPECT_EQ(log.terminalOf("a").size(), 2);
 }
 
+TEST_F(RunTaskTest, ACancelWhileTheFirstProcessIsStartingStillCancelsTheTask) {
+  const FakeTool fake = initWithFakeFfmpeg();
+  start({ffmpegTask("a", {{"fake:sleep", "30"}}, path("a.mp4"))});
+  // No wait for the process: the cancel answers the "running" message at once.
+  QCoro::waitFor(runTask->cancelProcess(QString("a")));
+  ASSERT_TRUE(waitIdle());
+  ASSERT_FALSE(log.terminalOf("a").isEmpty());
+  for (const TaskStatusMessage& m : log.terminalOf("a")) EXPECT_EQ(m.status, OutputStatus::cancelled);
+}
+
 TEST_F(RunTaskTest, CancelTaskFromQueueDropsAWaitingTask) {
   const FakeTool fake = initWithFakeFfmpeg();
   start({ffmpegTask("a", {{"fake:sleep", "0.3"}}, path("a.mp4")), ffmpegTask("b", {quick(path("b"))}, path("b"))});
