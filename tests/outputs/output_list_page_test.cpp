@@ -1,0 +1,175 @@
+#include <chrono>
+#include <memory>
+
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "outputs/outputs_test_support.h"
+#include "providers/feedback.h"
+#include "providers/screen_registry.h"
+#include "providers/task_provider.h"
+#include "providers/theme_provider.h"
+#include "screens/output_list/empty_history_card.h"
+#include "screens/output_list/history_bar.h"
+#include "screens/output_list/history_checkbox.h"
+#include "screens/output_list/history_list.h"
+#include "screens/output_list/output_list_controller.h"
+#include "screens/output_list/output_list_page.h"
+#include "utils/cache/cache.h"
+#include "utils/cache/refresh_notifier.h"
+#include "widgets/activity_indicator.h"
+#include "widgets/hover_icon_button.h"
+#include "widgets/my_sliver_navigation_bar.h"
+#include "widgets/output_widgets/output_list_tile.h"
+#include "widgets/popup_menus/task_from_popup.h"
+#include "widgets/sliver_scroll_view.h"
+#include "widgets/text_label.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using outputs_test::OutputsTest;
+using outputs_test::waitUntil;
+
+class PageTest : public OutputsTest {
+ protected:
+  void SetUp() override {
+    OutputsTest::SetUp();
+    provider = std::make_unique<TaskProvider>(std::make_shared<RecordingFeedback>());
+  }
+  void TearDown() override {
+    holder.reset();
+    provider.reset();
+    OutputsTest::TearDown();
+  }
+
+  OutputListPage* show(const Fh& set = Fh::darkSet()) {
+    auto* scope = new QWidget;
+    TaskProviderBase::provide(scope, provider.get());
+    page = new OutputListPage(provider.get(), Cache::database(), &Cache::refreshNotifier(), 0ms, scope);
+    auto* layout = new QVBoxLayout(scope);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    holder = std::make_unique<ThemeProvider>(set, scope);
+    holder->resize(610, 620);
+    holder->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
+    return page;
+  }
+
+  void settle() { ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading(); })); }
+
+  std::unique_ptr<TaskProvider> provider;
+  std::unique_ptr<ThemeProvider> holder;
+  OutputListPage* page = nullptr;
+};
+
+TEST_F(PageTest, TheShellGetsThisPageForTheOutputScreenId) {
+  ASSERT_TRUE(ScreenRegistry::instance().hasPage("output"));
+  QWidget scope;
+  TaskProviderBase::provide(&scope, provider.get());
+  std::unique_ptr<QWidget> created(provider->getCurrentScreen("output", &scope));
+  EXPECT_NE(qobject_cast<OutputListPage*>(created.get()), nullptr);
+}
+
+TEST_F(PageTest, AnEmptyHistoryShowsTheCardUnderTheTitleBar) {
+  show();
+  settle();
+  EXPECT_EQ(page->navigationBar()->leading()->property("takesBarFontSize").toBool(), true);
+  EXPECT_EQ(static_cast<TextLabel*>(page->navigationBar()->leading())->label(), "Outputs");
+  EXPECT_EQ(static_cast<TextLabel*>(page->navigationBar()->largeTitle())->label(), "History & currently running tasks");
+  EXPECT_TRUE(page->emptyCard()->isVisible());
+  EXPECT_FALSE(page->spinner()->isVisible());
+  EXPECT_EQ(page->historyBar()->heading()->label(), "Recent");
+  EXPECT_FALSE(page->historyBar()->deleteButton()->isVisible());
+}
+
+TEST_F(PageTest, RowsAreBuiltLazilyAndTheEndOfTheViewLoadsTheNextPage) {
+  storeMixedHistory();
+  for (int i = 0; i < 35; ++i) store(finished(TaskFrom::videoMerger, 100 + i, QStringLiteral("old%1").arg(i)));
+  show();
+  settle();
+  EXPECT_FALSE(page->emptyCard()->isVisible());
+  HistoryList* list = page->historyList();
+  EXPECT_EQ(list->rowCount(), 10);
+  SliverScrollView* scroll = page->scrollView();
+  for (int loads = 0; loads < 6; ++loads) {
+    scroll->setScrollOffset(scroll->maxScrollOffset());
+    settle();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(list->rowCount(), 60);
+  EXPECT_EQ(page->controller()->page(), 6);
+  // Only the rows near the viewport exist as widgets.
+  EXPECT_GT(list->builtRowCount(), 0);
+  EXPECT_LT(list->builtRowCount(), 40);
+  EXPECT_NE(list->tileFor(page->controller()->history().last().id), nullptr);
+  EXPECT_EQ(list->tileFor(page->controller()->history().first().id), nullptr);
+  // Back at the top, the first rows are built again.
+  scroll->setScrollOffset(0);
+  QCoreApplication::processEvents();
+  EXPECT_NE(list->tileFor(page->controller()->history().first().id), nullptr);
+}
+
+TEST_F(PageTest, TickingRowsShowsTheCountAndTheDeleteButton) {
+  const QStringList ids = storeMixedHistory();
+  show();
+  settle();
+  HistoryCheckbox* box = page->historyList()->checkboxFor(ids[0]);
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(12, 25));
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(page->historyBar()->heading()->label(), "Selected items (1)");
+  EXPECT_TRUE(page->historyBar()->deleteButton()->isVisible());
+  QTest::mouseClick(page->historyBar()->selectAllButton(), Qt::LeftButton);
+  EXPECT_EQ(page->historyBar()->heading()->label(), "Selected items (25)");
+  EXPECT_TRUE(page->historyBar()->selectAllButton()->currentFill() == QColor::fromRgba(kAccentColor));
+  QTest::mouseClick(page->historyBar()->deleteButton(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([] { return storedCount() == 0; }));
+  EXPECT_TRUE(page->emptyCard()->isVisible());
+}
+
+TEST_F(PageTest, NewOutputsAppearAtTheTopWhileEveryToolIsListed) {
+  storeMixedHistory();
+  show();
+  settle();
+  const OutputFile fresh = finished(TaskFrom::videoMerger, -30, QStringLiteral("fresh"));
+  store(fresh);
+  Cache::refreshNotifier().setValue(Cache::refreshNotifier().value() + 1);
+  ASSERT_TRUE(waitUntil([&] { return page->controller()->history().first().id == fresh.id; }));
+  settle();
+  EXPECT_NE(page->historyList()->tileFor(fresh.id), nullptr);
+}
+
+TEST_F(PageTest, TheFilterMenuReloadsTheHistoryForOneTool) {
+  storeMixedHistory();
+  show();
+  settle();
+  page->controller()->changeFilter(TaskFrom::imageResizer);
+  EXPECT_EQ(page->historyBar()->filterPopup()->faceText(), "Image Resizer");
+  settle();
+  EXPECT_EQ(page->historyList()->rowCount(), 6);
+}
+
+TEST_F(PageTest, TheSectionsFollowTheStateHolder) {
+  auto queued = std::make_shared<OutputFile>(TaskFrom::videoCompressor, MediaInformation(), "/in/q.mp4",
+                                             OutputStatus::inQueue);
+  provider->outputs.insert(queued);
+  show();
+  settle();
+  EXPECT_EQ(page->findChildren<OutputListTile*>().size(), 1);
+  queued->status = OutputStatus::failed;
+  provider->notify({"outputList"});
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] {
+    for (OutputListTile* tile : page->findChildren<OutputListTile*>()) {
+      if (tile->isVisible() && tile->retryButton()) return true;
+    }
+    return false;
+  }, 5000));
+}
+
+}  // namespace

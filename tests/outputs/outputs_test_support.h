@@ -1,0 +1,112 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "models/output_file.h"
+#include "support/app_folder.h"
+#include "utils/error_catcher/error_handler.h"
+
+namespace outputs_test {
+
+namespace detail {
+
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop loop;
+};
+
+template <class T>
+QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+  try {
+    outcome->value.emplace(co_await task);
+  } catch (...) {
+    outcome->error = std::current_exception();
+  }
+  outcome->done = true;
+  outcome->loop.quit();
+}
+
+struct Unit {};
+
+inline QCoro::Task<Unit> asUnit(QCoro::Task<void> task) {
+  co_await task;
+  co_return Unit{};
+}
+
+}  // namespace detail
+
+// Runs the event loop until `task` completes; answers its value or rethrows its failure.
+template <class T>
+T awaitTask(QCoro::Task<T> task, int timeoutMs = 60000) {
+  auto outcome = std::make_shared<detail::Outcome<T>>();
+  [[maybe_unused]] auto runner = detail::settle<T>(std::move(task), outcome);
+  if (!outcome->done) {
+    QTimer::singleShot(timeoutMs, &outcome->loop, &QEventLoop::quit);
+    outcome->loop.exec();
+  }
+  if (!outcome->done) throw std::runtime_error("The task did not complete in time");
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  return std::move(*outcome->value);
+}
+
+inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 60000) {
+  awaitTask<detail::Unit>(detail::asUnit(std::move(task)), timeoutMs);
+}
+
+// Runs the event loop until `condition` holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+// Keeps every report the catcher hands it.
+class RecordingHandler : public ErrorHandler {
+ public:
+  QCoro::Task<bool> handle(Report report) override;
+  std::vector<Report> reports;
+};
+
+// A private application folder with an open settings store and database, and a catcher that
+// records.
+class OutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void putSetting(const QString& key, const QVariant& value);
+  QString scratch() const { return _folder.scratch(); }
+  QString folder(const QString& name) const;
+
+  // A finished record of `from`, made `secondsAgo` before a fixed moment (larger: older).
+  static OutputFile finished(TaskFrom from, int secondsAgo, const QString& name);
+  // Stores `file` in the history.
+  static void store(const OutputFile& file);
+  // Stores the 25 mixed rows the history tests read: rows i = 0..24, newest first, the
+  // origins cycling through video converter, video compressor, audio converter and image
+  // resizer. Answers their ids, newest first.
+  static QStringList storeMixedHistory();
+  static QList<TaskFrom> mixedOrigins();
+  static int storedCount(TaskFrom from = TaskFrom::all);
+
+  std::shared_ptr<RecordingHandler> reports = std::make_shared<RecordingHandler>();
+
+ private:
+  test_support::AppFolder _folder;
+};
+
+}  // namespace outputs_test
