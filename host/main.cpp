@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "engine/engine_application.h"
 #include "engine/engine_view_controller.h"
 #include "host/app_delegate.h"
 #include "host/broken_pipe.h"
@@ -12,7 +13,8 @@
 int main(int argc, char** argv) {
   // Linux has no activation event before the first window, so ignore SIGPIPE from the start too.
   ignoreBrokenPipe();
-  QApplication application(argc, argv);
+  // The App installs its error catcher around event delivery through this object.
+  EngineApplication application(argc, argv);
   QApplication::setApplicationName("Tervik");
 
   const QStringList paths = openedFilesFromArguments(QApplication::arguments());

@@ -1,5 +1,8 @@
 #include "utils/window.h"
 
+#include "providers/theme_provider.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
 #include "utils/window_manager.h"
 
 namespace {
@@ -35,3 +38,15 @@ QCoro::Task<void> toNormalSize() { co_await toSize(kNormalWindowSize); }
 QCoro::Task<void> toTrimEditorSize() { co_await toSize(kTrimEditorWindowSize); }
 
 QCoro::Task<void> toVideoEditorSize() { co_await toSize(kVideoEditorWindowSize); }
+
+QCoro::Task<void> setWindowEffects() {
+  const Fh& set = AppThemeProvider::colorSetFor(Cache::settingsBox().get(QStringLiteral("apptheme")));
+  QCoro::Task<void> applied = setWindowEffects(set.window);
+  co_await applied;
+}
+
+QCoro::Task<void> setWindowEffects(QColor windowColor) {
+  // The host decides between translucent and opaque: only it knows whether a compositor runs.
+  QCoro::Task<void> applied = WindowManager::setTranslucentEffect(windowColor);
+  co_await applied;
+}

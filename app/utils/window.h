@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QSize>
 
@@ -15,6 +16,12 @@ inline constexpr QSize kVideoEditorWindowSize{1000, 730};
 QCoro::Task<void> toNormalSize();
 QCoro::Task<void> toTrimEditorSize();
 QCoro::Task<void> toVideoEditorSize();
+
+// The window's translucent layer: the stored colour set's window colour, at 80 % where a
+// compositor blends it with what lies beneath and opaque where none does.
+QCoro::Task<void> setWindowEffects();
+// The same with the window colour of a given set (the root view follows theme changes).
+QCoro::Task<void> setWindowEffects(QColor windowColor);
 
 // The rectangle of `size` centred on the centre of `current`.
 QRect centredBounds(const QRect& current, QSize size);

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QEventLoop>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "support/app_folder.h"
+#include "support/fake_tools.h"
+#include "utils/error_catcher/error_handler.h"
+
+class TervikApp;
+
+namespace shell_test {
+
+namespace detail {
+
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop loop;
+};
+
+template <class T>
+QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+  try {
+    outcome->value.emplace(co_await task);
+  } catch (...) {
+    outcome->error = std::current_exception();
+  }
+  outcome->done = true;
+  outcome->loop.quit();
+}
+
+struct Unit {};
+
+inline QCoro::Task<Unit> asUnit(QCoro::Task<void> task) {
+  co_await task;
+  co_return Unit{};
+}
+
+}  // namespace detail
+
+// Runs the event loop until `task` completes; answers its value or rethrows its failure.
+template <class T>
+T awaitTask(QCoro::Task<T> task, int timeoutMs = 30000) {
+  auto outcome = std::make_shared<detail::Outcome<T>>();
+  [[maybe_unused]] auto runner = detail::settle<T>(std::move(task), outcome);
+  if (!outcome->done) {
+    QTimer::singleShot(timeoutMs, &outcome->loop, &QEventLoop::quit);
+    outcome->loop.exec();
+  }
+  if (!outcome->done) throw std::runtime_error("The task did not complete in time");
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  return std::move(*outcome->value);
+}
+
+inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 30000) {
+  awaitTask<detail::Unit>(detail::asUnit(std::move(task)), timeoutMs);
+}
+
+// Runs the event loop until `condition` holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+// Keeps every report the UI thread's catcher hands it.
+class RecordingHandler : public ErrorHandler {
+ public:
+  QCoro::Task<bool> handle(Report report) override;
+  std::vector<Report> reports;
+};
+
+// A task that completes with `value` at the next turn of the event loop.
+QCoro::Task<bool> answerLater(bool value);
+
+// A click in the middle of `widget`.
+void click(QWidget* widget);
+// The pointer enters or leaves `widget`.
+void hover(QWidget* widget, bool inside);
+
+// A private application folder with an open settings store, a recording catcher, passing tool
+// tests for the home window, no probing of the real install folders, a setup screen that only
+// waits for its completion, and a recording address opener.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void putSetting(const QString& key, const QVariant& value);
+  void removeSetting(const QString& key);
+  QVariant setting(const QString& key) const;
+  // Stores "didSetup" and two fake tool paths.
+  void storeSetUpState();
+
+  // A new folder under the scratch folder.
+  QString folder(const QString& name) const;
+
+  // An 810 by 620 window with the root view inside, shown.
+  TervikApp* showRootView();
+  QWidget* window() const { return _window.get(); }
+
+  // The completion callbacks of every setup screen made so far, in order.
+  static QList<std::function<void()>>& setupCallbacks();
+
+  std::shared_ptr<RecordingHandler> reports = std::make_shared<RecordingHandler>();
+  QList<QUrl> openedUrls;
+  test_support::AppFolder appFolder;
+
+ private:
+  std::unique_ptr<QWidget> _window;
+};
+
+}  // namespace shell_test
