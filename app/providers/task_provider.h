@@ -10,6 +10,8 @@
 #include "models/output_file.h"
 #include "models/task_enums.h"
 #include "providers/input_files.h"
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_base.h"
 
 class Feedback;
@@ -22,6 +24,8 @@ class QWidget;
 // image tools, then the video editor.
 class TaskProvider : public virtual TaskProviderBase
                    , public InputFiles
+                   , public VideoConverterTasks
+                   , public VideoCompressorTasks
                    // , public VideoConverterTasks  (and the other tools' mixins)
 {
  public:

@@ -122,7 +122,7 @@ TEST_F(RebuildAndNavigationTest, CurrentScreenComesFromTheRegistryElseAnEmptyVie
   const Case cases[] = {
       {"output", "outputsPage"},
       {"unknown", "emptyScreen"},
-      {"videoCompressor", "emptyScreen"},  // not built yet
+      {"videoMerger", "emptyScreen"},      // not built yet
       {"homeScreen", "emptyScreen"},       // a section, not a page
   };
   for (const Case& c : cases) {

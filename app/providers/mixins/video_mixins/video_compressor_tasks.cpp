@@ -1,0 +1,117 @@
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include <QPointer>
+
+#include "arun_tasks/run_task_args.h"
+#include "models/output_file.h"
+#include "providers/mixins/queue_batch.h"
+#include "providers/mixins/video_mixins/video_tool_frame.h"
+#include "utils/codec_helpers.h"
+
+VideoCompressorTasks::VideoCompressorTasks() {
+  // A stand-in mixed in ahead of TaskProvider (as the state holder's own tests do) keeps the slot.
+  if (!hasQueueOperation(TaskFrom::videoCompressor)) {
+    registerVideoQueue(TaskFrom::videoCompressor, [this](InputVideoList inputs) { return vcoAddToQueue(std::move(inputs)); });
+  }
+  registerOutputFolder(vcoOutputPath, QStringLiteral("Same as input"));
+}
+
+QCoro::Task<void> VideoCompressorTasks::vcoAddToQueue(InputVideoList inputs) {
+  const QPointer<TaskProviderBase> self(this);
+  QueueBatch batch(*this, TaskFrom::videoCompressor);
+  for (const auto& input : inputs) {
+    const CompressorOptions resolved = _resolve(*input);
+    QCoro::Task<QString> pathTask = batch.outputPath(
+        input->path, *resolved.outputPath, _namingOptions(*resolved.formatConvertTo, input->mediaInformation));
+    const QString out = co_await std::move(pathTask);
+    if (!self || self->isDisposed()) throw std::runtime_error("The state holder was disposed while a batch was queued");
+    _addTask(batch, input, resolved, out, vcoCrf);
+  }
+  QCoro::Task<void> commitTask = batch.commit();
+  co_await std::move(commitTask);
+}
+
+CompressorOptions VideoCompressorTasks::_resolve(const InputVideo& input) const {
+  const CompressorOptions& own = input.compressorOptions;
+  CompressorOptions resolved;
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(vcoDeleteOriginalFile);
+  resolved.formatConvertTo = own.formatConvertTo.value_or(vcoFormat);
+  resolved.crf = own.crf.value_or(vcoCrf);
+  resolved.outputPath = own.outputPath.value_or(vcoOutputPath);
+  resolved.start = own.start;
+  resolved.end = own.end;
+  resolved.percentage = own.percentage.value_or(80);
+  return resolved;
+}
+
+OutputPathOptions VideoCompressorTasks::_namingOptions(const QString& format, const MediaInformation& info) {
+  OutputPathOptions naming;
+  naming.selectedFormat = namingFormat(format, info);
+  return naming;
+}
+
+// Kept out of the coroutine: GCC 12 mishandles some temporaries in coroutine frames.
+void VideoCompressorTasks::_addTask(QueueBatch& batch, const std::shared_ptr<InputVideo>& input,
+                                    const CompressorOptions& resolved, const QString& out, const QString& quality) {
+  const QStringList args = _getCommand(*input, out, quality, bitrateCeiling(input->mediaInformation), isWebmOutput(out));
+  const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
+  OutputFile record(TaskFrom::videoCompressor, input->mediaInformation, input->path, OutputStatus::inQueue);
+  record.outputPath = out;
+  record.thumbnailPath = input->thumbnailPath;
+  record.compressorOptions = resolved;
+  batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path}, *resolved.deleteOriginalFile,
+            {input->id});
+}
+
+QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QString& outputPath,
+                                              const QString& quality, qint64 maxRateK, bool webm) {
+  const CompressorOptions& own = input.compressorOptions;
+  const QString extension = VideoToolFrame::outputExtension(outputPath);
+  const bool hasAudio = input.mediaInformation.hasAudio();
+  const QString rate = QString::number(maxRateK) + QLatin1Char('k');
+  const QString buffer = QString::number(2 * maxRateK) + QLatin1Char('k');
+  const QStringList subtitles = getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
+
+  QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
+  args << QStringLiteral("-i") << input.path;
+  if (webm) {
+    args << QStringLiteral("-c:v") << QStringLiteral("libvpx-vp9");
+  } else {
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("fast");
+  }
+  args << QStringLiteral("-crf") << own.crf.value_or(quality);
+  if (webm) {
+    args << QStringLiteral("-b:v") << rate << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
+    if (hasAudio) args << QStringLiteral("-c:a") << QStringLiteral("libvorbis");
+    args << subtitles;
+    args << QStringLiteral("-cpu-used") << QStringLiteral("4");
+  } else {
+    args << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
+    if (hasAudio) args << getAudioCodec(extension);
+    args << subtitles;
+  }
+  args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
+  if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  args << VideoToolFrame::trimOutputArguments(own.start, own.end);
+  args << outputPath;
+  return args;
+}
+
+qint64 VideoCompressorTasks::bitrateCeiling(const MediaInformation& info) {
+  const qint64 bitsPerSecond = info.bitrate().value_or(1500);
+  const qint64 ceiling = bitsPerSecond / 1000 * 90 / 100;
+  return ceiling < 500 ? 500 : ceiling;
+}
+
+QString VideoCompressorTasks::namingFormat(const QString& format, const MediaInformation& info) {
+  if (format == QLatin1String("copy") && info.fileExtension() == QLatin1String("wmv")) return QStringLiteral("mp4");
+  return format;
+}
+
+bool VideoCompressorTasks::isWebmOutput(const QString& outputPath) {
+  // Case-blind: a "clip.WEBM" kept as it is must still get VP9, which is all WebM can hold.
+  return VideoToolFrame::outputExtension(outputPath) == QLatin1String("webm");
+}

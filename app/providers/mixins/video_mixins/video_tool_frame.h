@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "providers/task_base.h"
+
+class MediaInformation;
+
+// What every per-input video tool shares when it queues: the trim arguments around the
+// input and the output, the batch a page hands over, and the selection rules of its list.
+namespace VideoToolFrame {
+
+using Trim = std::optional<std::chrono::microseconds>;
+
+// "-ss"/"-to" form: hours without a leading zero, two-digit minutes and seconds, six digits of
+// microseconds (65.25 s read "0:01:05.250000").
+QString ffmpegTimeText(std::chrono::microseconds time);
+// "-t" form: whole milliseconds of end - start in seconds, the shortest decimal that reads
+// back the same, with ".0" when whole (12500 ms read "12.5", 3000 ms "3.0").
+QString trimLengthText(std::chrono::microseconds start, std::chrono::microseconds end);
+
+// "-ss" start "-to" end, put before "-i" when the record has a start.
+QStringList trimInputArguments(Trim start, Trim end);
+// "-t" and the length, put just before the output path when the record has an end.
+QStringList trimOutputArguments(Trim start, Trim end);
+
+// The text after the last point of `path`'s file name, lower-cased.
+QString outputExtension(const QString& path);
+
+// The page's batch: the selection when it holds anything, else the whole list.
+InputVideoList batchOf(const InputVideoList& selection, const InputVideoList& inputs);
+// "Select All": empty when everything is selected; otherwise the old picks first, then every
+// input not yet picked, in list order.
+InputVideoList toggleSelectAll(const InputVideoList& selection, const InputVideoList& inputs);
+// The tool's list of inputs (empty when the tool has none yet).
+InputVideoList inputsOf(const TaskProviderBase& provider, const QString& screenId);
+
+// The trim-range row's text: two spaces, the start, " - " and the end in clock form.
+QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);
+
+}  // namespace VideoToolFrame

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "models/output_file.h"
+#include "widgets/text_label.h"
+
+// The converter's summary in an output row: the tool badge, the containers before and after,
+// the codec and, when the size was changed, the preset (while pending) or the output's size;
+// under it the trim range and the time taken.
+class CoverterSubtitle : public QWidget {
+  Q_OBJECT
+
+ public:
+  CoverterSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent = nullptr);
+
+  // The texts after the badge on the first line, in order ("MKV", "→", "MP4", "H264", "720p").
+  static QStringList formatTexts(const OutputFile& outputFile, bool pending);
+};
+
+// The bordered tool name that opens the video tools' summaries ("VIDEO CONVERTER"): 10-point
+// capitals in the secondary text colour, a 1-wide border in the secondary colour at 50 %,
+// corner radius 6.
+class ToolBadge : public TextLabel {
+  Q_OBJECT
+
+ public:
+  explicit ToolBadge(const QString& toolName, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,247 @@
+// What the video converter's road adds to ffmpeg and ffprobe themselves. Run by hand:
+//   build-bench/bin/bench_video_converter_queue
+//
+// 1. Queueing: 20 one-second clips through the converter's queueing operation (addToQueue with
+//    the converter's defaults: MP4, H.264, beside the input) against the same 20 ffmpeg commands
+//    run one after another with the worker's own leading arguments. The queue's time is taken
+//    to the last success status and again to the last history row stored (after each success
+//    the state holder probes the output, makes its thumbnail and stores the row).
+// 2. Adding 100 files to a page (probe and thumbnail each) against the same ffprobe and
+//    thumbnail commands run directly. The page's add keeps its loading card 500 ms by design.
+//
+// Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "arun_tasks/run_task.h"
+#include "models/input_video.h"
+#include "providers/feedback.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/task_provider.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/task_helper_base.h"
+
+namespace {
+
+constexpr int kClips = 20;
+constexpr int kFiles = 100;
+constexpr int kRounds = 3;
+
+void spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    spin(2);
+  }
+  return true;
+}
+
+// Runs a coroutine to its end on this thread's event loop.
+void finish(QCoro::Task<void> task) {
+  bool done = false;
+  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
+    co_await std::move(inner);
+    *flag = true;
+  };
+  runUnawaited(runner(std::move(task), &done));
+  waitUntil([&] { return done; });
+}
+
+bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+  QProcess process;
+  process.start(program, args);
+  const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  if (out) *out = process.readAllStandardOutput();
+  return ok;
+}
+
+QStringList probeArgs(const QString& path) {
+  return {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path};
+}
+
+std::shared_ptr<InputVideo> probed(const QString& path) {
+  QByteArray json;
+  run("ffprobe", probeArgs(path), &json);
+  return std::make_shared<InputVideo>(MediaInformation::fromJson(Json::parse(json.toStdString())), path);
+}
+
+qint64 median(std::vector<qint64> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void removeOutputs(const QString& dir) {
+  for (const QString& name : QDir(dir).entryList({"*_(*).mp4", "*_(*).mp4.jpg"}, QDir::Files)) {
+    QFile::remove(QDir(dir).filePath(name));
+  }
+}
+
+enum class After { nothing, probe, probeAndThumbnail };
+
+// The converter's own argument lists, run one after another as the worker runs them; then, as
+// asked, each output is probed (the worker does so before it reports a success) and gets its
+// thumbnail (the state holder's part after a success).
+qint64 convertDirectly(const InputVideoList& inputs, const QString& outDir, After after = After::nothing) {
+  QElapsedTimer timer;
+  timer.start();
+  for (const auto& input : inputs) {
+    const QString out = QDir(outDir).filePath(QFileInfo(input->path).completeBaseName() + "_(1).mp4");
+    const QStringList args = VideoConverterTasks::_getConvertCommand(*input, out, "copy", "H264");
+    if (!run("ffmpeg", TaskHelperBase::ffmpegTaskArguments(args))) std::fprintf(stderr, "direct run failed\n");
+    if (after == After::nothing) continue;
+    run("ffprobe", probeArgs(out));
+    if (after == After::probe) continue;
+    QStringList thumbnail{"-y", "-y"};
+    thumbnail << RunTask::thumbnailArguments(out, out + ".jpg", std::chrono::seconds(1), 40, 200);
+    run("ffmpeg", thumbnail);
+  }
+  const qint64 elapsed = timer.elapsed();
+  removeOutputs(outDir);
+  return elapsed;
+}
+
+struct QueueTimes {
+  qint64 lastSuccess = 0;
+  qint64 lastStored = 0;
+};
+
+QueueTimes convertThroughQueue(TaskProvider& provider, const InputVideoList& inputs, const QString& inDir) {
+  int successes = 0;
+  QObject context;
+  QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
+    if (message.status == OutputStatus::success) ++successes;
+    if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued task failed\n");
+  });
+  QueueTimes times;
+  QElapsedTimer timer;
+  timer.start();
+  provider.addToQueue(inputs, nullptr, TaskFrom::videoConverter);
+  waitUntil([&] { return successes == kClips; });
+  times.lastSuccess = timer.elapsed();
+  waitUntil([&] { return provider.outputs.isEmpty() && provider.queuedCount == 0; });
+  times.lastStored = timer.elapsed();
+  removeOutputs(inDir);
+  return times;
+}
+
+qint64 addDirectly(const QStringList& paths, const QString& thumbDir) {
+  QElapsedTimer timer;
+  timer.start();
+  int i = 0;
+  for (const QString& path : paths) {
+    run("ffprobe", probeArgs(path));
+    const QString picture = QDir(thumbDir).filePath(QString("direct_%1.jpg").arg(i++));
+    QStringList args{"-y", "-y"};
+    args << RunTask::thumbnailArguments(path, picture, std::chrono::seconds(1), 40, 200);
+    run("ffmpeg", args);
+  }
+  return timer.elapsed();
+}
+
+qint64 addThroughPage(TaskProvider& provider, const QStringList& paths) {
+  provider.inputVideos.erase("videoConverter");
+  QElapsedTimer timer;
+  timer.start();
+  finish(provider.addInputVideos(paths, nullptr));
+  waitUntil([&] {
+    const InputVideoList& list = provider.inputVideos["videoConverter"];
+    return list.size() == kFiles &&
+           std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
+  });
+  return timer.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  QApplication app(argc, argv);
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  if (!home.isValid() || ffmpeg.isEmpty()) {
+    std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
+    return 1;
+  }
+  finish(Cache::init());
+  finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
+  finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
+  finish(Cache::settingsBox().put("sendData", false));
+
+  const QString inDir = home.path() + "/clips";
+  const QString directDir = home.path() + "/direct";
+  const QString manyDir = home.path() + "/many";
+  QDir().mkpath(inDir);
+  QDir().mkpath(directDir);
+  QDir().mkpath(manyDir);
+  InputVideoList inputs;
+  for (int i = 0; i < kClips; ++i) {
+    const QString path = QDir(inDir).filePath(QString("clip%1.mp4").arg(i));
+    run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi",
+                   "-i", "sine=frequency=440:duration=1", "-shortest", "-pix_fmt", "yuv420p", path});
+    inputs << probed(path);
+  }
+  QStringList many;
+  for (int i = 0; i < kFiles; ++i) {
+    const QString path = QDir(manyDir).filePath(QString("file%1.mp4").arg(i));
+    QFile::copy(inputs.first()->path, path);
+    many << path;
+  }
+
+  TaskProvider provider;
+  provider.openScreen("videoConverter");
+  spin(500);  // the worker's start
+  convertDirectly(inputs, directDir);  // caches, encoder start-up
+
+  std::vector<qint64> direct, directProbed, directRoad, queued, stored, addPlain, addPage;
+  for (int round = 0; round < kRounds; ++round) {
+    direct.push_back(convertDirectly(inputs, directDir));
+    directProbed.push_back(convertDirectly(inputs, directDir, After::probe));
+    directRoad.push_back(convertDirectly(inputs, directDir, After::probeAndThumbnail));
+    const QueueTimes times = convertThroughQueue(provider, inputs, inDir);
+    queued.push_back(times.lastSuccess);
+    stored.push_back(times.lastStored);
+    addPlain.push_back(addDirectly(many, manyDir));
+    addPage.push_back(addThroughPage(provider, many));
+  }
+  const double d = static_cast<double>(median(direct));
+  std::printf("converter, %d clips: direct %lld ms, queue to last success %lld ms (ratio %.3f), "
+              "to last history row %lld ms (ratio %.3f)\n",
+              kClips, median(direct), median(queued), median(queued) / d, median(stored), median(stored) / d);
+  const double p = static_cast<double>(median(directProbed));
+  std::printf("  direct with the worker's output probe: %lld ms; queue to last success against it: ratio %.3f\n",
+              median(directProbed), median(queued) / p);
+  const double r = static_cast<double>(median(directRoad));
+  std::printf("  direct with the output probe and thumbnail of each success: %lld ms; queue to last history row "
+              "against it: ratio %.3f\n",
+              median(directRoad), median(stored) / r);
+  const double a = static_cast<double>(median(addPlain));
+  std::printf("add %d files (probe + thumbnail): direct %lld ms, page %lld ms (ratio %.3f)\n", kFiles,
+              median(addPlain), median(addPage), median(addPage) / a);
+  provider.dispose();
+  return 0;
+}
