@@ -143,7 +143,7 @@ TEST_F(QueueTest, AFailingStepClosesTheCardAndShowsSomethingWentWrong) {
   provider.reset();
   TaskProvider bare(feedback);
   feedback->clear();
-  bare.addToQueue(InputVideoList{video("a.mp4")}, nullptr, TaskFrom::videoCompressor);
+  bare.addToQueue(InputVideoList{video("a.mp4")}, nullptr, TaskFrom::videoMerger);
   ASSERT_TRUE(waitUntil([&] { return !feedback->toasts().isEmpty(); }));
   EXPECT_EQ(feedback->toasts(), QStringList({"Something went wrong"}));
 }
