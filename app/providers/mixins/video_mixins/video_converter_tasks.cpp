@@ -15,7 +15,7 @@
 namespace {
 
 // Pairs the table offers that this ffmpeg refuses to write ("codec not currently supported in
-// container" / "not supported in the official FLV specification"): every such task would fail.
+// container", or the FLV muxer refusing the codec): every such task would fail.
 bool cannotWrite(const QString& format, const QString& codec) {
   return (format == QLatin1String("mp4") && codec == QLatin1String("vp8")) ||
          (format == QLatin1String("flv") && codec == QLatin1String("mpeg4"));
