@@ -1,5 +1,12 @@
 #include "models/audio_metadata_options.h"
 
+#include <string>
+#include <tuple>
+
+#include <QFileInfo>
+
+#include "utils/task_helper/media_information.h"
+
 using namespace json_read;
 
 AudioMetadataOptions AudioMetadataOptions::fromJson(const Json& map) {
@@ -57,4 +64,40 @@ std::vector<std::pair<QString, QString>> AudioMetadataOptions::allProps() const 
     props.emplace_back(QStringLiteral("TPA"), *tpaDiskNo + QLatin1Char('/') + *tpaTotalDisks);
   }
   return props;
+}
+
+namespace {
+
+std::optional<QString> tagText(const Json& tags, const char* key) {
+  if (!tags.is_object()) return std::nullopt;
+  const auto found = tags.find(key);
+  if (found == tags.end()) return std::nullopt;
+  if (found->is_string()) return QString::fromStdString(found->get<std::string>());
+  if (found->is_number()) return QString::fromStdString(found->dump());
+  return std::nullopt;
+}
+
+// "3/12" -> "3" and "12"; "3" -> "3" and nothing.
+std::pair<std::optional<QString>, std::optional<QString>> splitAtSlash(const std::optional<QString>& tag) {
+  if (!tag) return {std::nullopt, std::nullopt};
+  const QStringList parts = tag->split(QLatin1Char('/'));
+  return {parts.value(0), parts.size() > 1 ? std::optional<QString>(parts[1]) : std::nullopt};
+}
+
+}  // namespace
+
+AudioMetadataOptions AudioMetadataOptions::fromProbe(const MediaInformation& info, const QString& path) {
+  const Json& tags = info.fileFormatInfo.tags;
+  AudioMetadataOptions options;
+  options.title = QFileInfo(path).completeBaseName();
+  options.artist = tagText(tags, "artist");
+  options.album = tagText(tags, "album");
+  options.albumArtist = tagText(tags, "album_artist");
+  options.genre = tagText(tags, "genre");
+  options.year = tagText(tags, "year");
+  std::tie(options.track, options.totalTrackNo) = splitAtSlash(tagText(tags, "track"));
+  std::tie(options.tpaDiskNo, options.tpaTotalDisks) = splitAtSlash(tagText(tags, "TPA"));
+  options.tcm = tagText(tags, "TCM");
+  options.comment = tagText(tags, "comment");
+  return options;
 }

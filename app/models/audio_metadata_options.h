@@ -8,6 +8,8 @@
 
 #include "utils/json_read.h"
 
+class MediaInformation;
+
 // The tags the metadata tool writes into an audio file. `artworkPath` is the picture to embed
 // as cover; the text "removed" asks for the file's cover to be dropped.
 struct AudioMetadataOptions {
@@ -27,6 +29,8 @@ struct AudioMetadataOptions {
 
   // Throws json_read::JsonReadError naming the key when a present key has another type.
   static AudioMetadataOptions fromJson(const Json& map);
+  // The tags of a probed audio file, the title being the file's base name.
+  static AudioMetadataOptions fromProbe(const MediaInformation& info, const QString& path);
   Json toJson() const;
   // The tags to write, in order, as (tag name, value) pairs; each becomes
   // "-metadata" "<name>=<value>". An empty text counts as present.

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "models/tool_catalogue.h"
 #include "utils/helpers.h"
 
 using namespace json_read;
@@ -48,33 +49,13 @@ OutputFile::OutputFile(TaskFrom from, MediaInformation inputInfo, QString inputP
       status(status), lastRun(QDateTime::currentDateTime()) {}
 
 bool OutputFile::fromImage() const {
-  switch (from) {
-    case TaskFrom::imageResizer:
-    case TaskFrom::imageCompressor:
-    case TaskFrom::imageConverter:
-    case TaskFrom::imageCropFlipRotate:
-    case TaskFrom::gifCompressor:
-      return true;
-    default:
-      return false;
-  }
+  const ToolInfo* row = ToolCatalogue::find(from);
+  return row && row->inputKind == InputKind::image;
 }
 
 bool OutputFile::outputIsVideoFile() const {
-  switch (from) {
-    case TaskFrom::videoMerger:
-    case TaskFrom::videoConverter:
-    case TaskFrom::videoCompressor:
-    case TaskFrom::videoChangeSpeed:
-    case TaskFrom::videoResizer:
-    case TaskFrom::videoFlipRotate:
-    case TaskFrom::audioWaveformVideo:
-    case TaskFrom::gifMaker:
-    case TaskFrom::videosPlayground:
-      return true;
-    default:
-      return false;
-  }
+  const ToolInfo* row = ToolCatalogue::find(from);
+  return row && row->outputKind == OutputKind::video;
 }
 
 Json OutputFile::toJson() const {

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include "arun_tasks/run_task_worker.h"
+#include "models/audio_metadata_options.h"
+#include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "utils/error_catcher/error_catcher.h"
 
@@ -21,27 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QStringList kVideoExtensions = {".mp4", ".mkv", ".avi", ".mov", ".flv", ".webm", ".wmv", ".mpg", ".mpeg", ".3gp"};
-const QStringList kAudioExtensions = {".mp3", ".aac", ".ogg", ".wma", ".opus", ".wav", ".flac", ".alac", ".ape",
-                                      ".aiff", ".dsf", ".dff", ".m4a", ".mka", ".midi", ".mid", ".ra", ".ram"};
-const QStringList kImageExtensions = {".jpg", ".jpeg", ".png", ".webp", ".bmp", ".tiff", ".heic"};
-const QStringList kGifExtensions = {".gif"};
-
-const QStringList kVideoAddKeys = {"videoConverter", "videoCompressor", "videoChangeSpeed", "videoAudioExtractor",
-                                   "videoGifMaker",  "videoMerger",     "videoResizer",     "videoFlipRotate"};
-const QStringList kVideoRemoveKeys = {"videoCompressor", "videoAudioExtractor", "videoGifMaker",   "videoConverter",
-                                      "videoMerger",     "videoResizer",        "videoFlipRotate", "videoChangeSpeed"};
-const QStringList kImageAddKeys = {"imageCompressor", "imageConverter", "imageCropFlipRotate", "imageResizer",
-                                   "gifimageCompressor"};
-const QStringList kImageRemoveKeys = {"imageConverter", "imageCompressor", "imageCropFlipRotate", "imageResizer",
-                                      "gifimageCompressor"};
-
 const QString kSomethingWentWrong = QStringLiteral("Something went wrong");
 
 bool alive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
-
-// "." and the lower-cased text after the last point of the whole path.
-QString dottedExtension(const QString& path) { return QLatin1Char('.') + path.section(QLatin1Char('.'), -1).toLower(); }
 
 QString gathering(qsizetype count) {
   return QStringLiteral("Gathering metadata of ") + QString::number(count) + QStringLiteral(" file(s)");
@@ -53,6 +37,24 @@ bool hasPath(const List& list, const QString& path) {
     if (input->path == path) return true;
   }
   return false;
+}
+
+// Replaces the list rather than changing it in place: views hold copies of the old one.
+template <class List, class Input>
+void appendTo(List& list, std::shared_ptr<Input> input) {
+  List grown = list;
+  grown.append(std::move(input));
+  list = std::move(grown);
+}
+
+QString otherKindText(InputKind kind) {
+  switch (kind) {
+    case InputKind::video: return QStringLiteral(" file(s) is not a video file.");
+    case InputKind::audio: return QStringLiteral(" file(s) is not an audio file.");
+    case InputKind::image: return QStringLiteral(" file(s) is not a Image file.");
+    case InputKind::project: break;
+  }
+  return {};
 }
 
 template <class Map, class Input>
@@ -69,156 +71,80 @@ void removeById(List& list, const List& inputs) {
   }
 }
 
-std::optional<QString> tagText(const Json& tags, const char* key) {
-  if (!tags.is_object()) return std::nullopt;
-  const auto found = tags.find(key);
-  if (found == tags.end()) return std::nullopt;
-  if (found->is_string()) return QString::fromStdString(found->get<std::string>());
-  if (found->is_number()) return QString::fromStdString(found->dump());
-  return std::nullopt;
-}
-
-// "3/12" -> "3" and "12"; "3" -> "3" and nothing.
-std::pair<std::optional<QString>, std::optional<QString>> splitAtSlash(const std::optional<QString>& tag) {
-  if (!tag) return {std::nullopt, std::nullopt};
-  const QStringList parts = tag->split(QLatin1Char('/'));
-  return {parts.value(0), parts.size() > 1 ? std::optional<QString>(parts[1]) : std::nullopt};
-}
-
 }  // namespace
 
-bool InputFiles::isVideoFile(const QString& path) { return kVideoExtensions.contains(dottedExtension(path)); }
+bool InputFiles::isVideoFile(const QString& path) {
+  return ToolCatalogue::videoExtensions().contains(ToolCatalogue::extensionOf(path));
+}
 
-bool InputFiles::isAudioFile(const QString& path) { return kAudioExtensions.contains(dottedExtension(path)); }
+bool InputFiles::isAudioFile(const QString& path) {
+  return ToolCatalogue::audioExtensions().contains(ToolCatalogue::extensionOf(path));
+}
 
 bool InputFiles::isImageFile(const QString& path) const { return isImageFileOn(path, selectedTool); }
 
 bool InputFiles::isImageFileOn(const QString& path, const QString& page) {
-  const QStringList& accepted = page == QLatin1String("gifimageCompressor") ? kGifExtensions : kImageExtensions;
-  return accepted.contains(dottedExtension(path));
+  const QStringList& accepted =
+      page == QLatin1String("gifimageCompressor") ? ToolCatalogue::gifExtensions() : ToolCatalogue::imageExtensions();
+  return accepted.contains(ToolCatalogue::extensionOf(path));
 }
 
-QCoro::Task<void> InputFiles::addInputVideos(QStringList paths, QWidget* context) {
+QStringList InputFiles::_keysOfKind(const QString& page) {
+  QStringList keys;
+  const ToolInfo* open = ToolCatalogue::findByScreen(page);
+  if (!open) return {page};
+  for (const ToolInfo& tool : ToolCatalogue::all()) {
+    if (tool.inputKind == open->inputKind && !keys.contains(tool.rebuildKey)) keys << tool.rebuildKey;
+  }
+  if (!keys.contains(page)) keys << page;
+  return keys;
+}
+
+QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   QPointer<TaskProviderBase> self(this);
   const QPointer<QWidget> view(context);
   const std::shared_ptr<Feedback> shown = feedbackHandle();
   const QString page = selectedTool;  // the page this add belongs to, whatever opens meanwhile
-  const bool extractor = page == QLatin1String("videoAudioExtractor");
-  inputVideos.try_emplace(page);
-  const std::unique_ptr<LoadingCard> card =
-      shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
-  int notVideo = 0;
-  int withoutAudio = 0;
-  try {
-    for (const QString& path : paths) {
-      if (hasPath(inputVideos[page], path)) continue;
-      if (!isVideoFile(path)) {
-        ++notVideo;
-        continue;
-      }
-      const std::optional<MediaInformation> info = co_await worker().getMediaInformation(path);
-      if (!alive(self)) {
-        card->close();
-        co_return;
-      }
-      if (!info) throw std::runtime_error("No media information for " + path.toStdString());
-      auto input = std::make_shared<InputVideo>(*info, path);
-      InputVideoList list = inputVideos[page];
-      list.append(input);
-      inputVideos[page] = list;
-      if (extractor && !info->hasAudio()) {
-        inputVideos[page].removeOne(input);
-        ++withoutAudio;
-      }
-    }
-    co_await pauseFor(500ms);
-    card->close();
-    if (!alive(self)) co_return;
-    if (extractor && withoutAudio > 0) {
-      shown->showErrorMessage(view.data(), QString::number(withoutAudio) + QStringLiteral(" file(s) doesn't have audio."));
-    }
-    if (notVideo > 0) {
-      shown->showErrorMessage(view.data(), QString::number(notVideo) + QStringLiteral(" file(s) is not a video file."));
-    }
-    notify(kVideoAddKeys + QStringList{page});
-  } catch (...) {
-    card->close();
-    shown->showErrorMessage(view.data(), kSomethingWentWrong);
-    ErrorCatcher::instance().reportException(std::current_exception());
+  const ToolInfo* tool = ToolCatalogue::findByScreen(page);
+  if (!tool || tool->inputKind == InputKind::project) co_return;
+  const InputKind kind = tool->inputKind;
+  switch (kind) {
+    case InputKind::video: inputVideos.try_emplace(page); break;
+    case InputKind::audio: inputAudios.try_emplace(page); break;
+    case InputKind::image: inputImages.try_emplace(page); break;
+    case InputKind::project: break;
   }
-  if (alive(self)) runUnawaited(loadThumbnails(page));
-}
-
-QCoro::Task<void> InputFiles::addInputAudios(QStringList paths, QWidget* context) {
-  QPointer<TaskProviderBase> self(this);
-  const QPointer<QWidget> view(context);
-  const std::shared_ptr<Feedback> shown = feedbackHandle();
-  const QString page = selectedTool;
-  const bool metadataPage = page == QLatin1String("audioMetadata");
-  inputAudios.try_emplace(page);
   const std::unique_ptr<LoadingCard> card =
       shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
-  int notAudio = 0;
+  int otherKind = 0;
+  int unreadable = 0;
+  int refused = 0;
   try {
     for (const QString& path : paths) {
-      if (hasPath(inputAudios[page], path)) continue;
-      if (!isAudioFile(path)) {
-        ++notAudio;
+      const bool listed = kind == InputKind::video   ? hasPath(inputVideos[page], path)
+                          : kind == InputKind::audio ? hasPath(inputAudios[page], path)
+                                                     : hasPath(inputImages[page], path);
+      if (listed) continue;
+      if (!tool->accepts(path)) {
+        ++otherKind;
         continue;
       }
-      const std::optional<MediaInformation> info = co_await worker().getMediaInformation(path);
-      if (!alive(self)) {
-        card->close();
-        co_return;
-      }
-      if (!info) throw std::runtime_error("No media information for " + path.toStdString());
-      auto input = std::make_shared<InputAudio>(*info, path);
-      if (metadataPage) input->audioMetadataOptions = metadataFromProbe(*info, path);
-      InputAudioList list = inputAudios[page];
-      list.append(input);
-      inputAudios[page] = list;
-    }
-    co_await pauseFor(500ms);
-    card->close();
-    if (!alive(self)) co_return;
-    if (notAudio > 0) {
-      shown->showErrorMessage(view.data(), QString::number(notAudio) + QStringLiteral(" file(s) is not an audio file."));
-    }
-    notify({QStringLiteral("audioConverter"), page});
-  } catch (...) {
-    card->close();
-    shown->showErrorMessage(view.data(), kSomethingWentWrong);
-    ErrorCatcher::instance().reportException(std::current_exception());
-  }
-  if (alive(self)) runUnawaited(loadCovers(page));
-}
-
-QCoro::Task<void> InputFiles::addInputImages(QStringList paths, QWidget* context) {
-  QPointer<TaskProviderBase> self(this);
-  const QPointer<QWidget> view(context);
-  const std::shared_ptr<Feedback> shown = feedbackHandle();
-  const QString page = selectedTool;
-  inputImages.try_emplace(page);
-  const std::unique_ptr<LoadingCard> card =
-      shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
-  int notImage = 0;
-  int notLoadable = 0;
-  try {
-    for (const QString& path : paths) {
-      if (hasPath(inputImages[page], path)) continue;
-      if (!isImageFileOn(path, page)) {
-        ++notImage;
-        continue;
-      }
+      // One file that cannot be read is skipped and counted; it never costs the others.
+      std::optional<MediaInformation> info;
       std::optional<ImageWithSize> image;
-      std::int64_t size = 0;
+      qint64 size = 0;
       std::exception_ptr failure;
       try {
         const QFileInfo file(path);
-        if (!file.isFile()) throw std::runtime_error("Cannot read the size of " + path.toStdString());
+        if (!file.isFile()) throw std::runtime_error("Not a readable file: " + path.toStdString());
         size = file.size();
-        image = co_await awAddImage(path);
-        if (!image) throw std::runtime_error("No picture size for " + path.toStdString());
+        if (kind == InputKind::image) {
+          image = co_await awAddImage(path);
+          if (!image) throw std::runtime_error("No picture size for " + path.toStdString());
+        } else {
+          info = co_await worker().getMediaInformation(path);
+          if (!info) throw std::runtime_error("No media information for " + path.toStdString());
+        }
       } catch (...) {
         failure = std::current_exception();
       }
@@ -227,50 +153,61 @@ QCoro::Task<void> InputFiles::addInputImages(QStringList paths, QWidget* context
         co_return;
       }
       if (failure) {
-        qDebug().noquote() << "image not loaded:" << exceptionText(failure);
-        ++notLoadable;
+        qDebug().noquote() << "input not loaded:" << exceptionText(failure);
+        ++unreadable;
         continue;
       }
-      const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-      auto input = std::make_shared<InputImage>(path, size, static_cast<int>(image->width),
-                                                static_cast<int>(image->height), path.mid(dot + 1));
-      InputImageList list = inputImages[page];
-      list.append(input);
-      inputImages[page] = list;
+      if (kind == InputKind::video) {
+        if (tool->acceptsMedia && !tool->acceptsMedia(*info)) {
+          ++refused;
+          continue;
+        }
+        appendTo(inputVideos[page], std::make_shared<InputVideo>(*info, path));
+      } else if (kind == InputKind::audio) {
+        auto input = std::make_shared<InputAudio>(*info, path);
+        if (tool->editsTags) input->audioMetadataOptions = AudioMetadataOptions::fromProbe(*info, path);
+        appendTo(inputAudios[page], std::move(input));
+      } else {
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        appendTo(inputImages[page], std::make_shared<InputImage>(path, size, static_cast<int>(image->width),
+                                                                 static_cast<int>(image->height), path.mid(dot + 1)));
+      }
     }
     co_await pauseFor(500ms);
     card->close();
     if (!alive(self)) co_return;
-    if (notLoadable > 0) {
-      shown->showErrorMessage(view.data(), QString::number(notLoadable) + QStringLiteral(" file(s) couldn't be loaded."));
+    if (unreadable > 0) {
+      shown->showErrorMessage(view.data(), QString::number(unreadable) + QStringLiteral(" file(s) couldn't be loaded."));
     }
-    if (notImage > 0) {
-      shown->showErrorMessage(view.data(), QString::number(notImage) + QStringLiteral(" file(s) is not a Image file."));
-    }
-    notify(kImageAddKeys + QStringList{page});
+    if (refused > 0) shown->showErrorMessage(view.data(), QString::number(refused) + tool->refusedText);
+    if (otherKind > 0) shown->showErrorMessage(view.data(), QString::number(otherKind) + otherKindText(kind));
+    notify(_keysOfKind(page));
   } catch (...) {
     card->close();
     shown->showErrorMessage(view.data(), kSomethingWentWrong);
     ErrorCatcher::instance().reportException(std::current_exception());
   }
+  if (!alive(self)) co_return;
+  if (kind == InputKind::video) runUnawaited(loadThumbnails(page));
+  if (kind == InputKind::audio) runUnawaited(loadCovers(page));
 }
 
 void InputFiles::removeInputVideo(const InputVideoList& inputs) {
   const auto found = inputVideos.find(selectedTool);
   if (found != inputVideos.end()) removeById(found->second, inputs);
-  notify(kVideoRemoveKeys);
+  notify(_keysOfKind(selectedTool));
 }
 
 void InputFiles::removeInputAudios(const InputAudioList& inputs) {
   const auto found = inputAudios.find(selectedTool);
   if (found != inputAudios.end()) removeById(found->second, inputs);
-  notify({QStringLiteral("audioConverter"), selectedTool});
+  notify(_keysOfKind(selectedTool));
 }
 
 void InputFiles::removeInputImages(const InputImageList& inputs) {
   const auto found = inputImages.find(selectedTool);
   if (found != inputImages.end()) removeById(found->second, inputs);
-  notify(kImageRemoveKeys + QStringList{selectedTool});
+  notify(_keysOfKind(selectedTool));
 }
 
 QCoro::Task<void> InputFiles::loadThumbnails() { return loadThumbnails(selectedTool); }
@@ -299,7 +236,8 @@ QCoro::Task<void> InputFiles::loadCovers(QString page) {
   const auto found = inputAudios.find(page);
   if (found == inputAudios.end()) co_return;
   const InputAudioList inputs = found->second;
-  const bool metadataPage = page == QLatin1String("audioMetadata");
+  const ToolInfo* tool = ToolCatalogue::findByScreen(page);
+  const bool metadataPage = tool && tool->editsTags;
   for (const auto& input : inputs) {
     if (input->coverPath) continue;
     if (!stillListed(inputAudios, page, input)) continue;
@@ -327,20 +265,4 @@ QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {
   // ffprobe takes any file named .png for a picture of 0 by 0: that is no size either.
   if (!size || size->isEmpty()) co_return std::nullopt;
   co_return ImageWithSize{path, size->width(), size->height()};
-}
-
-AudioMetadataOptions InputFiles::metadataFromProbe(const MediaInformation& info, const QString& path) {
-  const Json& tags = info.fileFormatInfo.tags;
-  AudioMetadataOptions options;
-  options.title = QFileInfo(path).completeBaseName();
-  options.artist = tagText(tags, "artist");
-  options.album = tagText(tags, "album");
-  options.albumArtist = tagText(tags, "album_artist");
-  options.genre = tagText(tags, "genre");
-  options.year = tagText(tags, "year");
-  std::tie(options.track, options.totalTrackNo) = splitAtSlash(tagText(tags, "track"));
-  std::tie(options.tpaDiskNo, options.tpaTotalDisks) = splitAtSlash(tagText(tags, "TPA"));
-  options.tcm = tagText(tags, "TCM");
-  options.comment = tagText(tags, "comment");
-  return options;
 }

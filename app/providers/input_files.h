@@ -7,32 +7,37 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/audio_metadata_options.h"
 #include "models/image_with_size.h"
 #include "providers/task_base.h"
-#include "utils/task_helper/media_information.h"
 
 class QWidget;
+struct ToolInfo;
 
 // The input lists of the tool pages: extension tests, probing new files through the worker,
 // the toasts of what was skipped, thumbnails and covers, removal. An add works on the page
 // that was open when it started, even when the user opens another page while it probes.
-class InputFiles : public virtual TaskProviderBase {
+class InputFiles : public TaskProviderBase {
  public:
-  InputFiles() = default;
+  using TaskProviderBase::TaskProviderBase;
 
-  // A point and the lower-cased text after the path's last point, among the kind's extensions.
+  // A point and the lower-cased text after the file name's last point, among the kind's
+  // extensions.
   static bool isVideoFile(const QString& path);
   static bool isAudioFile(const QString& path);
   // Only ".gif" on the GIF compressor page, the still-image extensions on any other page.
   bool isImageFile(const QString& path) const;
   static bool isImageFileOn(const QString& path, const QString& page);
 
-  // Complete when the new inputs are in the list and the toasts are shown; thumbnails and
-  // covers are made afterwards without the caller waiting. Never fail.
-  QCoro::Task<void> addInputVideos(QStringList paths, QWidget* context);
-  QCoro::Task<void> addInputAudios(QStringList paths, QWidget* context);
-  QCoro::Task<void> addInputImages(QStringList paths, QWidget* context);
+  // Adds `paths` to the open page's list, by the kind of input its tool takes: files of another
+  // kind, files that cannot be read and files the tool refuses are skipped and counted in one
+  // toast each; the others are added in order. Complete when the new inputs are in the list and
+  // the toasts are shown; thumbnails and covers are made afterwards without the caller waiting.
+  // Never fails.
+  QCoro::Task<void> addInputs(QStringList paths, QWidget* context);
+  // The same, for callers that know the kind.
+  QCoro::Task<void> addInputVideos(QStringList paths, QWidget* context) { return addInputs(std::move(paths), context); }
+  QCoro::Task<void> addInputAudios(QStringList paths, QWidget* context) { return addInputs(std::move(paths), context); }
+  QCoro::Task<void> addInputImages(QStringList paths, QWidget* context) { return addInputs(std::move(paths), context); }
 
   // Take the given records out of the open page's list (no file is touched) and notify.
   void removeInputVideo(const InputVideoList& inputs);
@@ -50,6 +55,7 @@ class InputFiles : public virtual TaskProviderBase {
   // (or an empty one).
   QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
 
-  // The metadata tool's tags of a probed audio file.
-  static AudioMetadataOptions metadataFromProbe(const MediaInformation& info, const QString& path);
+ private:
+  // The keys an add or a removal on `page` notifies: every tool of the page's input kind.
+  static QStringList _keysOfKind(const QString& page);
 };

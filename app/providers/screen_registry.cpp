@@ -5,24 +5,20 @@
 
 #include <QWidget>
 
+#include "models/tool_catalogue.h"
+
 ScreenRegistry& ScreenRegistry::instance() {
   static ScreenRegistry registry;
   return registry;
 }
 
 const QStringList& ScreenRegistry::pageIds() {
-  static const QStringList ids = {
-      QStringLiteral("videoCompressor"),    QStringLiteral("videoConverter"),
-      QStringLiteral("videoAudioExtractor"), QStringLiteral("videoGifMaker"),
-      QStringLiteral("videoChangeSpeed"),   QStringLiteral("videoMerger"),
-      QStringLiteral("videoResizer"),       QStringLiteral("videoFlipRotate"),
-      QStringLiteral("output"),             QStringLiteral("audioConverter"),
-      QStringLiteral("audioMerger"),        QStringLiteral("audioWaveformVideo"),
-      QStringLiteral("audioMetadata"),      QStringLiteral("imageCompressor"),
-      QStringLiteral("imageConverter"),     QStringLiteral("imageResizer"),
-      QStringLiteral("imageCropFlipRotate"), QStringLiteral("gifimageCompressor"),
-      QStringLiteral("videoEditor"),
-  };
+  static const QStringList ids = [] {
+    QStringList list;
+    for (const ToolInfo& tool : ToolCatalogue::all()) list << tool.screenId;
+    list << QStringLiteral("output");
+    return list;
+  }();
   return ids;
 }
 

@@ -17,7 +17,7 @@ class ScreenRegistry {
 
   static ScreenRegistry& instance();
 
-  // The 19 page ids, in the order the pages are looked up.
+  // Every tool's page id (from the tool catalogue) and "output".
   static const QStringList& pageIds();
   static bool isPageId(const QString& id);
 

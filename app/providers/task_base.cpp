@@ -25,6 +25,7 @@
 #include "models/get_options.h"
 #include "providers/feedback.h"
 #include "providers/screen_registry.h"
+#include "providers/tool_tasks.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
@@ -407,43 +408,6 @@ void TaskProviderBase::dispose() {
 
 // ---- Shared with the tools' mixins ----
 
-QString TaskProviderBase::screenIdOf(TaskFrom from) {
-  switch (from) {
-    case TaskFrom::all: return QString();
-    case TaskFrom::videoConverter: return QStringLiteral("videoConverter");
-    case TaskFrom::videoCompressor: return QStringLiteral("videoCompressor");
-    case TaskFrom::videoChangeSpeed: return QStringLiteral("videoChangeSpeed");
-    case TaskFrom::audioExtractor: return QStringLiteral("videoAudioExtractor");
-    case TaskFrom::gifMaker: return QStringLiteral("videoGifMaker");
-    case TaskFrom::videoMerger: return QStringLiteral("videoMerger");
-    case TaskFrom::videoResizer: return QStringLiteral("videoResizer");
-    case TaskFrom::videoFlipRotate: return QStringLiteral("videoFlipRotate");
-    case TaskFrom::videosPlayground: return QStringLiteral("videoEditor");
-    case TaskFrom::audioConverter: return QStringLiteral("audioConverter");
-    case TaskFrom::audioMerger: return QStringLiteral("audioMerger");
-    case TaskFrom::audioWaveformVideo: return QStringLiteral("audioWaveformVideo");
-    case TaskFrom::audioMetadata: return QStringLiteral("audioMetadata");
-    case TaskFrom::imageResizer: return QStringLiteral("imageResizer");
-    case TaskFrom::imageCompressor: return QStringLiteral("imageCompressor");
-    case TaskFrom::imageConverter: return QStringLiteral("imageConverter");
-    case TaskFrom::imageCropFlipRotate: return QStringLiteral("imageCropFlipRotate");
-    case TaskFrom::gifCompressor: return QStringLiteral("gifimageCompressor");
-  }
-  return QString();
-}
-
-QString TaskProviderBase::rebuildKeyOf(TaskFrom from) {
-  switch (from) {
-    case TaskFrom::audioConverter:
-    case TaskFrom::audioMerger:
-    case TaskFrom::audioWaveformVideo:
-    case TaskFrom::audioMetadata:
-      return QStringLiteral("audioConverter");
-    default:
-      return screenIdOf(from);
-  }
-}
-
 QString TaskProviderBase::thumbnailsDir() {
   if (const auto dir = TaskHelper::instance().thumbnailsDir) return *dir;
   // The process runner's own rule, for a UI side whose runner is not initialised yet.
@@ -464,48 +428,38 @@ QString TaskProviderBase::thumbnailPathFor(const QString& filePath, const QStrin
   return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
 }
 
-void TaskProviderBase::registerVideoQueue(TaskFrom from, VideoQueueOperation operation) {
-  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
-    return operation(std::get<InputVideoList>(std::move(inputs)));
-  };
+void TaskProviderBase::setTool(std::unique_ptr<ToolTasks> tool) {
+  if (!tool) throw std::invalid_argument("No tool to install");
+  const TaskFrom from = tool->from();
+  _tools[from] = std::move(tool);
 }
 
-void TaskProviderBase::registerAudioQueue(TaskFrom from, AudioQueueOperation operation) {
-  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
-    return operation(std::get<InputAudioList>(std::move(inputs)));
-  };
+ToolTasks* TaskProviderBase::tool(TaskFrom from) const {
+  const auto found = _tools.find(from);
+  return found == _tools.end() ? nullptr : found->second.get();
 }
 
-void TaskProviderBase::registerImageQueue(TaskFrom from, ImageQueueOperation operation) {
-  _queueOperations[from] = [operation = std::move(operation)](QueueInputs inputs) {
-    return operation(std::get<InputImageList>(std::move(inputs)));
-  };
+std::vector<ToolTasks*> TaskProviderBase::tools() const {
+  std::vector<ToolTasks*> list;
+  for (const auto& [from, tool] : _tools) list.push_back(tool.get());
+  return list;
+}
+
+QCoro::Task<void> TaskProviderBase::runQueueOperation(TaskFrom from, QueueInputs inputs) {
+  ToolTasks* found = tool(from);
+  if (!found) throw std::runtime_error("No queueing operation for " + taskFromText(from).toStdString());
+  QCoro::Task<void> queued = found->addToQueue(std::move(inputs));
+  co_await std::move(queued);
 }
 
 void TaskProviderBase::registerPlaygroundQueue(PlaygroundQueueOperation operation) {
   _playgroundQueue = std::move(operation);
 }
 
-bool TaskProviderBase::hasQueueOperation(TaskFrom from) const { return _queueOperations.count(from) > 0; }
-
-QCoro::Task<void> TaskProviderBase::runQueueOperation(TaskFrom from, QueueInputs inputs) {
-  const auto found = _queueOperations.find(from);
-  if (found == _queueOperations.end()) {
-    throw std::runtime_error("No queueing operation for " + taskFromText(from).toStdString());
-  }
-  // Copied: the task must not depend on the table while it waits.
-  const auto operation = found->second;
-  co_await operation(std::move(inputs));
-}
-
 QCoro::Task<void> TaskProviderBase::runPlaygroundQueue(VideoEditorOptions project, QWidget* context) {
   if (!_playgroundQueue) throw std::runtime_error("No queueing operation for the video editor's export");
   const auto operation = _playgroundQueue;
   co_await operation(std::move(project), context);
-}
-
-void TaskProviderBase::registerOutputFolder(QString& field, const QString& inputFolderValue) {
-  _outputFolders.push_back(OutputFolderField{&field, inputFolderValue});
 }
 
 void TaskProviderBase::releaseOutputPathOf(const OutputFile& record) {

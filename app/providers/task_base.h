@@ -31,6 +31,7 @@
 class Feedback;
 class QWidget;
 class RunTaskWorker;
+class ToolTasks;
 
 // The input records of one tool page, shared with the tiles that show and edit them.
 using InputVideoList = QList<std::shared_ptr<InputVideo>>;
@@ -43,24 +44,13 @@ using QueueInputs = std::variant<InputVideoList, InputAudioList, InputImageList>
 // page, this run's task records and batch counters, the link to the task worker and the
 // selective rebuild. Everything runs on the UI thread.
 //
-// TaskProvider is made of this class and the tools' queueing mixins, each of which derives
-// virtually from it; the most derived class constructs this base. Weak references to the state
-// holder are QPointer<TaskProviderBase> (a QPointer of a class below the virtual base does not
-// compile).
+// Each tool is a task object (ToolTasks) held here by its origin; TaskProvider installs the
+// standard ones.
 class TaskProviderBase : public QObject {
   Q_OBJECT
 
  public:
-  using VideoQueueOperation = std::function<QCoro::Task<void>(InputVideoList inputs)>;
-  using AudioQueueOperation = std::function<QCoro::Task<void>(InputAudioList inputs)>;
-  using ImageQueueOperation = std::function<QCoro::Task<void>(InputImageList inputs)>;
   using PlaygroundQueueOperation = std::function<QCoro::Task<void>(VideoEditorOptions project, QWidget* context)>;
-
-  // A tool's global output-folder field and the value it has while files go beside their input.
-  struct OutputFolderField {
-    QString* field = nullptr;
-    QString inputFolderValue;
-  };
 
   // Without a feedback the UI kit's card and toasts are used. Starts the worker's init without
   // waiting for it and listens to the worker's two channels. The settings store must be open.
@@ -143,13 +133,9 @@ class TaskProviderBase : public QObject {
   void dispose();
   bool isDisposed() const { return _disposed; }
 
-  // ---- Shared with the tools' mixins ----
+  // ---- Shared with the tools ----
   Feedback& feedback() const { return *_feedback; }
   std::shared_ptr<Feedback> feedbackHandle() const { return _feedback; }
-  // The tool page (screen id) of a task origin; empty for `all`.
-  static QString screenIdOf(TaskFrom from);
-  // The rebuild key a tool's queueing notifies: "audioConverter" for the four audio tools.
-  static QString rebuildKeyOf(TaskFrom from);
   // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
   // different folders apart.
   static QString thumbnailPathFor(const QString& filePath, const QString& id);
@@ -157,21 +143,23 @@ class TaskProviderBase : public QObject {
   // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
   static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
 
-  // A tool's queueing operation, run by addToQueue for `from`. Register a plain lambda that
-  // returns the operation's task (e.g. [this](InputVideoList l) { return vcoAddToQueue(l); }),
-  // never a coroutine lambda with captures.
-  void registerVideoQueue(TaskFrom from, VideoQueueOperation operation);
-  void registerAudioQueue(TaskFrom from, AudioQueueOperation operation);
-  void registerImageQueue(TaskFrom from, ImageQueueOperation operation);
-  void registerPlaygroundQueue(PlaygroundQueueOperation operation);
-  bool hasQueueOperation(TaskFrom from) const;
-  bool hasPlaygroundQueue() const { return static_cast<bool>(_playgroundQueue); }
-  // Fails when no tool registered `from` or the inputs are of another kind.
+  // ---- Tools ----
+  // Installs `tool` for its origin, replacing the one there (tests install stand-ins this way).
+  void setTool(std::unique_ptr<ToolTasks> tool);
+  // The tool of an origin; null when it has none yet.
+  ToolTasks* tool(TaskFrom from) const;
+  // The tool of type T (defined with ToolTasks); null when T's origin holds another object.
+  template <class T>
+  T* tool() const;
+  // Every installed tool, in TaskFrom order.
+  std::vector<ToolTasks*> tools() const;
+  // Fails when no tool is installed for `from` or the inputs are of another kind.
   QCoro::Task<void> runQueueOperation(TaskFrom from, QueueInputs inputs);
+
+  // The video editor's export, which is not a per-input tool.
+  void registerPlaygroundQueue(PlaygroundQueueOperation operation);
+  bool hasPlaygroundQueue() const { return static_cast<bool>(_playgroundQueue); }
   QCoro::Task<void> runPlaygroundQueue(VideoEditorOptions project, QWidget* context);
-  // A tool's global output-folder field for the folder switches.
-  void registerOutputFolder(QString& field, const QString& inputFolderValue);
-  const std::vector<OutputFolderField>& outputFolderFields() const { return _outputFolders; }
 
   // Frees the output name a queued record was given (its task has ended or never will run).
   static void releaseOutputPathOf(const OutputFile& record);
@@ -194,9 +182,8 @@ class TaskProviderBase : public QObject {
 
   RunTaskWorker* _worker = nullptr;
   std::shared_ptr<Feedback> _feedback;
-  std::map<TaskFrom, std::function<QCoro::Task<void>(QueueInputs)>> _queueOperations;
+  std::map<TaskFrom, std::unique_ptr<ToolTasks>> _tools;
   PlaygroundQueueOperation _playgroundQueue;
-  std::vector<OutputFolderField> _outputFolders;
   bool _disposed = false;
 };
 

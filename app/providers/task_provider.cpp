@@ -9,6 +9,8 @@
 
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -26,8 +28,14 @@ std::runtime_error missing(const OutputFile& file, const char* what) {
 }  // namespace
 
 TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
-    : TaskProviderBase(std::move(feedback), parent) {
+    : InputFiles(std::move(feedback), parent) {
+  installStandardTools();
   makeOutptutPathsDefault();
+}
+
+void TaskProvider::installStandardTools() {
+  setTool(std::make_unique<VideoConverterTasks>(*this));
+  setTool(std::make_unique<VideoCompressorTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
@@ -142,13 +150,15 @@ QCoro::Task<void> TaskProvider::cancelTaskFromQueue(OutputFile file) {
 
 void TaskProvider::makeOutptutPathsDefault() {
   if (!changeOutputDirectoryToDefault()) return;
-  for (const OutputFolderField& folder : outputFolderFields()) {
-    if (*folder.field == folder.inputFolderValue) *folder.field = kDefault;
+  for (ToolTasks* tool : tools()) {
+    QString* folder = tool->outputFolder();
+    if (folder && *folder == tool->inputFolderValue()) *folder = kDefault;
   }
 }
 
 void TaskProvider::makeOutputPathSameAsInput() {
-  for (const OutputFolderField& folder : outputFolderFields()) {
-    if (*folder.field == kDefault) *folder.field = folder.inputFolderValue;
+  for (ToolTasks* tool : tools()) {
+    QString* folder = tool->outputFolder();
+    if (folder && *folder == kDefault) *folder = tool->inputFolderValue();
   }
 }

@@ -10,27 +10,17 @@
 #include "models/output_file.h"
 #include "models/task_enums.h"
 #include "providers/input_files.h"
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_base.h"
+#include "providers/tool_tasks.h"
 
 class Feedback;
 class QWidget;
 
-// The one state holder every view reads: TaskProviderBase with the input lists and every
-// tool's queueing mixed in. A tool joins by adding its mixin (a class deriving virtually from
-// TaskProviderBase that registers its queueing operation and output-folder field in its
-// constructor) to the list below, one line each, in the tools' order: video, then audio, then
-// image tools, then the video editor.
-class TaskProvider : public virtual TaskProviderBase
-                   , public InputFiles
-                   , public VideoConverterTasks
-                   , public VideoCompressorTasks
-                   // , public VideoConverterTasks  (and the other tools' mixins)
-{
+// The one state holder every view reads: TaskProviderBase with the input lists, and the task
+// object of every tool that is built (see installStandardTools).
+class TaskProvider : public InputFiles {
  public:
-  // As the most derived class it constructs the base; a class that derives from this one must
-  // construct TaskProviderBase itself. Runs makeOutptutPathsDefault once the mixins are made.
+  // Installs the standard tools, then runs makeOutptutPathsDefault.
   explicit TaskProvider(std::shared_ptr<Feedback> feedback = nullptr, QObject* parent = nullptr);
 
   // The state holder above `context`, or null.
@@ -45,6 +35,9 @@ class TaskProvider : public virtual TaskProviderBase
   void retryTask(const OutputFile& file, QWidget* context);
   // Drops a queued task from the worker's queue and marks its record cancelled.
   QCoro::Task<void> cancelTaskFromQueue(OutputFile file);
+
+  // Installs the task object of every built tool (the one list of them).
+  void installStandardTools();
 
   // The tools' output-folder fields between "Default" and their input-folder value.
   void makeOutptutPathsDefault();

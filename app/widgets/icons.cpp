@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include "models/tool_catalogue.h"
+
 namespace {
 
 // Installed with the project (fonts-material-design-icons-iconfont).
@@ -61,3 +63,5 @@ void paint(QPainter& painter, const QRectF& box, Icon icon, double pixelSize, co
 }
 
 }  // namespace IconFont
+
+Icon iconOf(const ToolIcon& icon) { return icon.material ? Icon::material(icon.value) : Icon::code(icon.value); }

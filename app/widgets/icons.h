@@ -141,6 +141,10 @@ inline constexpr Icon fastRewind = Icon::material(0xE020);
 inline constexpr Icon fastForward = Icon::material(0xE01F);
 }  // namespace StockIcon
 
+struct ToolIcon;
+// A tool catalogue's icon as a glyph of the shipped font.
+Icon iconOf(const ToolIcon& icon);
+
 namespace IconFont {
 
 // The font's family, registered with the font database on first use.

@@ -136,7 +136,7 @@ TEST_F(RealRunTest, TheRunningRowCancelsItsOwnTaskOnly) {
   putSetting("useLocalFfmpeg", fake.path);
   putSetting("useLocalMagick", "/usr/bin/convert");
   makeProvider();
-  provider->arguments = [](const QString&, const QString& output) {
+  provider->converter().arguments = [](const QString&, const QString& output) {
     return QStringList{"fake:sleep", "30", "fake:write", output};
   };
   const QString a = fixtures::videoOnly(folder("a"), "a.mp4", 1.0);

@@ -1,6 +1,7 @@
 #include <memory>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -126,21 +127,36 @@ TEST_F(InputFilesTest, TheAudioExtractorDropsVideosWithoutSound) {
   EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) doesn't have audio."}));
 }
 
-TEST_F(InputFilesTest, AnUnreadableVideoEndsTheAddWithSomethingWentWrong) {
+TEST_F(InputFilesTest, UnreadableFilesOfEveryKindAreCountedAndTheOthersAdded) {
   const QString good = fixtures::videoWithTone(scratch(), "good.mp4", 0.5);
-  const QString broken = scratch() + "/broken.mp4";
-  writeFile(broken, "not a video at all");
   const QString later = fixtures::videoWithTone(scratch(), "later.mp4", 0.5);
+  writeFile(scratch() + "/text.mp4", "not a video at all");
+  writeFile(scratch() + "/empty.mkv", "");
+  QFile::copy(good, scratch() + "/cut.mp4");
+  QFile::resize(scratch() + "/cut.mp4", 200);  // a header cut short
+  QDir(scratch()).mkpath("folder.mp4");
   provider->rebuildKeys.clear();
 
-  awaitTask(provider->addInputVideos({good, broken, later}, nullptr));
+  awaitTask(provider->addInputVideos({good, scratch() + "/text.mp4", scratch() + "/empty.mkv", scratch() + "/cut.mp4",
+                                      scratch() + "/folder.mp4", scratch() + "/missing.mp4", later},
+                                     nullptr));
   const InputVideoList kept = videos("videoCompressor");
-  ASSERT_EQ(kept.size(), 1);
+  ASSERT_EQ(kept.size(), 2);
   EXPECT_EQ(kept[0]->path, good);
-  EXPECT_EQ(feedback->toasts(), QStringList({"Something went wrong"}));
+  EXPECT_EQ(kept[1]->path, later);
+  EXPECT_EQ(feedback->toasts(), QStringList({"5 file(s) couldn't be loaded."}));
   EXPECT_EQ(feedback->openCards(), 0);
-  EXPECT_FALSE(provider->rebuildKeys.contains("videoConverter"));
-  EXPECT_TRUE(waitUntil([&] { return kept[0]->thumbnailPath.has_value(); }));
+  EXPECT_TRUE(provider->rebuildKeys.contains("videoConverter"));
+  EXPECT_TRUE(waitUntil([&] { return kept[1]->thumbnailPath.has_value(); }));
+
+  // The same rule for audio pages.
+  provider->openScreen("audioConverter");
+  feedback->clear();
+  const QString song = fixtures::audioOnly(scratch(), "song.mp3");
+  writeFile(scratch() + "/noise.mp3", "not audio");
+  awaitTask(provider->addInputAudios({scratch() + "/noise.mp3", song}, nullptr));
+  ASSERT_EQ(provider->inputAudios["audioConverter"].size(), 1);
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) couldn't be loaded."}));
 }
 
 TEST_F(InputFilesTest, FilesStillBeingProbedWhenThePageChangesStayWithTheirPage) {

@@ -10,115 +10,116 @@
 
 namespace {
 
-const QList<TaskFrom> kVideoKinds = {TaskFrom::videoCompressor, TaskFrom::videoConverter, TaskFrom::videoResizer,
-                                     TaskFrom::videoFlipRotate, TaskFrom::videoMerger,    TaskFrom::audioExtractor,
-                                     TaskFrom::gifMaker,        TaskFrom::videoChangeSpeed};
-const QList<TaskFrom> kAudioKinds = {TaskFrom::audioWaveformVideo, TaskFrom::audioMetadata, TaskFrom::audioMerger,
-                                     TaskFrom::audioConverter};
-const QList<TaskFrom> kImageKinds = {TaskFrom::imageCompressor, TaskFrom::imageConverter, TaskFrom::imageResizer,
-                                     TaskFrom::imageCropFlipRotate, TaskFrom::gifCompressor};
+// One stand-in tool of FakeToolProvider.
+class FakeTool : public ToolTasks {
+ public:
+  FakeTool(FakeToolProvider& owner, TaskFrom from, QString* folder, QString inputFolder)
+      : ToolTasks(owner, from), _owner(owner), _folder(folder), _inputFolder(std::move(inputFolder)) {}
+
+  QString* outputFolder() override { return _folder; }
+  QString inputFolderValue() const override { return _inputFolder; }
+
+  QCoro::Task<void> addToQueue(QueueInputs inputs) override {
+    _owner.receivedFrom << from();
+    _owner.received << inputs;
+    QList<PlannedTask> plans;
+    const TaskFrom origin = from();
+    const QStringList args = _owner.fakeArgs;
+    const QString folder = _owner.tvOutputPath;
+    if (const auto* videos = std::get_if<InputVideoList>(&inputs)) {
+      for (const auto& input : *videos) {
+        plans << PlannedTask{input->path, input->converterOptions.outputPath.value_or(folder), {.selectedFormat = "mp4"},
+                             [input, origin, args](QueueBatch& batch, const QString& out) {
+                               OutputFile record(origin, input->mediaInformation, input->path, OutputStatus::inQueue);
+                               record.outputPath = out;
+                               record.thumbnailPath = input->thumbnailPath;
+                               record.converterOptions = input->converterOptions;
+                               batch.add(std::move(record), {RunTaskArgs(args, std::chrono::seconds(1), out)},
+                                         {input->path}, input->converterOptions.deleteOriginalFile.value_or(false),
+                                         {input->id});
+                             }};
+      }
+    } else if (const auto* audios = std::get_if<InputAudioList>(&inputs)) {
+      for (const auto& input : *audios) {
+        plans << PlannedTask{input->path, input->converterOptions.outputPath.value_or(folder), {.selectedFormat = "mp3"},
+                             [input, origin, args](QueueBatch& batch, const QString& out) {
+                               OutputFile record(origin, input->mediaInformation, input->path, OutputStatus::inQueue);
+                               record.outputPath = out;
+                               record.thumbnailPath = input->coverPath;
+                               record.audioConverterOptions = input->converterOptions;
+                               batch.add(std::move(record), {RunTaskArgs(args, std::chrono::seconds(1), out)},
+                                         {input->path}, input->converterOptions.deleteOriginalFile.value_or(false),
+                                         {input->id});
+                             }};
+      }
+    } else {
+      for (const auto& input : std::get<InputImageList>(inputs)) {
+        plans << PlannedTask{input->path, input->converterOptions.outputPath.value_or(folder), {},
+                             [input, origin, args](QueueBatch& batch, const QString& out) {
+                               OutputFile record(origin, MediaInformation(), input->path, OutputStatus::inQueue);
+                               record.outputPath = out;
+                               record.inputImageInfo =
+                                   ImageInfoX{input->size, input->width, input->height, input->extensionName};
+                               record.imageConverterOptions = input->converterOptions;
+                               batch.add(std::move(record), {RunTaskArgs(args, std::chrono::seconds(0), out)},
+                                         {input->path}, input->converterOptions.deleteOriginalFile.value_or(false),
+                                         {input->id});
+                             }};
+      }
+    }
+    return queuePlanned(std::move(plans));
+  }
+
+ private:
+  FakeToolProvider& _owner;
+  QString* _folder;
+  QString _inputFolder;
+};
 
 }  // namespace
 
-FakeToolTasks::FakeToolTasks() {
-  for (TaskFrom from : kVideoKinds) {
-    registerVideoQueue(from, [this, from](InputVideoList inputs) { return ftVideoAddToQueue(from, std::move(inputs)); });
+FakeToolProvider::FakeToolProvider(std::shared_ptr<Feedback> feedback) : TaskProvider(std::move(feedback)) {
+  for (const ToolInfo& tool : ToolCatalogue::all()) {
+    if (tool.inputKind == InputKind::project) continue;
+    QString* folder = nullptr;
+    QString inputFolder = QStringLiteral("Same as input");
+    if (tool.from == TaskFrom::videoConverter) folder = &tvOutputPath;
+    if (tool.from == TaskFrom::videoMerger) {
+      folder = &tmOutputPath;
+      inputFolder = QStringLiteral("Same as first input");
+    }
+    if (tool.from == TaskFrom::gifMaker) folder = &chosenOutputPath;
+    setTool(std::make_unique<FakeTool>(*this, tool.from, folder, inputFolder));
   }
-  for (TaskFrom from : kAudioKinds) {
-    registerAudioQueue(from, [this, from](InputAudioList inputs) { return ftAudioAddToQueue(from, std::move(inputs)); });
-  }
-  for (TaskFrom from : kImageKinds) {
-    registerImageQueue(from, [this, from](InputImageList inputs) { return ftImageAddToQueue(from, std::move(inputs)); });
-  }
-  registerPlaygroundQueue([this](VideoEditorOptions project, QWidget*) { return ftPlaygroundAddToQueue(std::move(project)); });
-  registerOutputFolder(tvOutputPath, QStringLiteral("Same as input"));
-  registerOutputFolder(tmOutputPath, QStringLiteral("Same as first input"));
-  registerOutputFolder(chosenOutputPath, QStringLiteral("Same as input"));
+  registerPlaygroundQueue([this](VideoEditorOptions project, QWidget*) -> QCoro::Task<void> {
+    projects << project;
+    return []() -> QCoro::Task<void> { co_return; }();
+  });
+  makeOutptutPathsDefault();
 }
 
-QCoro::Task<void> FakeToolTasks::ftVideoAddToQueue(TaskFrom from, InputVideoList inputs) {
-  receivedFrom << from;
-  received << QueueInputs(inputs);
-  QueueBatch batch(*this, from);
-  for (const auto& input : inputs) {
-    const QString folder = input->converterOptions.outputPath.value_or(tvOutputPath);
-    const QString out = co_await batch.outputPath(input->path, folder, {.selectedFormat = QStringLiteral("mp4")});
-    OutputFile record(from, input->mediaInformation, input->path, OutputStatus::inQueue);
-    record.outputPath = out;
-    record.thumbnailPath = input->thumbnailPath;
-    record.converterOptions = input->converterOptions;
-    batch.add(std::move(record), {RunTaskArgs(fakeArgs, std::chrono::seconds(1), out)}, {input->path},
-              input->converterOptions.deleteOriginalFile.value_or(false), {input->id});
-  }
-  co_await batch.commit();
+H264Tasks::H264Tasks(TaskProviderBase& provider) : VideoToolTasks(provider, TaskFrom::videoConverter) {}
+
+PlannedTask H264Tasks::plan(const std::shared_ptr<InputVideo>& input) const {
+  const ConverterOptions& own = input->converterOptions;
+  return {input->path, own.outputPath.value_or(outputPath), {.selectedFormat = "mp4"},
+          [input](QueueBatch& batch, const QString& out) {
+            const ConverterOptions& own = input->converterOptions;
+            const QStringList args = {"-i",       input->path, "-c:v", "libx264", "-preset", "ultrafast",
+                                      "-pix_fmt", "yuv420p",   "-c:a", "aac",     out};
+            OutputFile record(TaskFrom::videoConverter, input->mediaInformation, input->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.thumbnailPath = input->thumbnailPath;
+            ConverterOptions resolved = own;
+            resolved.formatConvertTo = QStringLiteral("mp4");
+            resolved.videoCodec = QStringLiteral("h264");
+            record.converterOptions = resolved;
+            const auto duration = QueueBatch::expectedDuration(input->mediaInformation, own.start, own.end);
+            batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path},
+                      own.deleteOriginalFile.value_or(false), {input->id});
+          }};
 }
 
-QCoro::Task<void> FakeToolTasks::ftAudioAddToQueue(TaskFrom from, InputAudioList inputs) {
-  receivedFrom << from;
-  received << QueueInputs(inputs);
-  QueueBatch batch(*this, from);
-  for (const auto& input : inputs) {
-    const QString folder = input->converterOptions.outputPath.value_or(tvOutputPath);
-    const QString out = co_await batch.outputPath(input->path, folder, {.selectedFormat = QStringLiteral("mp3")});
-    OutputFile record(from, input->mediaInformation, input->path, OutputStatus::inQueue);
-    record.outputPath = out;
-    record.thumbnailPath = input->coverPath;
-    record.audioConverterOptions = input->converterOptions;
-    batch.add(std::move(record), {RunTaskArgs(fakeArgs, std::chrono::seconds(1), out)}, {input->path},
-              input->converterOptions.deleteOriginalFile.value_or(false), {input->id});
-  }
-  co_await batch.commit();
+H264Provider::H264Provider(std::shared_ptr<Feedback> feedback) : TaskProvider(std::move(feedback)) {
+  setTool(std::make_unique<H264Tasks>(*this));
 }
-
-QCoro::Task<void> FakeToolTasks::ftImageAddToQueue(TaskFrom from, InputImageList inputs) {
-  receivedFrom << from;
-  received << QueueInputs(inputs);
-  QueueBatch batch(*this, from);
-  for (const auto& input : inputs) {
-    const QString folder = input->converterOptions.outputPath.value_or(tvOutputPath);
-    const QString out = co_await batch.outputPath(input->path, folder);
-    OutputFile record(from, MediaInformation(), input->path, OutputStatus::inQueue);
-    record.outputPath = out;
-    record.inputImageInfo = ImageInfoX{input->size, input->width, input->height, input->extensionName};
-    record.imageConverterOptions = input->converterOptions;
-    batch.add(std::move(record), {RunTaskArgs(fakeArgs, std::chrono::seconds(0), out)}, {input->path},
-              input->converterOptions.deleteOriginalFile.value_or(false), {input->id});
-  }
-  co_await batch.commit();
-}
-
-QCoro::Task<void> FakeToolTasks::ftPlaygroundAddToQueue(VideoEditorOptions project) {
-  projects << project;
-  co_return;
-}
-
-H264Tasks::H264Tasks() {
-  registerVideoQueue(TaskFrom::videoConverter, [this](InputVideoList inputs) { return h264AddToQueue(std::move(inputs)); });
-  registerOutputFolder(h264OutputPath, QStringLiteral("Same as input"));
-}
-
-QCoro::Task<void> H264Tasks::h264AddToQueue(InputVideoList inputs) {
-  QueueBatch batch(*this, TaskFrom::videoConverter);
-  for (const auto& input : inputs) {
-    const ConverterOptions& own = input->converterOptions;
-    const QString out = co_await batch.outputPath(input->path, own.outputPath.value_or(h264OutputPath),
-                                                  {.selectedFormat = QStringLiteral("mp4")});
-    const QStringList args = {"-i",       input->path, "-c:v",    "libx264", "-preset", "ultrafast",
-                              "-pix_fmt", "yuv420p",   "-c:a",    "aac",     out};
-    OutputFile record(TaskFrom::videoConverter, input->mediaInformation, input->path, OutputStatus::inQueue);
-    record.outputPath = out;
-    record.thumbnailPath = input->thumbnailPath;
-    ConverterOptions resolved = own;
-    resolved.formatConvertTo = QStringLiteral("mp4");
-    resolved.videoCodec = QStringLiteral("h264");
-    record.converterOptions = resolved;
-    const auto duration = QueueBatch::expectedDuration(input->mediaInformation, own.start, own.end);
-    batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path}, own.deleteOriginalFile.value_or(false),
-              {input->id});
-  }
-  co_await batch.commit();
-}
-
-FakeToolProvider::FakeToolProvider(std::shared_ptr<Feedback> feedback) : TaskProviderBase(std::move(feedback)) {}
-
-H264Provider::H264Provider(std::shared_ptr<Feedback> feedback) : TaskProviderBase(std::move(feedback)) {}

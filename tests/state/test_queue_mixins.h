@@ -10,17 +10,19 @@
 
 #include "models/task_enums.h"
 #include "models/video_editor_options.h"
-#include "providers/task_base.h"
 #include "providers/task_provider.h"
+#include "providers/tool_tasks.h"
 
 class Feedback;
 
-// A stand-in for every tool: each origin queues one task per input whose ffmpeg run is
-// `fakeArgs`, through the shared batch helper, and keeps what it was given. The input's
-// converter options carry its folder and "delete original".
-class FakeToolTasks : public virtual TaskProviderBase {
+// A state holder whose every tool is a stand-in: each origin queues one task per input whose
+// ffmpeg run is `fakeArgs`, through the shared queueing loop, and keeps what it was given. The
+// input's converter options carry its folder and "delete original". Three stand-ins have an
+// output folder: the converter (`tvOutputPath`), the merger (`tmOutputPath`, beside the first
+// input) and the GIF maker (`chosenOutputPath`, a fixed folder).
+class FakeToolProvider : public TaskProvider {
  public:
-  FakeToolTasks();
+  explicit FakeToolProvider(std::shared_ptr<Feedback> feedback);
 
   QString tvOutputPath = QStringLiteral("Same as input");
   QString tmOutputPath = QStringLiteral("Same as first input");
@@ -30,30 +32,21 @@ class FakeToolTasks : public virtual TaskProviderBase {
   QList<TaskFrom> receivedFrom;
   QList<QueueInputs> received;
   QList<VideoEditorOptions> projects;
-
-  QCoro::Task<void> ftVideoAddToQueue(TaskFrom from, InputVideoList inputs);
-  QCoro::Task<void> ftAudioAddToQueue(TaskFrom from, InputAudioList inputs);
-  QCoro::Task<void> ftImageAddToQueue(TaskFrom from, InputImageList inputs);
-  QCoro::Task<void> ftPlaygroundAddToQueue(VideoEditorOptions project);
 };
 
-// A real converter to H.264 in MP4, beside each input.
-class H264Tasks : public virtual TaskProviderBase {
+// A real converter to H.264 in MP4, beside each input, in the video converter's place.
+class H264Tasks : public VideoToolTasks {
  public:
-  H264Tasks();
+  explicit H264Tasks(TaskProviderBase& provider);
 
-  QString h264OutputPath = QStringLiteral("Same as input");
+  QString outputPath = QStringLiteral("Same as input");
+  QString* outputFolder() override { return &outputPath; }
 
-  QCoro::Task<void> h264AddToQueue(InputVideoList inputs);
+ protected:
+  PlannedTask plan(const std::shared_ptr<InputVideo>& input) const override;
 };
 
-// TaskProvider with a test tool mixed in ahead of it, as the real tools will be.
-class FakeToolProvider : public FakeToolTasks, public TaskProvider {
- public:
-  explicit FakeToolProvider(std::shared_ptr<Feedback> feedback);
-};
-
-class H264Provider : public H264Tasks, public TaskProvider {
+class H264Provider : public TaskProvider {
  public:
   explicit H264Provider(std::shared_ptr<Feedback> feedback);
 };

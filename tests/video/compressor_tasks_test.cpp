@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/task_provider.h"
 #include "utils/task_helper/subtitle_stream.h"
@@ -128,8 +129,8 @@ TEST_F(CompressorQueue, StoredRecordCarriesResolvedValuesAndPercentageEighty) {
   own->compressorOptions.outputPath = folder("elsewhere");
   auto plain = input("plain.mp4");
   plain->compressorOptions.percentage = 55;
-  provider->vcoCrf = "17";
-  provider->vcoFormat = "mkv";
+  *provider->tool<VideoCompressorTasks>()->defaults.crf = "17";
+  *provider->tool<VideoCompressorTasks>()->defaults.formatConvertTo = "mkv";
   ASSERT_TRUE(queue(*provider, {own, plain}, TaskFrom::videoCompressor));
   const CompressorOptions first = *record(0)->compressorOptions;
   EXPECT_EQ(first.crf, "30");
@@ -145,11 +146,11 @@ TEST_F(CompressorQueue, StoredRecordCarriesResolvedValuesAndPercentageEighty) {
 }
 
 TEST_F(CompressorQueue, ToolWideOptionsStartAsDocumented) {
-  EXPECT_TRUE(provider->vcoSelected.isEmpty());
-  EXPECT_FALSE(provider->vcoDeleteOriginalFile);
-  EXPECT_EQ(provider->vcoFormat, "copy");
-  EXPECT_EQ(provider->vcoOutputPath, "Same as input");
-  EXPECT_EQ(provider->vcoCrf, "23");
+  EXPECT_TRUE(provider->tool<VideoCompressorTasks>()->selected.isEmpty());
+  EXPECT_FALSE(*provider->tool<VideoCompressorTasks>()->defaults.deleteOriginalFile);
+  EXPECT_EQ(*provider->tool<VideoCompressorTasks>()->defaults.formatConvertTo, "copy");
+  EXPECT_EQ(*provider->tool<VideoCompressorTasks>()->defaults.outputPath, "Same as input");
+  EXPECT_EQ(*provider->tool<VideoCompressorTasks>()->defaults.crf, "23");
 }
 
 }  // namespace

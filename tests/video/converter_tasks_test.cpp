@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
@@ -132,9 +133,9 @@ TEST_F(ConverterQueue, FileOptionsWinAndEmptyOnesInheritTheToolWideValues) {
   auto inherits = input("a", "inherits.mp4");
   inherits->converterOptions.start = 1s;
   inherits->converterOptions.end = 2s;
-  provider->vcResolution = "720p";
-  provider->vcFormat = "mov";
-  provider->vcCodec = "prores";
+  *provider->tool<VideoConverterTasks>()->defaults.quality = "720p";
+  *provider->tool<VideoConverterTasks>()->defaults.formatConvertTo = "mov";
+  *provider->tool<VideoConverterTasks>()->defaults.videoCodec = "prores";
 
   ASSERT_TRUE(queue(*provider, {own, inherits}, TaskFrom::videoConverter));
   ASSERT_EQ(records().size(), 2);
@@ -162,8 +163,8 @@ TEST_F(ConverterQueue, QueuedTaskKeepsItsCopyWhenGlobalAndFileOptionsChangeLater
   auto clip = input("a", "clip.mp4");
   ASSERT_TRUE(queue(*provider, {clip}, TaskFrom::videoConverter));
   const ConverterOptions queued = *records()[0]->converterOptions;
-  provider->vcResolution = "240p";
-  provider->vcCodec = "h265";
+  *provider->tool<VideoConverterTasks>()->defaults.quality = "240p";
+  *provider->tool<VideoConverterTasks>()->defaults.videoCodec = "h265";
   clip->converterOptions.quality = "360p";
   EXPECT_EQ(*records()[0]->converterOptions, queued);
   EXPECT_EQ(queued.quality, "copy");
@@ -196,7 +197,7 @@ TEST_F(ConverterQueue, FailurePartwayQueuesNothingRemovesNothingAndFreesTheNames
   auto good = input("a", "good.mp4");
   auto bad = input("a", "bad.mp4");
   bad->converterOptions.outputPath = "Default";  // no default folder is stored
-  provider->vcDeleteOriginalFile = true;
+  *provider->tool<VideoConverterTasks>()->defaults.deleteOriginalFile = true;
   provider->inputVideos["videoConverter"] = {good, bad};
 
   EXPECT_FALSE(queue(*provider, {good, bad}, TaskFrom::videoConverter));
@@ -213,8 +214,8 @@ TEST_F(ConverterQueue, FailurePartwayQueuesNothingRemovesNothingAndFreesTheNames
 TEST_F(ConverterQueue, DeleteOriginalWithoutSelectionQueuesTheWholeListAndEmptiesIt) {
   InputVideoList list{input("a", "one.mp4"), input("a", "two.mp4"), input("a", "three.mp4")};
   provider->inputVideos["videoConverter"] = list;
-  provider->vcDeleteOriginalFile = true;
-  const InputVideoList batch = VideoToolFrame::batchOf(provider->vcSelected, list);
+  *provider->tool<VideoConverterTasks>()->defaults.deleteOriginalFile = true;
+  const InputVideoList batch = VideoToolFrame::batchOf(provider->tool<VideoConverterTasks>()->selected, list);
   ASSERT_TRUE(queue(*provider, batch, TaskFrom::videoConverter));
   EXPECT_EQ(outputNames(), QStringList({"one_(1).mp4", "two_(1).mp4", "three_(1).mp4"}));
   EXPECT_TRUE(provider->inputVideos["videoConverter"].isEmpty());
@@ -226,12 +227,12 @@ TEST_F(ConverterQueue, DeleteOriginalFromASelectionRemovesThoseFromTheListButKee
   provider->inputVideos["videoConverter"] = list;
   list[3]->converterOptions.deleteOriginalFile = true;
   list[1]->converterOptions.deleteOriginalFile = false;
-  provider->vcDeleteOriginalFile = true;
-  provider->vcSelected = {list[3], list[1]};
-  ASSERT_TRUE(queue(*provider, VideoToolFrame::batchOf(provider->vcSelected, list), TaskFrom::videoConverter));
+  *provider->tool<VideoConverterTasks>()->defaults.deleteOriginalFile = true;
+  provider->tool<VideoConverterTasks>()->selected = {list[3], list[1]};
+  ASSERT_TRUE(queue(*provider, VideoToolFrame::batchOf(provider->tool<VideoConverterTasks>()->selected, list), TaskFrom::videoConverter));
   EXPECT_EQ(outputNames(), QStringList({"four_(1).mp4", "two_(1).mp4"}));
   EXPECT_EQ(provider->inputVideos["videoConverter"], (InputVideoList{list[0], list[1], list[2]}));
-  EXPECT_EQ(provider->vcSelected, (InputVideoList{list[3], list[1]}));
+  EXPECT_EQ(provider->tool<VideoConverterTasks>()->selected, (InputVideoList{list[3], list[1]}));
 }
 
 TEST_F(ConverterQueue, RetriedInputThatNoListHoldsChangesNoList) {
@@ -247,18 +248,18 @@ TEST_F(ConverterQueue, DefaultFolderSwitchCoversTheConverterField) {
   putSetting("outputDir", folder("default"));
   putSetting("isoutputDirIsDefault", true);
   provider->makeOutptutPathsDefault();
-  EXPECT_EQ(provider->vcOutputPath, "Default");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.outputPath, "Default");
   provider->makeOutputPathSameAsInput();
-  EXPECT_EQ(provider->vcOutputPath, "Same as input");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.outputPath, "Same as input");
 }
 
 TEST_F(ConverterQueue, ToolWideOptionsStartAsDocumented) {
-  EXPECT_TRUE(provider->vcSelected.isEmpty());
-  EXPECT_EQ(provider->vcFormat, "mp4");
-  EXPECT_EQ(provider->vcCodec, "H264");
-  EXPECT_FALSE(provider->vcDeleteOriginalFile);
-  EXPECT_EQ(provider->vcOutputPath, "Same as input");
-  EXPECT_EQ(provider->vcResolution, "copy");
+  EXPECT_TRUE(provider->tool<VideoConverterTasks>()->selected.isEmpty());
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.formatConvertTo, "mp4");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.videoCodec, "H264");
+  EXPECT_FALSE(*provider->tool<VideoConverterTasks>()->defaults.deleteOriginalFile);
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.outputPath, "Same as input");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.quality, "copy");
 }
 
 }  // namespace

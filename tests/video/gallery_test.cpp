@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_provider.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_coverter.h"
@@ -89,7 +91,7 @@ TEST_F(VideoGallery, ConverterPageInBothColourSets) {
   inputs[1]->converterOptions.quality = "720p";
   inputs[2]->converterOptions.start = 500ms;
   inputs[2]->converterOptions.end = 2500ms;
-  provider->vcSelected = {inputs[0]};
+  provider->tool<VideoConverterTasks>()->selected = {inputs[0]};
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) render<VideoCoverter>("videoConverter", *set, "video_converter_page");
 }
 

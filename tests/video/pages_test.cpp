@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
 #include "screens/video/video_compressor.h"
@@ -96,8 +98,8 @@ TEST_F(VideoPages, ConverterFormatChipsSetTheCodecToTheContainersDefault) {
   EXPECT_EQ(current<CodecPopUp>(host.page, "codecMenu")->faceText(), "H264");
 
   QTest::mouseClick(chip(host.page, "avi"), Qt::LeftButton);
-  EXPECT_EQ(provider->vcFormat, "avi");
-  EXPECT_EQ(provider->vcCodec, "mpeg4");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.formatConvertTo, "avi");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.videoCodec, "mpeg4");
   auto* codec = current<CodecPopUp>(host.page, "codecMenu");
   EXPECT_EQ(codec->faceText(), "MPEG4");
   QStringList names;
@@ -108,10 +110,10 @@ TEST_F(VideoPages, ConverterFormatChipsSetTheCodecToTheContainersDefault) {
   EXPECT_EQ(names, QStringList({"h264", "mpeg4", "mpeg2"}));
 
   // Tapping the selected chip changes nothing, the codec included.
-  provider->vcCodec = "mpeg2";
+  *provider->tool<VideoConverterTasks>()->defaults.videoCodec = "mpeg2";
   provider->notify({"videoConverter"});
   QTest::mouseClick(chip(host.page, "avi"), Qt::LeftButton);
-  EXPECT_EQ(provider->vcCodec, "mpeg2");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.videoCodec, "mpeg2");
 }
 
 TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndNotifiesItsIdAndTheTool) {
@@ -127,7 +129,7 @@ TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndNotifiesItsIdAndTheT
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(inputs[0]->converterOptions.formatConvertTo, "avi");
   EXPECT_EQ(inputs[0]->converterOptions.videoCodec, "mpeg4");
-  EXPECT_EQ(provider->vcFormat, "mp4");
+  EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.formatConvertTo, "mp4");
   EXPECT_TRUE(provider->rebuildKeys.contains(inputs[0]->id));
   EXPECT_TRUE(provider->rebuildKeys.contains("videoConverter"));
 
@@ -142,14 +144,14 @@ TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndNotifiesItsIdAndTheT
 
 TEST_F(VideoPages, CompressorPanelShowsTheGlobalQualityUntilTheFileHasItsOwn) {
   const InputVideoList inputs = addInputs("videoCompressor", 1);
-  provider->vcoCrf = "17";
+  *provider->tool<VideoCompressorTasks>()->defaults.crf = "17";
   VideoCompressorInOptions panel(inputs[0], {}, nullptr, provider.get());
   auto* quality = panel.findChild<CompressPopUp*>("qualityMenu");
   ASSERT_NE(quality, nullptr);
   EXPECT_EQ(quality->faceText(), "High Quality");
   quality->select(QString("30"));
   EXPECT_EQ(inputs[0]->compressorOptions.crf, "30");
-  EXPECT_EQ(provider->vcoCrf, "17");
+  EXPECT_EQ(*provider->tool<VideoCompressorTasks>()->defaults.crf, "17");
   VideoCompressorInOptions again(inputs[0], {}, nullptr, provider.get());
   EXPECT_EQ(again.findChild<CompressPopUp*>("qualityMenu")->faceText(), "Low Quality");
   auto* format = again.findChild<ChangeFormatPopup*>("formatMenu");
@@ -179,13 +181,13 @@ TEST_F(VideoPages, OptionsTestIgnoresTheTrimAndClearingKeepsIt) {
 TEST_F(VideoPages, ActionQueuesTheSelectionInItsOrderElseTheWholeListAndKeepsTheSelection) {
   const InputVideoList inputs = addInputs("videoCompressor", 5);
   PageHost<VideoCompressor> host(*provider);
-  provider->vcoSelected = {inputs[3], inputs[1]};
+  provider->tool<VideoCompressorTasks>()->selected = {inputs[3], inputs[1]};
   host.page->runAction();
   ASSERT_TRUE(waitUntil([&] { return provider->outputs.size() == 2; }));
   EXPECT_EQ(queuedInputs(), QStringList({"clip3.mp4", "clip1.mp4"}));
-  EXPECT_EQ(provider->vcoSelected, (InputVideoList{inputs[3], inputs[1]}));
+  EXPECT_EQ(provider->tool<VideoCompressorTasks>()->selected, (InputVideoList{inputs[3], inputs[1]}));
 
-  provider->vcoSelected.clear();
+  provider->tool<VideoCompressorTasks>()->selected.clear();
   QTest::mouseClick(host.page->page()->actionButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return provider->outputs.size() == 7; }));
   EXPECT_EQ(queuedInputs().mid(2), QStringList({"clip0.mp4", "clip1.mp4", "clip2.mp4", "clip3.mp4", "clip4.mp4"}));
@@ -195,19 +197,19 @@ TEST_F(VideoPages, ActionQueuesTheSelectionInItsOrderElseTheWholeListAndKeepsThe
 TEST_F(VideoPages, SelectAllAndRemoveSelected) {
   const InputVideoList inputs = addInputs("videoConverter", 3);
   PageHost<VideoCoverter> host(*provider);
-  provider->vcSelected = {inputs[2]};
+  provider->tool<VideoConverterTasks>()->selected = {inputs[2]};
   host.page->toggleSelectAll();
-  EXPECT_EQ(provider->vcSelected, (InputVideoList{inputs[2], inputs[0], inputs[1]}));
+  EXPECT_EQ(provider->tool<VideoConverterTasks>()->selected, (InputVideoList{inputs[2], inputs[0], inputs[1]}));
   spin(1);
   EXPECT_TRUE(host.page->header()->params().allSelected);
   EXPECT_EQ(host.page->header()->params().selectedCount, 3);
   host.page->toggleSelectAll();
-  EXPECT_TRUE(provider->vcSelected.isEmpty());
+  EXPECT_TRUE(provider->tool<VideoConverterTasks>()->selected.isEmpty());
 
-  provider->vcSelected = {inputs[0], inputs[2]};
+  provider->tool<VideoConverterTasks>()->selected = {inputs[0], inputs[2]};
   host.page->removeSelected();
   EXPECT_EQ(provider->inputVideos["videoConverter"], InputVideoList{inputs[1]});
-  EXPECT_TRUE(provider->vcSelected.isEmpty());
+  EXPECT_TRUE(provider->tool<VideoConverterTasks>()->selected.isEmpty());
 }
 
 TEST_F(VideoPages, TrimRangeRowShowsAndClearsTheRangeAndTrimWaitsForItsEditor) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "arun_tasks/run_task_worker.h"
+#include "models/tool_catalogue.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ QCoro::Task<void> QueueBatch::commit() {
   // From here on the tasks are the worker's: their names are freed when they end.
   _committed = true;
   for (const auto& record : _records) provider->outputs.insert(record);
-  const QString page = TaskProviderBase::screenIdOf(_from);
+  const QString page = ToolCatalogue::screenIdOf(_from);
   if (!_removedInputIds.isEmpty()) {
     removeInputs(provider->inputVideos, page, _removedInputIds);
     removeInputs(provider->inputAudios, page, _removedInputIds);
     removeInputs(provider->inputImages, page, _removedInputIds);
   }
   provider->queuedCount += static_cast<int>(_models.size());
-  provider->notify({TaskProviderBase::rebuildKeyOf(_from)});
+  provider->notify({ToolCatalogue::rebuildKeyOf(_from)});
 
   const bool running = co_await provider->worker().isRunning();
   if (!provider || provider->isDisposed()) co_return;

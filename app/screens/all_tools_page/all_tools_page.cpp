@@ -1,6 +1,9 @@
 #include "screens/all_tools_page/all_tools_page.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,16 +11,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "models/tool_catalogue.h"
 #include "providers/task_base.h"
 #include "providers/theme_provider.h"
 #include "widgets/heading.h"
 #include "widgets/text_style.h"
 
 namespace {
-
-const QString kVideoSection = QStringLiteral("videoToolsScreen");
-const QString kAudioSection = QStringLiteral("audioToolsScreen");
-const QString kImageSection = QStringLiteral("imageToolsScreen");
 
 const TextStyle kTitleStyle{16, 600, 0, std::nullopt};
 const TextStyle kDescriptionStyle{13, 400, 0, std::nullopt};
@@ -102,57 +102,19 @@ void AllToolsGrid::resizeEvent(QResizeEvent*) {
 
 // ---- AllToolsPage ----
 
-const QList<ToolItem>& AllToolsPage::_videoTools() {
-  static const QList<ToolItem> items = {
-      {QStringLiteral("Compressor"), QStringLiteral("Reduce file size while maintaining quality"),
-       QStringLiteral("videoCompressor"), kVideoSection, StockIcon::compress},
-      {QStringLiteral("Convertor"), QStringLiteral("Transform your video files to different formats"),
-       QStringLiteral("videoConverter"), kVideoSection, StockIcon::loop},
-      {QStringLiteral("Resizer"), QStringLiteral("Resize video to a specific resolution"),
-       QStringLiteral("videoResizer"), kVideoSection, Icon::code(59932)},
-      {QStringLiteral("Merger"), QStringLiteral("Combine multiple video clips into a single file"),
-       QStringLiteral("videoMerger"), kVideoSection, Icon::code(59382)},
-      {QStringLiteral("Flip / Rotate"), QStringLiteral("Twist and Turn for the Perfect View"),
-       QStringLiteral("videoFlipRotate"), kVideoSection, Icon::code(59959)},
-      {QStringLiteral("Change speed"), QStringLiteral("Adjust the playback speed of your videos"),
-       QStringLiteral("videoChangeSpeed"), kVideoSection, StockIcon::speed},
-      {QStringLiteral("Gif maker"), QStringLiteral("Transform video clips into looping animations"),
-       QStringLiteral("videoGifMaker"), kVideoSection, Icon::code(59034)},
-      {QStringLiteral("Audio Extractor"), QStringLiteral("Separate and save audio tracks from your videos"),
-       QStringLiteral("videoAudioExtractor"), kVideoSection, Icon::code(59475)},
-      {QStringLiteral("Videos Playground"), QStringLiteral("Crop, trim, merge clips with super ease."),
-       QStringLiteral("videoEditor"), kVideoSection, Icon::code(58316)},
-  };
-  return items;
-}
-
-const QList<ToolItem>& AllToolsPage::_audioTools() {
-  static const QList<ToolItem> items = {
-      {QStringLiteral("Convertor"), QStringLiteral("Transform your audio files to different formats"),
-       QStringLiteral("audioConverter"), kAudioSection, StockIcon::loop},
-      {QStringLiteral("Merger"), QStringLiteral("Combine multiple audio clips into a single file"),
-       QStringLiteral("audioMerger"), kAudioSection, Icon::code(59382)},
-      {QStringLiteral("Waveform video"), QStringLiteral("Create a video from your audio files"),
-       QStringLiteral("audioWaveformVideo"), kAudioSection, Icon::code(59475)},
-      {QStringLiteral("Audio Metadata"), QStringLiteral("Extract metadata from your audio files"),
-       QStringLiteral("audioMetadata"), kAudioSection, Icon::code(62271)},
-  };
-  return items;
-}
-
-const QList<ToolItem>& AllToolsPage::_imageTools() {
-  static const QList<ToolItem> items = {
-      {QStringLiteral("Convertor"), QStringLiteral("Transform your image files to different formats"),
-       QStringLiteral("imageConverter"), kImageSection, StockIcon::loop},
-      {QStringLiteral("Compressor"), QStringLiteral("Reduce file size while maintaining quality"),
-       QStringLiteral("imageCompressor"), kImageSection, StockIcon::compress},
-      {QStringLiteral("Resizer"), QStringLiteral("Resize image to a specific resolution"),
-       QStringLiteral("imageResizer"), kImageSection, Icon::code(59932)},
-      {QStringLiteral("Crop / Flip / Rotate"), QStringLiteral("Twist and Turn for the Perfect View"),
-       QStringLiteral("imageCropFlipRotate"), kImageSection, Icon::code(61484)},
-      {QStringLiteral("Gif compressor"), QStringLiteral("Compress your gifs to reduce file size"),
-       QStringLiteral("gifimageCompressor"), kImageSection, Icon::code(59034)},
-  };
+QList<ToolItem> AllToolsPage::itemsOf(const QString& heading) {
+  std::vector<std::pair<int, ToolItem>> placed;
+  for (const ToolInfo& tool : ToolCatalogue::all()) {
+    // A card opens its tool in the first section that lists it.
+    const QString section = tool.sidebar.empty() ? QString() : tool.sidebar.front().section;
+    for (const AllToolsPlace& place : tool.allTools) {
+      if (place.heading != heading) continue;
+      placed.push_back({place.order, ToolItem{place.title, place.description, tool.screenId, section, iconOf(place.icon)}});
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<ToolItem> items;
+  for (auto& [order, item] : placed) items << std::move(item);
   return items;
 }
 
@@ -177,16 +139,11 @@ AllToolsPage::AllToolsPage(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(28, 0, 28, 0);
   column->setSpacing(0);
-  const QList<std::pair<QString, const QList<ToolItem>*>> sections = {
-      {QStringLiteral("Video Tools"), &_videoTools()},
-      {QStringLiteral("Audio Tools"), &_audioTools()},
-      {QStringLiteral("Image Tools"), &_imageTools()},
-  };
-  for (const auto& [heading, items] : sections) {
+  for (const QString& heading : {QStringLiteral("Video Tools"), QStringLiteral("Audio Tools"), QStringLiteral("Image Tools")}) {
     column->addSpacing(20);
     column->addWidget(new Heading(heading, {}, 28));
     column->addSpacing(20);
-    auto* grid = new AllToolsGrid(*items);
+    auto* grid = new AllToolsGrid(itemsOf(heading));
     _grids << grid;
     column->addWidget(grid);
   }

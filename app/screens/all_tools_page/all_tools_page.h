@@ -67,9 +67,9 @@ class AllToolsPage : public QWidget {
  public:
   explicit AllToolsPage(QWidget* parent = nullptr);
 
-  static const QList<ToolItem>& _videoTools();
-  static const QList<ToolItem>& _audioTools();
-  static const QList<ToolItem>& _imageTools();
+  // The cards under one heading ("Video Tools", "Audio Tools", "Image Tools"), from the tool
+  // catalogue, in their order on the page.
+  static QList<ToolItem> itemsOf(const QString& heading);
   // openScreen with the tool, then changeShowenScreen with its section.
   static void follow(TaskProviderBase& provider, const ToolItem& item);
 

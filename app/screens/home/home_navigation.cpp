@@ -1,5 +1,9 @@
 #include "screens/home/home_navigation.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "models/tool_catalogue.h"
 #include "providers/task_base.h"
 
 namespace HomeNavigation {
@@ -13,12 +17,6 @@ const QString kAboutScreen = QStringLiteral("aboutScreen");
 const QString kOutput = QStringLiteral("output");
 const QString kVideoCompressor = QStringLiteral("videoCompressor");
 
-// Entries of the same label share an icon across the groups; the two "Audio extractor"
-// entries differ on purpose.
-const Icon kCompressorIcon = StockIcon::compress;
-const Icon kConverterIcon = StockIcon::loop;
-const Icon kResizerIcon = Icon::code(59932);
-const Icon kMergerIcon = Icon::code(59382);
 
 }  // namespace
 
@@ -53,53 +51,25 @@ bool isTopLevelHighlighted(const TopLevelEntry& entry, const QString& shownScree
 }
 
 QList<ToolGroup> toolGroupsFor(const QString& shownScreen) {
-  if (shownScreen == QLatin1String("videoToolsScreen")) {
-    return {
-        {QStringLiteral("Video Tools"),
-         {
-             {QStringLiteral("Compressor"), QStringLiteral("videoCompressor"), kCompressorIcon, 18},
-             {QStringLiteral("Converter"), QStringLiteral("videoConverter"), kConverterIcon},
-             {QStringLiteral("Resizer"), QStringLiteral("videoResizer"), kResizerIcon},
-             {QStringLiteral("Merger"), QStringLiteral("videoMerger"), kMergerIcon},
-             {QStringLiteral("Flip / Rotate"), QStringLiteral("videoFlipRotate"), Icon::code(59959)},
-             {QStringLiteral("Change speed"), QStringLiteral("videoChangeSpeed"), StockIcon::speed},
-             {QStringLiteral("Gif maker"), QStringLiteral("videoGifMaker"), Icon::code(59034)},
-             {QStringLiteral("Audio extractor"), QStringLiteral("videoAudioExtractor"), Icon::code(59475)},
-         }},
-        {QStringLiteral("More Tool(s)"),
-         {
-             {QStringLiteral("Playground"), QStringLiteral("videoEditor"), Icon::code(58316)},
-         }},
-    };
+  struct Placed {
+    const SidebarPlace* place;
+    const ToolInfo* tool;
+  };
+  std::vector<Placed> placed;
+  for (const ToolInfo& tool : ToolCatalogue::all()) {
+    for (const SidebarPlace& place : tool.sidebar) {
+      if (place.section == shownScreen) placed.push_back({&place, &tool});
+    }
   }
-  if (shownScreen == QLatin1String("audioToolsScreen")) {
-    return {
-        {QStringLiteral("Audio Tools"),
-         {
-             {QStringLiteral("Converter"), QStringLiteral("audioConverter"), kConverterIcon},
-             {QStringLiteral("Merger"), QStringLiteral("audioMerger"), kMergerIcon},
-             {QStringLiteral("Audio extractor"), QStringLiteral("videoAudioExtractor"), StockIcon::audioTrack},
-             {QStringLiteral("Waveform video"), QStringLiteral("audioWaveformVideo"), Icon::code(63563)},
-             {QStringLiteral("Metadata"), QStringLiteral("audioMetadata"), Icon::code(62271)},
-         }},
-    };
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.place->order < b.place->order; });
+  QList<ToolGroup> groups;
+  for (const Placed& entry : placed) {
+    if (groups.isEmpty() || groups.last().heading != entry.place->group) groups.append({entry.place->group, {}});
+    groups.last().entries.append(
+        {entry.place->label, entry.tool->screenId, iconOf(entry.place->icon), entry.place->icon.size});
   }
-  if (shownScreen == QLatin1String("imageToolsScreen")) {
-    return {
-        {QStringLiteral("Image Tools"),
-         {
-             {QStringLiteral("Compressor"), QStringLiteral("imageCompressor"), kCompressorIcon},
-             {QStringLiteral("Converter"), QStringLiteral("imageConverter"), kConverterIcon},
-             {QStringLiteral("Resizer"), QStringLiteral("imageResizer"), kResizerIcon},
-             {QStringLiteral("Crop / Flip / Rotate"), QStringLiteral("imageCropFlipRotate"), Icon::code(61484)},
-         }},
-        {QStringLiteral("GIF Tool(s)"),
-         {
-             {QStringLiteral("Compress Gif"), QStringLiteral("gifimageCompressor"), Icon::code(59034)},
-         }},
-    };
-  }
-  return {};
+  return groups;
 }
 
 Icon outputsIcon() { return Icon::material(0xEBBE); }  // output

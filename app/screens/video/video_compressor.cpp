@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "providers/screen_registry.h"
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/task_provider.h"
 #include "screens/video/video_compressor_in_options.h"
 #include "widgets/pick_directory.h"
@@ -31,31 +32,34 @@ QWidget* optionRow(QHBoxLayout** layout) {
 VideoCompressor::VideoCompressor(QWidget* parent) : VideoCompressor(TaskProvider::of(parent), parent) {}
 
 VideoCompressor::VideoCompressor(TaskProvider* provider, QWidget* parent)
-    : VideoToolPage(Tool{QStringLiteral("videoCompressor"), TaskFrom::videoCompressor, QStringLiteral("Compressor"),
-                         QStringLiteral("Reduce file size while maintaining quality"), QStringLiteral("Compress all")},
-                    provider, parent) {
+    : VideoToolPage(TaskFrom::videoCompressor, provider, parent) {
   setObjectName(QStringLiteral("videoCompressorPage"));
   rebuild();
 }
 
-InputVideoList& VideoCompressor::selection() { return provider()->vcoSelected; }
+VideoCompressorTasks* VideoCompressor::compressor() const {
+  TaskProvider* state = provider();
+  return state ? state->tool<VideoCompressorTasks>() : nullptr;
+}
 
-bool VideoCompressor::deleteOriginal() const { return provider()->vcoDeleteOriginalFile; }
+InputVideoList& VideoCompressor::selection() { return compressor()->selected; }
 
-void VideoCompressor::setDeleteOriginal(bool value) { provider()->vcoDeleteOriginalFile = value; }
+bool VideoCompressor::deleteOriginal() const { return *compressor()->defaults.deleteOriginalFile; }
+
+void VideoCompressor::setDeleteOriginal(bool value) { *compressor()->defaults.deleteOriginalFile = value; }
 
 void VideoCompressor::chooseQuality(const QString& crf) {
-  if (TaskProvider* state = provider()) state->vcoCrf = crf;
+  if (VideoCompressorTasks* state = compressor()) *state->defaults.crf = crf;
   notifyTool();
 }
 
 void VideoCompressor::chooseFormat(const QString& format) {
-  if (TaskProvider* state = provider()) state->vcoFormat = format;
+  if (VideoCompressorTasks* state = compressor()) *state->defaults.formatConvertTo = format;
   notifyTool();
 }
 
 void VideoCompressor::chooseOutputPath(const QString& folder) {
-  if (TaskProvider* state = provider()) state->vcoOutputPath = folder;
+  if (VideoCompressorTasks* state = compressor()) *state->defaults.outputPath = folder;
   notifyTool();
 }
 
@@ -75,19 +79,19 @@ QWidget* VideoCompressor::buildPanel(const std::shared_ptr<InputVideo>& input) {
 }
 
 QList<QWidget*> VideoCompressor::buildOptionRows() {
-  TaskProvider* state = provider();
+  VideoCompressorTasks* state = compressor();
   QList<QWidget*> rows;
 
   QHBoxLayout* layout = nullptr;
   QWidget* menus = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Video quality:")));
-  auto* quality = new CompressPopUp(state->vcoCrf, [this](const QString& value) { chooseQuality(value); }, false);
+  auto* quality = new CompressPopUp(*state->defaults.crf, [this](const QString& value) { chooseQuality(value); }, false);
   quality->setObjectName(QStringLiteral("qualityMenu"));
   layout->addWidget(quality);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Video Format:")));
   auto* format = new ChangeFormatPopup(
-      state->vcoFormat, [this](const QString& value) { chooseFormat(value); }, false, true, {QStringLiteral("flv")});
+      *state->defaults.formatConvertTo, [this](const QString& value) { chooseFormat(value); }, false, true, {QStringLiteral("flv")});
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   rows << menus;
@@ -95,7 +99,7 @@ QList<QWidget*> VideoCompressor::buildOptionRows() {
   QWidget* location = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("File location:")));
   auto* folder = new PickDirectory(
-      state->vcoOutputPath, [this](const QString& value) { chooseOutputPath(value); }, false, 150, false);
+      *state->defaults.outputPath, [this](const QString& value) { chooseOutputPath(value); }, false, 150, false);
   folder->setObjectName(QStringLiteral("folderMenu"));
   layout->addWidget(folder);
   layout->addStretch(1);

@@ -2,6 +2,8 @@
 
 #include "screens/video/video_tool_page.h"
 
+class VideoCompressorTasks;
+
 // The Compressor page: quality and container menus, output folder and "delete original" over
 // the compressor's inputs; "Compress all" queues them.
 class VideoCompressor : public VideoToolPage {
@@ -17,6 +19,9 @@ class VideoCompressor : public VideoToolPage {
 
   static bool hasCompressorOptions(const InputVideo& input);
   static void clearCompressorOptions(InputVideo& input);
+
+  // The tool this page shows; null when a stand-in holds its origin.
+  VideoCompressorTasks* compressor() const;
 
  protected:
   InputVideoList& selection() override;

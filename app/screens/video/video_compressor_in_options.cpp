@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/task_provider.h"
 #include "screens/video/panel_parts.h"
 #include "widgets/delete_original_file_switch.h"
@@ -34,7 +35,7 @@ bool VideoCompressorInOptions::event(QEvent* event) {
 }
 
 void VideoCompressorInOptions::build() {
-  auto* state = dynamic_cast<TaskProvider*>(_provider.data());
+  VideoCompressorTasks* state = _provider ? _provider->tool<VideoCompressorTasks>() : nullptr;
   if (_built || !state || !_video) return;
   _built = true;
   const CompressorOptions& own = _video->compressorOptions;
@@ -46,21 +47,21 @@ void VideoCompressorInOptions::build() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(16);
   auto* folder = new PickDirectory(
-      own.outputPath.value_or(state->vcoOutputPath), [this](const QString& value) { setOutputPath(value); }, true, 120,
+      own.outputPath.value_or(*state->defaults.outputPath), [this](const QString& value) { setOutputPath(value); }, true, 120,
       false);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(PanelParts::labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* formatMenu = new ChangeFormatPopup(
-      own.formatConvertTo.value_or(state->vcoFormat), [this](const QString& value) { setFormat(value); }, true, true,
+      own.formatConvertTo.value_or(*state->defaults.formatConvertTo), [this](const QString& value) { setFormat(value); }, true, true,
       {QStringLiteral("flv")});
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(PanelParts::labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* quality = new CompressPopUp(
-      own.crf.value_or(state->vcoCrf), [this](const QString& value) { setQuality(value); }, true);
+      own.crf.value_or(*state->defaults.crf), [this](const QString& value) { setQuality(value); }, true);
   quality->setObjectName(QStringLiteral("qualityMenu"));
   row->addWidget(PanelParts::labelledColumn(QStringLiteral("Quality:"), quality, 120));
   auto* remove = new DeleteOriginalFileSwitch(
-      own.deleteOriginalFile.value_or(state->vcoDeleteOriginalFile), [this](bool value) { setDeleteOriginal(value); },
+      own.deleteOriginalFile.value_or(*state->defaults.deleteOriginalFile), [this](bool value) { setDeleteOriginal(value); },
       20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());

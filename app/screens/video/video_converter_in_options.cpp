@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_provider.h"
 #include "screens/video/panel_parts.h"
 #include "utils/value_tables.h"
@@ -36,11 +37,11 @@ bool VideoConverterInOptions::event(QEvent* event) {
 }
 
 void VideoConverterInOptions::build() {
-  auto* state = dynamic_cast<TaskProvider*>(_provider.data());
+  VideoConverterTasks* state = _provider ? _provider->tool<VideoConverterTasks>() : nullptr;
   if (_built || !state || !_video) return;
   _built = true;
   const ConverterOptions& own = _video->converterOptions;
-  const QString format = own.formatConvertTo.value_or(state->vcFormat);
+  const QString format = own.formatConvertTo.value_or(*state->defaults.formatConvertTo);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -54,11 +55,11 @@ void VideoConverterInOptions::build() {
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(PanelParts::labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* codecMenu = new CodecPopUp(
-      own.videoCodec.value_or(state->vcCodec), format, [this](const QString& value) { setCodec(value); }, true);
+      own.videoCodec.value_or(*state->defaults.videoCodec), format, [this](const QString& value) { setCodec(value); }, true);
   codecMenu->setObjectName(QStringLiteral("codecMenu"));
   first->addWidget(PanelParts::labelledColumn(QStringLiteral("Codec:"), codecMenu, 100));
   auto* resolutionMenu = new ResolutionPopUp(
-      own.quality.value_or(state->vcResolution), [this](const QString& value) { setResolution(value); }, true);
+      own.quality.value_or(*state->defaults.quality), [this](const QString& value) { setResolution(value); }, true);
   resolutionMenu->setObjectName(QStringLiteral("resolutionMenu"));
   first->addWidget(PanelParts::labelledColumn(QStringLiteral("Resolution:"), resolutionMenu));
   first->addStretch(1);
@@ -68,12 +69,12 @@ void VideoConverterInOptions::build() {
   second->setContentsMargins(0, 0, 0, 0);
   second->setSpacing(10);
   auto* folder = new PickDirectory(
-      own.outputPath.value_or(state->vcOutputPath), [this](const QString& value) { setOutputPath(value); }, true, 120,
+      own.outputPath.value_or(*state->defaults.outputPath), [this](const QString& value) { setOutputPath(value); }, true, 120,
       false);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(PanelParts::labelledColumn(QStringLiteral("Location:"), folder));
   auto* remove = new DeleteOriginalFileSwitch(
-      own.deleteOriginalFile.value_or(state->vcDeleteOriginalFile), [this](bool value) { setDeleteOriginal(value); },
+      own.deleteOriginalFile.value_or(*state->defaults.deleteOriginalFile), [this](bool value) { setDeleteOriginal(value); },
       20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());

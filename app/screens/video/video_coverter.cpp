@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "providers/screen_registry.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_provider.h"
 #include "screens/video/video_converter_in_options.h"
 #include "screens/video/wrap_layout.h"
@@ -34,41 +35,44 @@ QWidget* optionRow(QHBoxLayout** layout) {
 VideoCoverter::VideoCoverter(QWidget* parent) : VideoCoverter(TaskProvider::of(parent), parent) {}
 
 VideoCoverter::VideoCoverter(TaskProvider* provider, QWidget* parent)
-    : VideoToolPage(Tool{QStringLiteral("videoConverter"), TaskFrom::videoConverter, QStringLiteral("Converter"),
-                         QStringLiteral("Transform your video files to different formats"), QStringLiteral("Convert all")},
-                    provider, parent) {
+    : VideoToolPage(TaskFrom::videoConverter, provider, parent) {
   setObjectName(QStringLiteral("videoConverterPage"));
   rebuild();
 }
 
-InputVideoList& VideoCoverter::selection() { return provider()->vcSelected; }
+VideoConverterTasks* VideoCoverter::converter() const {
+  TaskProvider* state = provider();
+  return state ? state->tool<VideoConverterTasks>() : nullptr;
+}
 
-bool VideoCoverter::deleteOriginal() const { return provider()->vcDeleteOriginalFile; }
+InputVideoList& VideoCoverter::selection() { return converter()->selected; }
 
-void VideoCoverter::setDeleteOriginal(bool value) { provider()->vcDeleteOriginalFile = value; }
+bool VideoCoverter::deleteOriginal() const { return *converter()->defaults.deleteOriginalFile; }
+
+void VideoCoverter::setDeleteOriginal(bool value) { *converter()->defaults.deleteOriginalFile = value; }
 
 void VideoCoverter::chooseFormat(const QString& format) {
-  TaskProvider* state = provider();
+  VideoConverterTasks* state = converter();
   if (!state) return;
   const VideoFormatEntry* row = videoFormatValues().find(format);
-  if (!row || state->vcFormat == format) return;
-  state->vcFormat = format;
-  state->vcCodec = row->defaultCodec;
+  if (!row || *state->defaults.formatConvertTo == format) return;
+  *state->defaults.formatConvertTo = format;
+  *state->defaults.videoCodec = row->defaultCodec;
   notifyTool();
 }
 
 void VideoCoverter::chooseCodec(const QString& codec) {
-  if (TaskProvider* state = provider()) state->vcCodec = codec;
+  if (VideoConverterTasks* state = converter()) *state->defaults.videoCodec = codec;
   notifyTool();
 }
 
 void VideoCoverter::chooseResolution(const QString& preset) {
-  if (TaskProvider* state = provider()) state->vcResolution = preset;
+  if (VideoConverterTasks* state = converter()) *state->defaults.quality = preset;
   notifyTool();
 }
 
 void VideoCoverter::chooseOutputPath(const QString& folder) {
-  if (TaskProvider* state = provider()) state->vcOutputPath = folder;
+  if (VideoConverterTasks* state = converter()) *state->defaults.outputPath = folder;
   notifyTool();
 }
 
@@ -88,7 +92,7 @@ QWidget* VideoCoverter::buildPanel(const std::shared_ptr<InputVideo>& input) {
 }
 
 QList<QWidget*> VideoCoverter::buildOptionRows() {
-  TaskProvider* state = provider();
+  VideoConverterTasks* state = converter();
   QList<QWidget*> rows;
 
   QHBoxLayout* layout = nullptr;
@@ -101,7 +105,7 @@ QList<QWidget*> VideoCoverter::buildOptionRows() {
   for (const auto& [key, row] : videoFormatValues()) {
     if (row.value == QLatin1String("copy")) continue;
     const QString value = row.value.toLower();
-    wrap->addWidget(new MyChip(row.name, value, state->vcFormat == value,
+    wrap->addWidget(new MyChip(row.name, value, *state->defaults.formatConvertTo == value,
                                [this](const QString& chosen) { chooseFormat(chosen); }, 100));
   }
   QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -113,13 +117,13 @@ QList<QWidget*> VideoCoverter::buildOptionRows() {
   QWidget* menus = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Resolution:")));
   auto* resolution = new ResolutionPopUp(
-      state->vcResolution, [this](const QString& value) { chooseResolution(value); }, false);
+      *state->defaults.quality, [this](const QString& value) { chooseResolution(value); }, false);
   resolution->setObjectName(QStringLiteral("resolutionMenu"));
   layout->addWidget(resolution);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Video Codec:")));
   auto* codec = new CodecPopUp(
-      state->vcCodec, state->vcFormat, [this](const QString& value) { chooseCodec(value); }, false);
+      *state->defaults.videoCodec, *state->defaults.formatConvertTo, [this](const QString& value) { chooseCodec(value); }, false);
   codec->setObjectName(QStringLiteral("codecMenu"));
   layout->addWidget(codec);
   rows << menus;
@@ -127,7 +131,7 @@ QList<QWidget*> VideoCoverter::buildOptionRows() {
   QWidget* location = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("File location:")));
   auto* folder = new PickDirectory(
-      state->vcOutputPath, [this](const QString& value) { chooseOutputPath(value); }, false, 150, false);
+      *state->defaults.outputPath, [this](const QString& value) { chooseOutputPath(value); }, false, 150, false);
   folder->setObjectName(QStringLiteral("folderMenu"));
   layout->addWidget(folder);
   layout->addStretch(1);

@@ -2,6 +2,8 @@
 
 #include "screens/video/video_tool_page.h"
 
+class VideoConverterTasks;
+
 // The Converter page: container chips, resolution and codec menus, output folder and
 // "delete original" over the converter's inputs; "Convert all" queues them.
 class VideoCoverter : public VideoToolPage {
@@ -21,6 +23,9 @@ class VideoCoverter : public VideoToolPage {
   // The options test and clear of the converter's record (the trim is not an option).
   static bool hasConverterOptions(const InputVideo& input);
   static void clearConverterOptions(InputVideo& input);
+
+  // The tool this page shows; null when a stand-in holds its origin.
+  VideoConverterTasks* converter() const;
 
  protected:
   InputVideoList& selection() override;

@@ -1,5 +1,6 @@
 #include "screens/video/video_tool_page.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "models/tool_catalogue.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-const QStringList kVideoExtensions = {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp"};
 constexpr QRgb kRed = 0xFFF44336;
 
 // The 1-point line under the option rows, in the border colour.
@@ -77,28 +78,29 @@ class TrimRangeRow : public QWidget {
 
 }  // namespace
 
-VideoToolPage::VideoToolPage(Tool tool, TaskProvider* provider, QWidget* parent)
-    : QWidget(parent), _tool(std::move(tool)), _provider(provider) {
+VideoToolPage::VideoToolPage(TaskFrom from, TaskProvider* provider, QWidget* parent)
+    : QWidget(parent), _tool(ToolCatalogue::find(from)), _provider(provider) {
+  if (!_tool) throw std::invalid_argument("No tool page for this origin");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   _page = new MyPage(MyPage::Params{}, this);
   layout->addWidget(_page);
   if (_provider) {
-    _provider->connectKeyedView(this, _tool.screenId, [this] { rebuild(); });
+    _provider->connectKeyedView(this, _tool->screenId, [this] { rebuild(); });
   }
 }
 
 VideoToolPage::~VideoToolPage() = default;
 
-TaskProvider* VideoToolPage::provider() const { return dynamic_cast<TaskProvider*>(_provider.data()); }
+TaskProvider* VideoToolPage::provider() const { return _provider.data(); }
 
 InputVideoList VideoToolPage::inputs() const {
-  return _provider ? VideoToolFrame::inputsOf(*_provider, _tool.screenId) : InputVideoList{};
+  return _provider ? VideoToolFrame::inputsOf(*_provider, _tool->screenId) : InputVideoList{};
 }
 
 void VideoToolPage::notifyTool() {
-  if (_provider) _provider->notify({_tool.screenId});
+  if (_provider) _provider->notify({_tool->screenId});
 }
 
 QWidget* VideoToolPage::optionLabel(const QString& text, double width) {
@@ -111,7 +113,7 @@ void VideoToolPage::runAction() {
   TaskProvider* state = provider();
   if (!state) return;
   const InputVideoList batch = VideoToolFrame::batchOf(selection(), inputs());
-  state->addToQueue(batch, this, _tool.from);
+  state->addToQueue(batch, this, _tool->from);
 }
 
 void VideoToolPage::toggleSelectAll() {
@@ -233,7 +235,7 @@ void VideoToolPage::rebuild() {
   header.isSelecting = !selected.isEmpty();
   header.selectedCount = static_cast<int>(selected.size());
   header.onAddFiles = [this](const QStringList& paths) { dropFiles(paths); };
-  header.allowedExtensions = kVideoExtensions;
+  header.allowedExtensions = ToolCatalogue::videoExtensions();
   header.allSelected = selected.size() == files.size();
   header.onToggleSelectAll = [this] { toggleSelectAll(); };
   header.onRemoveSelected = [this] { removeSelected(); };
@@ -249,14 +251,14 @@ void VideoToolPage::rebuild() {
     if (TaskProvider* state = provider()) state->removeInputVideo(removed);
   };
   list.onStart = [this](const InputVideoList& started) {
-    if (TaskProvider* state = provider()) state->addToQueue(started, this, _tool.from);
+    if (TaskProvider* state = provider()) state->addToQueue(started, this, _tool->from);
   };
   list.onAddFiles = [this](const QStringList& paths) { dropFiles(paths); };
   list.onChanged = [this] { notifyTool(); };
   list.selected = &selected;
   list.onClearOptions = [this](const std::shared_ptr<InputVideo>& file) {
     clearOptions(*file);
-    if (_provider) _provider->notify({file->id, _tool.screenId});
+    if (_provider) _provider->notify({file->id, _tool->screenId});
   };
   list.hasOptions = [this](const std::shared_ptr<InputVideo>& file) { return hasOptions(*file); };
 
@@ -273,9 +275,9 @@ void VideoToolPage::rebuild() {
 
   MyPage::Params params;
   params.onFilesDropped = [this](const QStringList& paths) { dropFiles(paths); };
-  params.title = _tool.title;
-  params.subtitle = _tool.subtitle;
-  params.actionLabel = _tool.actionLabel;
+  params.title = _tool->title;
+  params.subtitle = _tool->subtitle;
+  params.actionLabel = _tool->actionLabel;
   params.onAction = [this] { runAction(); };
   params.options = buildOptions();
   params.header = _header;

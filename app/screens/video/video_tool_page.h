@@ -17,6 +17,7 @@ class InputListSliverAppBar;
 class InputVideoFileList;
 class MyPage;
 class TaskProvider;
+struct ToolInfo;
 
 // The page every per-input video tool shows: its option rows above its list of input videos,
 // the header with select all and remove selected, the per-file panel and trim range in each
@@ -27,14 +28,6 @@ class VideoToolPage : public QWidget {
   Q_OBJECT
 
  public:
-  struct Tool {
-    QString screenId;
-    TaskFrom from;
-    QString title;
-    QString subtitle;
-    QString actionLabel;
-  };
-
   // A tool record's trim range.
   struct TrimFields {
     std::optional<std::chrono::microseconds>* start = nullptr;
@@ -43,7 +36,7 @@ class VideoToolPage : public QWidget {
 
   ~VideoToolPage() override;
 
-  const Tool& tool() const { return _tool; }
+  const ToolInfo& tool() const { return *_tool; }
   TaskProvider* provider() const;
   MyPage* page() const { return _page; }
   InputListSliverAppBar* header() const { return _header; }
@@ -68,7 +61,8 @@ class VideoToolPage : public QWidget {
   QWidget* buildTrimRange(const std::shared_ptr<InputVideo>& input);
 
  protected:
-  VideoToolPage(Tool tool, TaskProvider* provider, QWidget* parent);
+  // The page of the catalogue's tool `from`.
+  VideoToolPage(TaskFrom from, TaskProvider* provider, QWidget* parent);
 
   // The tool's selection list in the state holder.
   virtual InputVideoList& selection() = 0;
@@ -91,8 +85,8 @@ class VideoToolPage : public QWidget {
   QList<QWidget*> buildOptions();
   void disableTrimChips();
 
-  Tool _tool;
-  QPointer<TaskProviderBase> _provider;
+  const ToolInfo* _tool;
+  QPointer<TaskProvider> _provider;
   MyPage* _page = nullptr;
   InputListSliverAppBar* _header = nullptr;
   InputVideoFileList* _list = nullptr;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "models/tool_catalogue.h"
 #include "providers/task_base.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
@@ -104,26 +105,8 @@ bool OutputListTile::isPending(OutputStatus status) { return status != OutputSta
 bool OutputListTile::passesOnDelete(RowKind kind) { return kind == RowKind::success; }
 
 QString OutputListTile::statusMessageOf(TaskFrom from) {
-  switch (from) {
-    case TaskFrom::videoConverter:
-      return QStringLiteral("Converting...");
-    case TaskFrom::videoCompressor:
-      return QStringLiteral("Compressing...");
-    case TaskFrom::videoChangeSpeed:
-      return QStringLiteral("Changing Speed...");
-    case TaskFrom::audioExtractor:
-      return QStringLiteral("Extracting...");
-    case TaskFrom::gifMaker:
-      return QStringLiteral("Making GIF...");
-    case TaskFrom::videoMerger:
-      return QStringLiteral("Merging...");
-    case TaskFrom::videoResizer:
-      return QStringLiteral("Resizing...");
-    case TaskFrom::videoFlipRotate:
-      return QStringLiteral("Flipping / Rotating...");
-    default:
-      return QStringLiteral("Processing...");
-  }
+  const ToolInfo* row = ToolCatalogue::find(from);
+  return row ? row->runningText : QStringLiteral("Processing...");
 }
 
 QString OutputListTile::percentText(double percentage) {
@@ -136,16 +119,17 @@ QString OutputListTile::percentText(double percentage) {
 }
 
 OutputListTile::ThumbnailKind OutputListTile::thumbnailKindOf(const OutputFile& file) {
-  if (file.fromImage()) return ThumbnailKind::image;
-  switch (file.from) {
-    case TaskFrom::audioConverter:
-    case TaskFrom::audioMerger:
-    case TaskFrom::audioMetadata:
-    case TaskFrom::audioExtractor:
+  const ToolInfo* row = ToolCatalogue::find(file.from);
+  if (!row) return ThumbnailKind::video;
+  switch (row->outputKind) {
+    case OutputKind::image:
+      return ThumbnailKind::image;
+    case OutputKind::audio:
       return ThumbnailKind::audio;
-    default:
+    case OutputKind::video:
       return ThumbnailKind::video;
   }
+  return ThumbnailKind::video;
 }
 
 QString OutputListTile::picturePathOf(const OutputFile& file) { return file.outputPath.value_or(file.inputPath); }

@@ -3,67 +3,57 @@
 #include <stdexcept>
 #include <utility>
 
-#include <QPointer>
-
 #include "arun_tasks/run_task_args.h"
 #include "models/output_file.h"
 #include "providers/mixins/queue_batch.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "utils/codec_helpers.h"
 
-VideoCompressorTasks::VideoCompressorTasks() {
-  // A stand-in mixed in ahead of TaskProvider (as the state holder's own tests do) keeps the slot.
-  if (!hasQueueOperation(TaskFrom::videoCompressor)) {
-    registerVideoQueue(TaskFrom::videoCompressor, [this](InputVideoList inputs) { return vcoAddToQueue(std::move(inputs)); });
-  }
-  registerOutputFolder(vcoOutputPath, QStringLiteral("Same as input"));
+namespace {
+
+CompressorOptions compressorDefaults() {
+  CompressorOptions options;
+  options.deleteOriginalFile = false;
+  options.formatConvertTo = QStringLiteral("copy");  // "copy" keeps the input's container
+  options.outputPath = QStringLiteral("Same as input");
+  options.crf = QStringLiteral("23");
+  return options;
 }
 
-QCoro::Task<void> VideoCompressorTasks::vcoAddToQueue(InputVideoList inputs) {
-  const QPointer<TaskProviderBase> self(this);
-  QueueBatch batch(*this, TaskFrom::videoCompressor);
-  for (const auto& input : inputs) {
-    const CompressorOptions resolved = _resolve(*input);
-    QCoro::Task<QString> pathTask = batch.outputPath(
-        input->path, *resolved.outputPath, _namingOptions(*resolved.formatConvertTo, input->mediaInformation));
-    const QString out = co_await std::move(pathTask);
-    if (!self || self->isDisposed()) throw std::runtime_error("The state holder was disposed while a batch was queued");
-    _addTask(batch, input, resolved, out, vcoCrf);
-  }
-  QCoro::Task<void> commitTask = batch.commit();
-  co_await std::move(commitTask);
-}
+}  // namespace
 
-CompressorOptions VideoCompressorTasks::_resolve(const InputVideo& input) const {
+VideoCompressorTasks::VideoCompressorTasks(TaskProviderBase& provider)
+    : OptionsToolTasks(provider, kFrom, compressorDefaults()) {}
+
+CompressorOptions VideoCompressorTasks::resolve(const InputVideo& input) const {
   const CompressorOptions& own = input.compressorOptions;
   CompressorOptions resolved;
-  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(vcoDeleteOriginalFile);
-  resolved.formatConvertTo = own.formatConvertTo.value_or(vcoFormat);
-  resolved.crf = own.crf.value_or(vcoCrf);
-  resolved.outputPath = own.outputPath.value_or(vcoOutputPath);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  resolved.formatConvertTo = own.formatConvertTo.value_or(*defaults.formatConvertTo);
+  resolved.crf = own.crf.value_or(*defaults.crf);
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
   resolved.start = own.start;
   resolved.end = own.end;
   resolved.percentage = own.percentage.value_or(80);
   return resolved;
 }
 
-OutputPathOptions VideoCompressorTasks::_namingOptions(const QString& format, const MediaInformation& info) {
+PlannedTask VideoCompressorTasks::plan(const std::shared_ptr<InputVideo>& input) const {
+  const CompressorOptions resolved = resolve(*input);
   OutputPathOptions naming;
-  naming.selectedFormat = namingFormat(format, info);
-  return naming;
-}
-
-// Kept out of the coroutine: GCC 12 mishandles some temporaries in coroutine frames.
-void VideoCompressorTasks::_addTask(QueueBatch& batch, const std::shared_ptr<InputVideo>& input,
-                                    const CompressorOptions& resolved, const QString& out, const QString& quality) {
-  const QStringList args = _getCommand(*input, out, quality, bitrateCeiling(input->mediaInformation), isWebmOutput(out));
-  const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
-  OutputFile record(TaskFrom::videoCompressor, input->mediaInformation, input->path, OutputStatus::inQueue);
-  record.outputPath = out;
-  record.thumbnailPath = input->thumbnailPath;
-  record.compressorOptions = resolved;
-  batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path}, *resolved.deleteOriginalFile,
-            {input->id});
+  naming.selectedFormat = namingFormat(*resolved.formatConvertTo, input->mediaInformation);
+  const QString quality = *defaults.crf;
+  return {input->path, *resolved.outputPath, naming, [input, resolved, quality](QueueBatch& batch, const QString& out) {
+            const QStringList args =
+                _getCommand(*input, out, quality, bitrateCeiling(input->mediaInformation), isWebmOutput(out));
+            const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
+            OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.thumbnailPath = input->thumbnailPath;
+            record.compressorOptions = resolved;
+            batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path},
+                      *resolved.deleteOriginalFile, {input->id});
+          }};
 }
 
 QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QString& outputPath,

@@ -9,25 +9,20 @@
 
 #include "models/compressor_options.h"
 #include "models/input_video.h"
-#include "providers/task_base.h"
-#include "utils/output_path.h"
+#include "providers/tool_tasks.h"
 
-class QueueBatch;
-
-// The video compressor's tool-wide options and its queueing: one ffmpeg run per input that
-// re-encodes it at a constant rate factor under a bitrate ceiling taken from the input's own
-// bitrate, to H.264 in general and to VP9 for a WebM output.
-class VideoCompressorTasks : public virtual TaskProviderBase {
+// The video compressor: one ffmpeg run per input that re-encodes it at a constant rate factor
+// under a bitrate ceiling taken from the input's own bitrate, to H.264 in general and to VP9 for
+// a WebM output. A file's own CompressorOptions win over the tool-wide `defaults`.
+class VideoCompressorTasks : public OptionsToolTasks<InputVideo, CompressorOptions> {
  public:
-  VideoCompressorTasks();
+  static constexpr TaskFrom kFrom = TaskFrom::videoCompressor;
 
-  InputVideoList vcoSelected;
-  bool vcoDeleteOriginalFile = false;
-  QString vcoFormat = QStringLiteral("copy");  // "copy" keeps the input's container
-  QString vcoOutputPath = QStringLiteral("Same as input");
-  QString vcoCrf = QStringLiteral("23");
+  explicit VideoCompressorTasks(TaskProviderBase& provider);
 
-  QCoro::Task<void> vcoAddToQueue(InputVideoList inputs);
+  QCoro::Task<void> vcoAddToQueue(InputVideoList inputs) { return queueInputs(std::move(inputs)); }
+
+  CompressorOptions resolve(const InputVideo& input) const;
 
   // The argument list of one input. `quality` is the tool-wide rate factor (the file's own
   // wins), `maxRateK` the ceiling in kbit/s, `webm` selects the VP9 branch.
@@ -40,9 +35,6 @@ class VideoCompressorTasks : public virtual TaskProviderBase {
   // Whether an output path takes the VP9 branch.
   static bool isWebmOutput(const QString& outputPath);
 
- private:
-  CompressorOptions _resolve(const InputVideo& input) const;
-  static OutputPathOptions _namingOptions(const QString& format, const MediaInformation& info);
-  static void _addTask(QueueBatch& batch, const std::shared_ptr<InputVideo>& input, const CompressorOptions& resolved,
-                       const QString& out, const QString& quality);
+ protected:
+  PlannedTask plan(const std::shared_ptr<InputVideo>& input) const override;
 };

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <QPointer>
-
 #include "arun_tasks/run_task_args.h"
 #include "models/output_file.h"
 #include "providers/mixins/queue_batch.h"
@@ -23,59 +21,50 @@ bool cannotWrite(const QString& format, const QString& codec) {
 
 }  // namespace
 
-VideoConverterTasks::VideoConverterTasks() {
-  // A stand-in mixed in ahead of TaskProvider (as the state holder's own tests do) keeps the slot.
-  if (!hasQueueOperation(TaskFrom::videoConverter)) {
-    registerVideoQueue(TaskFrom::videoConverter, [this](InputVideoList inputs) { return vcAddToQueue(std::move(inputs)); });
-  }
-  registerOutputFolder(vcOutputPath, QStringLiteral("Same as input"));
+namespace {
+
+ConverterOptions converterDefaults() {
+  ConverterOptions options;
+  options.formatConvertTo = QStringLiteral("mp4");  // a container of videoFormatValues other than "copy"
+  options.videoCodec = QStringLiteral("H264");      // codec key, compared without regard to case
+  options.deleteOriginalFile = false;
+  options.outputPath = QStringLiteral("Same as input");
+  options.quality = QStringLiteral("copy");  // "copy" or "2160p" ... "240p"
+  return options;
 }
 
-QCoro::Task<void> VideoConverterTasks::vcAddToQueue(InputVideoList inputs) {
-  const QPointer<TaskProviderBase> self(this);
-  QueueBatch batch(*this, TaskFrom::videoConverter);
-  for (const auto& input : inputs) {
-    const ConverterOptions resolved = _resolve(*input);
-    QCoro::Task<QString> pathTask =
-        batch.outputPath(input->path, *resolved.outputPath, _namingOptions(*resolved.formatConvertTo));
-    const QString out = co_await std::move(pathTask);
-    if (!self || self->isDisposed()) throw std::runtime_error("The state holder was disposed while a batch was queued");
-    _addTask(batch, input, resolved, out);
-  }
-  QCoro::Task<void> commitTask = batch.commit();
-  co_await std::move(commitTask);
-}
+}  // namespace
 
-ConverterOptions VideoConverterTasks::_resolve(const InputVideo& input) const {
+VideoConverterTasks::VideoConverterTasks(TaskProviderBase& provider)
+    : OptionsToolTasks(provider, kFrom, converterDefaults()) {}
+
+ConverterOptions VideoConverterTasks::resolve(const InputVideo& input) const {
   const ConverterOptions& own = input.converterOptions;
   ConverterOptions resolved;
-  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(vcDeleteOriginalFile);
-  resolved.formatConvertTo = own.formatConvertTo.value_or(vcFormat);
-  resolved.videoCodec = own.videoCodec.value_or(vcCodec);
-  resolved.outputPath = own.outputPath.value_or(vcOutputPath);
-  resolved.quality = own.quality.value_or(vcResolution);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  resolved.formatConvertTo = own.formatConvertTo.value_or(*defaults.formatConvertTo);
+  resolved.videoCodec = own.videoCodec.value_or(*defaults.videoCodec);
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
+  resolved.quality = own.quality.value_or(*defaults.quality);
   resolved.start = own.start;
   resolved.end = own.end;
   return resolved;
 }
 
-OutputPathOptions VideoConverterTasks::_namingOptions(const QString& format) {
+PlannedTask VideoConverterTasks::plan(const std::shared_ptr<InputVideo>& input) const {
+  const ConverterOptions resolved = resolve(*input);
   OutputPathOptions naming;
-  naming.selectedFormat = format;
-  return naming;
-}
-
-// Kept out of the coroutine: GCC 12 mishandles some temporaries in coroutine frames.
-void VideoConverterTasks::_addTask(QueueBatch& batch, const std::shared_ptr<InputVideo>& input,
-                                   const ConverterOptions& resolved, const QString& out) {
-  const QStringList args = _getConvertCommand(*input, out, *resolved.quality, *resolved.videoCodec);
-  const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
-  OutputFile record(TaskFrom::videoConverter, input->mediaInformation, input->path, OutputStatus::inQueue);
-  record.outputPath = out;
-  record.thumbnailPath = input->thumbnailPath;
-  record.converterOptions = resolved;
-  batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path}, *resolved.deleteOriginalFile,
-            {input->id});
+  naming.selectedFormat = *resolved.formatConvertTo;
+  return {input->path, *resolved.outputPath, naming, [input, resolved](QueueBatch& batch, const QString& out) {
+            const QStringList args = _getConvertCommand(*input, out, *resolved.quality, *resolved.videoCodec);
+            const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
+            OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.thumbnailPath = input->thumbnailPath;
+            record.converterOptions = resolved;
+            batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path},
+                      *resolved.deleteOriginalFile, {input->id});
+          }};
 }
 
 QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, const QString& outputPath,

@@ -9,31 +9,25 @@
 
 #include "models/converter_options.h"
 #include "models/input_video.h"
-#include "providers/task_base.h"
-#include "utils/output_path.h"
+#include "providers/tool_tasks.h"
 
-class QueueBatch;
-
-// The video converter's tool-wide options and its queueing: one ffmpeg run per input that
-// writes it into another container with a chosen video encoder and, optionally, a standard
-// height. A file's own ConverterOptions win over these fields.
-class VideoConverterTasks : public virtual TaskProviderBase {
+// The video converter: one ffmpeg run per input that writes it into another container with a
+// chosen video encoder and, optionally, a standard height. A file's own ConverterOptions win
+// over the tool-wide `defaults`.
+class VideoConverterTasks : public OptionsToolTasks<InputVideo, ConverterOptions> {
  public:
-  VideoConverterTasks();
+  static constexpr TaskFrom kFrom = TaskFrom::videoConverter;
 
-  InputVideoList vcSelected;
-  QString vcFormat = QStringLiteral("mp4");  // a container of videoFormatValues other than "copy"
-  QString vcCodec = QStringLiteral("H264");  // codec key, compared without regard to case
-  bool vcDeleteOriginalFile = false;
-  QString vcOutputPath = QStringLiteral("Same as input");
-  QString vcResolution = QStringLiteral("copy");  // "copy" or "2160p" ... "240p"
+  explicit VideoConverterTasks(TaskProviderBase& provider);
 
   // One task per input, in the order given; nothing reaches the worker unless every task of
   // the batch could be built.
-  QCoro::Task<void> vcAddToQueue(InputVideoList inputs);
+  QCoro::Task<void> vcAddToQueue(InputVideoList inputs) { return queueInputs(std::move(inputs)); }
+
+  // The file's own options, else the tool-wide ones; the trim as the file has it.
+  ConverterOptions resolve(const InputVideo& input) const;
 
   // The argument list of one input (without the program and the runner's own arguments).
-  // Public so that it can be checked without running ffmpeg.
   static QStringList _getConvertCommand(const InputVideo& input, const QString& outputPath,
                                         const QString& resolution, const QString& codec);
 
@@ -41,12 +35,8 @@ class VideoConverterTasks : public virtual TaskProviderBase {
   // less the pairs this ffmpeg cannot write (VP8 in MP4, MPEG-4 in FLV), in table order.
   static QStringList codecsForFormat(const QString& format);
 
- private:
-  // The file's own options, else the tool-wide ones; the trim as the file has it.
-  ConverterOptions _resolve(const InputVideo& input) const;
-  static OutputPathOptions _namingOptions(const QString& format);
-  static void _addTask(QueueBatch& batch, const std::shared_ptr<InputVideo>& input, const ConverterOptions& resolved,
-                       const QString& out);
+ protected:
+  PlannedTask plan(const std::shared_ptr<InputVideo>& input) const override;
 };
 
 // The encoder arguments of a codec key (lower-cased first); unknown keys copy the stream.

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "models/task_enums.h"
+
+class MediaInformation;
+class OutputFile;
+
+// What a tool takes as input, and so which list, tile and probe its page uses.
+enum class InputKind { video, audio, image, project };
+
+// What a tool writes, for the outputs page (thumbnail kind, video facts).
+enum class OutputKind { video, audio, image };
+
+// A glyph of the icon font: a code point of the tool icon table, or a Material glyph itself.
+struct ToolIcon {
+  char32_t value = 0;
+  bool material = false;
+  double size = 20;
+};
+
+// Where a tool shows up in the sidebar of a tools section. A tool may stand in more than one
+// section (the audio extractor is in the video and the audio sections).
+struct SidebarPlace {
+  QString section;  // "videoToolsScreen", "audioToolsScreen", "imageToolsScreen"
+  QString group;    // the group heading ("Video Tools", "More Tool(s)", ...)
+  int order = 0;    // place within the section, across its groups
+  QString label;
+  ToolIcon icon;
+};
+
+// A tool's card on the all-tools page.
+struct AllToolsPlace {
+  QString heading;  // "Video Tools", "Audio Tools", "Image Tools"
+  int order = 0;
+  QString title;
+  QString description;
+  ToolIcon icon;
+};
+
+// One tool: everything the shell, the state holder and the outputs page know about it without
+// knowing the tool itself. The tool's own code adds its task object, page, panel and summary.
+struct ToolInfo {
+  TaskFrom from = TaskFrom::all;
+  QString screenId;    // page id, key of its input list
+  QString rebuildKey;  // what its queueing notifies
+  InputKind inputKind = InputKind::video;
+  OutputKind outputKind = OutputKind::video;
+  QString title;
+  QString subtitle;
+  QString actionLabel;            // without a selection
+  QString selectionActionPrefix;  // "Compress Selected (": n and ")" follow; empty when the label stays
+  QString runningText;            // the outputs page's status while the task runs
+  std::vector<SidebarPlace> sidebar;
+  std::vector<AllToolsPlace> allTools;
+  // Whether a probed input may join the tool's list (the audio extractor takes only videos with
+  // sound); the refused ones are counted in a toast: the count, then `refusedText`.
+  bool (*acceptsMedia)(const MediaInformation& info) = nullptr;
+  QString refusedText;
+  // The metadata tool: its inputs start with the file's own tags and take the cover as artwork.
+  bool editsTags = false;
+  // The options a finished task ran with, for its usage record; null when the tool has none.
+  nlohmann::ordered_json (*options)(const OutputFile& file) = nullptr;
+
+  // The lower-cased extensions (without the point) this tool's page accepts.
+  const QStringList& extensions() const;
+  bool accepts(const QString& path) const;
+};
+
+namespace ToolCatalogue {
+
+// Every tool, in TaskFrom order (without `all`).
+const std::vector<ToolInfo>& all();
+// The row of a tool; null for `all`.
+const ToolInfo* find(TaskFrom from);
+// The row whose page is `screenId`; null when no tool has that page.
+const ToolInfo* findByScreen(const QString& screenId);
+
+// The tool page of an origin (empty for `all`) and the rebuild key its queueing notifies.
+QString screenIdOf(TaskFrom from);
+QString rebuildKeyOf(TaskFrom from);
+// The pages of every tool taking `kind`, in TaskFrom order.
+QStringList screenIdsOf(InputKind kind);
+
+// The extensions each input kind accepts, lower-cased and without the point. GIF pictures are
+// accepted only by the GIF compressor, which accepts nothing else.
+const QStringList& videoExtensions();
+const QStringList& audioExtensions();
+const QStringList& imageExtensions();
+const QStringList& gifExtensions();
+// The lower-cased text after the last point of the path's file name; empty without one.
+QString extensionOf(const QString& path);
+
+}  // namespace ToolCatalogue
