@@ -142,7 +142,7 @@ void VideoToolPage::openTrim(const std::shared_ptr<InputVideo>& input) {
   if (!input || !_provider) return;
   const TrimFields trim = trimOf(*input);
   const VideoTrimOpener::Duration fileDuration = input->mediaInformation.duration();
-  const QPointer<TaskProviderBase> state = _provider;
+  const QPointer<TaskProvider> state = _provider;
   const std::weak_ptr<InputVideo> weak = input;
   auto page = std::make_shared<QPointer<QWidget>>();
   // The record outlives the editor only while its input does: a removed input takes no range.
@@ -176,7 +176,7 @@ QWidget* VideoToolPage::buildTrimRange(const std::shared_ptr<InputVideo>& input)
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  const QPointer<TaskProviderBase> state = _provider;
+  const QPointer<TaskProvider> state = _provider;
   const std::weak_ptr<InputVideo> weak = input;
   HoverIconButton::Options close;
   close.icon = StockIcon::close;
