@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -157,6 +158,89 @@ TEST_F(FeedbackTest, AlertClosesWithoutResultOnAClickOutside) {
   kit_test::clickAt(window.get(), QPoint(5, 5));
   QTRY_VERIFY(outcome.has_value());
   EXPECT_EQ(*outcome, std::nullopt);
+}
+
+// Presses Escape the way the keyboard does: to whatever has the focus in the window.
+void pressEscape(QWidget* window) { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }
+
+// Content with something that takes the focus, as a panel with a scrolling text does.
+QWidget* focusableContent() {
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  auto* text = new QPlainTextEdit(QStringLiteral("/videos/a.mp4"));
+  text->setReadOnly(true);
+  layout->addWidget(text);
+  content->setFixedSize(300, 200);
+  return content;
+}
+
+TEST_F(FeedbackTest, EscapeClosesADialogOrAlertWithoutAResult) {
+  struct Case {
+    const char* name;
+    bool alert;
+    bool focusOnThePage;  // the focus stayed behind the frame
+  };
+  const Case cases[] = {
+      {"dialog, focus inside", false, false},
+      {"alert, focus inside", true, false},
+      {"dialog, focus on the page", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* content = focusableContent();
+    std::optional<std::optional<bool>> outcome;
+    QCoro::Task<std::optional<bool>> shown =
+        c.alert ? showDialogBoxL(window.get(), content) : showDialogBox(window.get(), content);
+    QCoro::connect(std::move(shown), window.get(), [&outcome](std::optional<bool> result) { outcome = result; });
+    ASSERT_EQ(openLayers(), 1);
+    if (c.focusOnThePage) button->setFocus();
+    pressEscape(window.get());
+    QTRY_VERIFY(outcome.has_value());
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(openLayers(), 0);
+    EXPECT_EQ(clicks, 0);
+  }
+}
+
+TEST_F(FeedbackTest, EscapeClosesOnlyTheTopmostFrame) {
+  QWidget* below = focusableContent();
+  QWidget* above = focusableContent();
+  OverlayLayer* first = openDialogFrame(window.get(), below, false);
+  OverlayLayer* second = openDialogFrame(window.get(), above, false);
+  pressEscape(window.get());
+  EXPECT_FALSE(OverlayHandle(second).isOpen());
+  EXPECT_TRUE(OverlayHandle(first).isOpen());
+  pressEscape(window.get());
+  EXPECT_FALSE(OverlayHandle(first).isOpen());
+}
+
+TEST_F(FeedbackTest, EscapeLeavesWhatCannotBeDismissed) {
+  // A busy card over a dialog keeps the dialog; a sheet's page closes itself.
+  OverlayLayer* dialog = openDialogFrame(window.get(), focusableContent(), false);
+  const OverlayHandle card = showLoading(window.get(), QStringLiteral("Preparing..."), QStringLiteral("..."));
+  pressEscape(window.get());
+  EXPECT_TRUE(card.isOpen());
+  EXPECT_TRUE(OverlayHandle(dialog).isOpen());
+  card.close();
+  pressEscape(window.get());
+  EXPECT_FALSE(OverlayHandle(dialog).isOpen());
+
+  auto* page = new QWidget;
+  auto* sheet = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
+  sheet->open();
+  pressEscape(window.get());
+  EXPECT_TRUE(OverlayHandle(sheet).isOpen());
+  sheet->close();
+}
+
+TEST_F(FeedbackTest, EscapeOverAToastClosesTheToastFirst) {
+  OverlayLayer* dialog = openDialogFrame(window.get(), focusableContent(), false);
+  const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
+  pressEscape(window.get());
+  EXPECT_FALSE(toast.isOpen());
+  EXPECT_TRUE(OverlayHandle(dialog).isOpen());
+  pressEscape(window.get());
+  EXPECT_FALSE(OverlayHandle(dialog).isOpen());
 }
 
 TEST_F(FeedbackTest, SheetGrowsTheWindowAroundItsCentreBeforeThePageShows) {
