@@ -43,10 +43,11 @@ add_custom_target(uninstall
 
 # The install test runs the real `cmake --install` on this build tree into a temporary folder.
 if(TARGET tests_install)
+  string(REPLACE ";" "," _icon_sizes "${TERVIK_ICON_SIZES}")
   add_dependencies(tests_install ${TERVIK_INSTALL_TARGETS})
   target_compile_definitions(tests_install PRIVATE
     TERVIK_CMAKE_COMMAND="${CMAKE_COMMAND}"
     TERVIK_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TERVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TERVIK_ICON_SIZES="${TERVIK_ICON_SIZES}")
+    TERVIK_ICON_SIZES="${_icon_sizes}")
 endif()

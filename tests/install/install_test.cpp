@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,12 +22,12 @@ namespace {
 
 const QString kPrefix = QStringLiteral("/opt/Tervik Test");
 
-struct Run {
+struct Outcome {
   int exitCode = -1;
   QString output;
 };
 
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& environment =
+Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& environment =
                                                               QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -96,7 +97,7 @@ QString readText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QStringList iconSizes() { return QStringLiteral(TERVIK_ICON_SIZES).split(';'); }
+QStringList iconSizes() { return QStringLiteral(TERVIK_ICON_SIZES).split(','); }
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -109,7 +110,7 @@ class InstallTest : public ::testing::Test {
     stage = nullptr;
   }
 
-  static Run install(const QString& destDir) {
+  static Outcome install(const QString& destDir) {
     return run(QStringLiteral(TERVIK_CMAKE_COMMAND),
                {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", kPrefix}, withDestDir(destDir));
   }
@@ -121,11 +122,11 @@ class InstallTest : public ::testing::Test {
   static QString inPrefix(const QString& relative) { return staged(kPrefix + '/' + relative); }
 
   static QTemporaryDir* stage;
-  static Run installed;
+  static Outcome installed;
 };
 
 QTemporaryDir* InstallTest::stage = nullptr;
-Run InstallTest::installed;
+Outcome InstallTest::installed;
 
 }  // namespace
 
@@ -158,21 +159,20 @@ TEST_F(InstallTest, EveryLibraryTheProgramLoadsIsFoundInTheInstalledFolder) {
     SCOPED_TRACE(file.toStdString());
     ++checked;
     // Only the installed folder itself: no path of the build tree may remain.
-    const Run dynamic = run("readelf", {"-d", file});
+    const Outcome dynamic = run("readelf", {"-d", file});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output.toStdString();
-    EXPECT_TRUE(dynamic.output.contains("(RUNPATH)            Library runpath: [$ORIGIN]") ||
-                dynamic.output.contains("(RPATH)              Library rpath: [$ORIGIN]"))
-        << dynamic.output.toStdString();
+    static const QRegularExpression origin(QStringLiteral(R"(\((RUNPATH|RPATH)\)\s+Library r(un)?path: \[\$ORIGIN\])"));
+    EXPECT_TRUE(origin.match(dynamic.output).hasMatch()) << dynamic.output.toStdString();
     EXPECT_FALSE(dynamic.output.contains(QStringLiteral(TERVIK_BUILD_DIR)));
 
-    const Run libraries = run("ldd", {file});
+    const Outcome libraries = run("ldd", {file});
     ASSERT_EQ(libraries.exitCode, 0) << libraries.output.toStdString();
     EXPECT_FALSE(libraries.output.contains("not found")) << libraries.output.toStdString();
     EXPECT_FALSE(libraries.output.contains(QStringLiteral(TERVIK_BUILD_DIR))) << libraries.output.toStdString();
     // Our own libraries come from beside the program.
     for (const QString& line : libraries.output.split('\n')) {
       const QString name = line.trimmed().section(' ', 0, 0);
-      if (QFileInfo::exists(QStringLiteral(TERVIK_BUILD_DIR "/bin/") + name)) {
+      if (!name.isEmpty() && QFileInfo(QStringLiteral(TERVIK_BUILD_DIR "/bin/") + name).isFile()) {
         EXPECT_TRUE(line.contains(folder + '/' + name)) << line.toStdString();
       }
     }
@@ -184,7 +184,7 @@ TEST_F(InstallTest, TheDesktopEntryValidatesAndNamesTheInstalledProgram) {
   const QString entry = inPrefix("share/applications/tervik.desktop");
   const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
   ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate (desktop-file-utils) is not installed";
-  const Run validation = run(validator, {entry});
+  const Outcome validation = run(validator, {entry});
   EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
   EXPECT_FALSE(validation.output.contains("error")) << validation.output.toStdString();
 
@@ -261,7 +261,7 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithAFile) {
 
 TEST_F(InstallTest, UninstallRemovesEverythingTheInstallPut) {
   QTemporaryDir other;
-  const Run again = install(other.path());
+  const Outcome again = install(other.path());
   ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
   const QString root = other.path() + kPrefix;
   const QStringList listed = readText(root + "/lib/tervik/installed-files.txt").split('\n', Qt::SkipEmptyParts);
@@ -275,7 +275,7 @@ TEST_F(InstallTest, UninstallRemovesEverythingTheInstallPut) {
   mine.close();
 
   QProcessEnvironment environment = withDestDir(other.path());
-  const Run removed = run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + kPrefix,
+  const Outcome removed = run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + kPrefix,
                                    "DESTDIR=" + other.path()},
                           environment);
   ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();

@@ -205,42 +205,44 @@ TEST_F(FeedbackTest, EscapeClosesADialogOrAlertWithoutAResult) {
 TEST_F(FeedbackTest, EscapeClosesOnlyTheTopmostFrame) {
   QWidget* below = focusableContent();
   QWidget* above = focusableContent();
-  OverlayLayer* first = openDialogFrame(window.get(), below, false);
-  OverlayLayer* second = openDialogFrame(window.get(), above, false);
+  const OverlayHandle first(openDialogFrame(window.get(), below, false));
+  const OverlayHandle second(openDialogFrame(window.get(), above, false));
   pressEscape(window.get());
-  EXPECT_FALSE(OverlayHandle(second).isOpen());
-  EXPECT_TRUE(OverlayHandle(first).isOpen());
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_TRUE(first.isOpen());
   pressEscape(window.get());
-  EXPECT_FALSE(OverlayHandle(first).isOpen());
+  EXPECT_FALSE(first.isOpen());
 }
 
 TEST_F(FeedbackTest, EscapeLeavesWhatCannotBeDismissed) {
   // A busy card over a dialog keeps the dialog; a sheet's page closes itself.
-  OverlayLayer* dialog = openDialogFrame(window.get(), focusableContent(), false);
+  const OverlayHandle dialog(openDialogFrame(window.get(), focusableContent(), false));
   const OverlayHandle card = showLoading(window.get(), QStringLiteral("Preparing..."), QStringLiteral("..."));
   pressEscape(window.get());
   EXPECT_TRUE(card.isOpen());
-  EXPECT_TRUE(OverlayHandle(dialog).isOpen());
+  EXPECT_TRUE(dialog.isOpen());
   card.close();
   pressEscape(window.get());
-  EXPECT_FALSE(OverlayHandle(dialog).isOpen());
+  EXPECT_FALSE(dialog.isOpen());
 
   auto* page = new QWidget;
-  auto* sheet = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
-  sheet->open();
+  auto* layer = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
+  layer->setObjectName(QStringLiteral("sheetLayer"));
+  const OverlayHandle sheet(layer);
+  layer->open();
   pressEscape(window.get());
-  EXPECT_TRUE(OverlayHandle(sheet).isOpen());
-  sheet->close();
+  EXPECT_TRUE(sheet.isOpen());
+  sheet.close();
 }
 
 TEST_F(FeedbackTest, EscapeOverAToastClosesTheToastFirst) {
-  OverlayLayer* dialog = openDialogFrame(window.get(), focusableContent(), false);
+  const OverlayHandle dialog(openDialogFrame(window.get(), focusableContent(), false));
   const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
   pressEscape(window.get());
   EXPECT_FALSE(toast.isOpen());
-  EXPECT_TRUE(OverlayHandle(dialog).isOpen());
+  EXPECT_TRUE(dialog.isOpen());
   pressEscape(window.get());
-  EXPECT_FALSE(OverlayHandle(dialog).isOpen());
+  EXPECT_FALSE(dialog.isOpen());
 }
 
 TEST_F(FeedbackTest, SheetGrowsTheWindowAroundItsCentreBeforeThePageShows) {
