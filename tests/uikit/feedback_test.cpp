@@ -195,7 +195,7 @@ TEST_F(FeedbackTest, EscapeClosesADialogOrAlertWithoutAResult) {
     ASSERT_EQ(openLayers(), 1);
     if (c.focusOnThePage) button->setFocus();
     pressEscape(window.get());
-    QTRY_VERIFY(outcome.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 2000));
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_EQ(openLayers(), 0);
     EXPECT_EQ(clicks, 0);

@@ -284,7 +284,7 @@ TEST_F(PopupMenuTest, TheQualityMenuShowsEveryDescriptionWhole) {
     }
     EXPECT_EQ(subtitles, 6);
     OverlayLayer::layersOf(provider.get()).last()->close();
-    QTRY_COMPARE(OverlayLayer::layersOf(provider.get()).size(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }, 2000));
     delete quality;
   }
 }
