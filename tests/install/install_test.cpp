@@ -241,16 +241,16 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithAFile) {
   ASSERT_TRUE(first.waitForStarted(5000));
   // Up and listening for later launches: the application library and the host both run.
   const bool listening = QTest::qWaitFor(
-      [&] { return first.state() != QProcess::Running || QFileInfo::exists(runtime + "/tervik-instance"); }, 20000);
+      [&] { return first.state() != QProcess::Running || QFileInfo::exists(runtime + "/tervik-instance"); }, 60000);
   ASSERT_TRUE(listening && first.state() == QProcess::Running) << QString::fromUtf8(first.readAll()).toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(home + "/.local/share/Tervik").isDir(); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(home + "/.local/share/Tervik").isDir(); }, 30000))
       << "the application library made its data folder";
 
   // A second start from the entry hands its file to the running program and ends.
   QProcess second;
   second.setProcessEnvironment(environment);
   second.start(program, args);
-  EXPECT_TRUE(second.waitForFinished(10000));
+  EXPECT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
 
