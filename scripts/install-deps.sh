@@ -13,6 +13,7 @@ packages=(
   ffmpeg imagemagick
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth dbus
+  desktop-file-utils
   libxcb1-dev
 )
 

@@ -17,13 +17,18 @@ constexpr int kShowItemsTimeoutMs = 5000;
 
 }  // namespace
 
-QCoro::Task<void> openFileByOS(QString path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-  co_return;
+QCoro::Task<OsOpenResult> openFileByOS(QString path) {
+  const QFileInfo file(path);
+  // A launcher would start and fail out of our sight; say so while we still can.
+  if (!file.exists()) co_return OsOpenResult::notFound;
+  // False when no launcher (xdg-open or the desktop's own) could be started.
+  const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+  co_return started ? OsOpenResult::done : OsOpenResult::failed;
 }
 
-QCoro::Task<void> showFileinExplorer(QString path) {
+QCoro::Task<OsOpenResult> showFileinExplorer(QString path) {
   const QFileInfo file(path);
+  if (!file.exists()) co_return OsOpenResult::notFound;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -31,7 +36,8 @@ QCoro::Task<void> showFileinExplorer(QString path) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
     const QDBusMessage reply = co_await bus.asyncCall(call, kShowItemsTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage) co_return;
+    if (reply.type() == QDBusMessage::ReplyMessage) co_return OsOpenResult::done;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+  const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+  co_return started ? OsOpenResult::done : OsOpenResult::failed;
 }

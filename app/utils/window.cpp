@@ -1,11 +1,17 @@
 #include "utils/window.h"
 
+#include "engine/engine_effect_view.h"
 #include "providers/theme_provider.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/window_manager.h"
 
 namespace {
+
+bool& translucentWindow() {
+  static bool translucent = true;
+  return translucent;
+}
 
 // Minimum and maximum both follow the size: the window is of fixed size, and a minimum above
 // the start-up maximum of 810 by 620 is refused or clamped by Qt and the window managers, so the
@@ -49,4 +55,9 @@ QCoro::Task<void> setWindowEffects(QColor windowColor) {
   // The host decides between translucent and opaque: only it knows whether a compositor runs.
   QCoro::Task<void> applied = WindowManager::setTranslucentEffect(windowColor);
   co_await applied;
+  setWindowIsTranslucent(EngineEffectView::compositorActive());
 }
+
+bool windowIsTranslucent() { return translucentWindow(); }
+
+void setWindowIsTranslucent(bool translucent) { translucentWindow() = translucent; }

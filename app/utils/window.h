@@ -23,5 +23,11 @@ QCoro::Task<void> setWindowEffects();
 // The same with the window colour of a given set (the root view follows theme changes).
 QCoro::Task<void> setWindowEffects(QColor windowColor);
 
+// Whether the window's translucent pixels blend with what lies beneath (a compositor runs).
+// Views that would show the page through a translucent surface draw it opaque where this is
+// false. setWindowEffects brings it up to date; it is true until then.
+bool windowIsTranslucent();
+void setWindowIsTranslucent(bool translucent);
+
 // The rectangle of `size` centred on the centre of `current`.
 QRect centredBounds(const QRect& current, QSize size);

@@ -82,6 +82,8 @@ OverlayLayer* openDialogFrame(QWidget* context, QWidget* child, bool alert) {
   auto* layer = new OverlayLayer(window, alert ? OverlayLayer::Barrier::dismissible : OverlayLayer::Barrier::blocking,
                                  card);
   layer->setObjectName(alert ? QStringLiteral("alertLayer") : QStringLiteral("dialogLayer"));
+  // Escape closes the frame as "no answer", like the close control a content may lack.
+  layer->setClosesOnEscape(true);
   layer->setHitArea([card]() { return card->cardRect().translated(card->pos()); });
 
   // What lies behind, blurred once when the frame opens.

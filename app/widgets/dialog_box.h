@@ -38,7 +38,8 @@ class DialogCard : public QWidget {
 
 // Shows `child` in a modal frame over the whole window: dimmed and tinted, the page behind
 // blurred, the card in the middle. A click outside the card does nothing; the content closes
-// the frame with closeDialog (a yes/no result, or none). Completes with that result.
+// the frame with closeDialog (a yes/no result, or none), and Escape closes the topmost frame
+// with none. Completes with that result.
 QCoro::Task<std::optional<bool>> showDialogBox(QWidget* context, QWidget* child);
 
 // The same for an alert (title, text, actions) of at most 300 by 300; a click anywhere outside

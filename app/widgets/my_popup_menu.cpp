@@ -99,20 +99,22 @@ MyPopupMenu::MyPopupMenu(QList<MyPopupMenuEntry*> entries, QVariant initialValue
   _scroll->viewport()->setPalette(transparent);
 }
 
-double MyPopupMenu::menuWidthFor(double naturalWidth) {
-  const double stepped = std::ceil(naturalWidth / 56) * 56;
-  return std::clamp(stepped, 112.0, 280.0);
+double MyPopupMenu::menuWidthFor(double naturalWidth, double wholeWidth) {
+  const auto stepped = [](double width) { return std::ceil(width / 56) * 56; };
+  return std::clamp(stepped(naturalWidth), 112.0, std::max(280.0, stepped(wholeWidth)));
 }
 
 QSize MyPopupMenu::menuSize(QSizeF maximum) const {
   double natural = 0;
+  double whole = 0;
   double height = 2 * kListPadding;
   for (const MyPopupMenuEntry* entry : _entries) {
     const QSize hint = entry->sizeHint();
     natural = std::max(natural, double(hint.width()));
+    if (entry->property(kShownWhole).toBool()) whole = std::max(whole, double(hint.width()));
     height += hint.height();
   }
-  const double width = std::min(menuWidthFor(natural), maximum.width());
+  const double width = std::min(menuWidthFor(natural, whole), maximum.width());
   return QSize(static_cast<int>(width), static_cast<int>(std::min(height, maximum.height())));
 }
 

@@ -43,8 +43,12 @@ class MyPopupMenu : public QWidget {
   MyPopupMenu(QList<MyPopupMenuEntry*> entries, QVariant initialValue, std::shared_ptr<const ShapeBorder> shape,
               std::optional<QColor> tintColor, QWidget* parent = nullptr);
 
-  // Natural entry width rounded up to a multiple of 56, at least 112 and at most 280.
-  static double menuWidthFor(double naturalWidth);
+  // Natural entry width rounded up to a multiple of 56, at least 112 and at most 280; at most
+  // `wholeWidth` rounded the same way when that is more (an entry that must not be cut).
+  static double menuWidthFor(double naturalWidth, double wholeWidth = 0);
+  // An entry with this property set to true is never cut by the 280 limit: a line that
+  // explains a choice is read whole (only the window's room still limits it).
+  static constexpr const char* kShownWhole = "menuEntryShownWhole";
 
   const QList<MyPopupMenuEntry*>& entries() const { return _entries; }
   std::optional<int> selectedItemIndex() const { return _selectedIndex; }

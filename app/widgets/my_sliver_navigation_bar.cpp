@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 
 #include "providers/theme_provider.h"
+#include "utils/window.h"
 #include "widgets/blur.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/text_label.h"
@@ -115,7 +116,9 @@ QColor MySliverNavigationBar::defaultBackgroundColor(const Fh& set) {
 
 QColor MySliverNavigationBar::resolvedBackgroundColor() const {
   const Fh& set = ThemeProvider::of(this);
-  return _backgroundColor ? _backgroundColor->resolve(set) : defaultBackgroundColor(set);
+  QColor color = _backgroundColor ? _backgroundColor->resolve(set) : defaultBackgroundColor(set);
+  if (!windowIsTranslucent()) color.setAlpha(255);
+  return color;
 }
 
 bool MySliverNavigationBar::drawsBlur() const { return resolvedBackgroundColor().alpha() < 255; }

@@ -73,6 +73,9 @@ class MySliverNavigationBar : public QWidget {
 
   void setBackgroundColor(std::optional<ThemedColor> color);
   void setBarBorder(BoxBorder border);
+  // The background colour for the current set; a translucent one turns opaque where the window
+  // is not translucent (no compositor), since the bar then shows the rows under its title
+  // instead of a blur of them.
   QColor resolvedBackgroundColor() const;
   // A translucent background blurs (sigma 10) what scrolls under the bar; an opaque one does not.
   bool drawsBlur() const;

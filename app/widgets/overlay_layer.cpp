@@ -9,7 +9,11 @@
 #include <QVariantAnimation>
 
 OverlayLayer::OverlayLayer(QWidget* window, Barrier barrier, QWidget* content)
-    : QWidget(window), _window(window), _barrier(barrier), _content(content) {
+    : QWidget(window),
+      _window(window),
+      _barrier(barrier),
+      _content(content),
+      _closesOnEscape(barrier == Barrier::dismissible) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
   setObjectName(QStringLiteral("overlayLayer"));
@@ -146,6 +150,16 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
     setGeometry(_window->rect());
     relayout();
   }
+  // An Escape that nothing on the page took (the focus was outside every layer) reaches the
+  // window; it still belongs to the topmost layer. Only that layer's filter answers.
+  if (watched == _window && event->type() == QEvent::KeyPress && !_closed) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QList<OverlayLayer*> layers = layersOf(_window);
+    if (key->key() == Qt::Key_Escape && !layers.isEmpty() && layers.last() == this) {
+      escapeTopmost(_window);
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -179,7 +193,18 @@ void OverlayLayer::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); 
 
 void OverlayLayer::wheelEvent(QWheelEvent* event) { event->accept(); }
 
-void OverlayLayer::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void OverlayLayer::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  if (event->key() == Qt::Key_Escape && !_closed) escapeTopmost(_window);
+}
+
+bool OverlayLayer::escapeTopmost(const QWidget* window) {
+  // A blocking layer on top (a busy card) keeps Escape from the dialog under it.
+  const QList<OverlayLayer*> layers = layersOf(window);
+  if (layers.isEmpty() || !layers.last()->_closesOnEscape) return false;
+  layers.last()->close();
+  return true;
+}
 
 bool OverlayLayer::focusNextPrevChild(bool next) {
   // Tab stays inside the layer: its focusable children in order, wrapping around.

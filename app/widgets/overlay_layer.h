@@ -13,6 +13,8 @@ class QVariantAnimation;
 // dialog frames, sheets and popup menus are shown in. A layer covers the whole window and
 // takes every click and key meant for what lies under it; it is closed through its own handle
 // (or by its content, or by a click on a dismissible barrier), never as "whatever is on top".
+// Escape is the one exception: it closes the topmost layer of the window, without a result,
+// when that layer allows it (a dismissible barrier, or closesOnEscape set by its opener).
 class OverlayLayer : public QWidget {
   Q_OBJECT
 
@@ -41,6 +43,9 @@ class OverlayLayer : public QWidget {
   // On close, the result is handed on at once, then the layer (taking no input any more) runs
   // `onTick(elapsed ms)` over `totalMs` before it goes.
   void setExitAnimation(int totalMs, std::function<void(double elapsedMs)> onTick);
+  // Whether Escape closes the layer while it is the topmost one (dismissible barriers: yes).
+  void setClosesOnEscape(bool closes) { _closesOnEscape = closes; }
+  bool closesOnEscape() const { return _closesOnEscape; }
   // Where the keyboard focus goes when the layer opens (the content's first focusable child
   // by default).
   void setFocusTarget(QWidget* target) { _focusTarget = target; }
@@ -68,6 +73,8 @@ class OverlayLayer : public QWidget {
 
  private:
   void relayout();
+  // Closes the window's topmost layer for an Escape press, if that layer allows it.
+  static bool escapeTopmost(const QWidget* window);
 
   QPointer<QWidget> _window;
   Barrier _barrier;
@@ -80,6 +87,7 @@ class OverlayLayer : public QWidget {
   QPointer<QWidget> _focusTarget;
   int _exitMs = 0;
   std::function<void(double)> _exitTick;
+  bool _closesOnEscape = false;
   bool _closed = false;
 };
 

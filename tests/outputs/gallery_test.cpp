@@ -23,6 +23,7 @@
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
+#include "utils/window.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
 #include "widgets/numaric_text_field.h"
@@ -50,6 +51,14 @@ class Page : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), ThemeProvider::of(this).background);
+  }
+};
+
+class WindowColour : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ThemeProvider::of(this).window);
   }
 };
 
@@ -155,6 +164,32 @@ TEST_F(OutputsGallery, OutputsPage) {
       }
     }
   }
+}
+
+TEST_F(OutputsGallery, CollapsedBarWithAndWithoutACompositor) {
+  storeHistory();
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    for (bool translucent : {true, false}) {
+      setWindowIsTranslucent(translucent);
+      TaskProvider provider(std::make_shared<RecordingFeedback>());
+      // The page lies on the window's own colour, as in the program.
+      auto* scope = new WindowColour;
+      auto* page = new OutputListPage(&provider, Cache::database(), &Cache::refreshNotifier(), 0ms, scope);
+      auto* layout = new QVBoxLayout(scope);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(page);
+      ThemeProvider holder(*set, scope);
+      holder.resize(610, 400);
+      holder.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+      ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading(); }));
+      page->scrollView()->setScrollOffset(page->scrollView()->maxScrollOffset());
+      QTest::qWait(300);
+      save(&holder, QStringLiteral("outputs_bar_collapsed_%1_%2")
+                        .arg(translucent ? "composited" : "opaque", setName(*set)));
+    }
+  }
+  setWindowIsTranslucent(true);
 }
 
 TEST_F(OutputsGallery, EmptyHistory) {

@@ -20,6 +20,7 @@
 #include "screens/output_list/output_list_page.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
+#include "utils/window.h"
 #include "widgets/activity_indicator.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_sliver_navigation_bar.h"
@@ -112,6 +113,35 @@ TEST_F(PageTest, RowsAreBuiltLazilyAndTheEndOfTheViewLoadsTheNextPage) {
   scroll->setScrollOffset(0);
   QCoreApplication::processEvents();
   EXPECT_NE(list->tileFor(page->controller()->history().first().id), nullptr);
+}
+
+TEST_F(PageTest, WithoutACompositorTheCollapsedTitleBarHidesTheRowsUnderIt) {
+  storeMixedHistory();
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    SCOPED_TRACE(set->isDark() ? "dark" : "light");
+    setWindowIsTranslucent(false);
+    show(*set);
+    settle();
+    // Rows have scrolled up under the collapsed bar.
+    page->scrollView()->setScrollOffset(400);
+    QCoreApplication::processEvents();
+    MySliverNavigationBar* bar = page->scrollView()->navigationBar();
+    ASSERT_FALSE(bar->showLargeTitle());
+    ASSERT_EQ(bar->height(), 44);
+    const QImage shot = holder->grab().toImage();
+    const QColor expected = MySliverNavigationBar::defaultBackgroundColor(*set);
+    const QPoint origin = bar->mapTo(holder.get(), QPoint(0, 0));
+    // Right of the title and above the hairline: nothing but the bar's own colour.
+    int other = 0;
+    for (int y = 1; y < bar->height() - 2; ++y) {
+      for (int x = 160; x < bar->width() - 10; ++x) {
+        if (shot.pixelColor((origin + QPoint(x, y)) * shot.devicePixelRatio()).rgb() != expected.rgb()) ++other;
+      }
+    }
+    EXPECT_EQ(other, 0);
+    setWindowIsTranslucent(true);
+    holder.reset();
+  }
 }
 
 TEST_F(PageTest, TickingRowsShowsTheCountAndTheDeleteButton) {

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,10 @@
 #include "widgets/output_widgets/output_progress_bar.h"
 #include "widgets/output_widgets/output_progress_view.h"
 #include "widgets/output_widgets/output_summary_registry.h"
+#include "widgets/overlay_layer.h"
 #include "widgets/text_label.h"
 #include "widgets/thumbnail_view.h"
+#include "widgets/toast.h"
 
 namespace {
 
@@ -176,15 +179,32 @@ TEST(OutputRowSummary, ComesFromTheRegistryElseAnEmptyBox) {
                std::invalid_argument);
 }
 
+// Stands in for the desktop: records each path and answers with `answer`.
 class OpenerRecorder {
  public:
   OpenerRecorder() {
-    OutputFilePopup::setOpeners({[this](const QString& p) { opened << p; }, [this](const QString& p) { revealed << p; }});
+    OutputFilePopup::setOpeners({[this](const QString& p) { return record(opened, p); },
+                                 [this](const QString& p) { return record(revealed, p); }});
   }
   ~OpenerRecorder() { OutputFilePopup::setOpeners({}); }
   QStringList opened;
   QStringList revealed;
+  OsOpenResult answer = OsOpenResult::done;
+
+ private:
+  QCoro::Task<OsOpenResult> record(QStringList& into, QString path) {
+    into << path;
+    co_return answer;
+  }
 };
+
+QStringList toastsOver(const QWidget* window) {
+  QStringList messages;
+  for (OverlayLayer* layer : OverlayLayer::layersOf(window)) {
+    if (auto* toast = qobject_cast<Toast*>(layer->content())) messages << toast->message();
+  }
+  return messages;
+}
 
 TEST(OutputMenu, HasItsFourEntriesAndTheFileActionsNeedAnOutputPath) {
   OpenerRecorder recorder;
@@ -192,7 +212,7 @@ TEST(OutputMenu, HasItsFourEntriesAndTheFileActionsNeedAnOutputPath) {
   OutputFilePopup withPath(record(TaskFrom::videoConverter, OutputStatus::success), [&] { ++deletes; });
   const QList<MyPopupMenuEntry*> items = withPath.buildItems();
   ASSERT_EQ(items.size(), 4);
-  const QStringList labels = {"Reveal in Finder", "Open file", "Show info", "Remove from history"};
+  const QStringList labels = {"Show in File Manager", "Open file", "Show info", "Remove from history"};
   for (int i = 0; i < 4; ++i) {
     auto* item = qobject_cast<MyPopupMenuItem*>(items[i]);
     ASSERT_NE(item, nullptr);
@@ -215,6 +235,72 @@ TEST(OutputMenu, HasItsFourEntriesAndTheFileActionsNeedAnOutputPath) {
   EXPECT_EQ(recorder.opened.size(), 1);
   qDeleteAll(bare);
   EXPECT_EQ(withPath.button()->toolTip(), "More");
+}
+
+TEST(OutputMenu, NoEntryNamesAProgramOfAnotherSystem) {
+  OutputFilePopup popup(record(TaskFrom::videoConverter, OutputStatus::success));
+  const QList<MyPopupMenuEntry*> items = popup.buildItems();
+  for (MyPopupMenuEntry* entry : items) {
+    const QString label = qobject_cast<MyPopupMenuItem*>(entry)->value().toString();
+    EXPECT_FALSE(label.contains("Finder")) << label.toStdString();
+    EXPECT_FALSE(label.contains("Explorer")) << label.toStdString();
+  }
+  qDeleteAll(items);
+}
+
+TEST(OutputMenu, AFileActionTheDesktopCouldNotDoIsToldWithAToast) {
+  struct Case {
+    const char* name;
+    int entry;  // 0: show in the file manager, 1: open
+    OsOpenResult answer;
+    QStringList toasts;
+  };
+  const Case cases[] = {
+      {"reveal done", 0, OsOpenResult::done, {}},
+      {"open done", 1, OsOpenResult::done, {}},
+      {"reveal without a file manager", 0, OsOpenResult::failed, {OutputFilePopup::revealFailedText()}},
+      {"open without a launcher", 1, OsOpenResult::failed, {OutputFilePopup::openFailedText()}},
+      {"reveal a deleted output", 0, OsOpenResult::notFound, {"File not found!"}},
+      {"open a deleted output", 1, OsOpenResult::notFound, {"File not found!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenerRecorder recorder;
+    recorder.answer = c.answer;
+    QWidget window;
+    window.resize(600, 400);
+    auto* popup = new OutputFilePopup(record(TaskFrom::videoConverter, OutputStatus::success), {}, &window);
+    window.show();
+    const QList<MyPopupMenuEntry*> items = popup->buildItems();
+    qobject_cast<MyPopupMenuItem*>(items[c.entry])->runOnTap();
+    outputs_test::spin(20);
+    EXPECT_EQ(recorder.opened.size() + recorder.revealed.size(), 1);
+    EXPECT_EQ(toastsOver(&window), c.toasts);
+    qDeleteAll(items);
+  }
+}
+
+TEST(OutputMenu, AnAnswerAfterTheWindowHasGoneShowsNothing) {
+  OpenerRecorder recorder;
+  recorder.answer = OsOpenResult::failed;
+  auto window = std::make_unique<QWidget>();
+  auto* popup = new OutputFilePopup(record(TaskFrom::videoConverter, OutputStatus::success), {}, window.get());
+  const QList<MyPopupMenuEntry*> items = popup->buildItems();
+  window.reset();
+  qobject_cast<MyPopupMenuItem*>(items[1])->runOnTap();
+  EXPECT_EQ(recorder.opened.size(), 1);
+  qDeleteAll(items);
+}
+
+TEST(OutputMenu, EscapeClosesTheInfoPanel) {
+  QWidget window;
+  window.resize(810, 620);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  OutputFilePopup::showInfo(&window, record(TaskFrom::videoConverter, OutputStatus::success));
+  ASSERT_EQ(OverlayLayer::layersOf(&window).size(), 1);
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(OverlayLayer::layersOf(&window).isEmpty());
 }
 
 class RunningRowTest : public OutputsTest {

@@ -77,13 +77,13 @@ QString OsOpen::address;
 }  // namespace
 
 TEST_F(OsOpen, OpenFileByOSOpensTheFileItself) {
-  QCoro::waitFor(openFileByOS(path));
+  EXPECT_EQ(QCoro::waitFor(openFileByOS(path)), OsOpenResult::done);
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened.front(), QUrl::fromLocalFile(path));
 }
 
 TEST_F(OsOpen, RevealWithoutAFileManagerOpensTheContainingFolder) {
-  QCoro::waitFor(showFileinExplorer(path));
+  EXPECT_EQ(QCoro::waitFor(showFileinExplorer(path)), OsOpenResult::done);
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened.front(), QUrl::fromLocalFile(dir.path()));
 }
@@ -95,7 +95,7 @@ TEST_F(OsOpen, RevealAsksTheFileManagerToShowTheItem) {
   ASSERT_TRUE(fmBus.registerObject("/org/freedesktop/FileManager1", &fake, QDBusConnection::ExportAllSlots));
   ASSERT_TRUE(fmBus.registerService("org.freedesktop.FileManager1"));
 
-  QCoro::waitFor(showFileinExplorer(path));
+  EXPECT_EQ(QCoro::waitFor(showFileinExplorer(path)), OsOpenResult::done);
   EXPECT_EQ(fake.shown, QStringList({QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}));
   EXPECT_TRUE(fake.shown.value(0).endsWith("my%20clip.mp4"));
   EXPECT_TRUE(catcher.opened.isEmpty()) << "no folder fallback when the file manager answered";
@@ -103,6 +103,23 @@ TEST_F(OsOpen, RevealAsksTheFileManagerToShowTheItem) {
   fmBus.unregisterService("org.freedesktop.FileManager1");
   fmBus.unregisterObject("/org/freedesktop/FileManager1");
   QDBusConnection::disconnectFromBus("fake-file-manager");
+}
+
+TEST_F(OsOpen, AMissingFileIsReportedAndNothingIsStarted) {
+  const QString gone = QDir(dir.path()).absoluteFilePath("deleted.mp4");
+  EXPECT_EQ(QCoro::waitFor(openFileByOS(gone)), OsOpenResult::notFound);
+  EXPECT_EQ(QCoro::waitFor(showFileinExplorer(gone)), OsOpenResult::notFound);
+  EXPECT_TRUE(catcher.opened.isEmpty());
+}
+
+TEST_F(OsOpen, WithoutLauncherOrFileManagerBothReportFailure) {
+  // No handler and no launcher on the PATH: the desktop cannot take the request.
+  QDesktopServices::unsetUrlHandler("file");
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", dir.path().toUtf8());
+  EXPECT_EQ(QCoro::waitFor(openFileByOS(path)), OsOpenResult::failed);
+  EXPECT_EQ(QCoro::waitFor(showFileinExplorer(path)), OsOpenResult::failed);
+  qputenv("PATH", savedPath);
 }
 
 #include "os_open_test.moc"

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -157,6 +158,91 @@ TEST_F(FeedbackTest, AlertClosesWithoutResultOnAClickOutside) {
   kit_test::clickAt(window.get(), QPoint(5, 5));
   QTRY_VERIFY(outcome.has_value());
   EXPECT_EQ(*outcome, std::nullopt);
+}
+
+// Presses Escape the way the keyboard does: to whatever has the focus in the window.
+void pressEscape(QWidget* window) { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }
+
+// Content with something that takes the focus, as a panel with a scrolling text does.
+QWidget* focusableContent() {
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  auto* text = new QPlainTextEdit(QStringLiteral("/videos/a.mp4"));
+  text->setReadOnly(true);
+  layout->addWidget(text);
+  content->setFixedSize(300, 200);
+  return content;
+}
+
+TEST_F(FeedbackTest, EscapeClosesADialogOrAlertWithoutAResult) {
+  struct Case {
+    const char* name;
+    bool alert;
+    bool focusOnThePage;  // the focus stayed behind the frame
+  };
+  const Case cases[] = {
+      {"dialog, focus inside", false, false},
+      {"alert, focus inside", true, false},
+      {"dialog, focus on the page", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* content = focusableContent();
+    std::optional<std::optional<bool>> outcome;
+    QCoro::Task<std::optional<bool>> shown =
+        c.alert ? showDialogBoxL(window.get(), content) : showDialogBox(window.get(), content);
+    QCoro::connect(std::move(shown), window.get(), [&outcome](std::optional<bool> result) { outcome = result; });
+    ASSERT_EQ(openLayers(), 1);
+    if (c.focusOnThePage) button->setFocus();
+    pressEscape(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 2000));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(openLayers(), 0);
+    EXPECT_EQ(clicks, 0);
+  }
+}
+
+TEST_F(FeedbackTest, EscapeClosesOnlyTheTopmostFrame) {
+  QWidget* below = focusableContent();
+  QWidget* above = focusableContent();
+  const OverlayHandle first(openDialogFrame(window.get(), below, false));
+  const OverlayHandle second(openDialogFrame(window.get(), above, false));
+  pressEscape(window.get());
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_TRUE(first.isOpen());
+  pressEscape(window.get());
+  EXPECT_FALSE(first.isOpen());
+}
+
+TEST_F(FeedbackTest, EscapeLeavesWhatCannotBeDismissed) {
+  // A busy card over a dialog keeps the dialog; a sheet's page closes itself.
+  const OverlayHandle dialog(openDialogFrame(window.get(), focusableContent(), false));
+  const OverlayHandle card = showLoading(window.get(), QStringLiteral("Preparing..."), QStringLiteral("..."));
+  pressEscape(window.get());
+  EXPECT_TRUE(card.isOpen());
+  EXPECT_TRUE(dialog.isOpen());
+  card.close();
+  pressEscape(window.get());
+  EXPECT_FALSE(dialog.isOpen());
+
+  auto* page = new QWidget;
+  auto* layer = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
+  layer->setObjectName(QStringLiteral("sheetLayer"));
+  const OverlayHandle sheet(layer);
+  layer->open();
+  pressEscape(window.get());
+  EXPECT_TRUE(sheet.isOpen());
+  sheet.close();
+}
+
+TEST_F(FeedbackTest, EscapeOverAToastClosesTheToastFirst) {
+  const OverlayHandle dialog(openDialogFrame(window.get(), focusableContent(), false));
+  const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
+  pressEscape(window.get());
+  EXPECT_FALSE(toast.isOpen());
+  EXPECT_TRUE(dialog.isOpen());
+  pressEscape(window.get());
+  EXPECT_FALSE(dialog.isOpen());
 }
 
 TEST_F(FeedbackTest, SheetGrowsTheWindowAroundItsCentreBeforeThePageShows) {

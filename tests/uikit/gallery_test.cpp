@@ -34,6 +34,7 @@
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
 #include "widgets/pick_directory.h"
+#include "widgets/popup_menus/compress_pop_up.h"
 #include "widgets/resolution_text.h"
 #include "widgets/sheet.h"
 #include "widgets/small_heading.h"
@@ -310,6 +311,32 @@ TEST_P(Gallery, PopupMenus) {
            RelativeRect::fromRect(QRectF(650, 380, 120, 30), QSizeF(810, 620)), nullptr, std::nullopt);
   QTest::qWait(600);
   save(w.provider.get(), QStringLiteral("popup_menus_%1").arg(setName(set())));
+}
+
+TEST_P(Gallery, QualityMenuOpen) {
+  // The compressor's quality menu, as on its page and in the per-file panel (compact).
+  for (bool compact : {false, true}) {
+    Window w(set());
+    auto* quality = new CompressPopUp(QStringLiteral("17"), {}, compact, w.root);
+    quality->move(compact ? 520 : 130, 150);
+    quality->show();
+    QTest::qWait(20);
+    quality->button()->showButtonMenu();
+    QTest::qWait(600);
+    save(w.provider.get(), QStringLiteral("quality_menu%1_%2").arg(compact ? "_compact" : "", setName(set())));
+  }
+}
+
+TEST_P(Gallery, InfoPanelClosedWithEscape) {
+  Window w(set());
+  auto* content = new QWidget;
+  content->setFixedSize(300, 200);
+  openDialogFrame(w.root, content, false);
+  QTest::qWait(600);
+  save(w.provider.get(), QStringLiteral("escape_before_%1").arg(setName(set())));
+  QTest::keyClick(w.provider->windowHandle(), Qt::Key_Escape);
+  QTest::qWait(50);
+  save(w.provider.get(), QStringLiteral("escape_after_%1").arg(setName(set())));
 }
 
 TEST_P(Gallery, ColorPanelOpen) {

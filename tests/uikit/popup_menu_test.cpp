@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "widgets/my_popup_menu_route_layout.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/pick_directory.h"
+#include "widgets/popup_menus/compress_pop_up.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -80,6 +82,16 @@ TEST(PopupMenuWidth, RoundsUpToStepsOf56Within112And280) {
   EXPECT_EQ(MyPopupMenu::menuWidthFor(130), 168);
   EXPECT_EQ(MyPopupMenu::menuWidthFor(168), 168);
   EXPECT_EQ(MyPopupMenu::menuWidthFor(300), 280);
+}
+
+TEST(PopupMenuWidth, AnEntryShownWholeLiftsTheLimitToItsOwnWidth) {
+  struct Case {
+    double natural, whole, width;
+  };
+  const Case cases[] = {{300, 0, 280}, {300, 250, 280}, {330, 330, 336}, {40, 330, 112}, {400, 330, 336}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MyPopupMenu::menuWidthFor(c.natural, c.whole), c.width) << c.natural << " " << c.whole;
+  }
 }
 
 TEST(PopupMenuAnimation, FourEntriesUnfoldInSteps) {
@@ -248,6 +260,33 @@ TEST_F(PopupMenuTest, EscapeClosesWithoutAChoice) {
   QTRY_COMPARE(OverlayLayer::layersOf(provider.get()).size(), 0);
   QTest::qWait(20);
   EXPECT_TRUE(selected.empty());
+}
+
+TEST_F(PopupMenuTest, TheQualityMenuShowsEveryDescriptionWhole) {
+  for (bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "full");
+    auto* quality = new CompressPopUp(QStringLiteral("23"), {}, compact, page);
+    // Where the compressor's per-file panel puts its compact menu: well to the right.
+    quality->move(compact ? 520 : 130, 120);
+    quality->show();
+    quality->button()->showButtonMenu();
+    MyPopupMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::qWait(350);
+    EXPECT_TRUE(provider->rect().contains(menu->geometry())) << "the menu stays inside the window";
+    int subtitles = 0;
+    for (MyPopupMenuEntry* entry : menu->entries()) {
+      for (TextLabel* label : entry->findChildren<TextLabel*>()) {
+        const double needed = QFontMetricsF(label->font()).horizontalAdvance(label->label());
+        EXPECT_GE(label->width() + 0.5, needed) << label->label().toStdString();
+        if (label->style().fontSize == 11) ++subtitles;
+      }
+    }
+    EXPECT_EQ(subtitles, 6);
+    OverlayLayer::layersOf(provider.get()).last()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }, 2000));
+    delete quality;
+  }
 }
 
 TEST_F(PopupMenuTest, PickDirectoryHandsOnThePickedFolderAndNothingOnCancel) {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include <QTest>
 
@@ -7,7 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/engine_test_host.h"
+#include "providers/theme_provider.h"
 #include "utils/window.h"
+#include "widgets/my_sliver_navigation_bar.h"
 
 namespace {
 
@@ -72,4 +75,52 @@ TEST_F(WindowSizeTest, AMovedWindowGrowsAroundItsOwnCentre) {
   QCoro::waitFor(toTrimEditorSize());
   EXPECT_EQ(window->geometry().center(), before.center());
   EXPECT_EQ(window->geometry().topLeft(), before.topLeft() - QPoint(45, 30));
+}
+
+namespace {
+
+// Puts the window's translucency back for the next test.
+class TranslucencyGuard {
+ public:
+  explicit TranslucencyGuard(bool translucent) { setWindowIsTranslucent(translucent); }
+  ~TranslucencyGuard() { setWindowIsTranslucent(true); }
+};
+
+}  // namespace
+
+TEST(WindowTranslucency, ANavigationBarIsOpaqueWhereTheWindowCannotBeTranslucent) {
+  struct Case {
+    std::optional<QRgb> given;  // none: the toolkit's default bar colour
+    bool translucentWindow;
+    bool blurs;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, true},   {std::nullopt, false, false}, {0xFE123456, true, true},
+      {0xFE123456, false, false},   {0xFF123456, true, false},    {0xFF123456, false, false},
+  };
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (set->isDark() ? "dark " : "light ") << (c.given ? *c.given : 0)
+                                      << (c.translucentWindow ? " translucent" : " opaque"));
+      TranslucencyGuard guard(c.translucentWindow);
+      MySliverNavigationBar::Params params;
+      params.leading = new QWidget;
+      params.largeTitle = new QWidget;
+      if (c.given) params.backgroundColor = ThemedColor(QColor::fromRgba(*c.given));
+      ThemeProvider holder(*set, new MySliverNavigationBar(params));
+      auto* bar = holder.findChild<MySliverNavigationBar*>();
+      const QColor expected = c.given ? QColor::fromRgba(*c.given) : MySliverNavigationBar::defaultBackgroundColor(*set);
+      const QColor resolved = bar->resolvedBackgroundColor();
+      EXPECT_EQ(resolved.rgb(), expected.rgb()) << "the same colour, only its opacity changes";
+      EXPECT_EQ(resolved.alpha(), c.blurs ? expected.alpha() : 255);
+      EXPECT_EQ(bar->drawsBlur(), c.blurs);
+    }
+  }
+}
+
+TEST_F(WindowSizeTest, WindowEffectsLearnWhetherTheWindowCanBeTranslucent) {
+  // The offscreen platform has no compositor: the window is opaque there.
+  TranslucencyGuard guard(true);
+  QCoro::waitFor(setWindowEffects(QColor(0xFF1E1E1E)));
+  EXPECT_FALSE(windowIsTranslucent());
 }

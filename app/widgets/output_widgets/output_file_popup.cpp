@@ -16,6 +16,7 @@
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/squircle_border.h"
 #include "widgets/text_label.h"
+#include "widgets/toast.h"
 
 namespace {
 
@@ -24,8 +25,16 @@ constexpr double kItemIconSize = 18;
 constexpr double kButtonRadius = 10;
 
 OutputFilePopup::Openers desktopOpeners() {
-  return {[](const QString& path) { runUnawaited(openFileByOS(path)); },
-          [](const QString& path) { runUnawaited(showFileinExplorer(path)); }};
+  return {[](const QString& path) { return openFileByOS(path); },
+          [](const QString& path) { return showFileinExplorer(path); }};
+}
+
+// Waits for the desktop's answer and tells the user when it could not do it; the window may
+// have gone in the meantime.
+QCoro::Task<void> runFileAction(QPointer<QWidget> context, QCoro::Task<OsOpenResult> action, QString failedText) {
+  const OsOpenResult result = co_await std::move(action);
+  if (result == OsOpenResult::done || !context) co_return;
+  showErrorMessage(context, result == OsOpenResult::notFound ? QStringLiteral("File not found!") : failedText);
 }
 
 OutputFilePopup::Openers& openers() {
@@ -70,14 +79,20 @@ void OutputFilePopup::setOpeners(Openers value) {
   openers() = (value.open && value.reveal) ? std::move(value) : desktopOpeners();
 }
 
-void OutputFilePopup::revealInFinder(const OutputFile& file) {
+QString OutputFilePopup::openFailedText() { return QStringLiteral("No application could open this file"); }
+
+QString OutputFilePopup::revealFailedText() { return QStringLiteral("No file manager could show this file"); }
+
+void OutputFilePopup::revealInFileManager(QWidget* context, const OutputFile& file) {
   if (!file.outputPath) return;
-  openers().reveal(*file.outputPath);
+  QCoro::Task<OsOpenResult> action = openers().reveal(*file.outputPath);
+  runUnawaited(runFileAction(context, std::move(action), revealFailedText()));
 }
 
-void OutputFilePopup::openFile(const OutputFile& file) {
+void OutputFilePopup::openFile(QWidget* context, const OutputFile& file) {
   if (!file.outputPath) return;
-  openers().open(*file.outputPath);
+  QCoro::Task<OsOpenResult> action = openers().open(*file.outputPath);
+  runUnawaited(runFileAction(context, std::move(action), openFailedText()));
 }
 
 void OutputFilePopup::showInfo(QWidget* context, const OutputFile& file) {
@@ -94,8 +109,9 @@ QList<MyPopupMenuEntry*> OutputFilePopup::buildItems() {
   const std::function<void()> onDelete = _onDelete;
   QPointer<QWidget> window(this->window());
   return {
-      menuItem(QStringLiteral("Reveal in Finder"), 14, Icon::code(983749), [file] { revealInFinder(file); }),
-      menuItem(QStringLiteral("Open file"), 14, Icon::code(59792), [file] { openFile(file); }),
+      menuItem(QStringLiteral("Show in File Manager"), 14, Icon::code(983749),
+               [file, window] { revealInFileManager(window, file); }),
+      menuItem(QStringLiteral("Open file"), 14, Icon::code(59792), [file, window] { openFile(window, file); }),
       menuItem(QStringLiteral("Show info"), 13, Icon::code(59190), [file, window] { showInfo(window, file); }),
       menuItem(QStringLiteral("Remove from history"), 13, Icon::code(61093), [onDelete] {
         if (onDelete) onDelete();

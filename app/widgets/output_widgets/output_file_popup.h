@@ -5,25 +5,32 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include "models/output_file.h"
+#include "utils/os_open.h"
 
 class MyPopupMenuButton;
 class MyPopupMenuEntry;
 
 // The menu of a finished output: a three-dot button (squircle outline, full strength and the
-// surface colour under the pointer) that opens "Reveal in Finder", "Open file", "Show info" and
-// "Remove from history". The two file actions do nothing for a record without an output path;
-// the last one does nothing without `onDelete`. "Reveal in Finder" keeps its label and shows the
-// file in the desktop's file manager.
+// surface colour under the pointer) that opens "Show in File Manager", "Open file", "Show info"
+// and "Remove from history". The two file actions do nothing for a record without an output
+// path and tell the user with a toast when the desktop could not do them; the last one does
+// nothing without `onDelete`.
 class OutputFilePopup : public QWidget {
   Q_OBJECT
 
  public:
   // What the file actions run; the desktop's by default (openFileByOS, showFileinExplorer).
   struct Openers {
-    std::function<void(const QString& path)> open;
-    std::function<void(const QString& path)> reveal;
+    std::function<QCoro::Task<OsOpenResult>(const QString& path)> open;
+    std::function<QCoro::Task<OsOpenResult>(const QString& path)> reveal;
   };
+
+  // The toasts of a failed file action.
+  static QString openFailedText();
+  static QString revealFailedText();
 
   static constexpr int kIconSize = 24;
   static constexpr int kInset = 2;
@@ -33,8 +40,9 @@ class OutputFilePopup : public QWidget {
   // Tests put recorders here; an empty Openers restores the desktop's.
   static void setOpeners(Openers openers);
 
-  static void revealInFinder(const OutputFile& file);
-  static void openFile(const OutputFile& file);
+  // Run the file action on the record's output; a failure shows a toast over `context`'s window.
+  static void revealInFileManager(QWidget* context, const OutputFile& file);
+  static void openFile(QWidget* context, const OutputFile& file);
   // The record's facts in a modal box over the window of `context`.
   static void showInfo(QWidget* context, const OutputFile& file);
 

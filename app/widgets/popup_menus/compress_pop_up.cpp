@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "widgets/my_popup_menu.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/popup_menus/option_menu_face.h"
@@ -47,7 +48,10 @@ QString CompressPopUp::faceText() const { return _face->label(); }
 QList<MyPopupMenuEntry*> CompressPopUp::buildEntries() const {
   QList<MyPopupMenuEntry*> entries;
   for (const Preset& preset : _values()) {
-    entries << OptionMenuRows::twoLines(preset.value, preset.name, preset.subtitle, preset.value == _value, 13, 11);
+    MyPopupMenuItem* row = OptionMenuRows::twoLines(preset.value, preset.name, preset.subtitle, preset.value == _value, 13, 11);
+    // The subtitles are what tells the presets apart: the menu grows to show them whole.
+    row->setProperty(MyPopupMenu::kShownWhole, true);
+    entries << row;
   }
   return entries;
 }

@@ -1,0 +1,293 @@
+// Installs this build tree with the real `cmake --install` into a temporary DESTDIR, under a
+// prefix with a space in it, and checks what the desktop needs: the program and every library
+// it loads, the command link, a valid desktop entry that starts the installed program with a
+// file, the icons, and `make uninstall` taking all of it away again.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/media_fixtures.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("/opt/Tervik Test");
+
+struct Outcome {
+  int exitCode = -1;
+  QString output;
+};
+
+Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& environment =
+                                                              QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, args);
+  if (!process.waitForFinished(240000)) return {-1, QStringLiteral("did not finish: ") + program};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAll())};
+}
+
+QProcessEnvironment withDestDir(const QString& destDir) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DESTDIR", destDir);
+  return environment;
+}
+
+// The arguments of an Exec value: the value's own escapes undone, then the quoting rules of
+// the desktop entry format (double quotes, with \ escaping ", `, $ and \ inside them).
+QStringList execArguments(QString value) {
+  QString unescaped;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const QChar next = value[++i];
+      unescaped += next == 's' ? QChar(' ') : next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+    } else {
+      unescaped += value[i];
+    }
+  }
+  QStringList args;
+  QString current;
+  bool quoted = false;
+  bool any = false;
+  for (qsizetype i = 0; i < unescaped.size(); ++i) {
+    const QChar c = unescaped[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < unescaped.size()) {
+        current += unescaped[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        current += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+      any = true;
+    } else if (c == ' ') {
+      if (any || !current.isEmpty()) args << current;
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+    }
+  }
+  if (any || !current.isEmpty()) args << current;
+  return args;
+}
+
+QString entryValue(const QString& entryText, const QString& key) {
+  for (const QString& line : entryText.split('\n')) {
+    if (line.startsWith(key + '=')) return line.mid(key.size() + 1);
+  }
+  return {};
+}
+
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList iconSizes() { return QStringLiteral(TERVIK_ICON_SIZES).split(','); }
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    stage = new QTemporaryDir;
+    installed = install(stage->path());
+  }
+  static void TearDownTestSuite() {
+    delete stage;
+    stage = nullptr;
+  }
+
+  static Outcome install(const QString& destDir) {
+    return run(QStringLiteral(TERVIK_CMAKE_COMMAND),
+               {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", kPrefix}, withDestDir(destDir));
+  }
+
+  void SetUp() override { ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString(); }
+
+  // Where a final path lies in the staged tree.
+  static QString staged(const QString& finalPath) { return stage->path() + finalPath; }
+  static QString inPrefix(const QString& relative) { return staged(kPrefix + '/' + relative); }
+
+  static QTemporaryDir* stage;
+  static Outcome installed;
+};
+
+QTemporaryDir* InstallTest::stage = nullptr;
+Outcome InstallTest::installed;
+
+}  // namespace
+
+TEST_F(InstallTest, PutsTheProgramItsLibrariesTheEntryAndTheIconsInPlace) {
+  QStringList expected = {"lib/tervik/Tervik",     "lib/tervik/libApp.so",
+                          "lib/tervik/libengine.so", "lib/tervik/libostrel.so",
+                          "bin/tervik",             "share/applications/tervik.desktop",
+                          "share/icons/hicolor/scalable/apps/tervik.svg"};
+  for (const QString& size : iconSizes()) expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/tervik.png").arg(size);
+  for (const QString& relative : expected) {
+    EXPECT_TRUE(QFileInfo::exists(inPrefix(relative))) << relative.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(inPrefix("lib/tervik/Tervik")).isExecutable());
+}
+
+TEST_F(InstallTest, TheCommandIsARelativeLinkToTheProgram) {
+  const QFileInfo command(inPrefix("bin/tervik"));
+  ASSERT_TRUE(command.isSymLink());
+  EXPECT_EQ(command.canonicalFilePath(), QFileInfo(inPrefix("lib/tervik/Tervik")).canonicalFilePath());
+  // Relative: the staged tree works wherever it is moved to.
+  EXPECT_EQ(run("readlink", {command.filePath()}).output.trimmed(), "../lib/tervik/Tervik");
+}
+
+TEST_F(InstallTest, EveryLibraryTheProgramLoadsIsFoundInTheInstalledFolder) {
+  const QString folder = inPrefix("lib/tervik");
+  QDirIterator it(folder, {"Tervik", "*.so", "*.so.*"}, QDir::Files);
+  int checked = 0;
+  while (it.hasNext()) {
+    const QString file = it.next();
+    SCOPED_TRACE(file.toStdString());
+    ++checked;
+    // Only the installed folder itself: no path of the build tree may remain.
+    const Outcome dynamic = run("readelf", {"-d", file});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output.toStdString();
+    static const QRegularExpression origin(QStringLiteral(R"(\((RUNPATH|RPATH)\)\s+Library r(un)?path: \[\$ORIGIN\])"));
+    EXPECT_TRUE(origin.match(dynamic.output).hasMatch()) << dynamic.output.toStdString();
+    EXPECT_FALSE(dynamic.output.contains(QStringLiteral(TERVIK_BUILD_DIR)));
+
+    const Outcome libraries = run("ldd", {file});
+    ASSERT_EQ(libraries.exitCode, 0) << libraries.output.toStdString();
+    EXPECT_FALSE(libraries.output.contains("not found")) << libraries.output.toStdString();
+    EXPECT_FALSE(libraries.output.contains(QStringLiteral(TERVIK_BUILD_DIR))) << libraries.output.toStdString();
+    // Our own libraries come from beside the program.
+    for (const QString& line : libraries.output.split('\n')) {
+      const QString name = line.trimmed().section(' ', 0, 0);
+      if (!name.isEmpty() && QFileInfo(QStringLiteral(TERVIK_BUILD_DIR "/bin/") + name).isFile()) {
+        EXPECT_TRUE(line.contains(folder + '/' + name)) << line.toStdString();
+      }
+    }
+  }
+  EXPECT_GE(checked, 4);
+}
+
+TEST_F(InstallTest, TheDesktopEntryValidatesAndNamesTheInstalledProgram) {
+  const QString entry = inPrefix("share/applications/tervik.desktop");
+  const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+  ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate (desktop-file-utils) is not installed";
+  const Outcome validation = run(validator, {entry});
+  EXPECT_EQ(validation.exitCode, 0) << validation.output.toStdString();
+  EXPECT_FALSE(validation.output.contains("error")) << validation.output.toStdString();
+
+  const QString text = readText(entry);
+  const QStringList exec = execArguments(entryValue(text, "Exec"));
+  EXPECT_EQ(exec, QStringList({kPrefix + "/bin/tervik", "%F"})) << entryValue(text, "Exec").toStdString();
+  EXPECT_EQ(entryValue(text, "TryExec"), kPrefix + "/bin/tervik");
+  EXPECT_EQ(entryValue(text, "Icon"), "tervik");
+  EXPECT_EQ(entryValue(text, "Type"), "Application");
+  const QStringList types = entryValue(text, "MimeType").split(';', Qt::SkipEmptyParts);
+  for (const char* type : {"video/mp4", "video/x-matroska", "audio/mpeg", "image/png"}) {
+    EXPECT_TRUE(types.contains(type)) << type;
+  }
+}
+
+TEST_F(InstallTest, EachIconHasItsSize) {
+  for (const QString& size : iconSizes()) {
+    SCOPED_TRACE(size.toStdString());
+    const QImage icon(inPrefix(QStringLiteral("share/icons/hicolor/%1x%1/apps/tervik.png").arg(size)));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(size.toInt(), size.toInt()));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+  }
+  EXPECT_TRUE(readText(inPrefix("share/icons/hicolor/scalable/apps/tervik.svg")).contains("<svg"));
+}
+
+TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithAFile) {
+  QTemporaryDir scratch;
+  const QString video = fixtures::videoOnly(scratch.path(), "holiday clip.mp4");
+  ASSERT_FALSE(video.isEmpty());
+
+  // The entry's Exec with %F expanded, run from the staged tree.
+  QStringList args = execArguments(entryValue(readText(inPrefix("share/applications/tervik.desktop")), "Exec"));
+  ASSERT_FALSE(args.isEmpty());
+  const QString program = staged(args.takeFirst());
+  args.replaceInStrings("%F", video);
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString home = scratch.path() + "/home";
+  const QString runtime = scratch.path() + "/run";
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  environment.insert("HOME", home);
+  environment.insert("XDG_DATA_HOME", home + "/.local/share");
+  environment.insert("XDG_CONFIG_HOME", home + "/.config");
+  environment.insert("XDG_RUNTIME_DIR", runtime);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.remove("LD_LIBRARY_PATH");
+
+  QProcess first;
+  first.setProcessEnvironment(environment);
+  first.setProcessChannelMode(QProcess::MergedChannels);
+  first.start(program, args);
+  ASSERT_TRUE(first.waitForStarted(5000));
+  // Up and listening for later launches: the application library and the host both run.
+  const bool listening = QTest::qWaitFor(
+      [&] { return first.state() != QProcess::Running || QFileInfo::exists(runtime + "/tervik-instance"); }, 60000);
+  ASSERT_TRUE(listening && first.state() == QProcess::Running) << QString::fromUtf8(first.readAll()).toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(home + "/.local/share/Tervik").isDir(); }, 30000))
+      << "the application library made its data folder";
+
+  // A second start from the entry hands its file to the running program and ends.
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.start(program, args);
+  EXPECT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.terminate();
+  if (!first.waitForFinished(5000)) first.kill();
+  EXPECT_FALSE(QString::fromUtf8(first.readAll()).contains("cannot start"));
+}
+
+TEST_F(InstallTest, UninstallRemovesEverythingTheInstallPut) {
+  QTemporaryDir other;
+  const Outcome again = install(other.path());
+  ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+  const QString root = other.path() + kPrefix;
+  const QStringList listed = readText(root + "/lib/tervik/installed-files.txt").split('\n', Qt::SkipEmptyParts);
+  EXPECT_TRUE(listed.contains(kPrefix + "/bin/tervik"));
+  EXPECT_TRUE(listed.contains(kPrefix + "/share/applications/tervik.desktop"));
+  EXPECT_TRUE(listed.contains(kPrefix + "/lib/tervik/libApp.so"));
+  // Something of the user's beside ours stays.
+  QDir().mkpath(root + "/share/applications");
+  QFile mine(root + "/share/applications/other.desktop");
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.close();
+
+  QProcessEnvironment environment = withDestDir(other.path());
+  const Outcome removed = run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + kPrefix,
+                                   "DESTDIR=" + other.path()},
+                          environment);
+  ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+  QStringList left;
+  QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) left << it.next().mid(root.size());
+  QDirIterator links(root, QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (links.hasNext()) {
+    const QString path = links.next();
+    if (QFileInfo(path).isSymLink()) left << path.mid(root.size());
+  }
+  left.removeDuplicates();
+  EXPECT_EQ(left, QStringList{"/share/applications/other.desktop"});
+  EXPECT_FALSE(QFileInfo::exists(root + "/lib/tervik"));
+}
