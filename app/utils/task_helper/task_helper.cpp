@@ -1,6 +1,15 @@
 #include "utils/task_helper/task_helper.h"
 
+#include "utils/task_helper/setup_shell.h"
+
 TaskHelper& TaskHelper::instance() {
   thread_local TaskHelper helper;
   return helper;
+}
+
+TaskHelper::~TaskHelper() = default;
+
+SetupShell& TaskHelper::setupShell() {
+  if (!_setupShell) _setupShell = std::make_unique<SetupShell>();
+  return *_setupShell;
 }
