@@ -184,22 +184,23 @@ QCoro::Task<void> SetupShell::initPty() {
   emit startSettled();
 }
 
-QCoro::Task<void> SetupShell::setupOnLinux() {
+QCoro::Task<QString> SetupShell::installerScript() {
   const InstallerSource source = installerSource();
-  QString script;
   if (source.url.isEmpty()) {
-    script = installedInstallerPath();
+    const QString script = installedInstallerPath();
     if (!QFileInfo(script).isFile()) {
       throw std::runtime_error(QStringLiteral("The installer script is missing: %1").arg(script).toStdString());
     }
-  } else {
-    QPointer<SetupShell> self(this);
-    QCoro::Task<QString> fetched = _fetchInstaller(source);
-    script = co_await fetched;
-    if (!self) co_return;
+    co_return script;
   }
-  if (!_pty) throw std::runtime_error("The setup shell is not running");
+  QCoro::Task<QString> fetched = _fetchInstaller(source);
+  co_return co_await fetched;
+}
+
+bool SetupShell::setupOnLinux(const QString& script) {
+  if (!isIdle()) return false;
   writeLine(installCommand(script));
+  return true;
 }
 
 QCoro::Task<QString> SetupShell::_fetchInstaller(InstallerSource source) {
@@ -258,13 +259,26 @@ void SetupShell::resize(int rows, int columns) {
 
 bool SetupShell::echoes() const { return _pty && _pty->echoes(); }
 
-void SetupShell::killPty() {
+bool SetupShell::isIdle() const { return _pty && _pty->ownsForeground(); }
+
+bool SetupShell::isReadingSecret() const {
+  // At its own prompt the shell's line editor turns the echo off too; only a program in the
+  // foreground with the echo off is reading a secret.
+  return _pty && _pty->isRunning() && !_pty->ownsForeground() && !_pty->echoes();
+}
+
+void SetupShell::killPty(int hangUpAfterMs) {
   TerminalSession* session = _pty;
   _pty = nullptr;
   _isPtyStarted = false;
   _early.clear();
+  if (!session) return;
   // Its exit still arrives (and is reported to whoever follows the session); then it goes.
-  if (session) session->kill();
+  if (hangUpAfterMs <= 0) {
+    session->kill();
+  } else {
+    QTimer::singleShot(hangUpAfterMs, session, [session] { session->kill(); });
+  }
 }
 
 void SetupShell::_onSessionExited(TerminalSession* session, int exitCode) {

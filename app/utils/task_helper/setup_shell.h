@@ -49,10 +49,13 @@ class SetupShell : public QObject {
   // Throws std::runtime_error when it cannot start. A shell ended meanwhile (killPty) ends
   // the call quietly with isPtyStarted still false.
   QCoro::Task<void> initPty();
-  // Writes the line that runs the installer. A fetched installer is first checked against the
-  // digest fixed at build time and written to a private folder. Throws when there is no
+  // The installer script to run: the installed copy, or the fetched one once it matched the
+  // digest fixed at build time and was written to a private folder. Throws when there is no
   // installer to run (missing, not fetched, wrong digest, no digest).
-  QCoro::Task<void> setupOnLinux();
+  QCoro::Task<QString> installerScript();
+  // Writes the line that runs `script`, only while the shell itself waits for a command (no
+  // program such as sudo holds the terminal and would read the line); false when it did not.
+  bool setupOnLinux(const QString& script);
 
   // Writing to a shell that does not run does nothing.
   void write(const QByteArray& bytes);
@@ -60,8 +63,14 @@ class SetupShell : public QObject {
   void resize(int rows, int columns);
   // Whether the shell's terminal echoes input now (false while sudo reads a password).
   bool echoes() const;
-  // Ends the shell (hang-up, then kill); the next initPty starts a fresh one.
-  void killPty();
+  // The shell waits for a command: no program it started holds the terminal.
+  bool isIdle() const;
+  // A program the shell started reads from the terminal without echo: a password prompt.
+  bool isReadingSecret() const;
+  // Ends the shell: a hang-up after `hangUpAfterMs` (time for what runs to act on a Ctrl-C
+  // written just before), then a kill. From now on its output is dropped, and the next initPty
+  // starts a fresh shell.
+  void killPty(int hangUpAfterMs = 0);
 
   // What the shell is started with.
   static QStringList shellEnvironment(const QProcessEnvironment& own);

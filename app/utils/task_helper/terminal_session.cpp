@@ -249,6 +249,11 @@ bool TerminalSession::echoes() const {
   return (mode.c_lflag & ECHO) != 0;
 }
 
+bool TerminalSession::ownsForeground() const {
+  if (_master < 0 || _pid <= 0) return false;
+  return ::tcgetpgrp(_master) == _pid;
+}
+
 void TerminalSession::_signalGroup(int signal) {
   if (_pid <= 0) return;
   if (_master >= 0) {

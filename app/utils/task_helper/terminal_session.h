@@ -50,6 +50,9 @@ class TerminalSession : public QObject {
   // Whether the terminal echoes what is written now. A program reading a password (sudo)
   // turns the echo off; false too once the terminal is closed.
   bool echoes() const;
+  // Whether the program itself holds the terminal, no job it started runs in the foreground.
+  // False once the terminal is closed.
+  bool ownsForeground() const;
 
   // Ends the program: a hang-up to it and its terminal, then after `graceMs` a kill. The exit
   // arrives through `exited`. Nothing happens when it is not running.
