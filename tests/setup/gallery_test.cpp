@@ -15,6 +15,7 @@
 #include "screens/setup/get_sudo_pass_dialog.h"
 #include "setup/setup_test_support.h"
 #include "utils/task_helper/setup_shell.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/overlay_layer.h"
 
 namespace {

@@ -1,6 +1,9 @@
 // Reading the installer's output: markers to phases, the closing lines, the path lines, and the
 // lines typed into the shell.
 
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "screens/setup/automatic_setup_controller.h"
@@ -81,7 +84,9 @@ TEST(InstallerOutputTest, PathLinesOnRealOutput) {
 TEST(InstallerOutputTest, TheTypedLinesNeverReadAsTheirOwnMarkers) {
   EXPECT_FALSE(Controller::checkCommand().contains(Controller::kNoPasswordLine));
   EXPECT_TRUE(Controller::checkCommand().contains("sudo -n true"));
-  EXPECT_EQ(Controller::passwordCommand(), "sudo -p 'Password:' -v");
+  EXPECT_TRUE(Controller::passwordCommand().startsWith("sudo -p 'Password:' -v "));
+  EXPECT_FALSE(Controller::passwordCommand().contains(Controller::kPasswordAcceptedLine));
+  EXPECT_FALSE(Controller::passwordCommand().contains(Controller::kPasswordRefusedLine));
   EXPECT_FALSE(Controller::passwordCommand().endsWith(Controller::kPasswordPrompt));
 }
 

@@ -23,6 +23,7 @@
 
 namespace {
 
+using setup_test::awaitTask;
 using setup_test::spin;
 using setup_test::waitUntil;
 
@@ -102,7 +103,7 @@ TEST_F(RealRunTest, ThePasswordIsAskedOnceAndNeverShown) {
   auto run = driver();
   run->answers = {kPassword};
   run->start();
-  ASSERT_TRUE(run->finished()) << run->terminalText().toStdString();
+  ASSERT_TRUE(run->finished()) << run->terminalText().toStdString() << "|" << fake->receivedPasswords().join("|").toStdString() << "|" << run->written.size();
   ASSERT_FALSE(run->controller.hasError()) << run->terminalText().toStdString();
   EXPECT_TRUE(run->controller.needsPassword());
   EXPECT_EQ(run->dialogs, 1);
@@ -284,13 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RealRunTest, SuccessAndErrorLinesTogetherTakeTheSuccessRoad) {
-  fake->setNoPassword();
-  // One write, so both lines arrive in one chunk.
-  writeInstaller(QStringLiteral("printf 'Error: An error occurred during one or more installations.\\n"
-                                "FFmpeg path: /usr/bin/ffmpeg\\nImageMagick path: /usr/bin/convert\\n"
-                                "All checks and installations are completed successfully.\\n'\n"));
   auto run = driver();
-  run->start();
+  // One chunk holding both closing lines (a terminal may split one write, so it is handed in).
+  run->controller.onOutput(QByteArray("Error: An error occurred during one or more installations.\r\n"
+                                      "FFmpeg path: /usr/bin/ffmpeg\r\nImageMagick path: /usr/bin/convert\r\n"
+                                      "All checks and installations are completed successfully.\r\n"));
+  EXPECT_TRUE(run->controller.isFinished());
   ASSERT_TRUE(run->finished());
   EXPECT_FALSE(run->controller.hasError()) << run->terminalText().toStdString();
   EXPECT_EQ(run->done, 1);

@@ -2,6 +2,7 @@
 // and its registration as the root view's setup screen.
 
 #include <QApplication>
+#include <QStyle>
 #include <QFile>
 #include <QTest>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include "utils/task_helper/task_helper.h"
 #include "utils/tool_path_test.h"
 #include "widgets/accent_line_edit.h"
+#include "widgets/my_back_button.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/terminal/terminal_model.h"
 #include "widgets/terminal/terminal_view.h"

@@ -20,13 +20,13 @@ namespace {
 using setup_test::spin;
 using setup_test::waitUntil;
 
-struct Run {
+struct Program {
   TerminalSession session;
   QByteArray output;
   std::optional<int> exitCode;
   int exits = 0;
 
-  explicit Run(const QStringList& arguments, QString program = QStringLiteral("bash")) {
+  explicit Program(const QStringList& arguments, QString program = QStringLiteral("bash")) {
     QObject::connect(&session, &TerminalSession::output, [this](const QByteArray& chunk) { output += chunk; });
     QObject::connect(&session, &TerminalSession::exited, [this](int code) {
       exitCode = code;
@@ -44,7 +44,7 @@ struct Run {
 };
 
 TEST(TerminalSessionTest, ForwardsOutputAndReportsTheExitCodeOnce) {
-  Run run({"-c", "printf 'hello\\n'; exit 3"});
+  Program run({"-c", "printf 'hello\\n'; exit 3"});
   ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); }));
   EXPECT_EQ(*run.exitCode, 3);
   EXPECT_EQ(run.exits, 1);
@@ -81,7 +81,7 @@ TEST(TerminalSessionTest, TheProgramGetsExactlyTheGivenEnvironmentAndDefaultSign
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   qputenv("SECRET_OF_TEST", "leaked");
-  Run run({"-c", "echo \"[$TERM][${SECRET_OF_TEST-unset}]\"; grep SigIgn /proc/$$/status"});
+  Program run({"-c", "echo \"[$TERM][${SECRET_OF_TEST-unset}]\"; grep SigIgn /proc/$$/status"});
   qunsetenv("SECRET_OF_TEST");
   sigaction(SIGPIPE, &previous, nullptr);
   ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); }));
@@ -92,16 +92,20 @@ TEST(TerminalSessionTest, TheProgramGetsExactlyTheGivenEnvironmentAndDefaultSign
 }
 
 TEST(TerminalSessionTest, EchoAndForegroundFollowWhatRunsOnTheTerminal) {
-  Run run({"--norc", "--noprofile", "-i"});
+  Program run({"--norc", "--noprofile", "-i"});
   ASSERT_TRUE(waitUntil([&] { return run.session.ownsForeground(); }));
-  run.session.write("stty -echo; cat; stty echo\n");
+  run.session.write("stty -echo; cat\n");
   // cat in the foreground, echo off: a secret would be read now.
   ASSERT_TRUE(waitUntil([&] { return !run.session.ownsForeground() && !run.session.echoes(); }));
   run.session.write("\x04");
+  run.session.write("stty echo; echo ready-$((40 + 2))\n");
+  ASSERT_TRUE(waitUntil([&] { return run.output.contains("ready-42"); }));
   ASSERT_TRUE(waitUntil([&] { return run.session.ownsForeground(); }));
   run.session.write("cat\n");
   ASSERT_TRUE(waitUntil([&] { return !run.session.ownsForeground(); }));
   EXPECT_TRUE(run.session.echoes());
+  // Until cat has really started, the shell's copy would catch the Ctrl-C.
+  spin(300);
   run.session.write("\x03");
   ASSERT_TRUE(waitUntil([&] { return run.session.ownsForeground(); }));
   run.session.kill(200);
@@ -111,7 +115,7 @@ TEST(TerminalSessionTest, EchoAndForegroundFollowWhatRunsOnTheTerminal) {
 }
 
 TEST(TerminalSessionTest, ResizeReachesTheProgram) {
-  Run run({"--norc", "--noprofile", "-i"});
+  Program run({"--norc", "--noprofile", "-i"});
   ASSERT_TRUE(waitUntil([&] { return run.session.ownsForeground(); }));
   run.session.resize(13, 47);
   run.session.write("echo size=$(stty size)\n");
@@ -128,7 +132,7 @@ TEST(TerminalSessionTest, KillHangsUpFirstAndKillsWhatIgnoresTheHangUp) {
     int exitCode;
   };
   for (const Case& c : {Case{"sleep 60", 128 + SIGHUP}, Case{"trap '' HUP; sleep 60 & wait", 128 + SIGKILL}}) {
-    Run run({"-c", c.script});
+    Program run({"-c", c.script});
     spin(100);
     run.session.kill(300);
     ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); }, 5000)) << c.script;
@@ -138,7 +142,7 @@ TEST(TerminalSessionTest, KillHangsUpFirstAndKillsWhatIgnoresTheHangUp) {
 }
 
 TEST(TerminalSessionTest, WrittenInputArrivesWhole) {
-  Run run({"-c", "stty -echo raw; head -c 20000 | wc -c"});
+  Program run({"-c", "stty -echo raw; head -c 20000 | wc -c"});
   ASSERT_TRUE(waitUntil([&] { return !run.session.echoes(); }));
   // More than the terminal's input buffer takes at once.
   QByteArray block(20000, 'x');

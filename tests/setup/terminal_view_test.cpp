@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QTest>
 
@@ -42,6 +44,10 @@ int pixelsNear(const QImage& image, const QRect& rect, const QColor& color) {
   return count;
 }
 
+QSize cells(const TerminalView& view, int columns, int rows) {
+  return QSizeF(view.cellSize().width() * columns, view.cellSize().height() * rows).toSize() + QSize(1, 1);
+}
+
 QByteArray inputOf(TerminalModel& model, const std::function<void()>& action) {
   QByteArray bytes;
   auto connection = QObject::connect(&model, &TerminalModel::input, [&](const QByteArray& b) { bytes += b; });
@@ -67,7 +73,7 @@ TEST(TerminalViewTest, FitsTheModelToItsSizeInRowsAndColumns) {
 TEST(TerminalViewTest, PaintsCellBackgroundsAndTextInTheirColours) {
   TerminalModel model(4, 10);
   TerminalView view(&model);
-  view.resize(view.cellSize().toSize() * 10 + QSize(10, 10));
+  view.resize(cells(view, 10, 4));
   model.write(QByteArray("\x1b[41m  \x1b[0m\x1b[32mMMMM\x1b[0m"));
   const QImage image = render(view);
   // Red background behind the first two cells; the default background stays transparent
@@ -85,7 +91,7 @@ TEST(TerminalViewTest, PaintsCellBackgroundsAndTextInTheirColours) {
 TEST(TerminalViewTest, PaintsTheSelection) {
   TerminalModel model(4, 10);
   TerminalView view(&model);
-  view.resize(view.cellSize().toSize() * 10);
+  view.resize(cells(view, 10, 4));
   model.write(QByteArray("abc"));
   view.setSelection({0, 0}, {0, 1});
   const QImage image = render(view);
@@ -98,7 +104,7 @@ TEST(TerminalViewTest, PaintsTheSelection) {
 TEST(TerminalViewTest, SecondaryClickCopiesTheSelectionOrPastes) {
   TerminalModel model(4, 20);
   TerminalView view(&model);
-  view.resize(view.cellSize().toSize() * QSize(20, 4));
+  view.resize(cells(view, 20, 4));
   view.show();
   model.write(QByteArray("copy me please"));
   // A drag over "copy me".
@@ -125,8 +131,14 @@ TEST(TerminalViewTest, SecondaryClickCopiesTheSelectionOrPastes) {
 
 TEST(TerminalViewTest, KeysGoToTheModelTabIncluded) {
   TerminalModel model;
-  TerminalView view(&model);
-  view.show();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* other = new QLineEdit;
+  layout->addWidget(other);
+  auto* terminal = new TerminalView(&model);
+  layout->addWidget(terminal);
+  TerminalView& view = *terminal;
+  window.show();
   view.setFocus();
   const QByteArray typed = inputOf(model, [&] {
     QTest::keyClicks(&view, "ls");
@@ -134,13 +146,14 @@ TEST(TerminalViewTest, KeysGoToTheModelTabIncluded) {
     QTest::keyClick(&view, Qt::Key_Return);
   });
   EXPECT_EQ(typed, "ls\t\r");
-  EXPECT_TRUE(view.hasFocus());
+  // Tab stayed in the terminal.
+  EXPECT_EQ(window.focusWidget(), terminal);
 }
 
 TEST(TerminalViewTest, TheWheelScrollsThroughKeptLines) {
   TerminalModel model(3, 10);
   TerminalView view(&model);
-  view.resize(view.cellSize().toSize() * QSize(10, 3));
+  view.resize(cells(view, 10, 3));
   for (int i = 1; i <= 10; ++i) model.write(QByteArray("l") + QByteArray::number(i) + "\r\n");
   EXPECT_EQ(view.firstShownLine(), model.scrollbackLines());
   view.setScrollOffset(3);

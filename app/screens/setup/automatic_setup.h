@@ -7,12 +7,12 @@
 #include <QWidget>
 
 #include "screens/setup/automatic_setup_controller.h"
+#include "screens/setup/get_sudo_pass_dialog.h"
+#include "screens/setup/manual_setup.h"
 #include "widgets/overlay_layer.h"
 
-class GetSudoPassDialog;
 class IconView;
 class IndeterminateProgressBar;
-class ManualSetup;
 class QStackedLayout;
 class SetupShell;
 class ShellButton;

@@ -90,10 +90,15 @@ QString AutomaticSetupController::checkCommand() {
   // The marker is echoed in two words, so the typed line itself never reads as the marker.
   return QStringLiteral(
       "if { command -v ffmpeg && { command -v magick || command -v convert; }; } >/dev/null 2>&1 "
-      "|| sudo -n true 2>/dev/null; then echo \"No password\" \"needed.\"; fi");
+      "|| [ \"$(id -u)\" -eq 0 ] || sudo -n true 2>/dev/null; then echo \"No password\" \"needed.\"; fi");
 }
 
-QString AutomaticSetupController::passwordCommand() { return QStringLiteral("sudo -p 'Password:' -v"); }
+QString AutomaticSetupController::passwordCommand() {
+  return QStringLiteral("sudo -p 'Password:' -v && echo \"Password\" \"accepted.\" || echo \"Password\" \"refused.\"");
+}
+
+AutomaticSetupController::AutomaticSetupController(SetupShell& shell, QObject* parent)
+    : AutomaticSetupController(shell, Waits{}, parent) {}
 
 AutomaticSetupController::AutomaticSetupController(SetupShell& shell, Waits waits, QObject* parent)
     : QObject(parent), _shell(shell), _waits(waits), _terminal(new TerminalModel(SetupShell::kRows, SetupShell::kColumns, this)) {}
@@ -111,6 +116,7 @@ QCoro::Task<void> AutomaticSetupController::start() {
   _outputText.clear();
   _decoder.resetState();
   _needsPassword = false;
+  _rightsChecked = false;
   _isFinished = false;
   _isCheckingPassword = false;
   _exitLineArranged = false;
@@ -144,7 +150,7 @@ QCoro::Task<void> AutomaticSetupController::start() {
 
 void AutomaticSetupController::cancel() {
   // Ctrl-C first, so what runs can stop cleanly, then the shell ends.
-  _shell.write(QStringLiteral("\u0003").toUtf8());
+  _shell.write(QByteArray("\x03", 1));
   _endSession(true);
   _showLogs = false;
   _isStarted = false;
@@ -195,6 +201,7 @@ QCoro::Task<void> AutomaticSetupController::checkForInstallRights() {
   co_await wait;
   if (!self || !_isCurrent(run)) co_return;
   _needsPassword = !_outputText.contains(QLatin1String(kNoPasswordLine));
+  _rightsChecked = true;
   if (!_needsPassword) {
     _setReady(true);
   } else {
@@ -203,22 +210,31 @@ QCoro::Task<void> AutomaticSetupController::checkForInstallRights() {
 }
 
 QCoro::Task<void> AutomaticSetupController::checkForPassword() {
-  if (_isCheckingPassword || _isReady) co_return;
+  if (_isCheckingPassword || _isReady || !_isStarted || _hasError) co_return;
   const int run = _run;
   QPointer<AutomaticSetupController> self(this);
   _isCheckingPassword = true;
   QCoro::Task<void> wait = pause(_waits.passwordCheck);
   co_await wait;
-  // A newer start has its own checks.
+  // A newer start has its own checks; an ended shell or the error view needs none.
   if (!self || !_isCurrent(run)) co_return;
+  if (_hasError || !_shell.pty()) {
+    _isCheckingPassword = false;
+    co_return;
+  }
+  const bool sudoDone = _rightsChecked && (!_needsPassword || _outputText.contains(QLatin1String(kPasswordAcceptedLine)));
   if (_outputText.endsWith(QLatin1String(kPasswordPrompt))) {
     _closePasswordDialog();
     _showPasswordDialog();
-  } else if (_shell.isIdle()) {
+  } else if (_needsPassword && _outputText.contains(QLatin1String(kPasswordRefusedLine))) {
+    _isCheckingPassword = false;
+    _fail(QStringLiteral("The password was not accepted."));
+    co_return;
+  } else if (sudoDone && _shell.isIdle()) {
     _setReady(true);
   } else {
-    // A program still holds the terminal (sudo checking a password takes a while): a prompt
-    // may still come, so the install line must wait. Look again.
+    // sudo may still ask (it takes a while over a wrong password), or the shell has not
+    // started it yet: the install line must wait. Look again.
     _isCheckingPassword = false;
     runUnawaited(checkForPassword());
     co_return;
@@ -231,6 +247,7 @@ QCoro::Task<void> AutomaticSetupController::startSetup() {
   const int run = _run;
   QPointer<AutomaticSetupController> self(this);
   TerminalSession* session = _shell.pty();
+  if (!session || _hasError) co_return;
   std::exception_ptr failure;
   QString script;
   try {
@@ -252,12 +269,10 @@ QCoro::Task<void> AutomaticSetupController::startSetup() {
   }
 
   QPointer<TerminalModel> terminal = _terminal;
-  if (session) {
-    connect(session, &TerminalSession::exited, this, [terminal](int exitCode) {
-      if (terminal) terminal->write(terminalLine(QStringLiteral("the process exited with exit code %1").arg(exitCode)));
-    });
-    _exitLineArranged = true;
-  }
+  connect(session, &TerminalSession::exited, this, [terminal](int exitCode) {
+    if (terminal) terminal->write(terminalLine(QStringLiteral("the process exited with exit code %1").arg(exitCode)));
+  });
+  _exitLineArranged = true;
   if (!_terminalConnected) {
     // Once per screen: a second connection would type every key twice.
     connect(_terminal, &TerminalModel::input, this, [this](const QByteArray& bytes) { _shell.write(bytes); });
@@ -271,7 +286,7 @@ void AutomaticSetupController::onOutput(const QByteArray& chunk) {
   // The terminal joins split characters itself; the text is decoded with state kept between
   // chunks for the same reason.
   _terminal->write(chunk);
-  _outputText += _decoder.decode(chunk);
+  _outputText += QString(_decoder.decode(chunk));
   runUnawaited(checkForPassword());
   checkForCompletion();
   updatePhase();

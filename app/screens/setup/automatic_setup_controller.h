@@ -40,6 +40,9 @@ class AutomaticSetupController : public QObject {
   static constexpr const char* kPasswordPrompt = "Password:";
   // What the rights check prints when no password will be asked.
   static constexpr const char* kNoPasswordLine = "No password needed.";
+  // What the password line prints once sudo has finished asking.
+  static constexpr const char* kPasswordAcceptedLine = "Password accepted.";
+  static constexpr const char* kPasswordRefusedLine = "Password refused.";
 
   static QString phaseText(InstallPhase phase);
   // The phase the installer's output has reached: the most advanced marker in it, or nothing.
@@ -47,12 +50,16 @@ class AutomaticSetupController : public QObject {
   // What follows the first `label` in `outputText`, up to the end of that line.
   static std::optional<QString> pathAfter(const QString& outputText, const QString& label);
   // The line that prints kNoPasswordLine when installing needs no password: both tools are
-  // there, or sudo works without one.
+  // there, the user is root, or sudo works without one.
   static QString checkCommand();
-  // The line that has sudo ask for the password before anything is installed.
+  // The line that has sudo ask for the password before anything is installed, then prints
+  // whether sudo took it. Only that line tells that sudo is done: the install line must not
+  // go in while sudo may still ask, or sudo would read it as the password.
   static QString passwordCommand();
 
-  explicit AutomaticSetupController(SetupShell& shell, Waits waits = {}, QObject* parent = nullptr);
+  // With the usual waits.
+  explicit AutomaticSetupController(SetupShell& shell, QObject* parent = nullptr);
+  AutomaticSetupController(SetupShell& shell, Waits waits, QObject* parent = nullptr);
   ~AutomaticSetupController() override;
 
   // ---- State ----
@@ -130,6 +137,7 @@ class AutomaticSetupController : public QObject {
   QString _outputText;
   bool _isCheckingPassword = false;
   bool _needsPassword = false;
+  bool _rightsChecked = false;
   bool _isFinished = false;
   bool _hasError = false;
   bool _isStarted = false;

@@ -1,5 +1,7 @@
 #include "utils/task_helper/task_helper.h"
 
+#include <QCoreApplication>
+
 #include "utils/task_helper/setup_shell.h"
 
 TaskHelper& TaskHelper::instance() {
@@ -10,6 +12,10 @@ TaskHelper& TaskHelper::instance() {
 TaskHelper::~TaskHelper() = default;
 
 SetupShell& TaskHelper::setupShell() {
-  if (!_setupShell) _setupShell = std::make_unique<SetupShell>();
+  if (!_setupShell) {
+    _setupShell = std::make_unique<SetupShell>();
+    // The shell goes while the application still runs its event machinery, not at thread exit.
+    qAddPostRoutine([] { TaskHelper::instance()._setupShell.reset(); });
+  }
   return *_setupShell;
 }

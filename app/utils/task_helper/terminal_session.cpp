@@ -4,7 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -157,7 +157,8 @@ void TerminalSession::start(const Options& options) {
 }
 
 void TerminalSession::_watchExit() {
-  _exitFd = ::pidfd_open(_pid, 0);
+  // Through syscall(): this C library's header declares the wrapper without C linkage.
+  _exitFd = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
   if (_exitFd >= 0) {
     _exitNotifier = new QSocketNotifier(_exitFd, QSocketNotifier::Read, this);
     connect(_exitNotifier, &QSocketNotifier::activated, this, &TerminalSession::_reap);

@@ -14,6 +14,7 @@ struct TerminalModel::Impl {
   std::deque<std::vector<VTermScreenCell>> scrollback;
   int dropped = 0;
   bool changed = false;
+  QByteArray partial;
 
   VTermScreenCell blank() const {
     VTermScreenCell cell{};
@@ -161,8 +162,23 @@ TerminalModel::~TerminalModel() {
 
 void TerminalModel::write(const QByteArray& bytes) {
   if (bytes.isEmpty()) return;
+  // The emulator does not keep a character that a chunk ends in the middle of: the start is
+  // held back until the rest arrives.
+  QByteArray data = _d->partial + bytes;
+  _d->partial.clear();
+  qsizetype lead = data.size() - 1;
+  while (lead >= 0 && data.size() - lead < 4 && (static_cast<uchar>(data[lead]) & 0xC0) == 0x80) --lead;
+  if (lead >= 0) {
+    const auto first = static_cast<uchar>(data[lead]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (length > 1 && data.size() - lead < length) {
+      _d->partial = data.mid(lead);
+      data.truncate(lead);
+    }
+  }
+  if (data.isEmpty()) return;
   const int droppedBefore = _d->dropped;
-  vterm_input_write(_d->vterm, bytes.constData(), static_cast<size_t>(bytes.size()));
+  vterm_input_write(_d->vterm, data.constData(), static_cast<size_t>(data.size()));
   vterm_screen_flush_damage(_d->screen);
   if (_d->dropped != droppedBefore) emit linesDropped(_d->dropped - droppedBefore);
   if (_d->changed) {
@@ -199,7 +215,9 @@ TerminalCell TerminalModel::cell(int line, int column) const {
   }
 
   TerminalCell cell;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) {
+  // The right half of a wide character is marked with an impossible code point.
+  const bool continuation = raw.chars[0] == static_cast<uint32_t>(-1);
+  for (int i = 0; !continuation && i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) {
     const char32_t c = raw.chars[i];
     cell.text += QString::fromUcs4(&c, 1);
   }
