@@ -102,8 +102,11 @@ GetSudoPassDialog::GetSudoPassDialog(Submit onSubmit, std::function<void()> onCa
     closeDialog(this);
   }, cancelLook);
   _done = new ShellButton(QStringLiteral("Done"), [this] { submit(); });
-  buttons->addWidget(_cancel, 1);
-  buttons->addWidget(_done, 1);
+  // Two equal buttons side by side.
+  for (ShellButton* button : {_cancel, _done}) {
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttons->addWidget(button, 1);
+  }
   column->addLayout(buttons);
 }
 

@@ -30,6 +30,10 @@ class GetSudoPassDialog : public QWidget {
   // Done: the text leaves the field and goes to onSubmit; Done is then disabled.
   void submit();
 
+  // Always its fixed size, whatever its wrapped text would ask for.
+  QSize sizeHint() const override { return kSize; }
+  bool hasHeightForWidth() const override { return false; }
+
  private:
   Submit _onSubmit;
   std::function<void()> _onCancel;
