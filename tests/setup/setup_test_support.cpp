@@ -250,7 +250,7 @@ void SetupTest::TearDown() {
 
 AutomaticSetupController::Waits SetupTest::fastWaits() {
   AutomaticSetupController::Waits waits;
-  waits.afterCheck = std::chrono::milliseconds(700);
+  waits.afterCheck = std::chrono::milliseconds(1000);
   waits.passwordCheck = std::chrono::milliseconds(700);
   waits.beforeDone = std::chrono::milliseconds(50);
   return waits;

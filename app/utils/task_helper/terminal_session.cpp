@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
