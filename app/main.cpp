@@ -1,5 +1,6 @@
 #include "engine/engine_app_entry.h"
 #include "engine/engine_binding.h"
+#include "screens/viewers/register_viewers.h"
 #include "tervik_app.h"
 #include "utils/error_catcher/error_catcher.h"
 
@@ -7,5 +8,6 @@
 // The start-up runs on as the window's replies come in; the entry returns at its first wait.
 ENGINE_APP_ENTRY void tervikAppMain(EngineBinaryMessenger* messenger, QWidget* rootView) {
   EngineBinding::bind(messenger, rootView);
+  registerViewers();
   runUnawaited(tervikMain(rootView));
 }
