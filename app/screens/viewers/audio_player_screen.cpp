@@ -12,6 +12,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/dialog_box.h"
 #include "widgets/icons.h"
+#include "widgets/player/audio_player.h"
 #include "widgets/player/player_factory.h"
 #include "widgets/squircle_border.h"
 #include "widgets/timeline/thin_slider.h"

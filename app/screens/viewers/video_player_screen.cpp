@@ -214,6 +214,10 @@ void VideoPlayerScreen::buildBars(const QString& path) {
   column->addStretch(1);
 }
 
+AudioTracksPopUp* VideoPlayerScreen::audioPicker() const { return _audioPicker; }
+
+AudioTracksPopUp* VideoPlayerScreen::subtitlePicker() const { return _subtitlePicker; }
+
 QString VideoPlayerScreen::timeText() const { return static_cast<TimeReadout*>(_timeReadout)->text(); }
 
 double VideoPlayerScreen::barsOpacity() const { return _topFade->opacity(); }

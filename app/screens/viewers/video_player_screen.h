@@ -41,8 +41,8 @@ class VideoPlayerScreen : public QWidget {
   QWidget* topBar() const { return _topBar; }
   QWidget* bottomBar() const { return _bottomBar; }
   VideoProgressIndicator* progress() const { return _progress; }
-  AudioTracksPopUp* audioPicker() const { return _audioPicker; }
-  AudioTracksPopUp* subtitlePicker() const { return _subtitlePicker; }
+  AudioTracksPopUp* audioPicker() const;
+  AudioTracksPopUp* subtitlePicker() const;
   HoverIconButton* volumeButton() const { return _volumeButton; }
   QString timeText() const;
   // Opacity of the bars now (the fade's current value).

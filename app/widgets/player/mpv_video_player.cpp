@@ -203,3 +203,16 @@ QWidget* MpvVideoPlayer::createView(QWidget* parent) {
   _view = view;
   return view;
 }
+
+std::optional<int> MpvVideoPlayer::activeTrack(const QString& type) const {
+  if (!_core) return std::nullopt;
+  const QList<MpvTrack> tracks = tracksOf(_core->state(), type);
+  for (int i = 0; i < tracks.size(); ++i) {
+    if (tracks.at(i).selected) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> MpvVideoPlayer::activeAudioTrack() const { return activeTrack(QStringLiteral("audio")); }
+
+std::optional<int> MpvVideoPlayer::activeSubtitleTrack() const { return activeTrack(QStringLiteral("sub")); }

@@ -54,7 +54,12 @@ class MpvVideoPlayer : public VideoPlayer {
 
   QWidget* createView(QWidget* parent) override;
 
+  // The track of each kind that plays now, counted as setActive...Tracks counts; none when off.
+  std::optional<int> activeAudioTrack() const;
+  std::optional<int> activeSubtitleTrack() const;
+
  private:
+  std::optional<int> activeTrack(const QString& type) const;
   void selectTrack(const char* property, const QString& type, const QList<int>& tracks);
 
   Options _options;
