@@ -133,6 +133,7 @@ TEST(MpvPlayer, WithoutLoopingItStopsAtTheEndAndPlayStartsAgain) {
   auto player = openVideo(player_test::tenFpsClip());
   awaitTask(player->seekTo(2700ms));
   player->play();
+  EXPECT_TRUE(player->isPlaying());
   ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 8000));
   EXPECT_NEAR(ms(player->position()), 3000, 100);
   player->play();

@@ -2,7 +2,9 @@
 // TERVIK_GALLERY_DIR names the folder to write to. Under X (xvfb-run) the video plays through
 // libmpv's render API; elsewhere through libmpv without output (the picture stays black).
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTest>
@@ -35,6 +37,13 @@ QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
 const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// The pointer moves over `widget` (offscreen there is no pointer to move).
+void movePointer(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
 void save(QWidget* widget, const QString& name) {
   const QString path = QDir(galleryDir()).filePath(name + ".png");
   ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
@@ -62,7 +71,7 @@ TEST_P(ViewerGallery, VideoPlayer) {
   host.resize(900, 680);
   host.show();
   ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }, 15000));
-  QTest::mouseMove(screen, QPoint(450, 300));
+  movePointer(screen, QPoint(450, 300));
   QTest::qWait(1200);
   const QString prefix = QString("video_player_%1_").arg(setName(set()));
   save(&host, prefix + "controls");
@@ -75,7 +84,7 @@ TEST_P(ViewerGallery, VideoPlayer) {
   screen->controller()->playOrPause();
   host.showFullScreen();
   QTest::qWait(600);
-  QTest::mouseMove(screen, QPoint(500, 400));
+  movePointer(screen, QPoint(500, 400));
   QTest::qWait(600);
   save(&host, prefix + "fullscreen");
   test_support::awaitTask(screen->controller()->close());

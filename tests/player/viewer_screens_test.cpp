@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,7 +111,9 @@ TEST(VideoPlayerScreen, ReadoutAndVolumeButtonFollowThePlayer) {
 TEST(VideoPlayerScreen, BarsFadeOutWhilePlayingAndStayWhilePaused) {
   VideoScreen v;
   ASSERT_TRUE(v.player->isPlaying());
-  QTest::mouseMove(v.screen, QPoint(400, 300));
+  QMouseEvent move(QEvent::MouseMove, QPointF(400, 300), v.screen->mapToGlobal(QPointF(400, 300)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v.screen, &move);
   ASSERT_TRUE(waitUntil([&] { return v.screen->controller()->hoverFlag(); }, 2000));
   ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 1.0; }, 2000));
   EXPECT_EQ(v.screen->cursor().shape(), Qt::ArrowCursor);
@@ -261,7 +265,7 @@ TEST(ImageViewScreen, ShowsThePictureFittedAndCloseRestoresTheSize) {
   auto* screen = new ImageViewScreen(heic, window);
   Window host(screen);
   ASSERT_TRUE(waitUntil([&] { return screen->imageView()->state() == ZoomableImageView::State::shown; }));
-  EXPECT_NEAR(screen->imageView()->transform().fitScale(), 680.0 / 48.0, 1e-9);
+  EXPECT_NEAR(screen->imageView()->transform().fitScale(), 900.0 / 64.0, 1e-9);
   EXPECT_EQ(screen->closePill()->pos(), QPoint(20, 40));
   screen->closeViewer();
   ASSERT_TRUE(waitUntil([&] { return window->normalSizeCalls == 1; }));

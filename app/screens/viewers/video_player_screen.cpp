@@ -130,6 +130,7 @@ VideoPlayerScreen::VideoPlayerScreen(QString path, std::unique_ptr<VideoPlayer> 
     : QWidget(parent) {
   setObjectName(QStringLiteral("videoPlayerScreen"));
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
   if (!window) window = std::make_shared<AppViewerWindow>(this);
   VideoPlayer* rawPlayer = player.get();
   _controller = new VideoPlayerController(path, std::move(player), std::move(hideTimer), std::move(window), this);
@@ -319,6 +320,8 @@ void VideoPlayerScreen::showEvent(QShowEvent*) {
     if (self && !QFileInfo::exists(self->_controller->path())) showErrorMessage(self, QStringLiteral("File not found!"));
   });
 }
+
+void VideoPlayerScreen::mouseMoveEvent(QMouseEvent*) { _controller->pointerMoved(); }
 
 void VideoPlayerScreen::keyPressEvent(QKeyEvent* event) {
   if (!_controller->handleKey(event->key(), event->isAutoRepeat())) QWidget::keyPressEvent(event);

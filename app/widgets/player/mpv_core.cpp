@@ -292,7 +292,47 @@ void MpvCore::setRenderAttached(bool attached) {
 
 bool MpvCore::setProperty(const char* name, const QString& value) {
   if (!_handle) return false;
-  return mpv_set_property_string(_handle, name, value.toUtf8().constData()) >= 0;
+  const bool ok = mpv_set_property_string(_handle, name, value.toUtf8().constData()) >= 0;
+  refresh();
+  return ok;
+}
+
+void MpvCore::refresh() {
+  if (!_handle) return;
+  auto readDouble = [this](const char* name, double fallback) {
+    double value = 0;
+    return mpv_get_property(_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+  };
+  auto readFlag = [this](const char* name, bool fallback) {
+    int value = 0;
+    return mpv_get_property(_handle, name, MPV_FORMAT_FLAG, &value) >= 0 ? value != 0 : fallback;
+  };
+  auto readInt = [this](const char* name, qint64 fallback) {
+    int64_t value = 0;
+    return mpv_get_property(_handle, name, MPV_FORMAT_INT64, &value) >= 0 ? qint64(value) : fallback;
+  };
+  _state.paused = readFlag("pause", _state.paused);
+  _state.eofReached = readFlag("eof-reached", false);
+  _state.volume = readDouble("volume", _state.volume);
+  _state.speed = readDouble("speed", _state.speed);
+  if (_state.loaded) {
+    _state.timePos = readDouble("time-pos", _state.timePos);
+    _state.duration = readDouble("duration", _state.duration);
+    _state.width = readInt("dwidth", _state.width);
+    _state.height = readInt("dheight", _state.height);
+    mpv_node tracks;
+    if (mpv_get_property(_handle, "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
+      _state.tracks = readTracks(&tracks);
+      mpv_free_node_contents(&tracks);
+    }
+  }
+  if (char* loop = mpv_get_property_string(_handle, "loop-file")) {
+    _state.loopFile = QString::fromUtf8(loop);
+    mpv_free(loop);
+  }
+  QPointer<MpvCore> self(this);
+  emit stateChanged();
+  if (self) checkWaiters();
 }
 
 std::optional<double> MpvCore::doubleProperty(const char* name) const {
@@ -338,4 +378,6 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
     command({QStringLiteral("stop")});
     throw PlayerError(settled ? "This file cannot be played." : "This file took too long to open.");
   }
+  // The file's facts are there now; their change events may still be on their way.
+  refresh();
 }

@@ -94,7 +94,11 @@ class MpvCore : public QObject {
   // user when it is missing, not a readable file, not media, or not open within `timeout`.
   QCoro::Task<void> load(QString path, std::chrono::milliseconds timeout);
 
+  // Sets the property and reads the reported state back at once (libmpv applies a property
+  // before the call returns; its change event comes later).
   bool setProperty(const char* name, const QString& value);
+  // Reads every reported value from the core now and announces a change.
+  void refresh();
   // The property now, read from the core (not the last reported value).
   std::optional<double> doubleProperty(const char* name) const;
   bool command(const QStringList& args);
