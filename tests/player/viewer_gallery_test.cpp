@@ -4,8 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -26,6 +27,7 @@
 #include "widgets/editor_registry.h"
 #include "widgets/player/mpv_audio_player.h"
 #include "widgets/player/mpv_video_player.h"
+
 #include "widgets/player/player_factory.h"
 
 namespace {
@@ -84,6 +86,9 @@ TEST_P(ViewerGallery, VideoPlayer) {
   screen->controller()->playOrPause();
   host.showFullScreen();
   QTest::qWait(600);
+  // Without a window manager (Xvfb, offscreen) nobody grants full screen: take the screen's size.
+  if (host.size() == QSize(900, 680) && host.screen()) host.setGeometry(host.screen()->geometry());
+  QTest::qWait(300);
   movePointer(screen, QPoint(500, 400));
   QTest::qWait(600);
   save(&host, prefix + "fullscreen");

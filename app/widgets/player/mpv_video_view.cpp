@@ -39,9 +39,12 @@ void MpvVideoView::initializeGL() {
     return;
   }
   mpv_render_context_set_update_callback(_render, &MpvVideoView::onUpdate, this);
-  connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-    if (_render) mpv_render_context_report_swap(_render);
-  }, Qt::UniqueConnection);
+  if (!_swapReported) {
+    _swapReported = true;
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+      if (_render) mpv_render_context_report_swap(_render);
+    });
+  }
   _core->setRenderAttached(true);
 }
 

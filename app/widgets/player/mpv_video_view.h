@@ -30,4 +30,5 @@ class MpvVideoView : public QOpenGLWidget {
   QPointer<MpvCore> _core;
   mpv_render_context* _render = nullptr;
   std::atomic<bool> _updatePosted{false};
+  bool _swapReported = false;
 };
