@@ -16,6 +16,7 @@
 #include "providers/theme_provider.h"
 #include "screens/viewers/audio_player_controller.h"
 #include "screens/viewers/audio_player_screen.h"
+#include "screens/viewers/one_shot_timer.h"
 #include "screens/viewers/image_view_screen.h"
 #include "screens/viewers/video_player_controller.h"
 #include "screens/viewers/video_player_screen.h"
@@ -26,6 +27,7 @@
 #include "utils/task_helper/task_helper.h"
 #include "widgets/editor_registry.h"
 #include "widgets/player/mpv_audio_player.h"
+#include "widgets/player/mpv_core.h"
 #include "widgets/player/mpv_video_player.h"
 
 #include "widgets/player/player_factory.h"
@@ -148,6 +150,33 @@ TEST_P(ViewerGallery, ImageViewer) {
   brokenHost.show();
   ASSERT_TRUE(waitUntil([&] { return broken->imageView()->state() == ZoomableImageView::State::failed; }));
   save(&brokenHost, prefix + "unreadable");
+}
+
+// Under X the view draws through libmpv's render API: opening and closing the screen many times
+// must free every render context and libmpv instance with it.
+TEST(ViewerOnX, OpeningAndClosingTheVideoScreenLeaksNothing) {
+  if (!onX()) GTEST_SKIP() << "needs an X display (xvfb-run with QT_QPA_PLATFORM=xcb)";
+  const QString clip = player_test::tenFpsClip();
+  auto cycle = [&] {
+    MpvVideoPlayer::Options options;
+    options.audioOutput = false;
+    auto* screen = new VideoPlayerScreen(clip, std::make_unique<MpvVideoPlayer>(options),
+                                         std::make_unique<QtOneShotTimer>(), std::make_shared<player_test::FakeWindow>());
+    auto host = std::make_unique<ThemeProvider>(Fh::darkSet(), screen);
+    host->resize(900, 680);
+    host->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }, 15000));
+    QTest::qWait(50);
+    test_support::awaitTask(screen->controller()->close());
+    host.reset();
+  };
+  for (int i = 0; i < 2; ++i) cycle();
+  test_support::spin(300);
+  const int fds = player_test::openFdCount();
+  for (int i = 0; i < 20; ++i) cycle();
+  test_support::spin(300);
+  EXPECT_EQ(MpvCore::liveCount(), 0);
+  EXPECT_EQ(player_test::openFdCount(), fds);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, ViewerGallery, ::testing::Values(true, false),

@@ -319,9 +319,16 @@ TEST(Viewers, RegisteredViewersOpenFromTheThumbnailsWithoutTheNotAvailableToolti
     EXPECT_TRUE(t->viewerAvailable());
     EXPECT_TRUE(t->toolTip().isEmpty());
   }
+  host.theme->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(host.theme.get()));
   thumb->open();
   ASSERT_TRUE(waitUntil([&] { return host.theme->findChild<VideoPlayerScreen*>() != nullptr; }));
   auto* screen = host.theme->findChild<VideoPlayerScreen*>();
+  ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }));
+  // The screen has the keyboard once it shows.
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(screen->controller()->isPlaying());
   test_support::awaitTask(screen->controller()->close());
   ASSERT_TRUE(waitUntil([&] { return host.theme->findChild<VideoPlayerScreen*>() == nullptr; }));
   PlayerFactory::setVideoMaker({});

@@ -21,6 +21,7 @@
 #include "widgets/dialog_box.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
+#include "widgets/my_popup_menu_button.h"
 #include "widgets/player/player_factory.h"
 #include "widgets/player/video_player.h"
 #include "widgets/popup_menus/audio_tracks_pop_up.h"
@@ -261,6 +262,8 @@ void VideoPlayerScreen::rebuildPickers() {
         },
         true, _controller->subtitleTracks(), StockIcon::subtitles, _bottomBar);
     _subtitlePicker->setObjectName(QStringLiteral("subtitlePicker"));
+    // Space and the arrows stay with the screen after a choice.
+    _subtitlePicker->button()->setFocusPolicy(Qt::NoFocus);
     _pickerRow->addWidget(_subtitlePicker);
   }
   if (audioCount > 0) {
@@ -271,6 +274,7 @@ void VideoPlayerScreen::rebuildPickers() {
         },
         true, _controller->audioTracks(), StockIcon::audioTrack, _bottomBar);
     _audioPicker->setObjectName(QStringLiteral("audioPicker"));
+    _audioPicker->button()->setFocusPolicy(Qt::NoFocus);
     _pickerRow->addWidget(_audioPicker);
   }
 }
@@ -304,6 +308,8 @@ void VideoPlayerScreen::resizeEvent(QResizeEvent*) { layoutPicture(); }
 
 void VideoPlayerScreen::showEvent(QShowEvent*) {
   setFocus(Qt::OtherFocusReason);
+  // The layer that shows the screen moves the focus once it is shown; the keys belong here.
+  QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
   // Every pointer movement over the screen counts, whichever child is under it: they are seen
   // where the window receives them (widgets without tracking never get plain moves).
   QWindow* handle = window()->windowHandle();
