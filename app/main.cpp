@@ -1,6 +1,7 @@
 #include "engine/engine_app_entry.h"
 #include "engine/engine_binding.h"
 #include "screens/setup/automatic_setup.h"
+#include "screens/viewers/register_viewers.h"
 #include "tervik_app.h"
 #include "utils/error_catcher/error_catcher.h"
 
@@ -9,5 +10,6 @@
 ENGINE_APP_ENTRY void tervikAppMain(EngineBinaryMessenger* messenger, QWidget* rootView) {
   EngineBinding::bind(messenger, rootView);
   registerAutomaticSetup();
+  registerViewers();
   runUnawaited(tervikMain(rootView));
 }

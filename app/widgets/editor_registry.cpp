@@ -30,10 +30,8 @@ bool EditorRegistry::openAudioPlayer(QWidget* context, const QString& path,
   QWidget* player = _audioPlayer(path, coverPath, fileName);
   auto* layer = new OverlayLayer(context->window(), OverlayLayer::Barrier::blocking, player);
   layer->setObjectName(QStringLiteral("audioPlayerLayer"));
-  layer->setContentPlacer([player](QSize size) {
-    const QSize hint = player->sizeHint().boundedTo(size);
-    return QRect(QPoint((size.width() - hint.width()) / 2, (size.height() - hint.height()) / 2), hint);
-  });
+  // The player covers the whole window: it places its card itself and takes the clicks outside it.
+  layer->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
   layer->open();
   return true;
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class AudioPlayer;
+class AudioPlayerController;
+class ThinSlider;
+
+// The small player card for one audio file at the window's top right: cover with a play button,
+// title, time and a position slider. It starts playing at once; a click anywhere outside the card
+// stops the sound and closes it. It covers the whole window (transparent outside the card).
+class AudioPlayerScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCardWidth = 300;
+  static constexpr int kCoverSize = 50;
+
+  AudioPlayerScreen(QString path, std::optional<QString> coverPath, QString title, QWidget* parent = nullptr);
+  AudioPlayerScreen(QString path, std::optional<QString> coverPath, QString title, std::unique_ptr<AudioPlayer> player,
+                    QWidget* parent = nullptr);
+  ~AudioPlayerScreen() override;
+
+  AudioPlayerController* controller() const { return _controller; }
+  QRect cardRect() const;
+  QRect coverRect() const;
+  bool hasCover() const { return !_cover.isNull(); }
+  QString timeText() const;
+  ThinSlider* slider() const { return _slider; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void rebuild();
+  void closeCard();
+
+  AudioPlayerController* _controller;
+  QString _title;
+  QImage _cover;
+  ThinSlider* _slider;
+  double _entrance = 1;  // 0 to 1 while the card slides in
+  bool _started = false;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+struct mpv_handle;
+struct mpv_event;
+
+// One entry of the back end's track list.
+struct MpvTrack {
+  qint64 id = 0;  // counts from 1 within its type
+  QString type;   // "video", "audio" or "sub"
+  QString lang;
+  bool selected = false;
+  bool external = false;
+};
+
+// The end of one wait of MpvCore::waitUntil: resolved from the event loop, never while the core
+// is handling an event, so whoever waits may do anything (even delete the player) when resumed.
+class MpvWaiter : public QObject {
+  Q_OBJECT
+
+ public:
+  MpvWaiter(std::function<bool()> condition, std::chrono::milliseconds timeout);
+
+  bool test() const { return _condition && _condition(); }
+  void finish(bool ok);
+  bool isFinished() const { return _finished; }
+
+ signals:
+  void done(bool ok);
+
+ private:
+  std::function<bool()> _condition;
+  bool _finished = false;
+};
+
+// One libmpv instance: its options, its event pump on the user-interface thread and the state it
+// reports. The players are built on it. libmpv calls back from its own threads only to wake the
+// pump; everything else happens on the thread that made the core.
+class MpvCore : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // Decode the picture at all (audio players never do).
+    bool video = true;
+    // Draw it through the render API into a view; otherwise decode and drop (no window, no GL).
+    bool videoOutput = false;
+    // Play the sound (falling back to no output when no device opens); otherwise drop it.
+    bool audioOutput = true;
+  };
+
+  struct State {
+    bool loading = false;
+    bool loaded = false;
+    bool loadFailed = false;
+    double timePos = 0;
+    double duration = 0;
+    bool paused = true;
+    bool eofReached = false;
+    double volume = 100;
+    double speed = 1;
+    qint64 width = 0;
+    qint64 height = 0;
+    double cacheTime = 0;
+    QString loopFile = QStringLiteral("no");
+    QList<MpvTrack> tracks;
+    quint64 restarts = 0;  // playback restarts (after a load, a seek, a back step)
+  };
+
+  // Throws PlayerError when libmpv cannot be set up.
+  explicit MpvCore(Options options, QObject* parent = nullptr);
+  ~MpvCore() override;
+
+  mpv_handle* handle() const { return _handle; }
+  const Options& options() const { return _options; }
+  const State& state() const { return _state; }
+  // Cores alive in this process (a closed viewer must leave none behind).
+  static int liveCount();
+
+  // Opens the local file at `path` paused at its start. Throws PlayerError with a text for the
+  // user when it is missing, not a readable file, not media, or not open within `timeout`.
+  QCoro::Task<void> load(QString path, std::chrono::milliseconds timeout);
+
+  // Sets the property and reads the reported state back at once (libmpv applies a property
+  // before the call returns; its change event comes later).
+  bool setProperty(const char* name, const QString& value);
+  // Reads every reported value from the core now and announces a change.
+  void refresh();
+  // The property now, read from the core (not the last reported value).
+  std::optional<double> doubleProperty(const char* name) const;
+  bool command(const QStringList& args);
+  void commandAsync(const QStringList& args);
+
+  // Completes with true as soon as `condition` holds (checked now and after every batch of
+  // events), with false at the timeout or when the core goes.
+  QCoro::Task<bool> waitUntil(std::function<bool()> condition, std::chrono::milliseconds timeout);
+
+  // The view tells when its render context exists; opening waits for it so the first frame has
+  // somewhere to go.
+  void setRenderAttached(bool attached);
+  bool isRenderAttached() const { return _renderAttached; }
+
+ signals:
+  void stateChanged();
+  void positionChanged();
+  // Sent first thing in the destructor: a render context must be freed before the core goes.
+  void aboutToDestroy();
+
+ private:
+  static void wakeup(void* context);
+  void drain();
+  bool handleEvent(mpv_event* event, bool* positionMoved);
+  void checkWaiters();
+
+  Options _options;
+  mpv_handle* _handle = nullptr;
+  State _state;
+  std::atomic<bool> _drainPosted{false};
+  bool _renderAttached = false;
+  std::vector<std::shared_ptr<MpvWaiter>> _waiters;
+};

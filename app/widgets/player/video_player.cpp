@@ -1,0 +1,7 @@
+#include "widgets/player/video_player.h"
+
+double VideoPlayer::aspectRatio() const {
+  const QSize s = size();
+  if (s.width() <= 0 || s.height() <= 0) return 1.0;
+  return double(s.width()) / double(s.height());
+}
