@@ -19,15 +19,15 @@
 #include "models/output_file.h"
 #include "support/app_folder.h"
 #include "utils/error_catcher/error_handler.h"
+#include "support/wait.h"
 
 namespace outputs_test {
 
+using test_support::spin;
+using test_support::waitUntil;
+
 using test_support::awaitTask;
 
-// Runs the event loop until `condition` holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
-// Runs the event loop for `ms` milliseconds.
-void spin(int ms);
 
 // Keeps every report the catcher hands it.
 class RecordingHandler : public ErrorHandler {

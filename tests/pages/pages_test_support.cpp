@@ -25,18 +25,6 @@ void ensureCache() {
   done = true;
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
-
-void spin(int ms) { QTest::qWait(ms); }
-
 void hover(QWidget* widget) {
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QCoreApplication::sendEvent(widget, &enter);

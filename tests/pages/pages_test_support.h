@@ -14,6 +14,7 @@
 #include "models/input_video.h"
 #include "providers/feedback.h"
 #include "theme.h"
+#include "support/wait.h"
 
 class TaskProvider;
 class ThemeProvider;
@@ -21,11 +22,11 @@ class ThemeProvider;
 // Helpers shared by the page-part tests.
 namespace pages_test {
 
+using test_support::spin;
+using test_support::waitUntil;
+
 // Opens the settings store once for this test process (its private HOME).
 void ensureCache();
-// Runs the event loop until `condition` holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
-void spin(int ms);
 // The pointer enters `widget`.
 void hover(QWidget* widget);
 

@@ -11,7 +11,7 @@
 
 #include "player/player_test_support.h"
 #include "support/await_task.h"
-#include "support/wait_until.h"
+#include "support/wait.h"
 #include "widgets/player/mpv_audio_player.h"
 #include "widgets/player/mpv_core.h"
 #include "widgets/player/mpv_video_player.h"

@@ -6,7 +6,7 @@
 #include "screens/viewers/video_player_controller.h"
 #include "support/await_task.h"
 #include "support/fake_players.h"
-#include "support/wait_until.h"
+#include "support/wait.h"
 
 namespace {
 

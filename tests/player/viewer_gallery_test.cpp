@@ -23,7 +23,7 @@
 #include "screens/viewers/zoomable_image_view.h"
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
-#include "support/wait_until.h"
+#include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
 #include "widgets/editor_registry.h"
 #include "widgets/player/mpv_audio_player.h"

@@ -22,7 +22,7 @@
 #include "support/await_task.h"
 #include "support/fake_players.h"
 #include "support/media_fixtures.h"
-#include "support/wait_until.h"
+#include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
 #include "widgets/editor_registry.h"
 #include "widgets/hover_icon_button.h"

@@ -16,30 +16,14 @@
 
 #include "support/await_task.h"
 #include "utils/error_catcher/error_handler.h"
+#include "support/wait.h"
 
 namespace services_test {
 
+using test_support::spin;
+using test_support::waitUntil;
+
 using test_support::awaitTask;
-
-// Runs the event loop until `condition` holds or the time is up; answers the condition.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-// Runs the event loop for `ms` milliseconds.
-inline void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // A report handler that keeps every report it is given.
 class RecordingHandler : public ErrorHandler {

@@ -120,22 +120,6 @@ QCoro::Task<bool> RecordingHandler::handle(Report report) {
   co_return true;
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(5);
-  }
-  return true;
-}
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 // ---- FakeSystem ----
 
 FakeSystem::FakeSystem(const QString& root, const QString& toolsFolder)

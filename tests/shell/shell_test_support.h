@@ -23,17 +23,17 @@
 #include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "utils/error_catcher/error_handler.h"
+#include "support/wait.h"
 
 class TervikApp;
 
 namespace shell_test {
 
+using test_support::spin;
+using test_support::waitUntil;
+
 using test_support::awaitTask;
 
-// Runs the event loop until `condition` holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
-// Runs the event loop for `ms` milliseconds.
-void spin(int ms);
 
 // Keeps every report the UI thread's catcher hands it.
 class RecordingHandler : public ErrorHandler {

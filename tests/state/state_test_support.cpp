@@ -13,22 +13,6 @@
 
 namespace state_test {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(5);
-  }
-  return true;
-}
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 QCoro::Task<bool> RecordingHandler::handle(Report report) {
   reports.push_back(std::move(report));
   co_return true;

@@ -13,22 +13,6 @@
 
 namespace video_test {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(5);
-  }
-  return true;
-}
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 MediaInformation probe(const QString& path) {
   QProcess p;
   p.start("/usr/bin/ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",

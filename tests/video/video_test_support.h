@@ -22,10 +22,14 @@
 #include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "utils/task_helper/media_information.h"
+#include "support/wait.h"
 
 class TaskProvider;
 
 namespace video_test {
+
+using test_support::spin;
+using test_support::waitUntil;
 
 namespace detail {
 
@@ -75,9 +79,6 @@ inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 60000) {
   awaitTask<detail::Unit>(detail::asUnit(std::move(task)), timeoutMs);
 }
 
-// Runs the event loop until `condition` holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
-void spin(int ms);
 
 // ffprobe's report of `path`, read into MediaInformation (empty on failure, with a gtest failure).
 MediaInformation probe(const QString& path);

@@ -56,10 +56,6 @@ QStringList ChannelLog::runningOrder() const {
   return ids;
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
-}
-
 RunTaskModel ffmpegTask(const QString& id, const QList<QStringList>& commandArgs, const QString& outputPath,
                         QList<std::chrono::milliseconds> durations, QStringList inputs, bool deleteOriginal) {
   QList<RunTaskArgs> commands;

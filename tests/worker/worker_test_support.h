@@ -23,8 +23,12 @@
 #include "arun_tasks/worker_ports.h"
 #include "utils/error_catcher/error_handler.h"
 #include "utils/task_helper/statistics.h"
+#include "support/wait.h"
 
 namespace worker_test {
+
+using test_support::spin;
+using test_support::waitUntil;
 
 // Keeps every report the calling thread's catcher hands it.
 class ReportCollector : public ErrorHandler {
@@ -54,8 +58,6 @@ class ChannelLog : public QObject {
   QStringList runningOrder() const;
 };
 
-// Runs the event loop until `done` holds or the time is up; answers `done()`.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // One ffmpeg command (expected duration `duration`) or a task of several.
 RunTaskModel ffmpegTask(const QString& id, const QList<QStringList>& commandArgs, const QString& outputPath,
