@@ -21,7 +21,7 @@
 #include "widgets/input_file_tile.h"
 #include "widgets/input_list_sliver_app_bar.h"
 #include "widgets/input_tile_parts.h"
-#include "widgets/input_video_file_list.h"
+#include "widgets/input_file_list.h"
 #include "widgets/my_page.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/page_action_button.h"
