@@ -79,6 +79,7 @@ OutputFacts outputFacts(const QString& path) {
   if (const VideoStream* video = info.firstVideoStream()) {
     facts.videoCodec = video->codec_name;
     facts.size = QSize(static_cast<int>(video->width), static_cast<int>(video->height));
+    facts.pixelFormat = video->pix_fmt.value_or(QString());
   }
   if (const AudioStream* audio = info.firstAudioStream()) facts.audioCodec = audio->codec_name;
   facts.duration = info.fileFormatInfo.duration.value_or("0").toDouble();

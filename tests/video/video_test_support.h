@@ -92,6 +92,7 @@ std::shared_ptr<InputVideo> fakeInput(const QString& path, bool withAudio = true
 struct OutputFacts {
   QString videoCodec;
   QSize size;
+  QString pixelFormat;
   QString audioCodec;
   double duration = 0;
   int subtitleStreams = 0;

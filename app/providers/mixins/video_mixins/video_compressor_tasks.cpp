@@ -83,6 +83,9 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
     if (hasAudio) args << getAudioCodec(extension);
     args << subtitles;
   }
+  const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation, webm ? QStringLiteral("libvpx-vp9")
+                                                                                   : QStringLiteral("libx264"));
+  if (!even.isEmpty()) args << QStringLiteral("-vf") << even;
   args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

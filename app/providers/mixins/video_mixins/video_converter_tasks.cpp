@@ -77,8 +77,17 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   args << QStringLiteral("-i") << input.path;
   args << QStringLiteral("-map") << QStringLiteral("0:v:0");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
-  args << getCodecArgument(codec);
-  if (resolution != QLatin1String("copy")) args << getResolutionArgument(resolution);
+  const QStringList encoding = getCodecArgument(codec);
+  const QString encoder = encoding.value(1);
+  args << encoding;
+  const QStringList scale = resolution != QLatin1String("copy") ? getResolutionArgument(resolution) : QStringList();
+  const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation, encoder);
+  if (!scale.isEmpty()) {
+    args << scale;  // the presets' sizes are even already
+  } else if (!even.isEmpty()) {
+    args << QStringLiteral("-vf") << even;
+  }
+  args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
   if (hasAudio) args << getAudioCodec(extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

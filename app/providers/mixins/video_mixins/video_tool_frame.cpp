@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include "utils/helpers.h"
+#include "utils/task_helper/media_information.h"
+#include "utils/task_helper/video_stream.h"
 
 namespace VideoToolFrame {
 
@@ -69,6 +71,32 @@ InputVideoList toggleSelectAll(const InputVideoList& selection, const InputVideo
 InputVideoList inputsOf(const TaskProviderBase& provider, const QString& screenId) {
   const auto found = provider.inputVideos.find(screenId);
   return found == provider.inputVideos.end() ? InputVideoList{} : found->second;
+}
+
+bool needsEvenSize(const QString& encoder) {
+  return encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265");
+}
+
+QString evenSizeFilter(const MediaInformation& info, const QString& encoder) {
+  if (!needsEvenSize(encoder)) return {};
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || (video->width % 2 == 0 && video->height % 2 == 0)) return {};
+  return QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+}
+
+QStringList playablePixelFormat(const MediaInformation& info, const QString& encoder) {
+  QStringList playable;
+  if (encoder == QLatin1String("libx264")) {
+    playable = {QStringLiteral("yuv420p"), QStringLiteral("yuvj420p")};
+  } else if (encoder == QLatin1String("libx265")) {
+    playable = {QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("yuv420p10le")};
+  } else {
+    return {};
+  }
+  const VideoStream* video = info.firstVideoStream();
+  const QString format = video && video->pix_fmt ? *video->pix_fmt : QString();
+  if (playable.contains(format)) return {};
+  return {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 }
 
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end) {

@@ -39,6 +39,15 @@ InputVideoList toggleSelectAll(const InputVideoList& selection, const InputVideo
 // The tool's list of inputs (empty when the tool has none yet).
 InputVideoList inputsOf(const TaskProviderBase& provider, const QString& screenId);
 
+// Encoders whose 4:2:0 output refuses an odd width or height.
+bool needsEvenSize(const QString& encoder);
+// For such an encoder and an input of odd width or height: the scale step that takes one pixel
+// off each odd side. Empty when nothing needs changing.
+QString evenSizeFilter(const MediaInformation& info, const QString& encoder);
+// "-pix_fmt" and a format that `encoder` writes and common players read, when the input's own
+// format is not one (H.264 in 4:4:4 or RGB plays almost nowhere). Empty otherwise.
+QStringList playablePixelFormat(const MediaInformation& info, const QString& encoder);
+
 // The trim-range row's text: two spaces, the start, " - " and the end in clock form.
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);
 
