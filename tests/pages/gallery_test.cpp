@@ -18,6 +18,7 @@
 
 #include "models/output_file.h"
 #include "pages/pages_test_support.h"
+#include "providers/task_base.h"
 #include "providers/theme_provider.h"
 #include "support/media_fixtures.h"
 #include "widgets/delete_original_file_switch.h"

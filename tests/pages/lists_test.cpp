@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/pages_test_support.h"
+#include "providers/task_base.h"
 #include "widgets/file_picker.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/input_file_list.h"
