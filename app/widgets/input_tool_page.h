@@ -18,6 +18,7 @@
 
 class InputListSliverAppBar;
 class MyPage;
+class QHBoxLayout;
 struct ToolInfo;
 
 // The page of a tool over one input kind: the tool's option rows, then "File location:", the
