@@ -129,31 +129,26 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
         ++otherKind;
         continue;
       }
-      // One file that cannot be read is skipped and counted; it never costs the others.
+      // One file that cannot be read is skipped and counted; it never costs the others. A probe
+      // that cannot run at all (the tool is gone) fails the whole add instead.
       std::optional<MediaInformation> info;
       std::optional<ImageWithSize> image;
-      qint64 size = 0;
-      std::exception_ptr failure;
-      try {
-        const QFileInfo file(path);
-        if (!file.isFile()) throw std::runtime_error("Not a readable file: " + path.toStdString());
-        size = file.size();
-        if (kind == InputKind::image) {
-          image = co_await awAddImage(path);
-          if (!image) throw std::runtime_error("No picture size for " + path.toStdString());
-        } else {
-          info = co_await worker().getMediaInformation(path);
-          if (!info) throw std::runtime_error("No media information for " + path.toStdString());
-        }
-      } catch (...) {
-        failure = std::current_exception();
+      const QFileInfo file(path);
+      const qint64 size = file.isFile() ? file.size() : 0;
+      bool readable = file.isFile();
+      if (readable && kind == InputKind::image) {
+        image = co_await awAddImage(path);
+        readable = image.has_value();
+      } else if (readable) {
+        info = co_await worker().getMediaInformation(path);
+        readable = info.has_value();
       }
       if (!alive(self)) {
         card->close();
         co_return;
       }
-      if (failure) {
-        qDebug().noquote() << "input not loaded:" << exceptionText(failure);
+      if (!readable) {
+        qDebug().noquote() << "input not loaded:" << path;
         ++unreadable;
         continue;
       }

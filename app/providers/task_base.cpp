@@ -23,6 +23,7 @@
 #include "models/analytics.h"
 #include "models/app_database.h"
 #include "models/get_options.h"
+#include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "providers/screen_registry.h"
 #include "providers/tool_tasks.h"
@@ -448,6 +449,10 @@ std::vector<ToolTasks*> TaskProviderBase::tools() const {
 QCoro::Task<void> TaskProviderBase::runQueueOperation(TaskFrom from, QueueInputs inputs) {
   ToolTasks* found = tool(from);
   if (!found) throw std::runtime_error("No queueing operation for " + taskFromText(from).toStdString());
+  static constexpr InputKind kKindOf[] = {InputKind::video, InputKind::audio, InputKind::image};
+  if (kKindOf[inputs.index()] != found->info().inputKind) {
+    throw std::invalid_argument("The inputs are not of the kind " + taskFromText(from).toStdString() + " takes");
+  }
   QCoro::Task<void> queued = found->addToQueue(std::move(inputs));
   co_await std::move(queued);
 }

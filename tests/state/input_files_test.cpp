@@ -280,8 +280,9 @@ TEST_F(InputFilesTest, RemovingInputsEmptiesTheOpenPageListAndNotifiesItsKeys) {
   provider->inputImages["imageResizer"] = {photo};
   provider->removeInputImages({photo});
   EXPECT_TRUE(provider->inputImages["imageResizer"].isEmpty());
-  EXPECT_EQ(provider->rebuildKeys, QStringList({"imageConverter", "imageCompressor", "imageCropFlipRotate",
-                                                "imageResizer", "gifimageCompressor"}));
+  // Every image tool's key, in catalogue order.
+  EXPECT_EQ(provider->rebuildKeys, QStringList({"imageResizer", "imageCompressor", "imageConverter",
+                                                "imageCropFlipRotate", "gifimageCompressor"}));
 }
 
 TEST_F(InputFilesTest, APictureProbeGivesItsSizeAndAnUnreadableFileNothing) {

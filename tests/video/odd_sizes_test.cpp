@@ -30,8 +30,8 @@ QString oddClip(const QString& dir, QSize size, const QString& pixelFormat) {
   const QString path = dir + "/odd.mkv";
   const bool made = fixtures::runTool(
       "/usr/bin/ffmpeg",
-      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10:duration=0.5", "-f", "lavfi", "-i",
-       "sine=frequency=440:duration=0.5", "-vf", QString("scale=%1:%2").arg(size.width()).arg(size.height()),
+      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10:duration=1", "-f", "lavfi", "-i",
+       "sine=frequency=440:duration=1", "-vf", QString("scale=%1:%2").arg(size.width()).arg(size.height()),
        "-pix_fmt", pixelFormat, "-c:v", "ffv1", "-c:a", "flac", "-shortest", path});
   return made ? path : QString();
 }
@@ -97,8 +97,10 @@ TEST_P(OddSizeConverter, GivesAPlayableOutput) {
       << log.toStdString();
   const OutputFacts facts = outputFacts(out);
   expectPlayableSize(facts, c.shape.size);
-  if (c.codec == "h264") EXPECT_EQ(facts.pixelFormat, "yuv420p");
-  EXPECT_NEAR(facts.duration, 0.5, 0.2);
+  if (c.codec == "h264") {
+    EXPECT_EQ(facts.pixelFormat, "yuv420p");
+  }
+  EXPECT_NEAR(facts.duration, 1.0, 0.3);  // MP3 in AVI pads its stream
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OddSizeConverter, ::testing::ValuesIn(converterCases()),

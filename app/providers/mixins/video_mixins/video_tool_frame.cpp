@@ -93,9 +93,9 @@ QStringList playablePixelFormat(const MediaInformation& info, const QString& enc
   } else {
     return {};
   }
+  // An unknown format is left to the encoder's own choice.
   const VideoStream* video = info.firstVideoStream();
-  const QString format = video && video->pix_fmt ? *video->pix_fmt : QString();
-  if (playable.contains(format)) return {};
+  if (!video || !video->pix_fmt || playable.contains(*video->pix_fmt)) return {};
   return {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 }
 
