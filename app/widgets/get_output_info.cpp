@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "models/output_file.h"
+#include "models/tool_catalogue.h"
 #include "widgets/dialog_box.h"
 #include "widgets/image_file_info.h"
-#include "widgets/input_extensions.h"
 #include "widgets/output_info_tile.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/small_heading.h"
@@ -63,11 +63,11 @@ QVBoxLayout* column(QWidget* widget, int width) {
 }  // namespace
 
 GetOutputInfo::Facts GetOutputInfo::factsFor(const QString& path, bool hasMedia, bool hasImage) {
-  const QString extension = InputExtensions::lowerExtensionOf(path);
-  if (InputExtensions::audio().contains(extension) || InputExtensions::video().contains(extension)) {
+  const QString extension = ToolCatalogue::extensionOf(path);
+  if (ToolCatalogue::audioExtensions().contains(extension) || ToolCatalogue::videoExtensions().contains(extension)) {
     return Facts::media;
   }
-  if (InputExtensions::image().contains(extension)) return Facts::image;
+  if (ToolCatalogue::imageExtensions().contains(extension)) return Facts::image;
   if (extension == QLatin1String("gif")) {
     // The GIF compressor's outputs carry image facts; the GIF maker's carry media facts.
     if (hasImage || !hasMedia) return Facts::image;

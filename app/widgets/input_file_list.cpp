@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "models/input_audio.h"
+#include "models/input_image.h"
+#include "models/input_video.h"
+#include "models/tool_catalogue.h"
 #include "providers/theme_provider.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/video_file_dropper.h"
@@ -357,3 +361,154 @@ void InputFileList::autoScroll() {
   view->setScrollOffset(before + delta);
   if (view->scrollOffset() != before) moveDrag(_lastGlobal);
 }
+
+// ---- The list of one kind ----
+
+using namespace input_list_wiring;
+
+template <>
+QString InputFileListOf<InputVideo>::dropAreaText() {
+  return QStringLiteral("Drop or click to add video files ");
+}
+template <>
+QString InputFileListOf<InputAudio>::dropAreaText() {
+  return QStringLiteral("Drop or click to add Audio files ");
+}
+template <>
+QString InputFileListOf<InputImage>::dropAreaText() {
+  return QStringLiteral("Drop or click to add image files ");
+}
+
+template <>
+QStringList InputFileListOf<InputVideo>::dropExtensions() const {
+  return _params.allowedExtensions.value_or(ToolCatalogue::videoExtensions());
+}
+template <>
+QStringList InputFileListOf<InputAudio>::dropExtensions() const {
+  return _params.allowedExtensions.value_or(ToolCatalogue::audioExtensions());
+}
+template <>
+QStringList InputFileListOf<InputImage>::dropExtensions() const {
+  return _params.allowedExtensions.value_or(ToolCatalogue::imageExtensions());
+}
+
+template <class Input>
+InputFileListOf<Input>::InputFileListOf(Params params, QWidget* parent)
+    : InputFileList(parent), _params(std::move(params)) {
+  sync();
+}
+
+template <class Input>
+void InputFileListOf<Input>::setParams(Params params) {
+  _params = std::move(params);
+  sync();
+}
+
+template <class Input>
+int InputFileListOf<Input>::fileCount() const {
+  return static_cast<int>(_params.files.size());
+}
+
+template <class Input>
+QString InputFileListOf<Input>::fileIdAt(int index) const {
+  return _params.files.at(index)->id;
+}
+
+template <class Input>
+InputFileTile* InputFileListOf<Input>::createTile(int index) {
+  return new Tile(paramsFor(index));
+}
+
+template <class Input>
+void InputFileListOf<Input>::updateTile(InputFileTile* tile, int index) {
+  static_cast<Tile*>(tile)->setParams(paramsFor(index));
+}
+
+template <class Input>
+typename InputFileListOf<Input>::Tile::Params InputFileListOf<Input>::paramsFor(int index) {
+  const File file = _params.files.at(index);
+  typename Tile::Params params;
+  params.file = file;
+  params.optionsPanelBuilder = _params.optionsPanelBuilder;
+  params.isSelected = _params.selected && holds(*_params.selected, file);
+  params.selectable = _params.selectable;
+  params.showStart = _params.showStart;
+  params.onOpenTrim = _params.onOpenTrim;
+  params.trailingBuilder = _params.trailingBuilder;
+  params.belowRowBuilder = _params.belowRowBuilder;
+  params.hasOptions = _params.hasOptions && _params.hasOptions(file);
+  params.onClearOptions = _params.onClearOptions;
+  QPointer<InputFileListOf> self(this);
+  params.onSelect = [self, file](bool value) {
+    if (self) self->onTileSelect(file, value);
+  };
+  params.onRemove = [self, file] {
+    if (self) self->onTileRemove(file);
+  };
+  params.onStart = [self, file] {
+    if (self) self->onTileStart(file);
+  };
+  return params;
+}
+
+template <class Input>
+QString InputFileListOf<Input>::dropText() const {
+  return dropAreaText();
+}
+
+template <class Input>
+void InputFileListOf<Input>::addPicked(const QStringList& paths) {
+  if (!_params.onAddFiles) return;
+  const auto onAddFiles = _params.onAddFiles;
+  onAddFiles(paths);
+}
+
+template <class Input>
+bool InputFileListOf<Input>::hasReorder() const {
+  return static_cast<bool>(_params.onReorder);
+}
+
+template <class Input>
+void InputFileListOf<Input>::reorder(int oldIndex, int newIndex) {
+  const auto onReorder = _params.onReorder;
+  if (onReorder) onReorder(oldIndex, newIndex);
+}
+
+template <class Input>
+void InputFileListOf<Input>::changed() {
+  QPointer<InputFileListOf> self(this);
+  const auto onChanged = _params.onChanged;
+  if (onChanged) onChanged();
+  if (self) self->redraw();
+}
+
+template <class Input>
+void InputFileListOf<Input>::onTileSelect(const File& file, bool value) {
+  if (_params.selected) select(*_params.selected, file, value);
+  changed();
+}
+
+template <class Input>
+void InputFileListOf<Input>::onTileRemove(const File& file) {
+  // A removed file leaves the selection before the page removes it.
+  if (_params.selected && holds(*_params.selected, file)) removeFirst(*_params.selected, file);
+  QPointer<InputFileListOf> self(this);
+  const auto onRemove = _params.onRemove;
+  if (onRemove) onRemove(List{file});
+  if (self) self->changed();
+}
+
+template <class Input>
+void InputFileListOf<Input>::onTileStart(const File& file) {
+  // A started file leaves the selection after the page has queued it.
+  QPointer<InputFileListOf> self(this);
+  const auto onStart = _params.onStart;
+  if (onStart) onStart(List{file});
+  if (!self) return;
+  if (_params.selected && holds(*_params.selected, file)) removeFirst(*_params.selected, file);
+  changed();
+}
+
+template class InputFileListOf<InputVideo>;
+template class InputFileListOf<InputAudio>;
+template class InputFileListOf<InputImage>;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QList>
@@ -10,13 +12,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "widgets/input_file_tile.h"
 #include "widgets/sliver_scroll_view.h"
 #include "widgets/video_file_dropper.h"
 
-class InputFileTile;
 class QTimer;
 
-// What the three input lists share. Without files the list shows the click-to-pick area of its
+// What the input lists of every kind share. Without files the list shows the click-to-pick area of its
 // kind. Otherwise one tile per file, keyed by the file's id so a tile (and its open panel)
 // follows its file; tiles are built only once they come near the visible part of the page and
 // are kept from then on. With a reorder callback every row is a drag source: pressing anywhere
@@ -114,6 +116,71 @@ class InputFileList : public QWidget, public SliverViewportListener {
   QTimer* _autoScroll;
 };
 
+// The input list of a tool page over one kind of input record: the tiles of `files`, kept in
+// step with the tool's selection (`selected`, changed in place) and the per-file actions; the
+// mergers pass `onReorder` and get draggable rows. Empty, it offers the kind's "Drop or click to
+// add ..." area with `allowedExtensions` (the GIF compressor gives "gif" alone), else the kind's
+// extensions from the tool catalogue.
+template <class Input>
+class InputFileListOf : public InputFileList {
+ public:
+  using File = std::shared_ptr<Input>;
+  using List = QList<File>;
+  using Tile = InputFileTileOf<Input>;
+  struct Params {
+    List files;
+    List* selected = nullptr;  // the tool's selection, owned by the state holder
+    bool selectable = true;
+    bool showStart = true;
+    std::function<QWidget*(const File&)> optionsPanelBuilder;
+    std::function<void(const File&)> onOpenTrim;
+    std::function<QWidget*(const File&)> trailingBuilder;
+    std::function<QWidget*(const File&)> belowRowBuilder;
+    std::function<void(const List&)> onRemove;
+    std::function<void(const List&)> onStart;
+    std::function<void(const QStringList& paths)> onAddFiles;
+    std::function<void()> onChanged;
+    std::function<void(int oldIndex, int newIndex)> onReorder;
+    std::function<void(const File&)> onClearOptions;
+    std::function<bool(const File&)> hasOptions;
+    std::optional<QStringList> allowedExtensions;
+  };
+
+  // "Drop or click to add video files ", "... Audio files ", "... image files ".
+  static QString dropAreaText();
+
+  explicit InputFileListOf(Params params, QWidget* parent = nullptr);
+
+  // A rebuild of the page: new parameters, tiles kept by file id.
+  void setParams(Params params);
+  const Params& params() const { return _params; }
+
+ protected:
+  int fileCount() const override;
+  QString fileIdAt(int index) const override;
+  InputFileTile* createTile(int index) override;
+  void updateTile(InputFileTile* tile, int index) override;
+  QString dropText() const override;
+  QStringList dropExtensions() const override;
+  void addPicked(const QStringList& paths) override;
+  bool hasReorder() const override;
+  void reorder(int oldIndex, int newIndex) override;
+
+ private:
+  typename Tile::Params paramsFor(int index);
+  void onTileSelect(const File& file, bool value);
+  void onTileRemove(const File& file);
+  void onTileStart(const File& file);
+  void changed();
+
+  Params _params;
+};
+
+using InputVideoFileList = InputFileListOf<InputVideo>;
+// (Not InputAudioList: the state holder's record list type has that name.)
+using InputAudioFileList = InputFileListOf<InputAudio>;
+using InputImageFileList = InputFileListOf<InputImage>;
+
 namespace input_list_wiring {
 
 template <class T>
@@ -147,6 +214,27 @@ void moveByReorder(QList<T>& list, int oldIndex, int newIndex) {
   T item = list.takeAt(oldIndex);
   if (newIndex > oldIndex) --newIndex;
   list.insert(std::clamp<qsizetype>(newIndex, 0, list.size()), std::move(item));
+}
+
+// A page's batch: the selection when it holds anything, else the whole list.
+template <class T>
+QList<T> batchOf(const QList<T>& selection, const QList<T>& inputs) {
+  return selection.isEmpty() ? inputs : selection;
+}
+
+// "Select All": empty when everything is selected; otherwise the old picks first, then every
+// input not yet picked, in list order.
+template <class T>
+QList<T> toggleSelectAll(const QList<T>& selection, const QList<T>& inputs) {
+  if (selection.size() == inputs.size()) return {};
+  QList<T> all;
+  for (const T& input : selection) {
+    if (!all.contains(input)) all << input;
+  }
+  for (const T& input : inputs) {
+    if (!all.contains(input)) all << input;
+  }
+  return all;
 }
 
 }  // namespace input_list_wiring

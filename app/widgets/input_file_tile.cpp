@@ -6,8 +6,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "models/input_audio.h"
+#include "models/input_image.h"
+#include "models/input_video.h"
 #include "providers/task_base.h"
 #include "providers/theme_provider.h"
+#include "utils/helpers.h"
+#include "widgets/editor_registry.h"
+#include "widgets/get_edit_info.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icon_view.h"
 #include "widgets/input_tile_parts.h"
@@ -256,3 +262,196 @@ void InputFileTile::paintEvent(QPaintEvent*) {
     ThumbnailView::paintOutline(p, frame, thumbnail->cornerRadius(), set.border);
   }
 }
+
+// ---- The tile of one kind ----
+
+namespace InputFacts {
+
+QStringList video(const MediaInformation& info) {
+  QStringList facts{DurationExtension::fmt(info.duration())};
+  if (const auto resolution = info.resolution()) facts << *resolution;
+  facts << formatBytes(info.fileSize());
+  if (const auto bitrate = info.bitrateString()) facts << *bitrate;
+  return facts;
+}
+
+QStringList audio(const MediaInformation& info) {
+  QStringList facts{DurationExtension::fmt(info.duration()), formatBytes(info.fileSize())};
+  if (const auto bitrate = info.bitrateString()) facts << *bitrate;
+  if (info.hasAudio()) {
+    if (const auto sampleRate = info.audioSampleRateString()) facts << *sampleRate;
+  }
+  return facts;
+}
+
+QStringList image(const InputImage& image) {
+  return {QStringLiteral("%1 x %2").arg(image.width).arg(image.height), formatBytes(image.size),
+          image.extensionName.toUpper()};
+}
+
+}  // namespace InputFacts
+
+template <>
+auto InputFileTileOf<InputVideo>::metrics() -> Metrics {
+  return Metrics{12, 10, 126, 12, 4};
+}
+template <>
+auto InputFileTileOf<InputAudio>::metrics() -> Metrics {
+  return Metrics{16, 16, 136, 24, 8};
+}
+template <>
+auto InputFileTileOf<InputImage>::metrics() -> Metrics {
+  return Metrics{12, 10, 126, 24, 8};
+}
+
+template <>
+ThumbnailView* InputFileTileOf<InputVideo>::makeThumbnail(const InputVideo& file, QWidget* parent) {
+  return new HoverThumbnail(file.path, file.thumbnailPath, parent);
+}
+template <>
+ThumbnailView* InputFileTileOf<InputAudio>::makeThumbnail(const InputAudio& file, QWidget* parent) {
+  return new HoverAudioThumbnail(file.path, QFileInfo(file.path).fileName(), file.coverPath, parent);
+}
+template <>
+ThumbnailView* InputFileTileOf<InputImage>::makeThumbnail(const InputImage& file, QWidget* parent) {
+  return new HoverImageThumbnail(file.path, parent);
+}
+
+template <>
+void InputFileTileOf<InputVideo>::syncThumbnail() {
+  static_cast<HoverThumbnail*>(_thumbnail)->setFile(_params.file->path, _params.file->thumbnailPath);
+}
+template <>
+void InputFileTileOf<InputAudio>::syncThumbnail() {
+  static_cast<HoverAudioThumbnail*>(_thumbnail)
+      ->setFile(_params.file->path, QFileInfo(_params.file->path).fileName(), _params.file->coverPath);
+}
+template <>
+void InputFileTileOf<InputImage>::syncThumbnail() {
+  static_cast<HoverImageThumbnail*>(_thumbnail)->setFile(_params.file->path);
+}
+
+template <>
+QStringList InputFileTileOf<InputVideo>::factTexts() const {
+  return InputFacts::video(_params.file->mediaInformation);
+}
+template <>
+QStringList InputFileTileOf<InputAudio>::factTexts() const {
+  return InputFacts::audio(_params.file->mediaInformation);
+}
+template <>
+QStringList InputFileTileOf<InputImage>::factTexts() const {
+  return InputFacts::image(*_params.file);
+}
+
+template <>
+void InputFileTileOf<InputImage>::openEditor() {
+  QPointer<InputFileTileOf> self(this);
+  const QString id = _params.file->id;
+  // The editor has written the crop, flips and rotation into the record before it calls back.
+  EditorRegistry::instance().openImageEditor(this, _params.file, [self, id] {
+    if (!self) return;
+    if (TaskProviderBase* provider = TaskProviderBase::of(self)) provider->notify({id});
+  });
+}
+
+template <>
+void InputFileTileOf<InputVideo>::addKindChips(QHBoxLayout* row) {
+  row->addSpacing(6);
+  row->addWidget(makeTrimChip());
+  if (!_params.optionsPanelBuilder) row->addStretch(1);
+}
+template <>
+void InputFileTileOf<InputAudio>::addKindChips(QHBoxLayout* row) {
+  // An audio tool offers the trim only beside its trim range.
+  if (_params.trailingBuilder) {
+    row->addSpacing(6);
+    row->addWidget(makeTrimChip());
+  }
+  if (!_params.optionsPanelBuilder) row->addStretch(1);
+}
+template <>
+void InputFileTileOf<InputImage>::addKindChips(QHBoxLayout* row) {
+  if (!_params.optionsPanelBuilder) row->addStretch(1);
+  _editSummary = new TextLabel(getEditInfo(*_params.file), TextStyle{12, 400, 0, std::nullopt},
+                               [](const Fh& set) { return set.secondaryText; });
+  _editSummary->setObjectName(QStringLiteral("editSummary"));
+  row->addWidget(_editSummary);
+  row->addSpacing(10);
+  QPointer<InputFileTileOf> self(this);
+  TileChip* edit = makeChip(Icon::code(983850), QStringLiteral("Edit"), [self] {
+    if (self) self->openEditor();
+  });
+  if (!EditorRegistry::instance().hasImageEditor()) edit->setToolTip(EditorRegistry::notAvailableText());
+  row->addWidget(edit);
+}
+
+template <class Input>
+InputFileTileOf<Input>::InputFileTileOf(Params params, QWidget* parent)
+    : InputFileTile(params.file->id, metrics(), parent),
+      _params(std::move(params)),
+      _thumbnail(makeThumbnail(*_params.file, this)) {
+  setCommon(_params);
+  rebuild();
+}
+
+template <class Input>
+void InputFileTileOf<Input>::setParams(Params params) {
+  _params = std::move(params);
+  setCommon(_params);
+  rebuild();
+}
+
+template <class Input>
+QString InputFileTileOf<Input>::filePath() const {
+  return _params.file->path;
+}
+
+template <class Input>
+QWidget* InputFileTileOf<Input>::buildBelowRow() {
+  return _params.belowRowBuilder ? _params.belowRowBuilder(_params.file) : nullptr;
+}
+
+template <class Input>
+bool InputFileTileOf<Input>::showsStrip() const {
+  return static_cast<bool>(_params.optionsPanelBuilder) || static_cast<bool>(_params.trailingBuilder);
+}
+
+template <class Input>
+void InputFileTileOf<Input>::fillStripRow(QHBoxLayout* row) {
+  _editSummary = nullptr;
+  if (_params.optionsPanelBuilder) {
+    row->addWidget(makeOptionsToggle());
+    row->addStretch(1);
+  }
+  if (_params.trailingBuilder) {
+    if (QWidget* trailing = _params.trailingBuilder(_params.file)) row->addWidget(trailing);
+  }
+  addKindChips(row);
+}
+
+template <class Input>
+TileChip* InputFileTileOf<Input>::makeTrimChip() {
+  QPointer<InputFileTileOf> self(this);
+  return makeChip(Icon::code(60254), QStringLiteral("Trim"), [self] {
+    if (!self || !self->_params.onOpenTrim) return;
+    const auto onOpenTrim = self->_params.onOpenTrim;
+    onOpenTrim(self->_params.file);
+  });
+}
+
+template <class Input>
+QWidget* InputFileTileOf<Input>::buildOptionsPanel() {
+  return _params.optionsPanelBuilder ? _params.optionsPanelBuilder(_params.file) : nullptr;
+}
+
+template <class Input>
+void InputFileTileOf<Input>::clearOptions() {
+  if (!_params.onClearOptions) return;
+  const auto onClearOptions = _params.onClearOptions;
+  onClearOptions(_params.file);
+}
+
+template class InputFileTileOf<InputVideo>;
+template class InputFileTileOf<InputAudio>;
+template class InputFileTileOf<InputImage>;

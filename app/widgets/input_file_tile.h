@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -13,14 +15,19 @@
 class ClearOptionsLink;
 class FileNameText;
 class HoverIconButton;
+class InputAudio;
+class InputImage;
+class InputVideo;
+class MediaInformation;
 class OptionsStripRow;
 class QHBoxLayout;
 class SquircleCheckbox;
 class TaskProviderBase;
+class TextLabel;
 class ThumbnailView;
 class TileChip;
 
-// What the three input tiles share: one row of the input list showing a file with its
+// What the input tiles of every kind share: one row of the input list showing a file with its
 // checkbox (or drag handle), thumbnail, name and facts, the "Remove file" and "Start" buttons,
 // and below it the options strip with the individual options panel and the clear link. The tile
 // rebuilds its content when it gets new parameters, when its panel opens or closes, and when
@@ -130,3 +137,80 @@ class InputFileTile : public QWidget {
   ClearOptionsLink* _clearLink = nullptr;
   TileChip* _chip = nullptr;
 };
+
+// The tile of one input of a kind (InputVideo, InputAudio, InputImage). What differs by kind:
+// - video: the thumbnail of the video; facts are the duration, the resolution (when the file has
+//   a video stream), the size and the bit rate (when known); the strip always ends in "Trim";
+// - audio: the cover or a music icon; facts are the duration, the size, the bit rate (when a
+//   whole number) and the sample rate (when the file has an audio stream); "Trim" comes only
+//   with a trailing control; a view of the page's may stand under the main row;
+// - image: the picture; facts are width " x " height, the size and the extension in capitals;
+//   the strip ends in the editor's summary ("APPLIED: ROTATE") and the "Edit" chip that opens
+//   the image editor.
+// The strip shows with a panel builder or a trailing control: the panel toggle, the trailing
+// control, then the kind's chips.
+template <class Input>
+class InputFileTileOf : public InputFileTile {
+ public:
+  using File = std::shared_ptr<Input>;
+  struct Params : Common {
+    File file;
+    std::function<QWidget*(const File&)> optionsPanelBuilder;
+    std::function<void(const File&)> onOpenTrim;
+    std::function<QWidget*(const File&)> trailingBuilder;
+    std::function<QWidget*(const File&)> belowRowBuilder;
+    std::function<void(const File&)> onClearOptions;
+  };
+
+  explicit InputFileTileOf(Params params, QWidget* parent = nullptr);
+
+  // New parameters from the list: a rebuild.
+  void setParams(Params params);
+  const Params& params() const { return _params; }
+
+  // The editor's summary of the last build (null without a strip).
+  TextLabel* editSummary() const
+    requires std::is_same_v<Input, InputImage>
+  {
+    return _editSummary;
+  }
+  // Opens the image editor for the file; when it completes, the file's id is notified so this
+  // tile shows the new summary.
+  void openEditor()
+    requires std::is_same_v<Input, InputImage>;
+
+ protected:
+  ThumbnailView* thumbnailView() override { return _thumbnail; }
+  void syncThumbnail() override;
+  QString filePath() const override;
+  QStringList factTexts() const override;
+  QWidget* buildBelowRow() override;
+  bool showsStrip() const override;
+  void fillStripRow(QHBoxLayout* row) override;
+  QWidget* buildOptionsPanel() override;
+  void clearOptions() override;
+
+ private:
+  static Metrics metrics();
+  static ThumbnailView* makeThumbnail(const Input& file, QWidget* parent);
+  // The kind's part at the end of the strip row, with the free space when no toggle leads.
+  void addKindChips(QHBoxLayout* row);
+  TileChip* makeTrimChip();
+
+  Params _params;
+  ThumbnailView* _thumbnail;
+  TextLabel* _editSummary = nullptr;
+};
+
+using InputVideoFileTile = InputFileTileOf<InputVideo>;
+using InputAudioFileTile = InputFileTileOf<InputAudio>;
+using InputImageFileTile = InputFileTileOf<InputImage>;
+
+// The facts a tile shows under the file name, by kind.
+namespace InputFacts {
+
+QStringList video(const MediaInformation& info);
+QStringList audio(const MediaInformation& info);
+QStringList image(const InputImage& image);
+
+}  // namespace InputFacts

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "pages/pages_test_support.h"
+#include "providers/task_base.h"
 #include "widgets/file_picker.h"
 #include "widgets/hover_icon_button.h"
-#include "widgets/input_audio_file_list.h"
+#include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
-#include "widgets/input_image_file_list.h"
-#include "widgets/input_video_file_list.h"
 #include "widgets/my_sliver_navigation_bar.h"
 #include "widgets/sliver_scroll_view.h"
 #include "widgets/small_heading.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "pages/pages_test_support.h"
+#include "widgets/input_file_list.h"
 #include "widgets/input_list_sliver_app_bar.h"
-#include "widgets/input_video_file_list.h"
 #include "widgets/my_page.h"
 #include "widgets/my_scaffold.h"
 #include "widgets/my_sliver_navigation_bar.h"

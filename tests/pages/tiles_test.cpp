@@ -11,10 +11,8 @@
 #include "widgets/editor_registry.h"
 #include "widgets/get_edit_info.h"
 #include "widgets/hover_icon_button.h"
-#include "widgets/input_audio_file_tile.h"
-#include "widgets/input_image_file_tile.h"
+#include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
-#include "widgets/input_video_file_tile.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
 #include "widgets/thumbnail_view.h"
@@ -84,11 +82,11 @@ TEST_F(TilesTest, FactsFollowTheKind) {
     const char* name;
     QStringList facts;
   };
-  const QStringList videoWith = InputVideoFileTile::videoFacts(videoInfo(65.4, 1920, 1080, 1536, 1200000));
-  const QStringList videoWithoutStream = InputVideoFileTile::videoFacts(videoInfo(3725, 0, 0, 0, std::nullopt));
-  const QStringList audioWith = InputAudioFileTile::audioFacts(audioInfo(125, 3 << 20, "320000", 44100));
-  const QStringList audioOdd = InputAudioFileTile::audioFacts(audioInfo(5, 1000, "n/a", std::nullopt));
-  const QStringList imageFacts = InputImageFileTile::imageFacts(*image("/i/a.heic", 2048, 1920, 1080, "heic"));
+  const QStringList videoWith = InputFacts::video(videoInfo(65.4, 1920, 1080, 1536, 1200000));
+  const QStringList videoWithoutStream = InputFacts::video(videoInfo(3725, 0, 0, 0, std::nullopt));
+  const QStringList audioWith = InputFacts::audio(audioInfo(125, 3 << 20, "320000", 44100));
+  const QStringList audioOdd = InputFacts::audio(audioInfo(5, 1000, "n/a", std::nullopt));
+  const QStringList imageFacts = InputFacts::image(*image("/i/a.heic", 2048, 1920, 1080, "heic"));
   EXPECT_EQ(videoWith, QStringList({"01:05", "1920 x 1080", "1.50 KB", "1200 kbps"}));
   EXPECT_EQ(videoWithoutStream, QStringList({"01:02:05", "0 B"}));
   EXPECT_EQ(audioWith, QStringList({"02:05", "3.00 MB", "320 kbps", "44 khz"}));

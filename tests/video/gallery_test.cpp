@@ -19,8 +19,8 @@
 #include "support/media_fixtures.h"
 #include "video/page_host.h"
 #include "video/video_test_support.h"
+#include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
-#include "widgets/input_video_file_list.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
 #include "widgets/output_widgets/coverter_subtitle.h"
 

@@ -96,6 +96,22 @@ TEST(CodecPopUp, ChoosingHandsTheLowerCaseValueOn) {
   EXPECT_EQ(chosen, "prores");
 }
 
+TEST(ValueMenus, OnlyAValueTheMenuListsCanBeChosen) {
+  QStringList chosen;
+  const auto record = [&](const QString& v) { chosen << v; };
+  CodecPopUp codec("h264", "avi", record, false);
+  ResolutionPopUp resolution("720p", record, false);
+  CompressPopUp quality("23", record, false);
+  codec.select(QString("prores"));  // not offered for AVI
+  resolution.select(QString("999p"));
+  quality.select(QString("51"));
+  EXPECT_TRUE(chosen.isEmpty());
+  codec.select(QString("mpeg2"));
+  resolution.select(QString("240p"));
+  quality.select(QString("35"));
+  EXPECT_EQ(chosen, QStringList({"mpeg2", "240p", "35"}));
+}
+
 TEST(ChangeFormatPopup, FaceReadsTheContainerName) {
   EXPECT_EQ(ChangeFormatPopup("webm", {}, false, false).faceText(), "WebM");
   EXPECT_EQ(ChangeFormatPopup("copy", {}, true, true).faceText(), "Same as input");

@@ -1,25 +1,19 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
-#include <QList>
 #include <QString>
-#include <QVariant>
-#include <QWidget>
 
-class MyPopupMenuButton;
-class MyPopupMenuEntry;
-class OptionMenuFace;
+#include "utils/value_tables.h"
+#include "widgets/popup_menus/value_menu.h"
 
 // The compressor's quality menu: six constant-rate-factor presets, each a name above a line
 // that says what it does to quality and size.
-class CompressPopUp : public QWidget {
+class CompressPopUp : public ValueMenu {
   Q_OBJECT
 
  public:
   struct Preset {
-    QString value;
     QString name;
     QString subtitle;
   };
@@ -27,17 +21,7 @@ class CompressPopUp : public QWidget {
   CompressPopUp(const QString& value, std::function<void(const QString&)> onChanged, bool compact,
                 QWidget* parent = nullptr);
 
-  static const std::vector<Preset>& _values();
+  // The presets by constant rate factor, in menu order.
+  static const ValueTable<Preset>& _values();
   static QString nameOf(const QString& value);
-
-  QString faceText() const;
-  MyPopupMenuButton* button() const { return _button; }
-  QList<MyPopupMenuEntry*> buildEntries() const;
-  void select(const QVariant& value);
-
- private:
-  QString _value;
-  std::function<void(const QString&)> _onChanged;
-  OptionMenuFace* _face;
-  MyPopupMenuButton* _button;
 };
