@@ -57,6 +57,16 @@ const DatabaseTable& analitycsTable() {
   return table;
 }
 
+// The history's pages are read newest first (all origins, or one origin): without these, each
+// page and each count reads and sorts the whole table.
+const QStringList& historyIndexes() {
+  static const QStringList statements = {
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"all_output_files_by_time\" ON \"all_output_files\" "
+                     "(\"created_at\" DESC, \"id\" DESC)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"all_output_files_by_origin_and_time\" ON \"all_output_files\" "
+                     "(\"task_from\", \"created_at\" DESC, \"id\" DESC)")};
+  return statements;
+}
 
 // ---- reading rows ----
 
@@ -270,6 +280,8 @@ class DatabaseConnection {
                               .toStdString());
     }
     try {
+      // Before anything is written: a damaged file is never changed, so the user can keep it.
+      checkIntact(db);
       prepareSchema(db);
     } catch (...) {
       db.close();
@@ -277,6 +289,26 @@ class DatabaseConnection {
     }
     _ready = true;
     return db;
+  }
+
+  // SQLite's own structural check of every page (quick_check: without the slower index
+  // contents check); a file that is not a database at all fails its first read here.
+  void checkIntact(QSqlDatabase& db) {
+    QSqlQuery check(db);
+    QString problem;
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+      problem = check.lastError().databaseText();
+    } else {
+      QStringList found;
+      while (check.next()) found << check.value(0).toString();
+      if (found != QStringList{QStringLiteral("ok")}) problem = found.join(QStringLiteral("; "));
+    }
+    check.finish();
+    if (problem.isEmpty()) return;
+    throw DatabaseError(("The history database \"" + _filePath + "\" is damaged (" + problem +
+                         "). It was left as it is. Move it away to start with an empty history, or put back a "
+                         "copy that works.")
+                            .toStdString());
   }
 
   // A new file gets the tables and version 1; version 1 is used as it is; any other version is
@@ -298,6 +330,9 @@ class DatabaseConnection {
                              QString::number(AppDatabase::schemaVersion) + ".")
                                 .toStdString());
       }
+      // Indexes are no part of the schema version: a file of version 1 made without them gets them
+      // now and stays readable by every build.
+      for (const QString& index : historyIndexes()) prepared(db, index);
       prepared(db, QStringLiteral("COMMIT"));
     } catch (...) {
       QSqlQuery rollback(db);
@@ -418,6 +453,12 @@ std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection(const QString& 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : _connection(std::move(connection)) {}
 
 AppDatabase::~AppDatabase() = default;
+
+QCoro::Task<void> AppDatabase::open() {
+  // Opening is what the first statement does; this one has nothing else to do.
+  QCoro::Task<void> task = runVoid([](QSqlDatabase&) {});
+  co_await task;
+}
 
 const DatabaseTable& AppDatabase::allOutputFiles() const { return outputFilesTable(); }
 const DatabaseTable& AppDatabase::playgrounds() const { return playgroundsTable(); }
