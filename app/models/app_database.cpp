@@ -300,7 +300,12 @@ class DatabaseConnection {
       problem = check.lastError().databaseText();
     } else {
       QStringList found;
-      while (check.next()) found << check.value(0).toString();
+      while (check.next()) {
+        // Lines such as "*** in database main ***\nPage 4: btreeInitPage() returns error code 11".
+        const QString line =
+            check.value(0).toString().remove(QStringLiteral("*** in database main ***")).simplified();
+        if (!line.isEmpty()) found << line;
+      }
       if (found != QStringList{QStringLiteral("ok")}) problem = found.join(QStringLiteral("; "));
     }
     check.finish();
