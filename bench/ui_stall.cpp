@@ -130,8 +130,16 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     int stored = 0;
     QObject context;
-    QObject::connect(&Cache::refreshNotifier(), &RefreshNotifier::valueChanged, &context, [&] { ++stored; });
     EventLoopLatencyProbe probe;
+    // What the UI thread was told, and when: the events just before the longest stall name it.
+    std::vector<std::pair<double, QString>> timeline;
+    QObject::connect(&Cache::refreshNotifier(), &RefreshNotifier::valueChanged, &context, [&] {
+      ++stored;
+      timeline.emplace_back(probe.elapsedMs(), QStringLiteral("history row stored"));
+    });
+    QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& m) {
+      timeline.emplace_back(probe.elapsedMs(), QStringLiteral("status %1").arg(outputStatusText(m.status)));
+    });
     QElapsedTimer timer;
     timer.start();
     probe.start();
@@ -141,6 +149,13 @@ int main(int argc, char** argv) {
     probe.stop();
     std::printf("round %d: 20-task queue with the outputs page shown, %lld ms: %s\n", round + 1,
                 static_cast<long long>(timer.elapsed()), qPrintable(probe.summary()));
+    const double end = probe.longestStallEndMs();
+    QStringList before;
+    for (const auto& [at, what] : timeline) {
+      if (at <= end && at >= end - probe.longestStallMs() - 50.0) before << QStringLiteral("%1 at %2 ms").arg(what).arg(at, 0, 'f', 0);
+    }
+    std::printf("  longest stall ended at %.0f ms; just before it: %s\n", end,
+                before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
     longest.push_back(probe.longestStallMs());
     removeOutputs(inDir);
   }

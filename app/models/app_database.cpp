@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QHash>
 #include <QMetaObject>
@@ -203,10 +204,11 @@ class DatabaseConnection {
         _name(QStringLiteral("tervik-database-%1").arg(nextId().fetch_add(1))) {}
 
   ~DatabaseConnection() {
-    if (_thread) {
-      _thread->quit();
-      _thread->wait();
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      live().erase(this);
     }
+    stop();
   }
 
   // Queues `work` behind every statement issued before it.
@@ -215,6 +217,11 @@ class DatabaseConnection {
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
+    if (_stopped) {
+      promise->setException(std::make_exception_ptr(DatabaseError("The database was closed before the statement ran")));
+      promise->finish();
+      return future;
+    }
     QMetaObject::invokeMethod(
         _context,
         [this, promise, work = std::move(work)] {
@@ -265,7 +272,40 @@ class DatabaseConnection {
     _thread = std::make_unique<Thread>(_name, _context);
     _thread->setObjectName(QStringLiteral("database"));
     _context->moveToThread(_thread.get());
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      live().insert(this);
+    }
+    static std::once_flag routine;
+    std::call_once(routine, [] { qAddPostRoutine(&DatabaseConnection::stopAll); });
     _thread->start();
+  }
+
+  // Ends the thread; statements still queued fail. Later statements fail at once.
+  void stop() {
+    if (!_thread || _stopped.exchange(true)) return;
+    _thread->quit();
+    _thread->wait();
+  }
+
+  // The connections whose thread runs. They stop when the application object goes (the
+  // connection of the run is never closed otherwise): the SQL driver's registry goes with the
+  // program's statics, and a thread still opening its file then would use it after its end.
+  static std::mutex& liveLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+  }
+  static std::set<DatabaseConnection*>& live() {
+    static auto* connections = new std::set<DatabaseConnection*>();
+    return *connections;
+  }
+  static void stopAll() {
+    std::set<DatabaseConnection*> running;
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      running = live();
+    }
+    for (DatabaseConnection* connection : running) connection->stop();
   }
 
   // On the connection's thread: the open database, opening and preparing it first if needed.
@@ -352,6 +392,7 @@ class DatabaseConnection {
   QString _filePath;
   QString _name;
   std::once_flag _started;
+  std::atomic<bool> _stopped{false};
   std::unique_ptr<Thread> _thread;
   QObject* _context = nullptr;
   bool _ready = false;  // touched only on the connection's thread

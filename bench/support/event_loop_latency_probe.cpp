@@ -11,6 +11,8 @@ EventLoopLatencyProbe::EventLoopLatencyProbe(int intervalMs) : _intervalMs(inter
 
 void EventLoopLatencyProbe::start() {
   _stallsNs.clear();
+  _longestNs = 0;
+  _longestEndNs = 0;
   _clock.start();
   _lastNs = 0;
   _timer.start();
@@ -21,14 +23,20 @@ void EventLoopLatencyProbe::stop() { _timer.stop(); }
 void EventLoopLatencyProbe::tick() {
   const std::int64_t now = _clock.nsecsElapsed();
   const std::int64_t late = now - _lastNs - static_cast<std::int64_t>(_intervalMs) * 1000000;
-  _stallsNs.push_back(std::max<std::int64_t>(0, late));
+  const std::int64_t stall = std::max<std::int64_t>(0, late);
+  if (stall > _longestNs) {
+    _longestNs = stall;
+    _longestEndNs = now;
+  }
+  _stallsNs.push_back(stall);
   _lastNs = now;
 }
 
 double EventLoopLatencyProbe::longestStallMs() const {
-  if (_stallsNs.empty()) return 0.0;
-  return static_cast<double>(*std::max_element(_stallsNs.begin(), _stallsNs.end())) / 1e6;
+  return static_cast<double>(_longestNs) / 1e6;
 }
+
+double EventLoopLatencyProbe::longestStallEndMs() const { return static_cast<double>(_longestEndNs) / 1e6; }
 
 double EventLoopLatencyProbe::stallPercentileMs(double share) const {
   if (_stallsNs.empty()) return 0.0;

@@ -31,6 +31,11 @@ class EventLoopLatencyProbe {
   // Ticks that came more than `ms` late.
   int stallsOver(double ms) const;
   int ticks() const { return static_cast<int>(_stallsNs.size()); }
+  // When the tick after the longest stall came, in milliseconds since start(): what ran just
+  // before it is what stalled the loop.
+  double longestStallEndMs() const;
+  // Milliseconds since start(), on the probe's clock (for timelines of the work).
+  double elapsedMs() const { return static_cast<double>(_clock.nsecsElapsed()) / 1e6; }
   // "longest 12.3 ms, p99 4.1 ms, 3 over 16 ms, 1234 ticks"
   QString summary() const;
 
@@ -42,4 +47,6 @@ class EventLoopLatencyProbe {
   QElapsedTimer _clock;
   std::int64_t _lastNs = 0;
   std::vector<std::int64_t> _stallsNs;
+  std::int64_t _longestNs = 0;
+  std::int64_t _longestEndNs = 0;
 };
