@@ -24,6 +24,7 @@
 #include "screens/output_list/output_list_controller.h"
 #include "screens/output_list/output_list_page.h"
 #include "utils/cache/cache.h"
+#include "utils/json_read.h"
 #include "widgets/sliver_scroll_view.h"
 
 namespace {
@@ -108,6 +109,43 @@ int main(int argc, char** argv) {
     std::printf("database: rows of page 1 median %.2f ms, rows of page %d median %.2f ms, count median %.2f ms\n",
                 median(first), kPages, median(fiftieth), median(count));
   }
+
+  // Where a page's time goes: the statements alone on a connection of this thread, decoding the
+  // ten rows' JSON, and one trip to the database thread and back with nothing to do.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+    db.setDatabaseName(Cache::dataFolder() + QStringLiteral("/output_files.sqlite"));
+    db.open();
+    const auto sqlMs = [&](const QString& sql, QStringList* data = nullptr) {
+      QElapsedTimer one;
+      one.start();
+      QSqlQuery query(db);
+      query.exec(sql);
+      while (query.next()) {
+        if (data) *data << query.value(QStringLiteral("data")).toString();
+      }
+      return ms(one.nsecsElapsed());
+    };
+    const QString order = QStringLiteral("SELECT * FROM all_output_files ORDER BY created_at DESC, id DESC LIMIT 10 OFFSET %1");
+    std::vector<double> first, fiftieth, count, decode, trip;
+    for (int run = 0; run < 20; ++run) {
+      QStringList data;
+      first.push_back(sqlMs(order.arg(0), &data));
+      fiftieth.push_back(sqlMs(order.arg((kPages - 1) * OutputListController::kPageSize)));
+      count.push_back(sqlMs(QStringLiteral("SELECT COUNT(*) AS c FROM all_output_files")));
+      QElapsedTimer one;
+      one.start();
+      for (const QString& text : data) OutputFile::fromJson(Json::parse(text.toStdString()));
+      decode.push_back(ms(one.nsecsElapsed()));
+      one.restart();
+      QCoro::waitFor(Cache::database().getTotalPlaygroundsCount());  // an empty table: the trip alone
+      trip.push_back(ms(one.nsecsElapsed()));
+    }
+    std::printf("where it goes: page 1 rows SQL %.2f ms, page %d rows SQL %.2f ms, count SQL %.2f ms, "
+                "decoding 10 rows %.2f ms, one trip to the database thread %.2f ms (medians)\n",
+                median(first), kPages, median(fiftieth), median(count), median(decode), median(trip));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("direct"));
 
   // First page through the controller: rows query and count query.
   std::vector<double> firsts;

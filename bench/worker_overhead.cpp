@@ -1,7 +1,9 @@
 // Measures what the task worker adds to running ffmpeg: the same 20 short encodes (1 s of test
 // pattern to H.264) once through RunTaskWorker and once as plain QProcess runs in sequence.
-// Prints both wall times and their ratio. The worker also probes each output after success (part of
-// its job), so a third figure adds that probe to the plain runs. Run by hand: build-bench/bin/bench_worker_overhead
+// Prints both wall times and their ratio (target: within 1.15). The worker also probes each output
+// after success (part of its job, run beside the next encode), so another figure adds that probe
+// to the plain runs; a last one asks the worker for a thumbnail per success, as the state holder
+// does. Run by hand: build-bench/bin/bench_worker_overhead
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -69,15 +71,24 @@ QList<RunTaskModel> encodeTasks(const QString& dir, const QString& tag) {
   return models;
 }
 
-QCoro::Task<qint64> throughWorker(QString dir, QString ffmpeg, QString tag) {
+QCoro::Task<void> thumbnail(RunTaskWorker* worker, QString output, int* done) {
+  co_await worker->generateThumbnail(output, output + QStringLiteral(".jpg"));
+  ++*done;
+}
+
+QCoro::Task<qint64> throughWorker(QString dir, QString ffmpeg, QString tag, bool thumbnails = false) {
   RunTaskWorker worker;
   auto status = StatusReceivePort::create();
   auto progress = ProgressReceivePort::create();
   int finished = 0;
+  int pictures = 0;
   QObject context;
   QObject::connect(status.get(), &StatusReceivePort::received, &context, [&](const TaskStatusMessage& m) {
     if (m.status == OutputStatus::success || m.status == OutputStatus::failed) ++finished;
     if (m.status == OutputStatus::failed) std::fprintf(stderr, "worker task %s failed\n", qPrintable(m.id));
+    if (thumbnails && m.status == OutputStatus::success && m.outputPath) {
+      [[maybe_unused]] auto picture = thumbnail(&worker, *m.outputPath, &pictures);
+    }
   });
   const QString magick = QStringLiteral("/usr/bin/convert");
   ProgressSendPort progressEnd = progress->sendPort();
@@ -90,7 +101,7 @@ QCoro::Task<qint64> throughWorker(QString dir, QString ffmpeg, QString tag) {
   timer.start();
   co_await worker.addTasks(models);
   co_await worker.runAsync();
-  while (finished < kTasks) {
+  while (finished < kTasks || (thumbnails && pictures < kTasks)) {
     QTimer tick;
     tick.setSingleShot(true);
     tick.start(2);
@@ -117,14 +128,16 @@ int main(int argc, char** argv) {
   direct(dir.path(), ffmpeg, QStringLiteral("warmup"), false);  // caches, encoder start-up
 
   // Rounds alternate the three ways, so a busy machine weighs on each alike; medians are shown.
-  std::vector<qint64> plain, plainProbed, worker;
+  std::vector<qint64> plain, plainProbed, worker, workerPictures;
   for (int round = 0; round < kRounds; ++round) {
     const QString tag = QStringLiteral("r%1").arg(round);
     plain.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("direct"), false));
     worker.push_back(QCoro::waitFor(throughWorker(dir.path(), ffmpeg, tag + QStringLiteral("worker"))));
     plainProbed.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("probed"), true));
+    workerPictures.push_back(
+        QCoro::waitFor(throughWorker(dir.path(), ffmpeg, tag + QStringLiteral("pictures"), true)));
   }
-  const qint64 p = median(plain), pp = median(plainProbed), w = median(worker);
+  const qint64 p = median(plain), pp = median(plainProbed), w = median(worker), wp = median(workerPictures);
 
   std::printf("%d tasks: 1 s test pattern to H.264 (320x240, 25 fps); median of %d rounds\n", kTasks, kRounds);
   std::printf("direct QProcess runs:             %6lld ms\n", static_cast<long long>(p));
@@ -132,5 +145,7 @@ int main(int argc, char** argv) {
   std::printf("through the worker (incl. probe): %6lld ms\n", static_cast<long long>(w));
   std::printf("worker / direct:                  %6.3f\n", static_cast<double>(w) / static_cast<double>(p));
   std::printf("worker / direct + probe:          %6.3f\n", static_cast<double>(w) / static_cast<double>(pp));
+  std::printf("worker + thumbnail per success:   %6lld ms (/ direct %.3f)\n", static_cast<long long>(wp),
+              static_cast<double>(wp) / static_cast<double>(p));
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QThread>
 
+#include <qcoro/qcorosignal.h>
+
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
@@ -33,10 +35,12 @@ QString realText(double value) {
   return text;
 }
 
-// An ffmpeg output that is worth its inputs: it exists, is not empty and probes.
-bool usableOutput(const QString& path, const std::optional<MediaInformation>& info) {
+// An ffmpeg output that is worth its inputs: it exists, is not empty, probes and is as long as
+// the task expected (a truncated input can convert "successfully" into a much shorter file).
+bool usableOutput(const QString& path, const std::optional<MediaInformation>& info, std::int64_t expectedMs) {
   const QFileInfo file(path);
-  return info.has_value() && file.isFile() && file.size() > 0;
+  return info.has_value() && file.isFile() && file.size() > 0 &&
+         RunTask::durationMatches(info->duration(), std::chrono::milliseconds(expectedMs));
 }
 
 void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
@@ -128,6 +132,11 @@ QCoro::Task<void> RunTask::_loop() {
   const Busy busy(this);
   while (true) {
     if (_queue.empty() || _stopping) {
+      // The loop works until the last success has gone; tasks added meanwhile are taken.
+      if (_finishing > 0) {
+        co_await qCoro(this, &RunTask::finishingDone);
+        continue;
+      }
       _running = false;
       co_return;
     }
@@ -230,18 +239,29 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       co_return;  // a task without commands ends without a further message
   }
 
-  // Every command exited 0: the output is finished and stays, whatever happens below.
+  // Every command exited 0: the output is finished and stays, whatever happens below. Its
+  // probe runs beside the next task; the success keeps this place among the messages.
   _currentId.reset();
+  const std::uint64_t place = _reservePlace();
+  ++_finishing;
+  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, endMs, place));
+}
+
+QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
+                                             std::uint64_t place) {
+  const Busy busy(this);
   std::optional<MediaInformation> info;
   if (!_stopping) {
     try {
-      info = co_await TaskHelper::instance().runProbe(outputPath);
+      info = co_await TaskHelper::instance().runProbe(task.outputPath);
     } catch (...) {
       info.reset();  // no information; the task still succeeded
     }
   }
-  if (task.deleteOriginal && usableOutput(outputPath, info)) _deleteInputs(task.inputPaths);
-  _send(TaskStatusMessage::ffmpegSuccess(task.id, outputPath, info, endMs));
+  if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
+  _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
+  --_finishing;
+  emit finishingDone();
 }
 
 void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
@@ -251,7 +271,13 @@ void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
       static_cast<std::int64_t>(std::trunc(static_cast<double>(expected->second) * sample.percentage / 100.0));
   std::int64_t done = 0;
   for (const auto& [id, share] : _progress.doneMs) done += share;
-  if (_statsPort.isSet()) _statsPort.send(sample.copyWith(overallPercentage(done, _progress.totalMs)));
+  _sendSample(sample.copyWith(overallPercentage(done, _progress.totalMs)));
+}
+
+bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected) {
+  if (actual.count() <= 0 || expected.count() <= 0) return false;
+  const std::chrono::microseconds margin = std::max<std::chrono::microseconds>(std::chrono::milliseconds(500), expected / 100);
+  return actual >= expected - margin && actual <= expected + margin;
 }
 
 double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
@@ -267,9 +293,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
-    TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) {
-      if (_statsPort.isSet()) _statsPort.send(sample);
-    };
+    TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
     TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
     _currentProcess = session.get();
     const int exitCode = co_await session->waitForExit();
@@ -391,8 +415,47 @@ void RunTask::_deleteOutput(const QString& path) {
   if (!path.isEmpty()) QFile::remove(path);  // a missing file is no failure here
 }
 
-void RunTask::_send(const TaskStatusMessage& message) const {
+void RunTask::_send(const TaskStatusMessage& message) {
+  if (!_outbox.empty()) {
+    _outbox.push_back(Outgoing{0, true, message, std::nullopt});
+    return;
+  }
   if (_statusPort.isSet()) _statusPort.send(message);
+}
+
+void RunTask::_sendSample(const Statistics& sample) {
+  // Held too: the UI side gives a sample to the task it last saw running.
+  if (!_outbox.empty()) {
+    _outbox.push_back(Outgoing{0, true, std::nullopt, sample});
+    return;
+  }
+  if (_statsPort.isSet()) _statsPort.send(sample);
+}
+
+std::uint64_t RunTask::_reservePlace() {
+  const std::uint64_t place = _nextPlace++;
+  _outbox.push_back(Outgoing{place, false, std::nullopt, std::nullopt});
+  return place;
+}
+
+void RunTask::_fillPlace(std::uint64_t place, const TaskStatusMessage& message) {
+  for (Outgoing& outgoing : _outbox) {
+    if (outgoing.place == place) {
+      outgoing.status = message;
+      outgoing.ready = true;
+      break;
+    }
+  }
+  _flushOutbox();
+}
+
+void RunTask::_flushOutbox() {
+  while (!_outbox.empty() && _outbox.front().ready) {
+    const Outgoing outgoing = std::move(_outbox.front());
+    _outbox.pop_front();
+    if (outgoing.status && _statusPort.isSet()) _statusPort.send(*outgoing.status);
+    if (outgoing.sample && _statsPort.isSet()) _statsPort.send(*outgoing.sample);
+  }
 }
 
 void RunTask::_removeFromQueue(const QString& id) {

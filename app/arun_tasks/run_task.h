@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -27,6 +28,11 @@ class TaskHelperSession;
 // event loop of the thread it lives on and never blocks on a process, so requests (cancel,
 // isRunning, thumbnails, probes) are served while a task runs. Uses the TaskHelper and the
 // ErrorCatcher of its own thread.
+//
+// Once every command of an ffmpeg task has exited 0, its output probe (and the deletion of its
+// originals) runs beside the next task's first process. The messages of both channels still go
+// out in the order a one-task-at-a-time loop would send them: whatever comes after a finished
+// task's success waits until that success has gone.
 class RunTask : public QObject {
   Q_OBJECT
 
@@ -58,6 +64,9 @@ class RunTask : public QObject {
   // The task's overall percentage from the done and expected milliseconds, to two decimals;
   // 0 when nothing is expected.
   static double overallPercentage(std::int64_t doneMs, std::int64_t totalMs);
+  // Whether an output of `actual` length is the whole of what a task expected: within half a
+  // second or 1 % of `expected`, whichever is more. Nothing matches an unknown (zero) length.
+  static bool durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected);
 
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have
@@ -89,15 +98,31 @@ class RunTask : public QObject {
     std::map<QString, std::int64_t> doneMs;
   };
 
+  // One message of either channel waiting in the outbox; a reserved place is not ready until
+  // its success message is filled in.
+  struct Outgoing {
+    std::uint64_t place = 0;
+    bool ready = true;
+    std::optional<TaskStatusMessage> status;
+    std::optional<Statistics> sample;
+  };
+
   QCoro::Task<void> _loop();
   QCoro::Task<void> _runFfmpegTask(RunTaskModel task, QElapsedTimer watch);
+  // Probe, originals and success message of a task whose commands all exited 0.
+  QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
+                                      std::uint64_t place);
   QCoro::Task<void> _runMagickTask(RunTaskModel task, QElapsedTimer watch);
   void _onFfmpegStats(const QString& argId, const Statistics& sample);
   bool _cancelled(const QString& id) const { return _cancelledId == id; }
   // Deletes the inputs one after another, stopping at the first that cannot be deleted.
   static void _deleteInputs(const QStringList& inputs);
   static void _deleteOutput(const QString& path);
-  void _send(const TaskStatusMessage& message) const;
+  void _send(const TaskStatusMessage& message);
+  void _sendSample(const Statistics& sample);
+  std::uint64_t _reservePlace();
+  void _fillPlace(std::uint64_t place, const TaskStatusMessage& message);
+  void _flushOutbox();
   void _removeFromQueue(const QString& id);
 
   std::vector<RunTaskModel> _queue;
@@ -114,4 +139,14 @@ class RunTask : public QObject {
   QNetworkAccessManager* _reportClient = nullptr;
   bool _stopping = false;
   int _busy = 0;
+
+  // Messages held behind a success that is still being made, in sending order.
+  std::deque<Outgoing> _outbox;
+  std::uint64_t _nextPlace = 1;
+  // Finished tasks whose success message has not gone yet.
+  int _finishing = 0;
+
+ signals:
+  // A finished task's success message has gone (the loop waits on it before it ends).
+  void finishingDone();
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QHash>
 #include <QMetaObject>
@@ -57,6 +58,16 @@ const DatabaseTable& analitycsTable() {
   return table;
 }
 
+// The history's pages are read newest first (all origins, or one origin): without these, each
+// page and each count reads and sorts the whole table.
+const QStringList& historyIndexes() {
+  static const QStringList statements = {
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"all_output_files_by_time\" ON \"all_output_files\" "
+                     "(\"created_at\" DESC, \"id\" DESC)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS \"all_output_files_by_origin_and_time\" ON \"all_output_files\" "
+                     "(\"task_from\", \"created_at\" DESC, \"id\" DESC)")};
+  return statements;
+}
 
 // ---- reading rows ----
 
@@ -193,10 +204,11 @@ class DatabaseConnection {
         _name(QStringLiteral("tervik-database-%1").arg(nextId().fetch_add(1))) {}
 
   ~DatabaseConnection() {
-    if (_thread) {
-      _thread->quit();
-      _thread->wait();
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      live().erase(this);
     }
+    stop();
   }
 
   // Queues `work` behind every statement issued before it.
@@ -205,6 +217,11 @@ class DatabaseConnection {
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
+    if (_stopped) {
+      promise->setException(std::make_exception_ptr(DatabaseError("The database was closed before the statement ran")));
+      promise->finish();
+      return future;
+    }
     QMetaObject::invokeMethod(
         _context,
         [this, promise, work = std::move(work)] {
@@ -255,7 +272,40 @@ class DatabaseConnection {
     _thread = std::make_unique<Thread>(_name, _context);
     _thread->setObjectName(QStringLiteral("database"));
     _context->moveToThread(_thread.get());
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      live().insert(this);
+    }
+    static std::once_flag routine;
+    std::call_once(routine, [] { qAddPostRoutine(&DatabaseConnection::stopAll); });
     _thread->start();
+  }
+
+  // Ends the thread; statements still queued fail. Later statements fail at once.
+  void stop() {
+    if (!_thread || _stopped.exchange(true)) return;
+    _thread->quit();
+    _thread->wait();
+  }
+
+  // The connections whose thread runs. They stop when the application object goes (the
+  // connection of the run is never closed otherwise): the SQL driver's registry goes with the
+  // program's statics, and a thread still opening its file then would use it after its end.
+  static std::mutex& liveLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+  }
+  static std::set<DatabaseConnection*>& live() {
+    static auto* connections = new std::set<DatabaseConnection*>();
+    return *connections;
+  }
+  static void stopAll() {
+    std::set<DatabaseConnection*> running;
+    {
+      const std::lock_guard<std::mutex> lock(liveLock());
+      running = live();
+    }
+    for (DatabaseConnection* connection : running) connection->stop();
   }
 
   // On the connection's thread: the open database, opening and preparing it first if needed.
@@ -270,6 +320,8 @@ class DatabaseConnection {
                               .toStdString());
     }
     try {
+      // Before anything is written: a damaged file is never changed, so the user can keep it.
+      checkIntact(db);
       prepareSchema(db);
     } catch (...) {
       db.close();
@@ -277,6 +329,31 @@ class DatabaseConnection {
     }
     _ready = true;
     return db;
+  }
+
+  // SQLite's own structural check of every page (quick_check: without the slower index
+  // contents check); a file that is not a database at all fails its first read here.
+  void checkIntact(QSqlDatabase& db) {
+    QSqlQuery check(db);
+    QString problem;
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+      problem = check.lastError().databaseText();
+    } else {
+      QStringList found;
+      while (check.next()) {
+        // Lines such as "*** in database main ***\nPage 4: btreeInitPage() returns error code 11".
+        const QString line =
+            check.value(0).toString().remove(QStringLiteral("*** in database main ***")).simplified();
+        if (!line.isEmpty()) found << line;
+      }
+      if (found != QStringList{QStringLiteral("ok")}) problem = found.join(QStringLiteral("; "));
+    }
+    check.finish();
+    if (problem.isEmpty()) return;
+    throw DatabaseError(("The history database \"" + _filePath + "\" is damaged (" + problem +
+                         "). It was left as it is. Move it away to start with an empty history, or put back a "
+                         "copy that works.")
+                            .toStdString());
   }
 
   // A new file gets the tables and version 1; version 1 is used as it is; any other version is
@@ -298,6 +375,9 @@ class DatabaseConnection {
                              QString::number(AppDatabase::schemaVersion) + ".")
                                 .toStdString());
       }
+      // Indexes are no part of the schema version: a file of version 1 made without them gets them
+      // now and stays readable by every build.
+      for (const QString& index : historyIndexes()) prepared(db, index);
       prepared(db, QStringLiteral("COMMIT"));
     } catch (...) {
       QSqlQuery rollback(db);
@@ -312,6 +392,7 @@ class DatabaseConnection {
   QString _filePath;
   QString _name;
   std::once_flag _started;
+  std::atomic<bool> _stopped{false};
   std::unique_ptr<Thread> _thread;
   QObject* _context = nullptr;
   bool _ready = false;  // touched only on the connection's thread
@@ -418,6 +499,12 @@ std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection(const QString& 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : _connection(std::move(connection)) {}
 
 AppDatabase::~AppDatabase() = default;
+
+QCoro::Task<void> AppDatabase::open() {
+  // Opening is what the first statement does; this one has nothing else to do.
+  QCoro::Task<void> task = runVoid([](QSqlDatabase&) {});
+  co_await task;
+}
 
 const DatabaseTable& AppDatabase::allOutputFiles() const { return outputFilesTable(); }
 const DatabaseTable& AppDatabase::playgrounds() const { return playgroundsTable(); }

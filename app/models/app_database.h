@@ -125,6 +125,10 @@ class AppDatabase {
   AppDatabase(const AppDatabase&) = delete;
   AppDatabase& operator=(const AppDatabase&) = delete;
 
+  // Opens the file now (creating it when missing): fails when it is damaged (SQLite's page check)
+  // or of another schema version, leaving it unchanged.
+  QCoro::Task<void> open();
+
   const DatabaseTable& allOutputFiles() const;
   const DatabaseTable& playgrounds() const;
   const DatabaseTable& analitycsToSend() const;

@@ -244,28 +244,35 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
   }
   if (!alive(self)) co_return;
 
+  bool stored = true;
   try {
     co_await Cache::database().addFile(*record);
   } catch (...) {
     if (!alive(self)) co_return;
     ErrorCatcher::instance().reportException(std::current_exception());
-    _markNotStored(record);
-    co_return;
+    stored = false;
   }
   if (!alive(self)) co_return;
 
-  // The row is stored: a usage record that cannot be made is only reported.
-  try {
-    co_await _queueUsageRecord(*record);
-  } catch (...) {
+  if (stored) {
+    // The row is stored: a usage record that cannot be made is only reported.
+    try {
+      co_await _queueUsageRecord(*record);
+    } catch (...) {
+      if (!alive(self)) co_return;
+      ErrorCatcher::instance().reportException(std::current_exception());
+    }
     if (!alive(self)) co_return;
-    ErrorCatcher::instance().reportException(std::current_exception());
+  } else {
+    // The output is finished (and its original may be gone): it stays a success.
+    _markNotStored(record);
   }
-  if (!alive(self)) co_return;
 
   outputs.remove(id);
-  RefreshNotifier& refresh = Cache::refreshNotifier();
-  refresh.setValue(refresh.value() + 1);
+  if (stored) {
+    RefreshNotifier& refresh = Cache::refreshNotifier();
+    refresh.setValue(refresh.value() + 1);
+  }
   ++doneCount;
   notify({});
   if (outputs.isEmpty()) {
@@ -297,9 +304,16 @@ QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> re
 }
 
 void TaskProviderBase::_markNotStored(const std::shared_ptr<OutputFile>& record) {
-  record->status = OutputStatus::failed;
-  if (queuedCount > 0) --queuedCount;
-  notify({kOutputList});
+  // A finished output is a success whether or not its history row could be written: the user
+  // learns that only the history is missing, and the error is reported by the caller.
+  QWidget* context = nullptr;
+  for (auto it = scopes().constBegin(); it != scopes().constEnd(); ++it) {
+    if (it->data() == this) context = const_cast<QWidget*>(it.key());
+  }
+  const QString name = record->outputPath ? QFileInfo(*record->outputPath).fileName() : QString();
+  feedback().showErrorMessage(context, name.isEmpty()
+                                           ? QStringLiteral("The history could not be saved")
+                                           : QStringLiteral("%1 is done, but the history could not be saved").arg(name));
 }
 
 QCoro::Task<void> TaskProviderBase::_queueUsageRecord(OutputFile record) {

@@ -108,8 +108,9 @@ class TaskProviderBase : public QObject {
   QCoro::Task<void> cancelRunningProcess(std::optional<QString> id = std::nullopt);
 
   // ---- Task completion ----
-  // Picture, history row, usage record, then out of memory. Never fails: a record that cannot
-  // be stored is reported and marked failed, so it stays visible and the batch can end.
+  // Picture, history row, usage record, then out of memory. Never fails: a record whose history
+  // row cannot be written stays a success (its output exists); the error is reported, the user
+  // is told that the history could not be saved, and the batch can end.
   QCoro::Task<void> saveAndRemoveFromMemory(QString id);
   // Moves the metadata tool's new file over its input (rename(2), which replaces). On success
   // the record's output path becomes the input path; on failure it is reported and the record

@@ -48,6 +48,15 @@ QString getSubtitleCodec(const QString& container) {
   return QStringLiteral("copy");
 }
 
+const QStringList& bitmapSubtitleCodecs() {
+  // Codec names as ffprobe writes them ("codec_name"), not the decoder names (dvdsub, pgssub):
+  // Blu-ray, DVD and DVB pictures, DVB teletext (decoded to pictures) and DivX XSUB.
+  static const QStringList names = {QStringLiteral("hdmv_pgs_subtitle"), QStringLiteral("dvd_subtitle"),
+                                    QStringLiteral("dvb_subtitle"), QStringLiteral("dvb_teletext"),
+                                    QStringLiteral("xsub")};
+  return names;
+}
+
 QStringList getSubtitleCodecArgs(const std::vector<SubtitleStream>& subtitleStreams, const QString& container) {
   // ffmpeg has no wmv_subtitle encoder and refuses ASS in AVI and WebVTT in FLV: with any of
   // these every task with text subtitles would fail, so those outputs carry no subtitles.
@@ -58,7 +67,7 @@ QStringList getSubtitleCodecArgs(const std::vector<SubtitleStream>& subtitleStre
   int outputPosition = 0;
   for (int inputPosition = 0; inputPosition < static_cast<int>(subtitleStreams.size()); ++inputPosition) {
     const QString& name = subtitleStreams[inputPosition].codec_name;
-    if (isOneOf(name, {"hdmv_pgs_subtitle", "dvdsub", "dvb_subtitle", "teletext", "xsub"})) continue;
+    if (bitmapSubtitleCodecs().contains(name)) continue;
     // "-c:s:N" counts the output's subtitle streams, "0:s:N" the input's.
     args << QStringLiteral("-c:s:%1").arg(outputPosition) << codec << QStringLiteral("-map")
          << QStringLiteral("0:s:%1").arg(inputPosition);

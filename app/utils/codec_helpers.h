@@ -17,6 +17,9 @@ QStringList getVideoCodec(const QString& container);
 QStringList getAudioCodec(const QString& container);
 // The subtitle codec name.
 QString getSubtitleCodec(const QString& container);
+// The subtitle codecs (as ffprobe names them) that carry pictures, which no text subtitle
+// encoder can take.
+const QStringList& bitmapSubtitleCodecs();
 // Per kept subtitle stream: "-c:s:<output position>", the codec, "-map", "0:s:<input position>".
 // Picture and teletext subtitles are dropped (the text codecs cannot take them), and so is every
 // subtitle for WMV, AVI and FLV, which ffmpeg cannot write text subtitles into.

@@ -40,6 +40,38 @@ SubtitleStream subtitle(const char* codec) {
   return s;
 }
 
+// A one-packet MPEG program stream holding one DVD subtitle (a 2x2 picture shown for about a
+// second): enough for ffmpeg to read a "dvd_subtitle" stream, which it cannot make from text.
+bool writeDvdSubtitle(const QString& path) {
+  const auto be16 = [](QByteArray& out, int value) {
+    out.append(static_cast<char>((value >> 8) & 0xff));
+    out.append(static_cast<char>(value & 0xff));
+  };
+  const QByteArray pixels = QByteArray::fromHex("9090");  // each field: one line of two pixels of colour 1
+  // Control sequence 1 at offset 6: start display, palette, alpha, area 0..1 x 0..1, field offsets.
+  QByteArray start;
+  be16(start, 0);
+  be16(start, 30);  // the next sequence
+  start.append(QByteArray::fromHex("01" "033210" "04fff0" "05000001000001" "0600040005" "ff"));
+  QByteArray stop;  // control sequence 2 at offset 30: stop display after 100 ticks
+  be16(stop, 100);
+  be16(stop, 30);
+  stop.append(QByteArray::fromHex("02ff"));
+  QByteArray spu;
+  be16(spu, 4 + pixels.size() + start.size() + stop.size());
+  be16(spu, 4 + pixels.size());
+  spu.append(pixels).append(start).append(stop);
+
+  QByteArray payload = QByteArray::fromHex("818005" "2100010001" "20");  // PES header, PTS 0, DVD substream 0x20
+  payload.append(spu);
+  QByteArray stream = QByteArray::fromHex("000001BA4400040004010189C3F8");  // pack header, SCR 0
+  stream.append(QByteArray::fromHex("000001BD"));
+  be16(stream, static_cast<int>(payload.size()));
+  stream.append(payload).append(QByteArray::fromHex("000001B9"));
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(stream) == stream.size();
+}
+
 }  // namespace
 
 TEST(CodecHelpers, VideoEncoderByContainer) {
@@ -89,21 +121,40 @@ TEST(CodecHelpers, SubtitleCodecByContainer) {
 }
 
 TEST(CodecHelpers, SubtitleArgsDropPictureStreamsAndNumberOutputsByPosition) {
-  const std::vector<SubtitleStream> mixed = {subtitle("dvdsub"), subtitle("subrip"), subtitle("mov_text")};
+  const std::vector<SubtitleStream> mixed = {subtitle("dvd_subtitle"), subtitle("subrip"), subtitle("mov_text")};
   // The output's first subtitle stream is the input's second: "-c:s:0" with "-map 0:s:1".
   EXPECT_EQ(getSubtitleCodecArgs(mixed, "mkv"),
             QStringList({"-c:s:0", "ass", "-map", "0:s:1", "-c:s:1", "ass", "-map", "0:s:2"}));
   EXPECT_EQ(getSubtitleCodecArgs(mixed, "MP4"),
             QStringList({"-c:s:0", "mov_text", "-map", "0:s:1", "-c:s:1", "mov_text", "-map", "0:s:2"}));
 
+  // The names ffprobe gives for Blu-ray, DVB, teletext, DivX and DVD subtitles.
   const std::vector<SubtitleStream> pictures = {subtitle("hdmv_pgs_subtitle"), subtitle("dvb_subtitle"),
-                                                subtitle("teletext"), subtitle("xsub"), subtitle("dvdsub")};
+                                                subtitle("dvb_teletext"), subtitle("xsub"), subtitle("dvd_subtitle")};
   EXPECT_TRUE(getSubtitleCodecArgs(pictures, "mkv").isEmpty());
   EXPECT_TRUE(getSubtitleCodecArgs(std::vector<SubtitleStream>{}, "mkv").isEmpty());
 
-  const std::vector<SubtitleStream> text = {subtitle("subrip"), subtitle("dvdsub"), subtitle("ass")};
+  const std::vector<SubtitleStream> text = {subtitle("subrip"), subtitle("dvd_subtitle"), subtitle("ass")};
   EXPECT_EQ(getSubtitleCodecArgs(text, "webm"),
             QStringList({"-c:s:0", "webvtt", "-map", "0:s:0", "-c:s:1", "webvtt", "-map", "0:s:2"}));
+}
+
+// Every name of the picture list is a subtitle codec of this ffmpeg, spelled as ffprobe writes
+// it (decoder names such as "dvdsub" never appear in a probe).
+TEST(CodecHelpersSmoke, PictureSubtitleNamesAreSubtitleCodecsOfFfmpeg) {
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-hide_banner", "-codecs"});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+  QStringList subtitleCodecs;
+  // Lines look like " DES... dvd_subtitle   DVD subtitles (decoders: dvdsub ) (encoders: dvdsub )".
+  for (const QString& line : QString::fromUtf8(ffmpeg.readAllStandardOutput()).split('\n')) {
+    const QStringList fields = line.simplified().split(' ');
+    if (fields.size() >= 2 && fields[0].size() == 6 && fields[0][2] == 'S') subtitleCodecs << fields[1];
+  }
+  ASSERT_TRUE(subtitleCodecs.contains("subrip"));
+  EXPECT_EQ(bitmapSubtitleCodecs().size(), 5);
+  for (const QString& name : bitmapSubtitleCodecs()) EXPECT_TRUE(subtitleCodecs.contains(name)) << name.toStdString();
+  for (const char* name : {"dvd_subtitle", "dvb_teletext"}) EXPECT_TRUE(bitmapSubtitleCodecs().contains(name)) << name;
 }
 
 TEST(CodecHelpers, NoSubtitleArgsForContainersFfmpegCannotWriteThemInto) {
@@ -114,7 +165,7 @@ TEST(CodecHelpers, NoSubtitleArgsForContainersFfmpegCannotWriteThemInto) {
 }
 
 TEST(CodecHelpers, SubtitleArgsFromAMediaInformationMap) {
-  std::map<int, SubtitleStream> streams = {{0, subtitle("dvdsub")}, {1, subtitle("subrip")}};
+  std::map<int, SubtitleStream> streams = {{0, subtitle("dvd_subtitle")}, {1, subtitle("subrip")}};
   EXPECT_EQ(getSubtitleCodecArgs(streams, "mov"), QStringList({"-c:s:0", "mov_text", "-map", "0:s:1"}));
 }
 
@@ -162,18 +213,22 @@ TEST(CodecHelpersSmoke, ArgumentsMuxIntoEveryOutputContainer) {
   }
 }
 
-// After a dropped picture subtitle the kept one is the output's first subtitle stream; naming
-// its codec by the input position ("-c:s:1") would leave the output stream without an encoder.
-TEST(CodecHelpersSmoke, KeptSubtitleAfterADroppedOneGetsItsCodec) {
+// A real DVD picture subtitle before a text one, as ffprobe reports them: the picture stream is
+// dropped and the kept text stream is the output's first subtitle stream (naming its codec by
+// the input position, "-c:s:1", would leave it without an encoder).
+TEST(CodecHelpersSmoke, ARealDvdSubtitleIsDroppedAndTheTextOneKept) {
   QTemporaryDir dir;
-  const QString single = fixtures::videoWithSubtitle(dir.path(), "one.mkv", 1.0);
-  ASSERT_FALSE(single.isEmpty());
+  const QString text = fixtures::videoWithSubtitle(dir.path(), "one.mkv", 1.0);
+  ASSERT_FALSE(text.isEmpty());
+  const QString picture = QDir(dir.path()).absoluteFilePath("dvd.mpg");
+  ASSERT_TRUE(writeDvdSubtitle(picture));
   const QString input = QDir(dir.path()).absoluteFilePath("two.mkv");
-  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", single, "-map", "0:v",
-                                           "-map", "0:a", "-map", "0:s", "-map", "0:s", "-c", "copy", input}));
-  MediaInformation info = MediaInformation::fromJson(records_test::probeJson(input));
+  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", text, "-f", "mpeg", "-i",
+                                           picture, "-map", "0:v", "-map", "0:a", "-map", "1:s", "-map", "0:s", "-c",
+                                           "copy", input}));
+  const MediaInformation info = MediaInformation::fromJson(records_test::probeJson(input));
   ASSERT_EQ(info.subtitleCount(), 2);
-  info.subtitleStreams.at(0).codec_name = "dvdsub";  // stands for a picture subtitle we cannot make here
+  ASSERT_EQ(info.subtitleStreams.at(0).codec_name, "dvd_subtitle");
 
   for (const char* container : {"mp4", "mov", "mkv", "webm"}) {
     const auto out = convert(input, QDir(dir.path()).absoluteFilePath(QStringLiteral("kept.%1").arg(container)), info,

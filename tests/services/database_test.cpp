@@ -55,6 +55,14 @@ class RawFile {
     QSqlQuery query(QSqlDatabase::database(_name, false));
     return query.exec(sql);
   }
+  // The "detail" lines of the statement's query plan.
+  QStringList plan(const QString& sql) {
+    QSqlQuery query(QSqlDatabase::database(_name, false));
+    QStringList out;
+    if (!query.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) return {QStringLiteral("error: ") + sql};
+    while (query.next()) out << query.value(3).toString();
+    return out;
+  }
 
  private:
   QString _name;
@@ -352,6 +360,47 @@ TEST_F(DatabaseTest, AFileOfAnotherSchemaVersionFailsEveryStatementAndIsLeftAlon
   EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 2);
   EXPECT_EQ(raw.column("SELECT data FROM all_output_files"), QStringList({"kept"}));
   EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'playgrounds'").toInt(), 0);
+}
+
+// Files written before the history had its indexes are version 1 too: they open unchanged apart
+// from the indexes, and every history page and count is then read through an index.
+TEST_F(DatabaseTest, AVersionOneFileWithoutIndexesOpensAndReadsItsHistoryThroughThem) {
+  {
+    RawFile raw(filePath());
+    ASSERT_TRUE(raw.exec(database->allOutputFiles().createStatement));
+    ASSERT_TRUE(raw.exec(database->playgrounds().createStatement));
+    ASSERT_TRUE(raw.exec(database->analitycsToSend().createStatement));
+    ASSERT_TRUE(raw.exec("PRAGMA user_version = 1"));
+    for (int i = 0; i < 12; ++i) {
+      const OutputFile record = file(i % 2 ? TaskFrom::videoConverter : TaskFrom::gifMaker, base.addSecs(i));
+      ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO all_output_files (data, file_id, task_from, created_at) "
+                                          "VALUES ('%1', '%2', '%3', %4)")
+                               .arg(QString::fromStdString(record.toJson().dump()), record.id,
+                                    taskFromText(record.from))
+                               .arg(base.toSecsSinceEpoch() + i)));
+    }
+  }
+  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 12);
+  EXPECT_EQ(awaitTask(database->getHistory(10, TaskFrom::all)).size(), 2);
+  EXPECT_EQ(awaitTask(database->getHistory(0, TaskFrom::gifMaker)).size(), 6);
+
+  RawFile raw(filePath());
+  EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 1);
+  EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+            QStringList({"all_output_files_by_origin_and_time", "all_output_files_by_time"}));
+  const struct {
+    const char* sql;
+  } queries[] = {
+      {"SELECT * FROM all_output_files ORDER BY created_at DESC, id DESC LIMIT 10 OFFSET 490"},
+      {"SELECT * FROM all_output_files WHERE task_from = 'TaskFrom.gifMaker' ORDER BY created_at DESC, id DESC "
+       "LIMIT 10 OFFSET 0"},
+      {"SELECT COUNT(*) AS c FROM all_output_files WHERE task_from = 'TaskFrom.gifMaker'"},
+  };
+  for (const auto& q : queries) {
+    const QString plan = raw.plan(q.sql).join(" | ");
+    EXPECT_TRUE(plan.contains("USING INDEX") || plan.contains("USING COVERING INDEX")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();  // no sort of the whole table
+  }
 }
 
 TEST_F(DatabaseTest, AFolderThatDoesNotExistFailsTheStatementWithAnError) {

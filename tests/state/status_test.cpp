@@ -246,19 +246,21 @@ TEST_F(StatusTest, AFailedMetadataReplaceIsReportedAndKeepsTheRealOutputPath) {
   EXPECT_TRUE(reports->mentions("could not replace"));
 }
 
-TEST_F(StatusTest, ASuccessThatCannotBeStoredIsReportedMarkedFailedAndEndsItsTurn) {
+// The output exists (and with delete-original on, its input is gone): a history row that cannot
+// be written must not turn the task into a failure.
+TEST_F(StatusTest, ASuccessThatCannotBeStoredStaysASuccessTellsTheUserAndEndsTheBatch) {
   const auto file = queue(TaskFrom::videoConverter, scratch() + "/in.mp4", scratch() + "/in_(1).mp4");
   provider->queuedCount = 1;
   const int refreshBefore = Cache::refreshNotifier().value();
   Cache::resetForTesting();  // the history can no longer be written
   deliver(success(file->id, *file->outputPath));
-  ASSERT_TRUE(waitUntil([&] { return file->status == OutputStatus::failed; }));
-  EXPECT_TRUE(provider->outputs.contains(file->id));
-  EXPECT_EQ(provider->queuedCount, 0);
+  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.contains(file->id); }));
+  EXPECT_EQ(file->status, OutputStatus::success);
+  EXPECT_EQ(provider->queuedCount, 0);  // the batch is over, as after a stored success
   EXPECT_EQ(provider->doneCount, 0);
   EXPECT_EQ(Cache::refreshNotifier().value(), refreshBefore);
-  EXPECT_FALSE(reports->reports.empty());
-  EXPECT_TRUE(provider->rebuildKeys.contains("outputList"));
+  EXPECT_EQ(feedback->toasts(), QStringList{"in_(1).mp4 is done, but the history could not be saved"});
+  EXPECT_TRUE(reports->mentions("Cache.database"));
 }
 
 TEST_F(StatusTest, AnOutputNameIsHandedOutAgainOnceItsTaskEnds) {

@@ -1,14 +1,20 @@
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -31,6 +37,9 @@ using worker_test::patternArgs;
 using worker_test::waitUntil;
 
 namespace {
+
+// Set in the copy of this test binary that runs in a mount namespace of its own.
+constexpr const char* kInPrivateMounts = "TERVIK_TEST_IN_PRIVATE_MOUNTS";
 
 void touch(const QString& path, const QByteArray& bytes = "x") {
   QFile f(path);
@@ -422,6 +431,100 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
   }
 }
 
+// A truncated file still claims its whole length in its header: it converts "successfully" into a
+// much shorter output, which must not cost the user the original.
+TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) {
+  init();
+  const QString whole = path("whole.mkv");
+  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=160x120:rate=25:duration=6", "-c:v", "libx264", "-preset",
+                                           "ultrafast", "-g", "25", whole}));
+  QByteArray bytes;
+  {
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    bytes = file.readAll();
+  }
+  const struct {
+    const char* id;
+    double share;  // of the file's bytes kept
+    bool deleted;
+  } cases[] = {{"truncated", 0.3, false}, {"whole", 1.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString input = path(QStringLiteral("%1.mkv").arg(c.id));
+    if (input != whole) touch(input, bytes.left(static_cast<qsizetype>(bytes.size() * c.share)));
+    const auto claimed = QCoro::waitFor(runTask->getMediaInformation(input));
+    ASSERT_TRUE(claimed.has_value());
+    EXPECT_EQ(claimed->duration(), std::chrono::microseconds(6s));  // what the header says
+    const QString out = path(QStringLiteral("%1_out.mp4").arg(c.id));
+    const auto expected = std::chrono::duration_cast<std::chrono::milliseconds>(claimed->duration());
+    start({ffmpegTask(c.id, {{"-i", input, "-c:v", "libx264", "-preset", "ultrafast", out}}, out, {expected},
+                      {input}, true)});
+    ASSERT_TRUE(waitIdle());
+    const auto terminal = log.terminalOf(c.id);
+    ASSERT_EQ(terminal.size(), 1);
+    EXPECT_EQ(terminal[0].status, OutputStatus::success);  // the output is kept and shown
+    ASSERT_TRUE(terminal[0].outputInfo.has_value());
+    EXPECT_EQ(QFile::exists(input), !c.deleted);
+    EXPECT_TRUE(QFile::exists(out));
+  }
+}
+
+TEST_F(RunTaskTest, AnOutputMatchesItsExpectedDurationWithinHalfASecondOrOnePercent) {
+  using std::chrono::microseconds;
+  const struct {
+    microseconds actual, expected;
+    bool matches;
+  } cases[] = {
+      {microseconds(10s), microseconds(10s), true},      {microseconds(9600ms), microseconds(10s), true},
+      {microseconds(10400ms), microseconds(10s), true},  {microseconds(9400ms), microseconds(10s), false},
+      {microseconds(2800ms), microseconds(10s), false},  {microseconds(3590s), microseconds(3600s), true},
+      {microseconds(3500s), microseconds(3600s), false}, {microseconds(0), microseconds(10s), false},
+      {microseconds(10s), microseconds(0), false},       {microseconds(0), microseconds(0), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunTask::durationMatches(c.actual, c.expected), c.matches)
+        << c.actual.count() << " of " << c.expected.count();
+  }
+}
+
+// The probe of a finished output runs beside the next task's process, and still every message
+// (progress too) goes out in the order of one task after another: the next task's "running" and
+// its samples only after the finished one's success.
+TEST_F(RunTaskTest, TheOutputProbeRunsBesideTheNextTaskAndMessagesKeepTheirOrder) {
+  const FakeTool fake = writeFakeTool(dir.path(), "ffmpeg");
+  const QString started = path("b-started"), gateLog = path("gate.log");
+  // ffprobe waits (at most 10 s) until the next task's process has started, then probes.
+  QFile probe(path("ffprobe"));
+  ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+  probe.write(QStringLiteral("#!/bin/sh\ni=0\n"
+                             "while [ ! -e '%1' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                             "if [ -e '%1' ]; then echo beside >> '%2'; else echo after >> '%2'; fi\n"
+                             "exec /usr/bin/ffprobe \"$@\"\n")
+                  .arg(started, gateLog)
+                  .toUtf8());
+  probe.close();
+  QFile::setPermissions(path("ffprobe"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  init(fake.path);
+
+  QStringList order;
+  QObject::connect(log.statusPort.get(), &StatusReceivePort::received, &log, [&](const TaskStatusMessage& m) {
+    order << m.id + ":" + (m.status == OutputStatus::running ? "running" : m.status == OutputStatus::success ? "success" : "other");
+  });
+  QObject::connect(log.progressPort.get(), &ProgressReceivePort::received, &log,
+                   [&](const Statistics&) { order << "sample"; });
+  const QStringList b = {"fake:write", started, "fake:out", "out_time=00:00:00.500000\\n", "fake:sleep", "0.3",
+                         "fake:write", path("b.mp4")};
+  start({ffmpegTask("a", {{"fake:write", path("a.mp4")}}, path("a.mp4")), ffmpegTask("b", {b}, path("b.mp4")),
+         ffmpegTask("c", {{"fake:write", path("c.mp4")}}, path("c.mp4"))});
+  ASSERT_TRUE(waitIdle(60s));
+  EXPECT_EQ(order, QStringList({"a:running", "a:success", "b:running", "sample", "b:success", "c:running", "c:success"}));
+  QFile gate(gateLog);
+  ASSERT_TRUE(gate.open(QIODevice::ReadOnly));
+  EXPECT_EQ(gate.readAll(), "beside\nbeside\nbeside\n");  // a's probe saw b start
+}
+
 TEST_F(RunTaskTest, AFinishedOutputIsKeptWhenTheProbeCannotStart) {
   const FakeTool fake = writeFakeTool(dir.path(), "ffmpeg");  // no ffprobe beside it
   init(fake.path);
@@ -529,18 +632,51 @@ TEST_F(RunTaskTest, UnreadableInputsAndUnwritableOutputsFailWithOneReportEach) {
   EXPECT_TRUE(QFile::exists(path("zero.mp4")));  // inputs are never touched by a failure
 }
 
+// Root writes through any permission bits, so for root (as in CI) the folder is a read-only
+// mount instead: the test runs again in a mount namespace of its own (unshare), where it mounts
+// a read-only tmpfs on the folder. Nothing outside that process sees the mount.
 TEST_F(RunTaskTest, AnOutputFolderWithoutWritePermissionFailsTheTask) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  const QString locked = path("locked");
+  ASSERT_TRUE(QDir().mkpath(locked));
+  if (geteuid() == 0) {
+    if (!qEnvironmentVariableIsSet(kInPrivateMounts)) {
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QString::fromLatin1(kInPrivateMounts), QStringLiteral("1"));
+      child.setProcessEnvironment(env);
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "--",
+                                              QCoreApplication::applicationFilePath(), filter});
+      ASSERT_TRUE(child.waitForFinished(120000));
+      const QString output = QString::fromUtf8(child.readAll());
+      EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+      EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+      EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+      return;
+    }
+    ASSERT_EQ(mount("tmpfs", QFile::encodeName(locked).constData(), "tmpfs", MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+  } else {
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  }
+  QFile probe(locked + "/can-write");
+  ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is writable";
+
   init();
-  QDir().mkpath(path("locked"));
-  QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const QString out = path("locked/o.mp4");
-  start({ffmpegTask("t", {patternArgs(out, 0.2)}, out), ffmpegTask("n", {patternArgs(path("n.mp4"), 0.2)}, path("n.mp4"))});
+  const QString out = locked + "/o.mp4";
+  start({ffmpegTask("t", {patternArgs(out, 0.2)}, out, {200ms}),
+         ffmpegTask("n", {patternArgs(path("n.mp4"), 0.2)}, path("n.mp4"), {200ms})});
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(log.terminalOf("t")[0].status, OutputStatus::failed);
   EXPECT_EQ(log.terminalOf("n")[0].status, OutputStatus::success);
   EXPECT_EQ(reports->count("ffmpeg"), 1);
-  QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (geteuid() == 0) {
+    umount(QFile::encodeName(locked).constData());
+  } else {
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 TEST_F(RunTaskTest, PathsWithSpacesQuotesNonAsciiAndLeadingDashesWork) {

@@ -31,11 +31,17 @@ QCoro::Task<void> Cache::init() {
     throw std::runtime_error(("The data folder \"" + folder + "\" cannot be created.").toStdString());
   }
   auto database = std::make_unique<AppDatabase>(AppDatabase::_openConnection(folder));
+  // A stored history is checked now, as the settings file is: a damaged one stops the start
+  // with its own message instead of showing an empty history. A missing one is made by the
+  // first statement.
+  if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("output_files.sqlite")))) {
+    QCoro::Task<void> opened = database->open();
+    co_await std::move(opened);
+  }
   auto box = std::make_unique<BoxStorageImplementation>(
       std::make_shared<SettingsBox>(SettingsBox::open(folder, QStringLiteral("settingsBox"))));
   appDatabase = database.release();
   settingsStore = box.release();
-  co_return;
 }
 
 BoxStorageImplementation& Cache::settingsBox() {

@@ -15,8 +15,9 @@ class Cache {
   Cache() = delete;
 
   // Creates "<app-support>/Tervik/data" with every missing parent, makes the database object
-  // (its file opens with the first statement) and opens the box "settingsBox". Fails when the
-  // folder cannot be created or the box cannot be read.
+  // and opens the box "settingsBox". An existing database file is opened and checked now; a
+  // missing one is created by the first statement. Fails, leaving both files unchanged, when the
+  // folder cannot be created, the box cannot be read or the database is damaged.
   static QCoro::Task<void> init();
 
   static BoxStorageImplementation& settingsBox();

@@ -1,0 +1,61 @@
+#include "support/event_loop_latency_probe.h"
+
+#include <algorithm>
+#include <cmath>
+
+EventLoopLatencyProbe::EventLoopLatencyProbe(int intervalMs) : _intervalMs(intervalMs) {
+  _timer.setTimerType(Qt::PreciseTimer);
+  _timer.setInterval(_intervalMs);
+  QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
+}
+
+void EventLoopLatencyProbe::start() {
+  _stallsNs.clear();
+  _longestNs = 0;
+  _longestEndNs = 0;
+  _clock.start();
+  _lastNs = 0;
+  _timer.start();
+}
+
+void EventLoopLatencyProbe::stop() { _timer.stop(); }
+
+void EventLoopLatencyProbe::tick() {
+  const std::int64_t now = _clock.nsecsElapsed();
+  const std::int64_t late = now - _lastNs - static_cast<std::int64_t>(_intervalMs) * 1000000;
+  const std::int64_t stall = std::max<std::int64_t>(0, late);
+  if (stall > _longestNs) {
+    _longestNs = stall;
+    _longestEndNs = now;
+  }
+  _stallsNs.push_back(stall);
+  _lastNs = now;
+}
+
+double EventLoopLatencyProbe::longestStallMs() const {
+  return static_cast<double>(_longestNs) / 1e6;
+}
+
+double EventLoopLatencyProbe::longestStallEndMs() const { return static_cast<double>(_longestEndNs) / 1e6; }
+
+double EventLoopLatencyProbe::stallPercentileMs(double share) const {
+  if (_stallsNs.empty()) return 0.0;
+  std::vector<std::int64_t> sorted = _stallsNs;
+  std::sort(sorted.begin(), sorted.end());
+  const auto index = static_cast<size_t>(std::clamp(std::ceil(share * static_cast<double>(sorted.size())) - 1.0, 0.0,
+                                                    static_cast<double>(sorted.size() - 1)));
+  return static_cast<double>(sorted[index]) / 1e6;
+}
+
+int EventLoopLatencyProbe::stallsOver(double ms) const {
+  const auto limit = static_cast<std::int64_t>(ms * 1e6);
+  return static_cast<int>(std::count_if(_stallsNs.begin(), _stallsNs.end(), [&](std::int64_t s) { return s > limit; }));
+}
+
+QString EventLoopLatencyProbe::summary() const {
+  return QStringLiteral("longest %1 ms, p99 %2 ms, %3 over 16 ms, %4 ticks")
+      .arg(longestStallMs(), 0, 'f', 1)
+      .arg(stallPercentileMs(0.99), 0, 'f', 1)
+      .arg(stallsOver(16.0))
+      .arg(ticks());
+}

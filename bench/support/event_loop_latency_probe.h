@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+// Measures how long the event loop of the thread it lives on goes without serving events: a
+// precise timer asks to fire every `interval`; whatever a tick comes later than that was a stall
+// (the thread was busy elsewhere). Start it before the work, stop it after, read the figures.
+//
+//   EventLoopLatencyProbe probe;
+//   probe.start();
+//   ... run the work on this thread's event loop ...
+//   probe.stop();
+//   std::printf("longest stall %.1f ms\n", probe.longestStallMs());
+class EventLoopLatencyProbe {
+ public:
+  explicit EventLoopLatencyProbe(int intervalMs = 2);
+  EventLoopLatencyProbe(const EventLoopLatencyProbe&) = delete;
+  EventLoopLatencyProbe& operator=(const EventLoopLatencyProbe&) = delete;
+
+  void start();
+  void stop();
+
+  // The longest time past a tick's due time, in milliseconds (0 before any tick).
+  double longestStallMs() const;
+  // The stall below which `share` (0 to 1) of the ticks stayed, in milliseconds.
+  double stallPercentileMs(double share) const;
+  // Ticks that came more than `ms` late.
+  int stallsOver(double ms) const;
+  int ticks() const { return static_cast<int>(_stallsNs.size()); }
+  // When the tick after the longest stall came, in milliseconds since start(): what ran just
+  // before it is what stalled the loop.
+  double longestStallEndMs() const;
+  // Milliseconds since start(), on the probe's clock (for timelines of the work).
+  double elapsedMs() const { return static_cast<double>(_clock.nsecsElapsed()) / 1e6; }
+  // "longest 12.3 ms, p99 4.1 ms, 3 over 16 ms, 1234 ticks"
+  QString summary() const;
+
+ private:
+  void tick();
+
+  int _intervalMs;
+  QTimer _timer;
+  QElapsedTimer _clock;
+  std::int64_t _lastNs = 0;
+  std::vector<std::int64_t> _stallsNs;
+  std::int64_t _longestNs = 0;
+  std::int64_t _longestEndNs = 0;
+};
