@@ -8,11 +8,12 @@
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
-#include "screens/home/themed_selectable_text.h"
 #include "screens/home/shell_button.h"
+#include "screens/home/themed_selectable_text.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icon_view.h"
+#include "widgets/outlined_box.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -20,24 +21,6 @@ namespace {
 constexpr QRgb kVerifiedGreen = 0xFF4CAF50;
 const Icon kCopyIcon = Icon::material(0xE14D);      // content copy
 const Icon kVerifiedIcon = Icon::material(0xEF76);  // verified
-
-// The box around the field: a 1-wide line in the border colour, corners of radius 8.
-class FieldBox : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Fh& set = ThemeProvider::of(this);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(box, set.surface);
-    p.setPen(QPen(set.border, 1));
-    p.drawPath(box);
-  }
-};
 
 }  // namespace
 
@@ -54,7 +37,7 @@ EnterPathTextField::EnterPathTextField(Params params, QWidget* parent)
   commandRow->setSpacing(8);
   commandRow->addWidget(new TextLabel(QStringLiteral("Run the command to know the path:"), TextStyle{13, 400, 0, {}},
                                       [](const Fh& set) { return set.text; }));
-  auto* commandBox = new FieldBox;
+  auto* commandBox = new OutlinedBox;
   auto* commandBoxRow = new QHBoxLayout(commandBox);
   commandBoxRow->setContentsMargins(8, 2, 4, 2);
   commandBoxRow->setSpacing(4);
@@ -81,7 +64,7 @@ EnterPathTextField::EnterPathTextField(Params params, QWidget* parent)
   auto* fieldLine = new QHBoxLayout;
   fieldLine->setContentsMargins(0, 0, 0, 0);
   fieldLine->setSpacing(8);
-  _fieldBox = new FieldBox;
+  _fieldBox = new OutlinedBox;
   _fieldBox->setFixedHeight(30);
   auto* fieldRow = new QHBoxLayout(_fieldBox);
   fieldRow->setContentsMargins(8, 0, 8, 0);

@@ -11,6 +11,7 @@
 #include "screens/home/shell_button.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/dialog_box.h"
+#include "widgets/outlined_box.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -30,24 +31,6 @@ class PasswordFieldStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
     if (metric == PM_TextCursorWidth) return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-// The box around the field: surface fill, a 1-wide line in the border colour, radius 8.
-class FieldBox : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Fh& set = ThemeProvider::of(this);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(box, set.surface);
-    p.setPen(QPen(set.border, 1));
-    p.drawPath(box);
   }
 };
 
@@ -73,7 +56,7 @@ GetSudoPassDialog::GetSudoPassDialog(Submit onSubmit, std::function<void()> onCa
   column->addWidget(text);
   column->addStretch(1);
 
-  auto* box = new FieldBox;
+  auto* box = new OutlinedBox;
   box->setFixedHeight(36);
   auto* boxRow = new QHBoxLayout(box);
   boxRow->setContentsMargins(10, 0, 10, 0);

@@ -16,8 +16,8 @@
 #include "engine/engine_effect_view.h"
 #include "providers/task_base.h"
 #include "providers/theme_provider.h"
-#include "screens/home/themed_selectable_text.h"
 #include "screens/home/shell_button.h"
+#include "screens/home/themed_selectable_text.h"
 #include "screens/home/url_launcher.h"
 #include "screens/setup/enter_path_text_field.h"
 #include "utils/cache/box_storage_implementation.h"
@@ -28,6 +28,7 @@
 #include "widgets/activity_indicator.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
+#include "widgets/outlined_box.h"
 #include "widgets/text_label.h"
 #include "widgets/toast.h"
 
@@ -54,23 +55,7 @@ TextLabel* paragraph(const QString& text) {
 
 // A rounded box with a selectable command and a button that copies it.
 QWidget* commandBox(const QString& command) {
-  class Box : public QWidget {
-   public:
-    using QWidget::QWidget;
-
-   protected:
-    void paintEvent(QPaintEvent*) override {
-      QPainter p(this);
-      p.setRenderHint(QPainter::Antialiasing);
-      const Fh& set = ThemeProvider::of(this);
-      QPainterPath box;
-      box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-      p.fillPath(box, set.surface);
-      p.setPen(QPen(set.border, 1));
-      p.drawPath(box);
-    }
-  };
-  auto* box = new Box;
+  auto* box = new OutlinedBox;
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 6, 6, 6);
   row->setSpacing(10);
