@@ -5,14 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_test_host.h"
 #include "models/app_database.h"
 #include "models/output_file.h"
 #include "services/services_test_util.h"
 #include "support/app_folder.h"
-#include "utils/cache/box_storage_implementation.h"
+#include "tervik_app.h"
 #include "utils/cache/cache.h"
 
 using services_test::awaitTask;
@@ -102,6 +105,28 @@ TEST_F(DamagedHistoryTest, AStoredHistoryIsOpenedAndCheckedAtStartAndAMissingOne
   QFile::remove(databaseFile());
   awaitTask(Cache::init());
   EXPECT_FALSE(QFileInfo::exists(databaseFile()));
+}
+
+// Through the start-up sequence: the one clear message of a failed start, and no root view.
+TEST_F(DamagedHistoryTest, TheStartEndsWithTheMessageAndBuildsNoRootView) {
+  storeHistory(3);
+  const QByteArray damaged(9000, 'z');
+  writeAll(databaseFile(), damaged);
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* rootView = new QWidget(&window);
+  layout->addWidget(rootView);
+  EngineTestHost host(&window);
+  QStringList failures;
+  setStartFailureHandler([&](const QString& message) { failures << message; });
+  awaitTask(tervikMain(rootView));
+  setStartFailureHandler({});
+
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.first().contains(databaseFile() + "\" is damaged")) << failures.first().toStdString();
+  EXPECT_EQ(rootView->findChild<TervikApp*>(), nullptr);
+  EXPECT_EQ(readAll(databaseFile()), damaged);
 }
 
 }  // namespace
