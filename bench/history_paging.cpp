@@ -226,6 +226,37 @@ int main(int argc, char** argv) {
                 *std::max_element(layouts.begin(), layouts.end()), median(frames),
                 *std::max_element(frames.begin(), frames.end()));
   }
+
+  // The same controller figures without the history indexes, as files had them before: every
+  // page and count then reads (and sorts) the whole table.
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dropper"));
+    db.setDatabaseName(Cache::dataFolder() + QStringLiteral("/output_files.sqlite"));
+    db.open();
+    QSqlQuery drop(db);
+    drop.exec(QStringLiteral("DROP INDEX all_output_files_by_time"));
+    drop.exec(QStringLiteral("DROP INDEX all_output_files_by_origin_and_time"));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("dropper"));
+  {
+    std::vector<double> firsts;
+    for (int run = 0; run < 10; ++run) {
+      OutputListController controller(Cache::database(), nullptr, 0ms);
+      timer.restart();
+      QCoro::waitFor(controller.getHistory());
+      firsts.push_back(ms(timer.nsecsElapsed()));
+    }
+    OutputListController controller(Cache::database(), nullptr, 0ms);
+    double last = 0;
+    for (int p = 0; p < kPages; ++p) {
+      QElapsedTimer one;
+      one.start();
+      QCoro::waitFor(controller.getHistory());
+      last = ms(one.nsecsElapsed());
+    }
+    std::printf("without the indexes: controller first page median %.2f ms, page %d %.2f ms\n", median(firsts), kPages,
+                last);
+  }
   Cache::resetForTesting();
   return 0;
 }

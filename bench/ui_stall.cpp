@@ -27,6 +27,7 @@
 #include "providers/theme_provider.h"
 #include "screens/output_list/output_list_page.h"
 #include "support/event_loop_latency_probe.h"
+#include "support/timed_application.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
@@ -143,10 +144,12 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     probe.start();
+    app.startRecording();
     provider.addToQueue(inputs, nullptr, TaskFrom::videoConverter);
     waitUntil([&] { return stored == kClips && provider.outputs.isEmpty(); });
     spin(300);  // the last reload of the page
     probe.stop();
+    app.stopRecording();
     std::printf("round %d: 20-task queue with the outputs page shown, %lld ms: %s\n", round + 1,
                 static_cast<long long>(timer.elapsed()), qPrintable(probe.summary()));
     const double end = probe.longestStallEndMs();
@@ -156,6 +159,9 @@ int main(int argc, char** argv) {
     }
     std::printf("  longest stall ended at %.0f ms; just before it: %s\n", end,
                 before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
+    // The probe's clock started a moment before the application's: compare with a margin.
+    const QStringList slow = app.slowEventsBefore(end + 5.0, probe.longestStallMs() + 10.0);
+    std::printf("  slow deliveries in it: %s\n", slow.isEmpty() ? "none" : qPrintable(slow.join(QStringLiteral("; "))));
     longest.push_back(probe.longestStallMs());
     removeOutputs(inDir);
   }

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kTasks = 20;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 QStringList encodeArgs(const QString& output) {
   return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
