@@ -1,7 +1,6 @@
 #include "engine/engine_app_entry.h"
 #include "engine/engine_binding.h"
-#include "screens/setup/automatic_setup.h"
-#include "screens/viewers/register_viewers.h"
+#include "register_screens.h"
 #include "tervik_app.h"
 #include "utils/error_catcher/error_catcher.h"
 
@@ -9,7 +8,6 @@
 // The start-up runs on as the window's replies come in; the entry returns at its first wait.
 ENGINE_APP_ENTRY void tervikAppMain(EngineBinaryMessenger* messenger, QWidget* rootView) {
   EngineBinding::bind(messenger, rootView);
-  registerAutomaticSetup();
-  registerViewers();
+  registerScreens();
   runUnawaited(tervikMain(rootView));
 }

@@ -8,6 +8,7 @@
 #include "pages/pages_test_support.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
+#include "screens/viewers/register_viewers.h"
 #include "widgets/editor_registry.h"
 #include "widgets/get_edit_info.h"
 #include "widgets/hover_icon_button.h"
@@ -282,6 +283,10 @@ TEST_F(TilesTest, EditedImageShowsItsNewSummaryAfterTheEditorCallsBack) {
 }
 
 TEST_F(TilesTest, ThumbnailsSayWhenTheirViewerIsNotAvailable) {
+  // The test main registers the real viewers; this case is about a program without them.
+  EditorRegistry::instance().setVideoPlayer({});
+  EditorRegistry::instance().setImageViewer({});
+  EditorRegistry::instance().setAudioPlayer({});
   auto* videoThumb = new HoverThumbnail("/m/a.mp4", std::nullopt);
   auto* imageThumb = new HoverImageThumbnail("/nowhere/a.png");
   auto* audioThumb = new HoverAudioThumbnail("/m/a.mp3", "a.mp3", std::nullopt);
@@ -307,5 +312,5 @@ TEST_F(TilesTest, ThumbnailsSayWhenTheirViewerIsNotAvailable) {
   EXPECT_TRUE(videoThumb->toolTip().isEmpty());
   videoThumb->open();
   EXPECT_EQ(opened, "/m/a.mp4");
-  EditorRegistry::instance().setVideoPlayer({});
+  registerViewers();
 }

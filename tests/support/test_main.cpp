@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "register_screens.h"
+
 // Every test process gets its own HOME and data folders, so no test reads or writes the
 // developer's real settings, history or thumbnails.
 int main(int argc, char** argv) {
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
 
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  registerScreens();
   return RUN_ALL_TESTS();
 }

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "providers/screen_registry.h"
 #include "providers/task_base.h"
 #include "screens/output_list/empty_history_card.h"
 #include "screens/output_list/history_bar.h"
@@ -24,13 +23,6 @@ constexpr double kInset = 30.1;
 constexpr int kHistoryGap = 20;
 constexpr int kEndSpace = 60;
 constexpr QRgb kBarLine = 0x4D000000;
-
-// The shell opens this page for the screen id "output".
-[[maybe_unused]] const bool kRegistered = [] {
-  ScreenRegistry::instance().registerPage(QStringLiteral("output"),
-                                          [](QWidget* parent) { return new OutputListPage(parent); });
-  return true;
-}();
 
 }  // namespace
 

@@ -2,20 +2,9 @@
 
 #include <QHBoxLayout>
 
-#include "providers/screen_registry.h"
 #include "screens/video/video_compressor_in_options.h"
 #include "widgets/popup_menus/change_format_popup.h"
 #include "widgets/popup_menus/compress_pop_up.h"
-
-namespace {
-
-const bool kRegistered = [] {
-  ScreenRegistry::instance().registerPage(QStringLiteral("videoCompressor"),
-                                          [](QWidget* parent) { return new VideoCompressor(parent); });
-  return true;
-}();
-
-}  // namespace
 
 VideoCompressor::VideoCompressor(QWidget* parent) : VideoCompressor(TaskProvider::of(parent), parent) {}
 

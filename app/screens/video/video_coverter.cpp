@@ -2,23 +2,12 @@
 
 #include <QHBoxLayout>
 
-#include "providers/screen_registry.h"
 #include "screens/video/video_converter_in_options.h"
 #include "screens/video/wrap_layout.h"
 #include "utils/value_tables.h"
 #include "widgets/popup_menus/codec_pop_up.h"
 #include "widgets/popup_menus/my_chip.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
-
-namespace {
-
-const bool kRegistered = [] {
-  ScreenRegistry::instance().registerPage(QStringLiteral("videoConverter"),
-                                          [](QWidget* parent) { return new VideoCoverter(parent); });
-  return true;
-}();
-
-}  // namespace
 
 VideoCoverter::VideoCoverter(QWidget* parent) : VideoCoverter(TaskProvider::of(parent), parent) {}
 

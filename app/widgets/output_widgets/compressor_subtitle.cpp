@@ -11,18 +11,12 @@
 #include "theme.h"
 #include "utils/helpers.h"
 #include "widgets/output_widgets/coverter_subtitle.h"
-#include "widgets/output_widgets/output_summary_registry.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/text_label.h"
 #include "widgets/time_and_date.h"
 #include "widgets/trim_text.h"
 
 namespace {
-
-const OutputSummaryRegistrar kSummary(TaskFrom::videoCompressor,
-                                      [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {
-                                        return new CompressorSubtitle(file, pending, parent);
-                                      });
 
 constexpr QRgb kSmallerColor = 0xFF1D9965;
 constexpr QRgb kLargerColor = 0xFFF44336;

@@ -6,17 +6,11 @@
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
-#include "widgets/output_widgets/output_summary_registry.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"
 #include "widgets/trim_text.h"
 
 namespace {
-
-const OutputSummaryRegistrar kSummary(TaskFrom::videoConverter,
-                                      [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {
-                                        return new CoverterSubtitle(file, pending, parent);
-                                      });
 
 QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toUpper(); }
 

@@ -1,0 +1,15 @@
+#include "register_screens.h"
+
+#include "providers/screen_registry.h"
+#include "screens/output_list/output_list_page.h"
+#include "screens/setup/automatic_setup.h"
+#include "screens/video/register_video_tools.h"
+#include "screens/viewers/register_viewers.h"
+
+void registerScreens() {
+  ScreenRegistry::instance().registerPage(QStringLiteral("output"),
+                                          [](QWidget* parent) { return new OutputListPage(parent); });
+  registerAutomaticSetup();
+  registerViewers();
+  registerVideoTools();
+}
