@@ -152,6 +152,11 @@ QPointF getInnerRectOffset(QSizeF outer, QSizeF inner) {
   return QPointF((outer.width() - inner.width()) / 2, (outer.height() - inner.height()) / 2);
 }
 
+bool isPaddingColorText(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^(blur|#[0-9a-fA-F]{6})$"));
+  return pattern.match(text).hasMatch();
+}
+
 std::optional<QColor> colorFromHex(const QString& text) {
   static const QRegularExpression pattern(
       QStringLiteral("^#?([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));

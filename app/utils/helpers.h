@@ -67,6 +67,9 @@ QPointF getInnerRectOffset(QSizeF outer, QSizeF inner);
 
 // "#RGB", "#RRGGBB" or "#AARRGGBB" (the "#" optional, any case); null for any other text.
 std::optional<QColor> colorFromHex(const QString& text);
+// True for "blur" or a plain "#RRGGBB" (any case): the only padding texts that may be spliced
+// into a filter graph, whether typed, picked or read back from a stored record.
+bool isPaddingColorText(const QString& text);
 // "#RRGGBB", upper case; alpha left out.
 QString colorToHex(const QColor& colour);
 

@@ -178,6 +178,17 @@ TEST(Colours, ToHexIsUpperCaseWithoutAlpha) {
   EXPECT_EQ(colorToHex(QColor::fromRgba(0xFF0a0b0c)), "#0A0B0C");
 }
 
+TEST(Colours, PaddingTextsAreBlurOrSixDigitHex) {
+  for (const char* text : {"blur", "#00ff00", "#A0B1C2"}) {
+    EXPECT_TRUE(isPaddingColorText(QString::fromLatin1(text))) << text;
+  }
+  // Anything else could change the filter graph it is spliced into.
+  for (const char* text : {"", "Blur", "#FFF", "#80FF0000", "00FF00", "#00FF00;[0:v]null",
+                           "red", "#00FF00\n", "blur:1"}) {
+    EXPECT_FALSE(isPaddingColorText(QString::fromLatin1(text))) << text;
+  }
+}
+
 TEST(Identifiers, AreVersionFourUuidTexts) {
   const QString a = createUuidV4();
   const QString b = createUuidV4();
