@@ -153,7 +153,9 @@ QPointF getInnerRectOffset(QSizeF outer, QSizeF inner) {
 }
 
 bool isPaddingColorText(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral("^(blur|#[0-9a-fA-F]{6})$"));
+  // Anchored as a whole: "$" alone would let a trailing newline through.
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("blur|#[0-9a-fA-F]{6}")));
   return pattern.match(text).hasMatch();
 }
 
