@@ -160,8 +160,8 @@ bool isPaddingColorText(const QString& text) {
 }
 
 std::optional<QColor> colorFromHex(const QString& text) {
-  static const QRegularExpression pattern(
-      QStringLiteral("^#?([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+      QStringLiteral("#?([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})")));
   if (!pattern.match(text).hasMatch()) return std::nullopt;
   QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
   digits = digits.toUpper();

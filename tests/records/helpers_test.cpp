@@ -162,6 +162,7 @@ TEST(Colours, FromHexAcceptsThreeSixOrEightDigits) {
       {"#00000000", true, 0x00000000}, {"#80ff0000", true, 0x80FF0000}, {"007AFF", true, 0xFF007AFF},
       {"#abc", true, 0xFFAABBCC},      {"##fff", false, 0},            {"#ggg", false, 0},
       {"", false, 0},
+      {"#FFFFFF\n", false, 0},
   };
   for (const auto& c : cases) {
     const auto colour = colorFromHex(QString::fromLatin1(c.text));
