@@ -15,7 +15,7 @@
 #include "screens/video/video_compressor_in_options.h"
 #include "screens/video/video_converter_in_options.h"
 #include "screens/video/video_coverter.h"
-#include "screens/video/video_trim_opener.h"
+#include "widgets/trim_opener.h"
 #include "video/page_host.h"
 #include "video/video_test_support.h"
 #include "widgets/input_file_list.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "screens/video/video_trim_opener.h"
+#include "widgets/trim_opener.h"
 
 QWidget* VideoToolPage::createTrimEditor(const File& input, Duration start, Duration end, OnTrimmed onTrimmed) {
   return VideoTrimOpener::create(QStringLiteral("Trim video"), input->path, input->mediaInformation.duration(), end,
