@@ -182,7 +182,7 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   QCoro::Task<bool> opening = _openPlayer(path);
   const bool opened = co_await std::move(opening);
   if (!self || _disposed || !opened) co_return;
-  infos.insert_or_assign(path, *info);
+  infos[path] = *info;
 
   const Duration length = info->duration();
   const QSizeF size = playerFor(path)->videoSize();

@@ -65,7 +65,7 @@ TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput
 
 TEST(PlaygroundExportCommand, AllFilesWithAudioGetNoSilentSourceAndPairedInputs) {
   VideoEditorOptions doc = workedExample("#000000");
-  doc.infos.insert_or_assign(kB, fakeInfo(kB, QSize(1920, 1080), 2, "5.0"));
+  doc.infos[kB] = (fakeInfo(kB, QSize(1920, 1080), 2, "5.0"));
   doc.clips[1].audioTrackIndex = 1;
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/out/x.mp4");
   EXPECT_FALSE(args.contains("lavfi"));
@@ -107,13 +107,13 @@ TEST(PlaygroundExportCommand, OutputFrameFollowsTheWidestClipAndTheRatio) {
 
 TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {
   VideoEditorOptions doc = workedExample("#000000");
-  doc.infos.insert_or_assign(kA, fakeInfo(kA, QSize(1920, 1080), 1, "10.0", "30000/1001"));
-  doc.infos.insert_or_assign(kB, fakeInfo(kB, QSize(1920, 1080), 0, "5.0", "25/1"));
+  doc.infos[kA] = (fakeInfo(kA, QSize(1920, 1080), 1, "10.0", "30000/1001"));
+  doc.infos[kB] = (fakeInfo(kB, QSize(1920, 1080), 0, "5.0", "25/1"));
   EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30000/1001");
   EXPECT_EQ(VideoEditorTasks::filterGraph(doc).count(",fps=30000/1001,"), 2);
   // A rate ffprobe could not tell falls back to 30.
   for (const QString& unusable : {"0/0", "", "90000/1x", "1000/1"}) {
-    doc.infos.insert_or_assign(kA, fakeInfo(kA, QSize(1920, 1080), 1, "10.0", unusable));
+    doc.infos[kA] = (fakeInfo(kA, QSize(1920, 1080), 1, "10.0", unusable));
     EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30") << unusable.toStdString();
   }
 }

@@ -63,7 +63,7 @@ ClipModel clipOf(const Source& s, int beginMs, int endMs) {
 VideoEditorOptions documentOf(std::vector<ClipModel> clips, const std::vector<Source>& sources, double ratio,
                               const QString& padding) {
   VideoEditorOptions::Infos infos;
-  for (const Source& s : sources) infos.insert_or_assign(s.path, s.info);
+  for (const Source& s : sources) infos[s.path] = s.info;
   return editor_test::document(std::move(clips), std::move(infos), ratio, "r", padding);
 }
 

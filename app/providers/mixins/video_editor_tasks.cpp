@@ -1,5 +1,6 @@
 #include "providers/mixins/video_editor_tasks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "arun_tasks/run_task_args.h"

@@ -84,6 +84,19 @@ void CreatePlaygroundCard::_applyLook() {
   for (QWidget* child : findChildren<QWidget*>()) child->update();
 }
 
+void CreatePlaygroundCard::paintEvent(QPaintEvent*) {
+  // The colour set is known only once the card sits under its holder.
+  const Fh& set = ThemeProvider::of(this);
+  _border->setColor(_hovered ? QColor::fromRgba(kAccentColor) : set.secondaryText);
+  if (_hovered) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = QColor::fromRgba(kAccentColor);
+    fill.setAlphaF(0.06);
+    p.fillPath(SquircleBorder::getPath(RRect{QRectF(rect()), BorderRadius::circular(100)}), fill);
+  }
+}
+
 void CreatePlaygroundCard::enterEvent(QEnterEvent*) {
   _hovered = true;
   _applyLook();

@@ -25,6 +25,7 @@ class CreatePlaygroundCard : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void _applyLook();

@@ -1,5 +1,6 @@
 #include "screens/video_editor/playgrounds_list_controller.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
