@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "models/analytics.h"

@@ -1,3 +1,6 @@
+#include <functional>
+#include <stdexcept>
+
 #include <QStringList>
 
 #include <gtest/gtest.h>

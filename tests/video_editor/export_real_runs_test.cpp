@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,7 +187,7 @@ TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
   ASSERT_NE(tasks, nullptr);
   awaitTask(tasks->vpAddToQueue(doc, nullptr));
   EXPECT_TRUE(feedback->toasts().isEmpty());
-  EXPECT_EQ(provider.shownScreen, "output");
+  EXPECT_EQ(provider.selectedTool, "output");
   ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 1; }, 120000));
   QList<OutputFile> rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
   ASSERT_EQ(rows.size(), 1);

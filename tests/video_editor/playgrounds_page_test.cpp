@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "models/output_file.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
+#include "providers/video_editor_provider.h"
 #include "screens/video_editor/playground_parts.h"
 #include "screens/video_editor/playgrounds_list_controller.h"
 #include "screens/video_editor/video_editor_home_page.h"
@@ -192,8 +194,8 @@ class PlaygroundsPageTest : public PlaygroundsTest {
     window->show();
   }
   void TearDown() override {
-    window.reset();
     host.reset();
+    window.reset();
     provider->dispose();
     provider.reset();
     PlaygroundsTest::TearDown();
@@ -209,8 +211,8 @@ class PlaygroundsPageTest : public PlaygroundsTest {
 
 TEST_F(PlaygroundsPageTest, TwentyFiveRowsLoadTenAtATimeAsThePageScrollsToItsEnd) {
   storeMany(25);
-  page->controller()->loadedPlaygrounds.clear();
-  awaitTask(page->controller()->fetchNewOne());
+  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }, 5000));
+  awaitTask(page->controller()->getHistory());
   ASSERT_TRUE(waitUntil([&] { return rowCount() == 10; }, 5000));
   for (int expected : {20, 25}) {
     ASSERT_TRUE(waitUntil(
@@ -277,6 +279,7 @@ TEST_F(PlaygroundsPageTest, Gallery) {
   const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
   QDir().mkpath(dir);
+  host.reset();
   window.reset();
   const auto makePage = [&]() { return new VideoEditorHomePage(provider.get(), Cache::database(), feedback, 0ms); };
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
