@@ -1,6 +1,5 @@
 #include "models/video_editor_options.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -62,9 +61,4 @@ Json VideoEditorOptions::toJson() const {
   j["paddingColor"] = text(paddingColor);
   j["lastRun"] = text(isoUtc(lastRun));
   return j;
-}
-
-bool isPlainFileName(const QString& name) {
-  if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QStringLiteral(".."))) return false;
-  return std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }

@@ -43,8 +43,4 @@ class VideoEditorOptions {
   bool operator==(const VideoEditorOptions& other) const { return id == other.id; }
 };
 
-// A file name a stored project may carry into an output path: not empty, no folder separator,
-// no "..", no control characters.
-bool isPlainFileName(const QString& name);
-
 inline std::size_t qHash(const VideoEditorOptions& options, std::size_t seed = 0) { return qHash(options.id, seed); }

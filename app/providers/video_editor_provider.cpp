@@ -14,6 +14,7 @@
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
+#include "utils/plain_file_name.h"
 #include "utils/task_helper/media_information.h"
 #include "utils/task_helper/task_helper.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "providers/mixins/video_editor_tasks.h"
+#include "utils/plain_file_name.h"
 #include "video_editor/editor_test_support.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "utils/codec_helpers.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
+#include "utils/plain_file_name.h"
 
 namespace {
 
