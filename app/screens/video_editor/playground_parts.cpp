@@ -38,7 +38,7 @@ HoverIconButton::Options iconButton(Icon icon, QString tooltip) {
   return options;
 }
 
-HoverIconButton::Options deleteButton(QString tooltip) {
+HoverIconButton::Options redDeleteOptions(QString tooltip) {
   HoverIconButton::Options options = iconButton(Icon::code(61093), std::move(tooltip));
   options.backgroundColor = ThemedColor([](const Fh& set) { return set.background; });
   options.hoverColor = ThemedColor(QColor::fromRgba(kRed));
@@ -127,7 +127,7 @@ PlaygroundsBar::PlaygroundsBar(PlaygroundsListController* controller, std::funct
   _heading = new TextLabel(QString(), TextStyle{17, 600, 0, std::nullopt}, [](const Fh& set) { return set.text; });
   _heading->setObjectName(QStringLiteral("playgroundsHeading"));
 
-  HoverIconButton::Options remove = deleteButton(QStringLiteral("Delete Selected"));
+  HoverIconButton::Options remove = redDeleteOptions(QStringLiteral("Delete Selected"));
   remove.onTap = std::move(onDelete);
   _delete = new HoverIconButton(std::move(remove));
   _delete->setObjectName(QStringLiteral("deleteSelectedButton"));
@@ -274,7 +274,7 @@ PlaygroundRow::PlaygroundRow(const VideoEditorOptions& document, bool ticked, Ac
 
   auto* open = new OutlinedTextButton(QStringLiteral("Open"), actions.onOpen);
   open->setObjectName(QStringLiteral("openButton"));
-  HoverIconButton::Options removeOptions = deleteButton(QString());
+  HoverIconButton::Options removeOptions = redDeleteOptions(QString());
   removeOptions.onTap = actions.onDelete;
   auto* remove = new HoverIconButton(std::move(removeOptions));
   remove->setObjectName(QStringLiteral("deleteRowButton"));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QWidget>
 
 #include "models/app_database.h"
 #include "providers/feedback.h"
