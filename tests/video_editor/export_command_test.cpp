@@ -116,9 +116,9 @@ TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {
   EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30000/1001");
   EXPECT_EQ(VideoEditorTasks::filterGraph(doc).count(",fps=30000/1001,"), 2);
   // A rate ffprobe could not tell falls back to 30.
-  for (const QString& unusable : {"0/0", "", "90000/1x", "1000/1"}) {
+  for (const char* unusable : {"0/0", "", "90000/1x", "1000/1"}) {
     doc.infos[kA] = (fakeInfo(kA, QSize(1920, 1080), 1, "10.0", unusable));
-    EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30") << unusable.toStdString();
+    EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30") << unusable;
   }
 }
 
@@ -151,8 +151,8 @@ TEST(PlaygroundExportCommand, TimesAndSecondsAreWrittenAsFfmpegReadsThem) {
 }
 
 TEST(PlaygroundFileName, OnlyPlainNamesArePlain) {
-  for (const QString& good : {"my playground", "clip.v2", "ünïcode name"}) EXPECT_TRUE(isPlainFileName(good)) << good.toStdString();
-  for (const QString& bad : {"", "  ", "../x", "a/b", "..", "a\nb", "/abs"}) EXPECT_FALSE(isPlainFileName(bad)) << bad.toStdString();
+  for (const char* good : {"my playground", "clip.v2", "ünïcode name"}) EXPECT_TRUE(isPlainFileName(QString::fromUtf8(good))) << good;
+  for (const char* bad : {"", "  ", "../x", "a/b", "..", "a\nb", "/abs"}) EXPECT_FALSE(isPlainFileName(QString::fromUtf8(bad))) << bad;
 }
 
 }  // namespace
