@@ -142,7 +142,7 @@ VideoEditorOptions fiftyClips() {
     info.audioStreams[0] = audio;
     info.fileFormatInfo.filename = path;
     info.fileFormatInfo.duration = "600.000";
-    infos.emplace(path, info);
+    infos[path] = info;
   }
   for (int i = 0; i < 50; ++i) {
     const QString path = QStringLiteral("/media/files/source_%1.mp4").arg(i % 5);
@@ -228,7 +228,7 @@ void exportFigures(const QString& home) {
   std::vector<ClipModel> clips;
   for (const QString& path : files) {
     const MediaInformation info = probe(path);
-    infos.emplace(path, info);
+    infos[path] = info;
     clips.emplace_back(std::chrono::microseconds(0), info.duration(), QFileInfo(path).completeBaseName(),
                        QSizeF(640, 360), info.duration(), path);
   }

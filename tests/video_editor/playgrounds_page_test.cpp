@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -157,9 +158,19 @@ TEST_F(PlaygroundsTest, ASavedEditMovesThePlaygroundToTheTopWithoutADuplicate) {
   edited.fileName = "edited";
   save(edited);
   awaitTask(list->fetchNewOne());
-  ASSERT_EQ(list->loadedPlaygrounds.size(), 11);
+  ASSERT_EQ(list->loadedPlaygrounds.size(), 10);
   EXPECT_EQ(list->loadedPlaygrounds.first().fileName, "edited");
+  EXPECT_EQ(std::count_if(list->loadedPlaygrounds.begin(), list->loadedPlaygrounds.end(),
+                          [](const VideoEditorOptions& d) { return d.id == idOf(4); }),
+            1);
   EXPECT_EQ(list->page, 1);
+  // One that was never loaded joins in front; the loaded ones it pushed off the page stay.
+  VideoEditorOptions old = stored(1);
+  old.fileName = "old one";
+  save(old);
+  awaitTask(list->fetchNewOne());
+  EXPECT_EQ(list->loadedPlaygrounds.size(), 11);
+  EXPECT_EQ(list->loadedPlaygrounds.first().fileName, "old one");
 }
 
 TEST_F(PlaygroundsTest, AnUnreadableStoredDocumentStopsThatPageOnly) {
