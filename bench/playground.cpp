@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void spin(int ms) {
   QEventLoop loop;
@@ -241,38 +241,53 @@ void exportFigures(const QString& home) {
   auto* tasks = provider.tool<VideoEditorTasks>();
   std::vector<qint64> queued;
   std::vector<qint64> direct;
+  std::vector<qint64> stored;
+  const auto runDirect = [&] {
+    const QString out = home + "/direct.mp4";
+    QElapsedTimer timer;
+    timer.start();
+    if (!run("ffmpeg", TaskHelperBase::ffmpegTaskArguments(VideoEditorTasks::_getFFmpegCommand(doc, out)))) {
+      std::fprintf(stderr, "direct export failed\n");
+    }
+    direct.push_back(timer.elapsed());
+    QFile::remove(out);
+  };
+  const auto runQueued = [&] {
+    const int before = finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all));
+    int successes = 0;
+    QObject context;
+    QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
+      if (message.status == OutputStatus::success) ++successes;
+      if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued export failed\n");
+    });
+    QElapsedTimer timer;
+    timer.start();
+    finish(tasks->vpAddToQueue(doc, nullptr));
+    waitUntil([&] { return successes == 1; });
+    queued.push_back(timer.elapsed());
+    waitUntil([&] { return finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all)) == before + 1; });
+    stored.push_back(timer.elapsed());
+    for (const QString& name : QDir(inDir).entryList({"three*.mp4"}, QDir::Files)) QFile::remove(inDir + "/" + name);
+  };
+  // The order alternates so that a busy machine weighs on both ways alike.
   for (int round = 0; round < kRounds; ++round) {
-    {
-      const QString out = home + "/direct.mp4";
-      QElapsedTimer timer;
-      timer.start();
-      if (!run("ffmpeg", TaskHelperBase::ffmpegTaskArguments(VideoEditorTasks::_getFFmpegCommand(doc, out)))) {
-        std::fprintf(stderr, "direct export failed\n");
-      }
-      direct.push_back(timer.elapsed());
-      QFile::remove(out);
+    if (round % 2 == 0) {
+      runDirect();
+      runQueued();
+    } else {
+      runQueued();
+      runDirect();
     }
-    {
-      const int before = finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all));
-      int successes = 0;
-      QObject context;
-      QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
-        if (message.status == OutputStatus::success) ++successes;
-        if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued export failed\n");
-      });
-      QElapsedTimer timer;
-      timer.start();
-      finish(tasks->vpAddToQueue(doc, nullptr));
-      waitUntil([&] { return successes == 1; });
-      queued.push_back(timer.elapsed());
-      waitUntil([&] { return finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all)) == before + 1; });
-      for (const QString& name : QDir(inDir).entryList({"three*.mp4"}, QDir::Files)) QFile::remove(inDir + "/" + name);
-    }
+    std::printf("  round %d: queued %lld ms, direct %lld ms\n", round, static_cast<long long>(queued.back()),
+                static_cast<long long>(direct.back()));
+    std::fflush(stdout);
   }
   const qint64 q = median(queued);
   const qint64 d = median(direct);
-  std::printf("export of three 10 s clips (%d rounds, medians): queued %lld ms, direct %lld ms, ratio %.3f\n", kRounds,
-              static_cast<long long>(q), static_cast<long long>(d), static_cast<double>(q) / d);
+  std::printf("export of three 10 s clips (%d rounds, medians): queued %lld ms to its success, %lld ms to its history "
+              "row; direct %lld ms; ratio %.3f\n",
+              kRounds, static_cast<long long>(q), static_cast<long long>(median(stored)), static_cast<long long>(d),
+              static_cast<double>(q) / d);
   provider.dispose();
 }
 

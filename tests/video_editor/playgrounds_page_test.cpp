@@ -294,17 +294,17 @@ TEST_F(PlaygroundsPageTest, Gallery) {
   window.reset();
   const auto makePage = [&]() { return new VideoEditorHomePage(provider.get(), Cache::database(), feedback, 0ms); };
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    auto* empty = makePage();
+    ThemeProvider holder(*set, empty);
+    holder.resize(610, 620);
+    holder.show();
+    ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }, 5000));
+    QTest::qWait(100);
+    holder.grab().save(dir + "/playgrounds_empty_" + QString(set->isDark() ? "dark" : "light") + ".png");
+  }
+  storeMany(25);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
     const QString name = set->isDark() ? "dark" : "light";
-    if (storedCount() == 0) {
-      auto* empty = makePage();
-      ThemeProvider holder(*set, empty);
-      holder.resize(610, 620);
-      holder.show();
-      ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }, 5000));
-      QTest::qWait(100);
-      holder.grab().save(dir + "/playgrounds_empty_" + name + ".png");
-      storeMany(25);
-    }
     {
       auto* full = makePage();
       ThemeProvider holder(*set, full);
@@ -314,9 +314,27 @@ TEST_F(PlaygroundsPageTest, Gallery) {
       full->controller()->toggleRowSelection(idOf(24), false);
       QTest::qWait(100);
       holder.grab().save(dir + "/playgrounds_" + name + ".png");
-      full->scrollView()->setScrollOffset(400);
+      full->scrollView()->verticalScrollBar()->setValue(300);
       QTest::qWait(100);
       holder.grab().save(dir + "/playgrounds_scrolled_" + name + ".png");
+    }
+    {
+      OutputFile pending(TaskFrom::videosPlayground, MediaInformation(), "/out/x.mp4", OutputStatus::inQueue);
+      pending.videoEditorOptions = stored(3);
+      OutputFile done = pending;
+      done.status = OutputStatus::success;
+      done.outputInfo = editor_test::fakeInfo("/out/x.mp4", QSize(1080, 1080), 1, "11.5");
+      done.timeTook = std::chrono::milliseconds(8400);
+      auto* column = new QWidget;
+      auto* rows = new QVBoxLayout(column);
+      rows->setContentsMargins(20, 20, 20, 20);
+      rows->addWidget(new VideoEditorSubtitle(pending, true));
+      rows->addWidget(new VideoEditorSubtitle(done, false));
+      ThemeProvider holder(*set, column);
+      holder.resize(420, 130);
+      holder.show();
+      QTest::qWait(50);
+      holder.grab().save(dir + "/playground_summary_" + name + ".png");
     }
     {
       ThemeProvider holder(*set, PlaygroundEditorOpener::notAvailablePage());
