@@ -252,12 +252,16 @@ void exportFigures(const QString& home) {
     direct.push_back(timer.elapsed());
     QFile::remove(out);
   };
+  qint64 workerMs = 0;
   const auto runQueued = [&] {
     const int before = finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all));
     int successes = 0;
     QObject context;
     QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
-      if (message.status == OutputStatus::success) ++successes;
+      if (message.status == OutputStatus::success) {
+        ++successes;
+        workerMs = message.timeOrZero();
+      }
       if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued export failed\n");
     });
     QElapsedTimer timer;
@@ -278,7 +282,8 @@ void exportFigures(const QString& home) {
       runQueued();
       runDirect();
     }
-    std::printf("  round %d: queued %lld ms, direct %lld ms\n", round, static_cast<long long>(queued.back()),
+    std::printf("  round %d: queued %lld ms (the worker's own time %lld ms), direct %lld ms\n", round,
+                static_cast<long long>(queued.back()), static_cast<long long>(workerMs),
                 static_cast<long long>(direct.back()));
     std::fflush(stdout);
   }
