@@ -4,6 +4,7 @@
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
 #include "screens/video/register_video_tools.h"
+#include "screens/video_editor/register_video_editor.h"
 #include "screens/viewers/register_viewers.h"
 
 void registerScreens() {
@@ -12,4 +13,5 @@ void registerScreens() {
   registerAutomaticSetup();
   registerViewers();
   registerVideoTools();
+  registerVideoEditor();
 }

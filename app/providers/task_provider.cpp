@@ -9,6 +9,7 @@
 
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
+#include "providers/mixins/video_editor_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -36,6 +37,12 @@ TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
 void TaskProvider::installStandardTools() {
   setTool(std::make_unique<VideoConverterTasks>(*this));
   setTool(std::make_unique<VideoCompressorTasks>(*this));
+  setTool(std::make_unique<VideoEditorTasks>(*this));
+  registerPlaygroundQueue([this](VideoEditorOptions project, QWidget* context) {
+    VideoEditorTasks* editor = tool<VideoEditorTasks>();
+    if (!editor) throw std::runtime_error("The video editor's export is not installed");
+    return editor->vpAddToQueue(std::move(project), context);
+  });
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

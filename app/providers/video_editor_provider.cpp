@@ -1,0 +1,531 @@
+#include "providers/video_editor_provider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include <QFileInfo>
+#include <QWidget>
+
+#include "models/app_database.h"
+#include "providers/feedback.h"
+#include "providers/task_base.h"
+#include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/helpers.h"
+#include "utils/plain_file_name.h"
+#include "utils/task_helper/media_information.h"
+#include "utils/task_helper/task_helper.h"
+
+namespace {
+
+const QString kTimeline = QStringLiteral("veTimeline");
+const QString kVideo = QStringLiteral("veVideo");
+const QString kButtonBar = QStringLiteral("veButtonBar");
+const QString kCropArea = QStringLiteral("veCropArea");
+const QString kAllClips = QStringLiteral("veAllClips");
+const QString kEditor = QStringLiteral("videoEditor");
+
+// The player layer's own words for a file it cannot play.
+const QString kCannotPlay = QStringLiteral("This file cannot be played.");
+
+constexpr double kSpeeds[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+
+}  // namespace
+
+VideoEditorServices VideoEditorServices::standard(const TaskProviderBase* provider) {
+  VideoEditorServices services;
+  services.makePlayer = [] { return ClipPlayerFactory::create(); };
+  services.makeClock = [] { return std::make_unique<QtPlayClock>(); };
+  services.probe = [](QString path) { return TaskHelper::instance().runProbe(std::move(path)); };
+  services.database = []() -> AppDatabase& { return Cache::database(); };
+  services.feedback = std::make_shared<WidgetFeedback>();
+  services.outputToDefault = provider && provider->changeOutputDirectoryToDefault();
+  return services;
+}
+
+VideoEditorProvider::VideoEditorProvider(std::optional<VideoEditorOptions> document, VideoEditorServices services,
+                                         QObject* parent)
+    : QObject(parent), id(createUuidV4()), _services(std::move(services)) {
+  _clock = _services.makeClock ? _services.makeClock() : std::make_unique<QtPlayClock>();
+  if (!_services.feedback) _services.feedback = std::make_shared<RecordingFeedback>();
+  if (_services.outputToDefault) outputPath = QStringLiteral("Default");
+  if (!document) {
+    isLoading = false;
+    notify({kTimeline, kVideo, kButtonBar, kEditor});
+    return;
+  }
+  runUnawaited(init(std::move(*document)));
+}
+
+VideoEditorProvider::~VideoEditorProvider() { dispose(); }
+
+void VideoEditorProvider::setContext(QWidget* context) { _context = context; }
+
+std::int64_t VideoEditorProvider::_ms(Duration value) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
+}
+
+void VideoEditorProvider::_toast(const QString& message) {
+  if (_services.feedback) _services.feedback->showErrorMessage(_context.data(), message);
+}
+
+const ClipModel* VideoEditorProvider::_currentClip() const {
+  if (clipsManager.isEmpty() || currentIndex < 0 || currentIndex >= clipsManager.size()) return nullptr;
+  return &clipsManager.at(currentIndex);
+}
+
+ClipPlayer* VideoEditorProvider::playerFor(const QString& path) const {
+  for (const auto& [file, player] : _players) {
+    if (file == path) return player.get();
+  }
+  return nullptr;
+}
+
+ClipPlayer* VideoEditorProvider::videoController() const {
+  const ClipModel* clip = _currentClip();
+  return clip ? playerFor(clip->videoFilePath) : nullptr;
+}
+
+// ---- Document ----
+
+QCoro::Task<bool> VideoEditorProvider::_openPlayer(QString path) {
+  QPointer<VideoEditorProvider> self(this);
+  std::unique_ptr<ClipPlayer> player;
+  try {
+    player = _services.makePlayer();
+    QCoro::Task<void> opening = player->open(path);
+    co_await std::move(opening);
+  } catch (...) {
+    ErrorCatcher::instance().reportException(std::current_exception());
+    if (self) {
+      unplayablePaths.insert(path);
+      _toast(kCannotPlay);
+    }
+    co_return false;
+  }
+  if (!self || _disposed) co_return false;
+  player->pause();
+  unplayablePaths.remove(path);
+  _players.emplace_back(path, std::move(player));
+  co_return true;
+}
+
+QCoro::Task<void> VideoEditorProvider::init(VideoEditorOptions document) {
+  QPointer<VideoEditorProvider> self(this);
+  isLoading = true;
+  outputPath = document.outputPath;
+  // A stored project is outside input: only a plain name and a known fill go further.
+  fileName = isPlainFileName(document.fileName) ? document.fileName : QStringLiteral("untitled playground");
+  id = document.id;
+  paddingColor = isPaddingColorText(document.paddingColor) ? document.paddingColor : QStringLiteral("blur");
+  aspectRatio = document.aspectRatio > 0 && std::isfinite(document.aspectRatio) ? document.aspectRatio : 1.0;
+  aspectRatioName = document.aspectRatioName;
+  totalDuration = Duration(0);
+  clipsManager = ClipsManager();
+  try {
+    for (ClipModel& clip : document.clips) {
+      const QString path = clip.videoFilePath;
+      clipsManager.insertClip(clipsManager.size(), std::move(clip));
+      if (playerFor(path) || unplayablePaths.contains(path)) continue;
+      QCoro::Task<bool> opening = _openPlayer(path);
+      co_await std::move(opening);
+      if (!self || _disposed) co_return;
+    }
+  } catch (...) {
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  currentIndex = 0;
+  currentPosition = Duration(0);
+  isPlaying = false;
+  pixelsPerSecond = 20;
+  scaleStartOffset = 0;
+  dragOffset = 0;
+  infos = std::move(document.infos);
+  updateTotalDuration();
+  if (_services.loadSettle.count() > 0) {
+    QCoro::Task<void> settle = TaskProviderBase::pauseFor(_services.loadSettle);
+    co_await std::move(settle);
+    if (!self || _disposed) co_return;
+  }
+  isLoading = false;
+  notify({kTimeline, kVideo, kButtonBar, kEditor});
+}
+
+VideoEditorOptions VideoEditorProvider::options() const {
+  return VideoEditorOptions(id, clipsManager.clips(), aspectRatio, aspectRatioName, totalDuration, fileName,
+                            outputPath, infos, paddingColor);
+}
+
+QCoro::Task<void> VideoEditorProvider::saveToTheDb() {
+  AppDatabase& database = _services.database();
+  if (clipsManager.isEmpty()) {
+    QCoro::Task<void> removal = database.deletePlaygrounds({id});
+    co_await std::move(removal);
+    co_return;
+  }
+  const QString json = QString::fromStdString(options().toJson().dump());
+  QCoro::Task<void> saving = database.addToPlaygrounds(json, id);
+  co_await std::move(saving);
+}
+
+// ---- Clips ----
+
+QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
+  QPointer<VideoEditorProvider> self(this);
+  if (playerFor(path)) co_return;
+  QCoro::Task<std::optional<MediaInformation>> probing = _services.probe(path);
+  const std::optional<MediaInformation> info = co_await std::move(probing);
+  if (!self || _disposed || !info) co_return;
+  // Another call may have added it meanwhile.
+  if (playerFor(path)) co_return;
+  QCoro::Task<bool> opening = _openPlayer(path);
+  const bool opened = co_await std::move(opening);
+  if (!self || _disposed || !opened) co_return;
+  infos[path] = *info;
+
+  const Duration length = info->duration();
+  const QSizeF size = playerFor(path)->videoSize();
+  ClipModel clip(Duration(0), length, QFileInfo(path).completeBaseName(), size, length, path);
+  if (clipsManager.isEmpty()) currentIndex = 0;
+  clipsManager.insertClip(clipsManager.size(), std::move(clip));
+  updateTotalDuration();
+  notify({kTimeline, kVideo, kButtonBar, kAllClips});
+  focus();
+}
+
+QCoro::Task<void> VideoEditorProvider::deleteClip() {
+  QPointer<VideoEditorProvider> self(this);
+  if (isPlaying || !_currentClip()) co_return;
+  const int deleted = currentIndex;
+  const QString path = clipsManager.at(deleted).videoFilePath;
+  int users = 0;
+  for (const ClipModel& clip : clipsManager.clips()) users += clip.videoFilePath == path ? 1 : 0;
+  if (users == 1) {
+    std::erase_if(_players, [&path](const auto& entry) { return entry.first == path; });
+    infos.erase(path);
+    unplayablePaths.remove(path);
+  }
+  clipsManager.removeClip(deleted);
+  const int n = clipsManager.size();
+  currentIndex = std::max(0, std::min(deleted, n - 1));
+  if (n > 0) {
+    currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex));
+    if (ClipPlayer* player = videoController()) {
+      QCoro::Task<void> seeking = player->seekTo(clipsManager.at(currentIndex).begin);
+      co_await std::move(seeking);
+      if (!self || _disposed) co_return;
+    }
+  } else {
+    currentPosition = Duration(0);
+    _players.clear();
+    currentIndex = 0;
+  }
+  updateTotalDuration();
+  notify({kTimeline, kVideo, kButtonBar, kCropArea, kEditor, kAllClips});
+  focus();
+}
+
+void VideoEditorProvider::cutAtCurrentDuration() {
+  if (isPlaying || !_currentClip()) return;
+  const ClipModel& current = clipsManager.at(currentIndex);
+  const std::int64_t start = clipsManager.getDurationBeforeClip(currentIndex);
+  const std::int64_t beginMs = _ms(current.begin);
+  const std::int64_t cutMs = _ms(currentPosition) - start + beginMs;
+  // Only a point strictly inside the clip makes two parts of positive length.
+  if (cutMs <= beginMs || cutMs >= _ms(current.end)) return;
+
+  const bool isLast = currentIndex == clipsManager.size() - 1;
+  ClipModel part(std::chrono::milliseconds(cutMs), current.end,
+                 isLast ? QStringLiteral("Asset 1") : QStringLiteral("asset"), current.size,
+                 current.totalDurationOfFile, current.videoFilePath);
+  clipsManager.updateClip(currentIndex, beginMs, cutMs);
+  clipsManager.insertClip(currentIndex + 1, std::move(part));
+  ++currentIndex;
+  updateTotalDuration();
+  notify({kTimeline, kAllClips});
+  focus();
+}
+
+void VideoEditorProvider::updateTotalDuration() {
+  totalDuration = std::chrono::milliseconds(clipsManager.totalMs());
+  notify({kButtonBar});
+}
+
+// ---- Position and playback ----
+
+QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
+  QPointer<VideoEditorProvider> self(this);
+  if (clipsManager.isEmpty()) co_return;
+  if (position > totalDuration) {
+    currentPosition = totalDuration;
+    currentIndex = clipsManager.size() - 1;
+  } else {
+    const int found = clipsManager.getClipModelIndexAtSeekTime(_ms(position));
+    currentIndex = found < 0 ? 0 : found;
+    currentPosition = position;
+    const ClipModel& clip = clipsManager.at(currentIndex);
+    const std::int64_t inFile =
+        _ms(position) + _ms(clip.begin) - clipsManager.getDurationBeforeClip(currentIndex);
+    if (ClipPlayer* player = videoController()) {
+      QCoro::Task<void> seeking = player->seekTo(std::chrono::milliseconds(inFile));
+      co_await std::move(seeking);
+      if (!self || _disposed) co_return;
+    }
+  }
+  notify({kVideo, kButtonBar, kTimeline, kCropArea, kAllClips});
+  focus();
+}
+
+void VideoEditorProvider::play() {
+  if (isPlaying || clipsManager.isEmpty()) return;
+  if (currentPosition > totalDuration) {
+    currentPosition = Duration(0);
+    currentIndex = 0;
+  }
+  isPlaying = true;
+  runUnawaited(seek(currentPosition));
+  if (ClipPlayer* player = videoController()) player->play();
+  _clock->start(kTick, [this] { _onTick(); });
+  notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
+  focus();
+}
+
+void VideoEditorProvider::_onTick() {
+  const auto step = std::llround(static_cast<double>(kTick.count()) * playbackSpeed);
+  currentPosition += std::chrono::milliseconds(step);
+  const int found = clipsManager.getClipModelIndexAtSeekTime(_ms(currentPosition));
+  if (found < 0) {
+    currentIndex = 0;
+    currentPosition = Duration(0);
+    stop();
+    return;
+  }
+  runUnawaited(changeIndex(found));
+}
+
+QCoro::Task<void> VideoEditorProvider::changeIndex(int position) {
+  QPointer<VideoEditorProvider> self(this);
+  if (position < 0 || position >= clipsManager.size()) co_return;
+  if (ClipPlayer* player = videoController(); player && player->speed() != playbackSpeed) {
+    player->setSpeed(playbackSpeed);
+  }
+  if (position != currentIndex) {
+    const bool sameFile =
+        _currentClip() && _currentClip()->videoFilePath == clipsManager.at(position).videoFilePath;
+    ClipPlayer* outgoing = videoController();
+    const ClipModel& next = clipsManager.at(position);
+    ClipPlayer* incoming = playerFor(next.videoFilePath);
+    // Parts cut from one file may use different audio tracks.
+    if (incoming) incoming->setAudioTrack(next.audioTrackIndex);
+    if (!sameFile && outgoing) outgoing->pause();
+    currentIndex = position;
+    const Duration begin = next.begin;
+    const QString path = next.videoFilePath;
+    if (incoming) {
+      QCoro::Task<void> seeking = incoming->seekTo(begin);
+      co_await std::move(seeking);
+      if (!self || _disposed) co_return;
+      // Stopped or deleted meanwhile: nothing more to start.
+      if (!sameFile && isPlaying && playerFor(path) == incoming) incoming->play();
+    }
+    notify({kVideo});
+  }
+  notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
+}
+
+void VideoEditorProvider::stop() {
+  isPlaying = false;
+  if (ClipPlayer* player = videoController()) player->pause();
+  _clock->stop();
+  notify({kVideo, kTimeline, kButtonBar});
+  focus();
+}
+
+QCoro::Task<void> VideoEditorProvider::toNextClip() {
+  QPointer<VideoEditorProvider> self(this);
+  if (clipsManager.isEmpty()) co_return;
+  const bool wasPlaying = isPlaying;
+  if (wasPlaying) stop();
+  currentIndex = currentIndex + 1 >= clipsManager.size() ? 0 : currentIndex + 1;
+  QCoro::Task<void> seeking = seek(std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + 5));
+  co_await std::move(seeking);
+  if (!self || _disposed) co_return;
+  if (wasPlaying) play();
+  notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
+  focus();
+}
+
+QCoro::Task<void> VideoEditorProvider::toPrevClip() {
+  QPointer<VideoEditorProvider> self(this);
+  if (clipsManager.isEmpty()) co_return;
+  const bool wasPlaying = isPlaying;
+  if (wasPlaying) stop();
+  currentIndex = std::max(0, std::min(currentIndex - 1, clipsManager.size() - 1));
+  QCoro::Task<void> seeking = seek(std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + 5));
+  co_await std::move(seeking);
+  if (!self || _disposed) co_return;
+  if (wasPlaying) play();
+  notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
+  focus();
+}
+
+QCoro::Task<void> VideoEditorProvider::toNextFrame() {
+  QPointer<VideoEditorProvider> self(this);
+  ClipPlayer* player = videoController();
+  if (isPlaying || !player) co_return;
+  QCoro::Task<std::optional<Duration>> stepping = player->stepForward();
+  const std::optional<Duration> answer = co_await std::move(stepping);
+  if (!self || _disposed || !_currentClip()) co_return;
+  if (answer && *answer > Duration(0)) {
+    currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + _ms(*answer) -
+                                                _ms(_currentClip()->begin));
+  }
+  notify({kButtonBar});
+  focus();
+}
+
+QCoro::Task<void> VideoEditorProvider::toPrevFrame() {
+  QPointer<VideoEditorProvider> self(this);
+  ClipPlayer* player = videoController();
+  if (isPlaying || !player) co_return;
+  QCoro::Task<std::optional<Duration>> stepping = player->stepBackward();
+  const std::optional<Duration> answer = co_await std::move(stepping);
+  if (!self || _disposed || !_currentClip()) co_return;
+  if (answer && *answer > Duration(0)) {
+    currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + _ms(*answer) -
+                                                _ms(_currentClip()->begin));
+  }
+  notify({kButtonBar});
+  focus();
+}
+
+void VideoEditorProvider::focus() {
+  emit focusRequested();
+  notify({kTimeline});
+}
+
+// ---- Markers ----
+
+void VideoEditorProvider::addMarker(Duration time) {
+  if (isPlaying) return;
+  markers.insert(time);
+  notify({kTimeline});
+}
+
+void VideoEditorProvider::removeMarker(Duration time) {
+  markers.erase(time);
+  notify({kTimeline});
+}
+
+// ---- Crop and ratio ----
+
+void VideoEditorProvider::addCropToAsset() {
+  if (!_currentClip()) return;
+  ClipModel& clip = clipsManager.at(currentIndex);
+  const ClipPlayer* player = videoController();
+  QSizeF video = player ? player->videoSize() : QSizeF();
+  if (video.width() <= 0 || video.height() <= 0) video = clip.size;
+  if (video.width() <= 0 || video.height() <= 0) return;
+  const QSizeF preview(kPreviewWidth * (video.width() / video.height()), kPreviewWidth);
+  const QSizeF inner = adjustAspectRatio(preview, aspectRatio);
+  const QPointF corner = getInnerRectOffset(preview, inner);
+  clip.cropSize = getRelativeSmallSize(preview, video, inner);
+  clip.cropOffset = QPointF(corner.x() / preview.width() * video.width(), corner.y() / preview.height() * video.height());
+  notify({kCropArea, kVideo, kButtonBar});
+  focus();
+}
+
+void VideoEditorProvider::removeCropToAsset() {
+  if (!_currentClip()) return;
+  ClipModel& clip = clipsManager.at(currentIndex);
+  clip.cropSize.reset();
+  clip.cropOffset.reset();
+  notify({kCropArea, kVideo, kButtonBar});
+  focus();
+}
+
+void VideoEditorProvider::chooseRatio(const QString& name, double value) {
+  aspectRatio = value;
+  aspectRatioName = name;
+  if (_currentClip()) {
+    clipsManager.at(currentIndex).cropSize.reset();
+    addCropToAsset();
+  }
+  notify({kVideo, kCropArea});
+}
+
+void VideoEditorProvider::toggleLockAspectRatio() {
+  lockAspectRatio = !lockAspectRatio;
+  notify({kVideo, kCropArea});
+}
+
+// ---- Speed and audio track ----
+
+double VideoEditorProvider::speedAfter(double speed) {
+  const auto* found = std::find(std::begin(kSpeeds), std::end(kSpeeds), speed);
+  if (found == std::end(kSpeeds) || found + 1 == std::end(kSpeeds)) return kSpeeds[0];
+  return *(found + 1);
+}
+
+void VideoEditorProvider::nextSpeed() {
+  playbackSpeed = speedAfter(playbackSpeed);
+  if (ClipPlayer* player = videoController()) player->setSpeed(playbackSpeed);
+  notify({kButtonBar});
+}
+
+void VideoEditorProvider::chooseAudioTrack(int index) {
+  if (!_currentClip() || index < 0) return;
+  clipsManager.at(currentIndex).audioTrackIndex = index;
+  if (ClipPlayer* player = videoController()) player->setAudioTrack(index);
+  notify({kButtonBar, kVideo});
+}
+
+// ---- Zoom and width ----
+
+void VideoEditorProvider::scaleStart() {
+  scaleStartPixelsPerSecond = pixelsPerSecond;
+  scaleStartOffset = timelineOffset;
+}
+
+void VideoEditorProvider::scaleUpdate(double value, bool isScale) {
+  const double start = scaleStartPixelsPerSecond > 0 ? scaleStartPixelsPerSecond : pixelsPerSecond;
+  pixelsPerSecond =
+      isScale ? std::clamp(start * value, _services.zoomLowerBound, _services.zoomUpperBound) : value;
+  const double maxOffset = std::max(0.0, getWidth() - timelineViewportWidth);
+  timelineOffset = std::clamp(scaleStartOffset * pixelsPerSecond / start, 0.0, maxOffset);
+  notify({kTimeline, kButtonBar, kAllClips});
+}
+
+void VideoEditorProvider::setTimelineOffset(double offset) {
+  timelineOffset = offset;
+  notifyTimeline();
+}
+
+double VideoEditorProvider::getWidth() const {
+  return static_cast<double>(_ms(totalDuration)) * pixelsPerSecond / 1000.0 + 500;
+}
+
+// ---- Keys and teardown ----
+
+void VideoEditorProvider::notify(const QStringList& keys) {
+  TaskProviderBase::mergeRebuildKeys(rebuildKeys, keys);
+  emit changed();
+}
+
+void VideoEditorProvider::notifyTimeline() { notify({kTimeline}); }
+
+bool VideoEditorProvider::shouldRebuild(const QString& key) {
+  return TaskProviderBase::consumeRebuildKey(rebuildKeys, key);
+}
+
+void VideoEditorProvider::dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  if (_clock) _clock->stop();
+  isPlaying = false;
+  // One after another, in the order they were made.
+  for (auto& entry : _players) entry.second.reset();
+  _players.clear();
+}

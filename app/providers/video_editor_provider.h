@@ -1,0 +1,180 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/clips_manager.h"
+#include "models/video_editor_options.h"
+#include "providers/clip_player.h"
+#include "providers/play_clock.h"
+
+class AppDatabase;
+class Feedback;
+class MediaInformation;
+class QWidget;
+class TaskProviderBase;
+
+// What the editor's state reaches outside itself; tests hand in fakes.
+struct VideoEditorServices {
+  std::function<std::unique_ptr<ClipPlayer>()> makePlayer;
+  std::function<std::unique_ptr<PlayClock>()> makeClock;
+  std::function<QCoro::Task<std::optional<MediaInformation>>(QString path)> probe;
+  std::function<AppDatabase&()> database;
+  std::shared_ptr<Feedback> feedback;
+  // The settings ask for the default output folder and one is set.
+  bool outputToDefault = false;
+  // How long a loaded document's busy state outlasts its players' start.
+  std::chrono::milliseconds loadSettle{600};
+  // The timeline kit's zoom bounds of the playground.
+  double zoomLowerBound = 0.15;
+  double zoomUpperBound = 100;
+
+  // The program's own: the registered player, a Qt clock, the UI thread's probe, the run's
+  // database, the UI kit's toasts and the output-folder settings that `provider` reads.
+  static VideoEditorServices standard(const TaskProviderBase* provider);
+};
+
+// The state of one open playground in the clip-based video editor, without widgets: the clips
+// and their time index, one player per source file, the playhead and its clock, markers, zoom,
+// the output settings, and the pending rebuild keys of its views. It makes the playground
+// document for saving and export. UI thread only.
+//
+// Every operation that needs a current clip does nothing while there are none.
+class VideoEditorProvider : public QObject {
+  Q_OBJECT
+
+ public:
+  using Duration = std::chrono::microseconds;
+  static constexpr std::chrono::milliseconds kTick{16};
+  static constexpr double kPreviewWidth = 360;
+
+  // Without a document the editor is ready at once; with one it starts init() unawaited.
+  VideoEditorProvider(std::optional<VideoEditorOptions> document, VideoEditorServices services,
+                      QObject* parent = nullptr);
+  ~VideoEditorProvider() override;
+
+  // ---- State ----
+  QString id;
+  QString outputPath = QStringLiteral("Same as first input");
+  QString fileName = QStringLiteral("untitled playground");
+  QString paddingColor = QStringLiteral("#000000");
+  QStringList rebuildKeys;
+  double pixelsPerSecond = 20;
+  // The timeline strip's scroll offset and the width of its viewport (set by the view).
+  double timelineOffset = 0;
+  double timelineViewportWidth = 0;
+  std::set<Duration> markers;
+  ClipsManager clipsManager;
+  int currentIndex = 0;
+  Duration currentPosition{0};
+  Duration totalDuration{0};
+  bool isPlaying = false;
+  double scaleStartPixelsPerSecond = 0;
+  double scaleStartOffset = 0;
+  VideoEditorOptions::Infos infos;
+  double aspectRatio = 1;
+  bool lockAspectRatio = false;
+  QString aspectRatioName = QStringLiteral("1:1");
+  double playbackSpeed = 1;
+  double dragOffset = 0;
+  bool isLoading = true;
+  // Source files whose player did not open: their clips stay, without a picture.
+  QSet<QString> unplayablePaths;
+
+  // The toasts appear over this view's window.
+  void setContext(QWidget* context);
+
+  // ---- Document ----
+  QCoro::Task<void> init(VideoEditorOptions document);
+  // A new document over the current clips and settings; its lastRun is now.
+  VideoEditorOptions options() const;
+  // With clips the playground's row is replaced; without, it is deleted. Failures propagate.
+  QCoro::Task<void> saveToTheDb();
+
+  // ---- Clips ----
+  // A new last clip over the whole file; a file is added once. An unreadable file changes
+  // nothing; a file whose player does not open adds nothing and is told in a toast.
+  QCoro::Task<void> addFile(QString path);
+  QCoro::Task<void> deleteClip();
+  // Splits the current clip at the playhead; a playhead outside the clip's open range (at or
+  // before its start, at or after its end) cuts nothing.
+  void cutAtCurrentDuration();
+  void updateTotalDuration();
+
+  // ---- Position and playback ----
+  QCoro::Task<void> seek(Duration position);
+  void play();
+  void stop();
+  QCoro::Task<void> changeIndex(int position);
+  QCoro::Task<void> toNextClip();
+  QCoro::Task<void> toPrevClip();
+  QCoro::Task<void> toNextFrame();
+  QCoro::Task<void> toPrevFrame();
+  // The player of the current clip's file; null without clips or when it did not open.
+  ClipPlayer* videoController() const;
+  ClipPlayer* playerFor(const QString& path) const;
+  int playerCount() const { return static_cast<int>(_players.size()); }
+  void focus();
+
+  // ---- Markers ----
+  void addMarker(Duration time);
+  void removeMarker(Duration time);
+
+  // ---- Crop and ratio ----
+  void addCropToAsset();
+  void removeCropToAsset();
+  void chooseRatio(const QString& name, double value);
+  void toggleLockAspectRatio();
+
+  // ---- Preview speed and audio track ----
+  // 0.25, 0.5, ... 2.0, then 0.25 again; any other value also gives 0.25.
+  static double speedAfter(double speed);
+  void nextSpeed();
+  void chooseAudioTrack(int index);
+
+  // ---- Zoom and width ----
+  void scaleStart();
+  void scaleUpdate(double value, bool isScale = true);
+  void setTimelineOffset(double offset);
+  double getWidth() const;
+
+  // ---- Keys and teardown ----
+  void notify(const QStringList& keys);
+  void notifyTimeline();
+  // r.sRE: whether `key` is pending, consuming it.
+  bool shouldRebuild(const QString& key);
+  // Stops the clock and releases the players in the order they were made.
+  void dispose();
+
+ signals:
+  void changed();
+  // The editor page should take the keyboard focus.
+  void focusRequested();
+
+ private:
+  QCoro::Task<bool> _openPlayer(QString path);
+  void _onTick();
+  void _toast(const QString& message);
+  const ClipModel* _currentClip() const;
+  static std::int64_t _ms(Duration value);
+
+  VideoEditorServices _services;
+  std::unique_ptr<PlayClock> _clock;
+  std::vector<std::pair<QString, std::unique_ptr<ClipPlayer>>> _players;
+  QPointer<QWidget> _context;
+  bool _disposed = false;
+};

@@ -1,0 +1,17 @@
+#include "screens/video_editor/register_video_editor.h"
+
+#include "providers/screen_registry.h"
+#include "screens/video_editor/video_editor_home_page.h"
+#include "widgets/output_widgets/output_summary_registry.h"
+#include "widgets/output_widgets/video_editor_subtitle.h"
+#include "widgets/player/video_clip_player.h"
+
+void registerVideoEditor() {
+  VideoClipPlayer::install();
+  ScreenRegistry::instance().registerPage(QStringLiteral("videoEditor"),
+                                          [](QWidget* parent) { return new VideoEditorHomePage(parent); });
+  OutputSummaryRegistry::instance().registerSummary(
+      TaskFrom::videosPlayground, [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {
+        return new VideoEditorSubtitle(file, pending, parent);
+      });
+}

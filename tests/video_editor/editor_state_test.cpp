@@ -1,0 +1,475 @@
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include "models/app_database.h"
+#include "providers/video_editor_provider.h"
+#include "support/await_task.h"
+#include "support/fake_play_clock.h"
+#include "support/fake_players.h"
+#include "support/wait.h"
+#include "utils/cache/cache.h"
+#include "video_editor/editor_test_support.h"
+#include "widgets/player/video_clip_player.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using editor_test::clip;
+using editor_test::EditorTest;
+using editor_test::fakeInfo;
+using std::chrono::milliseconds;
+using test_support::awaitTask;
+using test_support::FakePlayClock;
+using test_support::FakeVideoPlayer;
+using test_support::waitUntil;
+
+const QString kA = "/media/a.mp4";  // 10 s, one audio stream
+const QString kB = "/media/b.mp4";  // 6 s, two audio streams
+const QString kC = "/media/c.mp4";  // 4 s, no audio
+
+QCoro::Task<std::optional<MediaInformation>> probeOf(std::map<QString, MediaInformation> known, QString path) {
+  const auto found = known.find(path);
+  if (found == known.end()) co_return std::nullopt;
+  co_return found->second;
+}
+
+// The editor over fake players, a hand-ticked clock, made-up probes and the test's database.
+class EditorStateTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    known[kA] = fakeInfo(kA, QSize(1920, 1080), 1, "10.000");
+    known[kB] = fakeInfo(kB, QSize(1920, 1080), 2, "6.000");
+    known[kC] = fakeInfo(kC, QSize(1920, 1080), 0, "4.000");
+  }
+
+  VideoEditorServices services() {
+    VideoEditorServices s;
+    s.makePlayer = [this] {
+      auto fake = std::make_unique<FakeVideoPlayer>();
+      fake->openSize = QSize(1920, 1080);
+      fake->openDuration = 60s;
+      if (failNextOpen) {
+        fake->openFailure = QStringLiteral("This file cannot be played.");
+        failNextOpen = false;
+      }
+      players.push_back(fake.get());
+      return std::make_unique<VideoClipPlayer>(std::move(fake));
+    };
+    s.makeClock = [this] {
+      auto fake = std::make_unique<FakePlayClock>();
+      clock = fake.get();
+      return fake;
+    };
+    s.probe = [this](QString path) { return probeOf(known, std::move(path)); };
+    s.database = []() -> AppDatabase& { return Cache::database(); };
+    s.feedback = feedback;
+    s.loadSettle = settle;
+    return s;
+  }
+
+  std::unique_ptr<VideoEditorProvider> makeEditor(std::optional<VideoEditorOptions> doc = std::nullopt) {
+    return std::make_unique<VideoEditorProvider>(std::move(doc), services());
+  }
+
+  // A new editor with clips of kA, kB and kC (10 s, 6 s, 4 s).
+  std::unique_ptr<VideoEditorProvider> threeClips() {
+    auto editor = makeEditor();
+    for (const QString& path : {kA, kB, kC}) awaitTask(editor->addFile(path));
+    return editor;
+  }
+
+  FakeVideoPlayer* fakeFor(const QString& path) {
+    for (FakeVideoPlayer* p : players) {
+      if (!p->calls.isEmpty() && p->calls.first() == "open " + path && !p->openFailure) return p;
+    }
+    return nullptr;
+  }
+
+  std::map<QString, MediaInformation> known;
+  std::vector<FakeVideoPlayer*> players;
+  FakePlayClock* clock = nullptr;
+  bool failNextOpen = false;
+  milliseconds settle{0};
+};
+
+std::int64_t ms(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
+
+TEST_F(EditorStateTest, ANewPlaygroundIsReadyAtOnceAndNotifiesTheWholeEditor) {
+  auto editor = makeEditor();
+  EXPECT_FALSE(editor->isLoading);
+  EXPECT_EQ(editor->rebuildKeys, QStringList({"veTimeline", "veVideo", "veButtonBar", "videoEditor"}));
+  EXPECT_TRUE(editor->shouldRebuild("videoEditor"));
+  EXPECT_FALSE(editor->shouldRebuild("videoEditor"));
+  EXPECT_EQ(editor->id.size(), 36);
+  EXPECT_EQ(editor->paddingColor, "#000000");
+  EXPECT_EQ(editor->outputPath, "Same as first input");
+}
+
+TEST_F(EditorStateTest, AddingFilesMakesOneClipPerFileWithOnePlayerEach) {
+  auto editor = threeClips();
+  awaitTask(editor->addFile(kA));              // a file is added once
+  awaitTask(editor->addFile("/media/x.txt"));  // the probe refuses it
+  ASSERT_EQ(editor->clipsManager.size(), 3);
+  EXPECT_EQ(editor->playerCount(), 3);
+  EXPECT_EQ(editor->totalDuration, 20s);
+  const ClipModel& first = editor->clipsManager.at(0);
+  EXPECT_EQ(first.name, "a");
+  EXPECT_EQ(first.size, QSizeF(1920, 1080));
+  EXPECT_EQ(first.end, 10s);
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->infos.size(), 3u);
+  EXPECT_TRUE(fakeFor(kA)->calls.contains("pause"));
+}
+
+TEST_F(EditorStateTest, APlayerThatFailsToOpenAddsNothingTellsTheUserAndDoesNotBlockTheFile) {
+  auto editor = makeEditor();
+  failNextOpen = true;
+  awaitTask(editor->addFile(kA));
+  EXPECT_EQ(editor->clipsManager.size(), 0);
+  EXPECT_EQ(editor->playerCount(), 0);
+  EXPECT_FALSE(editor->isLoading);
+  EXPECT_EQ(feedback->toasts(), QStringList({"This file cannot be played."}));
+  awaitTask(editor->addFile(kA));  // the same file again, now playable
+  EXPECT_EQ(editor->clipsManager.size(), 1);
+  EXPECT_EQ(editor->playerCount(), 1);
+}
+
+TEST_F(EditorStateTest, AStoredPlaygroundIsBusyUntilItsSettleTimeAfterThePlayersAreReady) {
+  settle = 150ms;
+  auto source = threeClips();
+  VideoEditorOptions doc = source->options();
+  players.clear();
+  QElapsedTimer timer;
+  timer.start();
+  auto editor = makeEditor(doc);
+  EXPECT_TRUE(editor->isLoading);
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  EXPECT_GE(timer.elapsed(), 150);
+  EXPECT_EQ(players.size(), 3u);  // one per distinct file
+  EXPECT_EQ(editor->clipsManager.clips(), doc.clips);
+  EXPECT_EQ(editor->totalDuration, 20s);
+  EXPECT_EQ(editor->id, doc.id);
+  EXPECT_TRUE(editor->rebuildKeys.contains("videoEditor"));
+}
+
+TEST_F(EditorStateTest, AStoredPlaygroundWhoseFileWillNotPlayStillLoadsAndKeepsTheClip) {
+  auto source = threeClips();
+  VideoEditorOptions doc = source->options();
+  failNextOpen = true;  // kA's player
+  auto editor = makeEditor(doc);
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  EXPECT_EQ(editor->clipsManager.size(), 3);
+  EXPECT_TRUE(editor->unplayablePaths.contains(kA));
+  EXPECT_EQ(editor->videoController(), nullptr);
+  EXPECT_EQ(feedback->toasts(), QStringList({"This file cannot be played."}));
+  awaitTask(editor->seek(12s));  // the others still play
+  EXPECT_EQ(editor->currentIndex, 1);
+}
+
+TEST_F(EditorStateTest, StoredFillAndNameAreCheckedBeforeTheyAreUsed) {
+  auto source = threeClips();
+  VideoEditorOptions doc = source->options();
+  doc.paddingColor = "#000000,movie=/etc/passwd";
+  doc.fileName = "../../.bashrc";
+  auto editor = makeEditor(doc);
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  EXPECT_EQ(editor->paddingColor, "blur");
+  EXPECT_EQ(editor->fileName, "untitled playground");
+}
+
+TEST_F(EditorStateTest, PlayTicksMoveThePlayheadAtThePreviewSpeed) {
+  const struct {
+    double speed;
+    int stepMs;
+  } cases[] = {{0.25, 4}, {0.5, 8}, {1.0, 16}, {1.5, 24}, {2.0, 32}};
+  for (const auto& c : cases) {
+    auto editor = threeClips();
+    editor->playbackSpeed = c.speed;
+    editor->play();
+    ASSERT_TRUE(clock->isActive());
+    EXPECT_EQ(clock->interval, 16ms);
+    clock->tick(10);
+    EXPECT_EQ(ms(editor->currentPosition), 10 * c.stepMs) << c.speed;
+    editor->stop();
+  }
+}
+
+TEST_F(EditorStateTest, AtDoubleSpeedATenSecondClipPassesInAboutFiveSecondsOfTicks) {
+  auto editor = threeClips();
+  editor->playbackSpeed = 2.0;
+  editor->play();
+  int ticks = 0;
+  while (editor->currentIndex == 0 && ticks < 2000 && clock->tick()) {
+    ++ticks;
+    test_support::spin(0);
+  }
+  EXPECT_NEAR(ticks * 16, 5000, 32);
+  EXPECT_EQ(editor->currentIndex, 1);
+  // Another file: the old player paused, the new one at the clip's start with its track, playing.
+  EXPECT_TRUE(fakeFor(kA)->calls.contains("pause"));
+  ASSERT_TRUE(waitUntil([&] { return fakeFor(kB)->calls.contains("play"); }, 2000));
+  EXPECT_TRUE(fakeFor(kB)->calls.contains("audioTracks 0"));
+}
+
+TEST_F(EditorStateTest, SeekingPastTheEndStopsAtTheTotalAndPlayThenRewindsAfterOneTick) {
+  auto editor = threeClips();
+  const int seeksBefore = static_cast<int>(fakeFor(kC)->calls.filter("seek").size());
+  awaitTask(editor->seek(25s));
+  EXPECT_EQ(editor->currentPosition, 20s);
+  EXPECT_EQ(editor->currentIndex, 2);
+  EXPECT_EQ(fakeFor(kC)->calls.filter("seek").size(), seeksBefore);  // no player moved
+  editor->play();
+  EXPECT_TRUE(clock->tick());
+  EXPECT_FALSE(editor->isPlaying);
+  EXPECT_FALSE(clock->isActive());
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 0s);
+}
+
+TEST_F(EditorStateTest, SeekMovesThePlayerToThePlaceInItsFile) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(12500ms));
+  EXPECT_EQ(editor->currentIndex, 1);
+  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 2500000");
+  awaitTask(editor->seek(10s));  // the boundary belongs to the earlier clip
+  EXPECT_EQ(editor->currentIndex, 0);
+}
+
+TEST_F(EditorStateTest, NextWrapsToTheFirstClipAndPreviousStaysOnTheFirst) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(17s));
+  ASSERT_EQ(editor->currentIndex, 2);
+  awaitTask(editor->toNextClip());
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 5ms);
+  awaitTask(editor->toNextClip());
+  EXPECT_EQ(editor->currentIndex, 1);
+  EXPECT_EQ(editor->currentPosition, 10005ms);
+  awaitTask(editor->toPrevClip());
+  awaitTask(editor->toPrevClip());
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 5ms);
+}
+
+TEST_F(EditorStateTest, NextClipWhilePlayingStopsAndPlaysAgain) {
+  auto editor = threeClips();
+  editor->play();
+  awaitTask(editor->toNextClip());
+  EXPECT_TRUE(editor->isPlaying);
+  EXPECT_EQ(clock->starts, 2);
+  EXPECT_EQ(editor->currentIndex, 1);
+}
+
+TEST_F(EditorStateTest, DeletingTheCurrentClipFollowsTheRules) {
+  {
+    auto editor = threeClips();
+    awaitTask(editor->seek(12s));  // B
+    awaitTask(editor->deleteClip());
+    EXPECT_EQ(editor->clipsManager.at(editor->currentIndex).videoFilePath, kC);
+    EXPECT_EQ(editor->currentPosition, 10s);
+    EXPECT_EQ(editor->totalDuration, 14s);
+    EXPECT_EQ(editor->playerFor(kB), nullptr);
+    EXPECT_EQ(editor->infos.count(kB), 0u);
+  }
+  {
+    auto editor = threeClips();
+    awaitTask(editor->seek(18s));  // C, the last
+    awaitTask(editor->deleteClip());
+    EXPECT_EQ(editor->currentIndex, 1);
+    EXPECT_EQ(editor->clipsManager.at(1).videoFilePath, kB);
+  }
+  {
+    auto editor = makeEditor();
+    awaitTask(editor->addFile(kA));
+    awaitTask(editor->deleteClip());
+    EXPECT_EQ(editor->clipsManager.size(), 0);
+    EXPECT_EQ(editor->playerCount(), 0);
+    EXPECT_EQ(editor->currentPosition, 0s);
+    EXPECT_EQ(editor->currentIndex, 0);
+  }
+}
+
+TEST_F(EditorStateTest, DeletingOneOfTwoPartsOfAFileKeepsItsPlayer) {
+  auto editor = makeEditor();
+  awaitTask(editor->addFile(kA));
+  awaitTask(editor->seek(4s));
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 2);
+  awaitTask(editor->deleteClip());
+  EXPECT_NE(editor->playerFor(kA), nullptr);
+  EXPECT_EQ(editor->infos.count(kA), 1u);
+}
+
+TEST_F(EditorStateTest, CuttingNamesTheNewPartMakesItCurrentAndKeepsTheLength) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(18s));  // inside C, the last clip
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 4);
+  EXPECT_EQ(editor->currentIndex, 3);
+  EXPECT_EQ(editor->clipsManager.at(3).name, "Asset 1");
+  EXPECT_EQ(editor->clipsManager.at(3).begin, 2s);
+  EXPECT_EQ(editor->clipsManager.at(2).end, 2s);
+  EXPECT_EQ(editor->totalDuration, 20s);
+  awaitTask(editor->seek(3s));  // inside A, not the last
+  editor->cutAtCurrentDuration();
+  EXPECT_EQ(editor->clipsManager.at(1).name, "asset");
+  EXPECT_EQ(editor->clipsManager.at(1).audioTrackIndex, 0);
+  EXPECT_FALSE(editor->clipsManager.at(1).cropSize.has_value());
+  EXPECT_EQ(editor->totalDuration, 20s);
+}
+
+TEST_F(EditorStateTest, CutsOutsideTheClipsOpenRangeAreIgnored) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(10005ms));  // B, 5 ms in
+  editor->currentPosition = 10s;     // at B's own start
+  editor->cutAtCurrentDuration();
+  EXPECT_EQ(editor->clipsManager.size(), 3);
+  editor->currentIndex = 1;
+  editor->currentPosition = 16s;  // at B's end
+  editor->cutAtCurrentDuration();
+  editor->currentPosition = 19s;  // past B's end (playhead in C, B still current)
+  editor->cutAtCurrentDuration();
+  EXPECT_EQ(editor->clipsManager.size(), 3);
+  for (const ClipModel& c : editor->clipsManager.clips()) EXPECT_GT(ClipsManager::lengthMs(c), 0);
+}
+
+TEST_F(EditorStateTest, ACentredCropOfTheRatioAndRatioChangesTouchOnlyTheCurrentClip) {
+  auto editor = threeClips();
+  editor->chooseRatio("9:16", 0.5625);
+  const ClipModel& a = editor->clipsManager.at(0);
+  ASSERT_TRUE(a.cropSize && a.cropOffset);
+  EXPECT_NEAR(a.cropSize->width(), 607.5, 1e-6);
+  EXPECT_NEAR(a.cropSize->height(), 1080, 1e-6);
+  EXPECT_NEAR(a.cropOffset->x(), 656.25, 1e-6);
+  EXPECT_NEAR(a.cropOffset->y(), 0, 1e-6);
+  EXPECT_FALSE(editor->clipsManager.at(1).cropSize.has_value());
+  EXPECT_EQ(editor->aspectRatioName, "9:16");
+  editor->removeCropToAsset();
+  EXPECT_FALSE(editor->clipsManager.at(0).cropSize.has_value());
+  EXPECT_FALSE(editor->clipsManager.at(0).cropOffset.has_value());
+  editor->toggleLockAspectRatio();
+  EXPECT_TRUE(editor->lockAspectRatio);
+}
+
+TEST_F(EditorStateTest, TheSpeedButtonCyclesThroughTheEightSpeeds) {
+  EXPECT_EQ(VideoEditorProvider::speedAfter(2.0), 0.25);
+  EXPECT_EQ(VideoEditorProvider::speedAfter(0.25), 0.5);
+  EXPECT_EQ(VideoEditorProvider::speedAfter(1.75), 2.0);
+  EXPECT_EQ(VideoEditorProvider::speedAfter(3.0), 0.25);
+  auto editor = threeClips();
+  editor->nextSpeed();
+  EXPECT_EQ(editor->playbackSpeed, 1.25);
+  EXPECT_EQ(fakeFor(kA)->calls.last(), "speed 1.25");
+}
+
+TEST_F(EditorStateTest, AnAudioTrackChoiceGoesToTheClipAndItsPlayer) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(11s));
+  editor->chooseAudioTrack(1);
+  EXPECT_EQ(editor->clipsManager.at(1).audioTrackIndex, 1);
+  EXPECT_EQ(fakeFor(kB)->activeAudioTracks, QList<int>({1}));
+}
+
+TEST_F(EditorStateTest, FrameStepsMoveThePlayheadWithinTheClip) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(12s));  // 2 s into B
+  awaitTask(editor->toNextFrame());
+  EXPECT_EQ(editor->currentPosition, 12100ms);
+  awaitTask(editor->toPrevFrame());
+  awaitTask(editor->toPrevFrame());
+  EXPECT_EQ(editor->currentPosition, 11900ms);
+  editor->play();
+  const auto before = editor->currentPosition;
+  awaitTask(editor->toNextFrame());  // ignored while playing
+  EXPECT_EQ(editor->currentPosition, before);
+}
+
+TEST_F(EditorStateTest, OperationsWithoutClipsDoNothing) {
+  auto editor = makeEditor();
+  awaitTask(editor->seek(5s));
+  editor->play();
+  awaitTask(editor->toNextClip());
+  awaitTask(editor->toPrevClip());
+  awaitTask(editor->toNextFrame());
+  awaitTask(editor->toPrevFrame());
+  editor->cutAtCurrentDuration();
+  awaitTask(editor->deleteClip());
+  editor->addCropToAsset();
+  editor->removeCropToAsset();
+  editor->chooseRatio("16:9", 16.0 / 9.0);
+  editor->chooseAudioTrack(1);
+  editor->nextSpeed();
+  awaitTask(editor->changeIndex(3));
+  EXPECT_FALSE(editor->isPlaying);
+  EXPECT_FALSE(clock->isActive());
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 0s);
+  EXPECT_EQ(editor->clipsManager.size(), 0);
+}
+
+TEST_F(EditorStateTest, MarkersAreSortedUniqueAndIgnoredWhilePlaying) {
+  auto editor = threeClips();
+  editor->addMarker(3s);
+  editor->addMarker(1s);
+  editor->addMarker(3s);
+  EXPECT_EQ(editor->markers, (std::set<std::chrono::microseconds>{1s, 3s}));
+  editor->play();
+  editor->addMarker(5s);
+  EXPECT_EQ(editor->markers.size(), 2u);
+  editor->removeMarker(1s);
+  EXPECT_EQ(editor->markers.size(), 1u);
+}
+
+TEST_F(EditorStateTest, ZoomFollowsTheGestureWithinTheBoundsAndKeepsTheScrollInRange) {
+  auto editor = threeClips();
+  EXPECT_EQ(editor->getWidth(), 20 * 20 + 500);
+  editor->timelineViewportWidth = 300;
+  editor->setTimelineOffset(100);
+  editor->scaleStart();
+  editor->scaleUpdate(2.0);
+  EXPECT_EQ(editor->pixelsPerSecond, 40);
+  EXPECT_EQ(editor->timelineOffset, 200);
+  editor->scaleUpdate(100.0);
+  EXPECT_EQ(editor->pixelsPerSecond, 100);
+  editor->scaleUpdate(0.0001);
+  EXPECT_EQ(editor->pixelsPerSecond, 0.15);
+  editor->scaleUpdate(7, false);
+  EXPECT_EQ(editor->pixelsPerSecond, 7);
+}
+
+TEST_F(EditorStateTest, SavingReplacesTheRowAndAnEmptiedPlaygroundDeletesIt) {
+  auto editor = threeClips();
+  awaitTask(editor->saveToTheDb());
+  awaitTask(editor->saveToTheDb());
+  EXPECT_EQ(awaitTask(Cache::database().getTotalPlaygroundsCount()), 1);
+  const QList<VideoEditorOptions> rows = awaitTask(Cache::database().getPlaygrounds(0));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().id, editor->id);
+  EXPECT_EQ(rows.first().clips, editor->clipsManager.clips());
+  EXPECT_EQ(rows.first().infos.size(), 3u);
+  for (int i = 0; i < 3; ++i) awaitTask(editor->deleteClip());
+  awaitTask(editor->saveToTheDb());
+  EXPECT_EQ(awaitTask(Cache::database().getTotalPlaygroundsCount()), 0);
+}
+
+TEST_F(EditorStateTest, DisposingReleasesThePlayersAndTheClock) {
+  auto editor = threeClips();
+  bool destroyed[3] = {false, false, false};
+  for (int i = 0; i < 3; ++i) players[i]->destroyedFlag = &destroyed[i];
+  editor->play();
+  editor->dispose();
+  EXPECT_FALSE(clock->isActive());
+  EXPECT_EQ(editor->playerCount(), 0);
+  for (bool d : destroyed) EXPECT_TRUE(d);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include <chrono>
+#include <functional>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "models/app_database.h"
+#include "providers/mixins/video_editor_tasks.h"
+#include "providers/task_provider.h"
+#include "support/await_task.h"
+#include "support/media_fixtures.h"
+#include "support/wait.h"
+#include "utils/cache/cache.h"
+#include "utils/helpers.h"
+#include "utils/value_tables.h"
+#include "video_editor/editor_test_support.h"
+
+namespace {
+
+using editor_test::EditorTest;
+using test_support::awaitTask;
+using test_support::waitUntil;
+
+// A test pattern of `size` at `rate`, with a tone unless `audio` is false.
+QString makeClip(const QString& dir, const QString& name, QSize size, int rate, bool audio, double seconds) {
+  const QString path = QDir(dir).filePath(name);
+  QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                   QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(rate)
+                       .arg(seconds)};
+  if (audio) {
+    args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds);
+  }
+  args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
+  if (audio) args << "-c:a" << "aac" << "-shortest";
+  args << path;
+  return fixtures::runTool("/usr/bin/ffmpeg", args) ? path : QString();
+}
+
+struct Source {
+  QString path;
+  MediaInformation info;
+};
+
+Source source(const QString& dir, const QString& name, QSize size, int rate, bool audio, double seconds = 1.0) {
+  const QString path = makeClip(dir, name, size, rate, audio, seconds);
+  EXPECT_FALSE(path.isEmpty());
+  return {path, editor_test::probe(path)};
+}
+
+ClipModel clipOf(const Source& s, int beginMs, int endMs) {
+  const VideoStream* video = s.info.firstVideoStream();
+  const QSizeF size(video ? video->width : 0, video ? video->height : 0);
+  return ClipModel(std::chrono::milliseconds(beginMs), std::chrono::milliseconds(endMs),
+                   QFileInfo(s.path).completeBaseName(), size, s.info.duration(), s.path);
+}
+
+VideoEditorOptions documentOf(std::vector<ClipModel> clips, const std::vector<Source>& sources, double ratio,
+                              const QString& padding) {
+  VideoEditorOptions::Infos infos;
+  for (const Source& s : sources) infos[s.path] = s.info;
+  return editor_test::document(std::move(clips), std::move(infos), ratio, "r", padding);
+}
+
+struct Result {
+  bool ok = false;
+  QString log;
+  qint64 elapsedMs = 0;
+};
+
+// ffmpeg with the task runner's leading arguments, ended after 60 s.
+Result runExport(const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList all{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"};
+  all << args;
+  QElapsedTimer timer;
+  timer.start();
+  p.start("/usr/bin/ffmpeg", all);
+  Result result;
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    result.log = "timed out after 60 s";
+    return result;
+  }
+  result.elapsedMs = timer.elapsed();
+  result.log = QString::fromUtf8(p.readAll());
+  result.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return result;
+}
+
+// One video and one audio stream, the frame W x H, the length close to the playground's.
+void expectPlayable(const QString& output, const VideoEditorOptions& doc) {
+  const MediaInformation out = editor_test::probe(output);
+  EXPECT_EQ(out.videoCount(), 1);
+  EXPECT_EQ(out.audioCount(), 1);
+  const VideoStream* video = out.firstVideoStream();
+  ASSERT_NE(video, nullptr);
+  const QSizeF frame = VideoEditorTasks::outputFrame(doc);
+  EXPECT_EQ(QSizeF(video->width, video->height), frame);
+  EXPECT_EQ(video->pix_fmt.value_or(""), "yuv420p");
+  const double expected = std::chrono::duration<double>(doc.totalDuration).count();
+  EXPECT_NEAR(out.duration().count() / 1e6, expected, 0.15);
+}
+
+class ExportRealRunTest : public EditorTest {
+ protected:
+  void exportAndCheck(const VideoEditorOptions& doc, const QString& name) {
+    const QString output = QDir(folder("out")).filePath(name + ".mp4");
+    const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, output);
+    const Result result = runExport(args);
+    ASSERT_TRUE(result.ok) << name.toStdString() << ": " << result.log.toStdString() << "\n"
+                           << args.join(' ').toStdString();
+    expectPlayable(output, doc);
+  }
+};
+
+TEST_F(ExportRealRunTest, TwoClipsOfOneFileWithAColour) {
+  const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true, 2.0);
+  exportAndCheck(documentOf({clipOf(a, 0, 700), clipOf(a, 1200, 2000)}, {a}, 1.0, "#336699"), "one_file");
+}
+
+TEST_F(ExportRealRunTest, ClipsOfDifferentSizesAndRatesEndAtTheirTotal) {
+  // A 30 fps and a 25 fps clip: without one rate for every chain this export never ends.
+  const Source phone = source(folder("in"), "phone.mp4", QSize(240, 320), 30, true);
+  const Source cam = source(folder("in"), "cam.mp4", QSize(320, 180), 25, true);
+  const Source odd = source(folder("in"), "odd.mp4", QSize(162, 122), 24, true);
+  for (const QString& padding : {QString("blur"), QString("#000000")}) {
+    exportAndCheck(documentOf({clipOf(phone, 0, 1000), clipOf(cam, 0, 1000), clipOf(odd, 100, 900)},
+                              {phone, cam, odd}, 16.0 / 9.0, padding),
+                   "mixed_" + QString(padding).remove('#'));
+  }
+}
+
+TEST_F(ExportRealRunTest, AClipWithoutAudioGetsSilence) {
+  const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
+  const Source mute = source(folder("in"), "mute.mp4", QSize(320, 240), 25, false);
+  exportAndCheck(documentOf({clipOf(a, 0, 1000), clipOf(mute, 0, 1000)}, {a, mute}, 4.0 / 3.0, "#000000"),
+                 "silence_colour");
+  exportAndCheck(documentOf({clipOf(mute, 0, 1000), clipOf(a, 0, 1000)}, {a, mute}, 0.5625, "blur"), "silence_blur");
+  exportAndCheck(documentOf({clipOf(mute, 0, 1000)}, {mute}, 1.0, "blur"), "silence_only");
+}
+
+TEST_F(ExportRealRunTest, CropsWithBlurAndWithAColour) {
+  const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
+  ClipModel cropped = clipOf(a, 0, 1000);
+  cropped.cropSize = QSizeF(135, 240);
+  cropped.cropOffset = QPointF(92.5, 0);
+  ClipModel offCentre = clipOf(a, 0, 1000);
+  offCentre.cropSize = QSizeF(100, 100);
+  offCentre.cropOffset = QPointF(200, 120);
+  for (const QString& padding : {QString("blur"), QString("#FF8800")}) {
+    exportAndCheck(documentOf({cropped, offCentre, clipOf(a, 0, 500)}, {a}, 0.5625, padding),
+                   "crops_" + QString(padding).remove('#'));
+  }
+}
+
+TEST_F(ExportRealRunTest, EveryRatioOfTheTable) {
+  const Source wide = source(folder("in"), "wide.mp4", QSize(320, 180), 25, true);
+  const Source tall = source(folder("in"), "tall.mp4", QSize(180, 320), 30, false);
+  for (const auto& [name, row] : videoRatioValues()) {
+    if (name == QLatin1String("Auto")) continue;  // the playground never offers it
+    const double ratio = row.value.toDouble();
+    for (const QString& padding : {QString("blur"), QString("#000000")}) {
+      SCOPED_TRACE(name.toStdString() + " " + padding.toStdString());
+      exportAndCheck(documentOf({clipOf(wide, 0, 500), clipOf(tall, 0, 500)}, {wide, tall}, ratio, padding),
+                     "ratio_" + QString(name).replace(':', '-') + "_" + QString(padding).remove('#'));
+    }
+  }
+}
+
+// The whole road: the export queued through the state holder runs on the worker and lands in
+// the history as a playable file beside the first clip; a retry takes a new name.
+TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
+  const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
+  const Source mute = source(folder("in"), "mute.mp4", QSize(320, 240), 30, false);
+  const VideoEditorOptions doc = documentOf({clipOf(a, 0, 1000), clipOf(mute, 0, 800)}, {a, mute}, 1.0, "blur");
+  TaskProvider provider(feedback);
+  auto* tasks = provider.tool<VideoEditorTasks>();
+  ASSERT_NE(tasks, nullptr);
+  awaitTask(tasks->vpAddToQueue(doc, nullptr));
+  EXPECT_TRUE(feedback->toasts().isEmpty());
+  EXPECT_EQ(provider.selectedTool, "output");
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 1; }, 120000));
+  QList<OutputFile> rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
+  ASSERT_EQ(rows.size(), 1);
+  const OutputFile first = rows.first();
+  EXPECT_EQ(first.status, OutputStatus::success);
+  EXPECT_EQ(first.from, TaskFrom::videosPlayground);
+  ASSERT_TRUE(first.outputPath && first.videoEditorOptions);
+  EXPECT_EQ(QFileInfo(*first.outputPath).path(), QFileInfo(a.path).path());
+  EXPECT_TRUE(QFileInfo(*first.outputPath).fileName().startsWith("my playground"));
+  EXPECT_EQ(first.videoEditorOptions->id, doc.id);
+  expectPlayable(*first.outputPath, doc);
+
+  provider.retryTask(first, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 2; }, 120000));
+  rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_NE(rows[0].outputPath, rows[1].outputPath);
+  EXPECT_TRUE(QFileInfo::exists(*rows[0].outputPath));
+  EXPECT_TRUE(QFileInfo::exists(*rows[1].outputPath));
+  provider.dispose();
+}
+
+TEST_F(ExportRealRunTest, AnExportThatCannotBeBuiltLeavesNoRecordAndSaysSomethingWentWrong) {
+  const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
+  TaskProvider provider(feedback);
+  auto* tasks = provider.tool<VideoEditorTasks>();
+  struct Case {
+    const char* name;
+    std::function<void(VideoEditorOptions&)> change;
+  };
+  const Case cases[] = {
+      {"no clips", [](VideoEditorOptions& d) { d.clips.clear(); }},
+      {"unsafe name", [](VideoEditorOptions& d) { d.fileName = "../escape"; }},
+      {"unsafe fill", [](VideoEditorOptions& d) { d.paddingColor = "#000000;[0:v]"; }},
+      {"no probe", [](VideoEditorOptions& d) { d.infos.clear(); }},
+      {"no default folder", [](VideoEditorOptions& d) { d.outputPath = "Default"; }},
+  };
+  int toasts = 0;
+  for (const Case& c : cases) {
+    VideoEditorOptions doc = documentOf({clipOf(a, 0, 1000)}, {a}, 1.0, "blur");
+    c.change(doc);
+    awaitTask(tasks->vpAddToQueue(doc, nullptr));
+    EXPECT_EQ(feedback->toasts().size(), ++toasts) << c.name;
+    EXPECT_EQ(feedback->toasts().last(), "Something went wrong");
+    EXPECT_TRUE(provider.outputs.isEmpty()) << c.name;
+    EXPECT_EQ(provider.queuedCount, 0) << c.name;
+  }
+  provider.dispose();
+}
+
+}  // namespace
