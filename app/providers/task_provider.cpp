@@ -11,6 +11,10 @@
 #include "providers/feedback.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
+#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
+#include "providers/mixins/video_mixins/gif_maker_tasks.h"
+#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -36,6 +40,10 @@ TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
 void TaskProvider::installStandardTools() {
   setTool(std::make_unique<VideoConverterTasks>(*this));
   setTool(std::make_unique<VideoCompressorTasks>(*this));
+  setTool(std::make_unique<VideoChangeSpeedTasks>(*this));
+  setTool(std::make_unique<AudioExtractorTasks>(*this));
+  setTool(std::make_unique<FlipRotateTasks>(*this));
+  setTool(std::make_unique<GifMakerTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
