@@ -1,7 +1,6 @@
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <gtest/gtest.h>
 
 #include "widgets/my_popup_menu_button.h"
@@ -45,7 +44,8 @@ QStringList column(const QList<ShownRow>& rows, int line) {
 
 TEST(AudioFormatPopup, FaceReadsTheNameAndTheMenuListsElevenFormats) {
   QString chosen;
-  AudioFormatPopup menu("opus", [&](const QString& v) { chosen = v; }, false);
+  AudioFormatPopup menu(
+      "opus", [&](const QString& v) { chosen = v; }, false);
   EXPECT_EQ(menu.faceText(), "Opus");
   const QList<ShownRow> rows = shownRows(menu.buildEntries());
   EXPECT_EQ(column(rows, -1),
@@ -98,8 +98,8 @@ TEST(AudioRatePopups, RowsInTableOrderAndTheChoiceGoesOnAsText) {
   EXPECT_EQ(bitrates[4].texts, QStringList({"128 kbps", "Standard MP3 quality"}));
   EXPECT_TRUE(bitrates[4].white);
   const QList<ShownRow> rates = shownRows(sampleRate.buildEntries());
-  EXPECT_EQ(column(rates, -1), QStringList({"copy", "22050", "32000", "44100", "48000", "88200", "96000", "176400",
-                                            "192000"}));
+  EXPECT_EQ(column(rates, -1),
+            QStringList({"copy", "22050", "32000", "44100", "48000", "88200", "96000", "176400", "192000"}));
   EXPECT_EQ(column(rates, 0).mid(1, 2), QStringList({"22.05 kHz", "32 kHz"}));
   bitrate.select(QString("128"));
   sampleRate.select(QString("192000"));
@@ -123,7 +123,8 @@ TEST(AudioPickers, CompactTakesTheSmallerFaceExceptForTheTrackPicker) {
 TEST(AudioTracksPopUp, LowerCaseNamesReadInCapitalsAndTheChoiceIsTheTrackItself) {
   QVariantMap chosen;
   const QList<QVariantMap> tracks = {{{"index", 0}, {"name", "eng"}}, {{"index", 1}, {"name", "fre"}}};
-  AudioTracksPopUp menu(1, [&](const QVariantMap& track) { chosen = track; }, true, tracks);
+  AudioTracksPopUp menu(
+      1, [&](const QVariantMap& track) { chosen = track; }, true, tracks);
   EXPECT_EQ(menu.faceText(), "FRE");
   const QList<ShownRow> rows = shownRows(menu.buildEntries());
   EXPECT_EQ(column(rows, 0), QStringList({"ENG", "FRE"}));

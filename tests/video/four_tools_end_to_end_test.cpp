@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
@@ -80,10 +79,8 @@ class FourToolsEndToEnd : public VideoTest {
 
 TEST_F(FourToolsEndToEnd, ChangeSpeedTwiceAsFast) {
   const QString clip = fixtures::videoWithTone(folder("in"), "clip.mp4", 1.0, QSize(64, 48));
-  const QList<OutputFile> rows =
-      run<VideoChangeSpeed>("videoChangeSpeed", {clip}, 1, [](VideoChangeSpeed& page) {
-        *page.tasks()->defaults.speed = "2x";
-      });
+  const QList<OutputFile> rows = run<VideoChangeSpeed>(
+      "videoChangeSpeed", {clip}, 1, [](VideoChangeSpeed& page) { *page.tasks()->defaults.speed = "2x"; });
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].from, TaskFrom::videoChangeSpeed);
   EXPECT_EQ(rows[0].changeSpeedOptions->speed, "2x");
@@ -104,12 +101,10 @@ TEST_F(FourToolsEndToEnd, AudioExtractorRefusesSilentVideosAndOtherFilesThenExtr
   ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
   notes.write("not a video");
   notes.close();
-  const QList<OutputFile> rows = run<VideoAudioExtractor>("videoAudioExtractor", {first, second, silent, text}, 2,
-                                                          [](VideoAudioExtractor& page) {
-                                                            page.inputs()[1]->audioExtractorOptions.format = "alac";
-                                                          });
-  EXPECT_EQ(feedback->toasts(),
-            QStringList({"1 file(s) doesn't have audio.", "1 file(s) is not a video file."}));
+  const QList<OutputFile> rows = run<VideoAudioExtractor>(
+      "videoAudioExtractor", {first, second, silent, text}, 2,
+      [](VideoAudioExtractor& page) { page.inputs()[1]->audioExtractorOptions.format = "alac"; });
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) doesn't have audio.", "1 file(s) is not a video file."}));
   ASSERT_EQ(rows.size(), 2);
   QStringList codecs;
   for (const OutputFile& row : rows) {

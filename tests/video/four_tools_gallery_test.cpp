@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
@@ -134,8 +133,8 @@ TEST_F(FourToolsGallery, GifMakerPage) {
 TEST_F(FourToolsGallery, OutputsPageWithOneFinishedTaskOfEach) {
   const auto finished = [&](TaskFrom from, int index, const QString& extension, int minutesAgo) {
     OutputFile file(from, inputs[index]->mediaInformation, inputs[index]->path, OutputStatus::success);
-    file.outputPath = QFileInfo(inputs[index]->path).path() + "/" + QFileInfo(inputs[index]->path).baseName() +
-                      "_(1)." + extension;
+    file.outputPath =
+        QFileInfo(inputs[index]->path).path() + "/" + QFileInfo(inputs[index]->path).baseName() + "_(1)." + extension;
     file.outputInfo = inputs[index]->mediaInformation;
     file.thumbnailPath = inputs[index]->thumbnailPath;
     file.timeTook = 2500ms;

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"
@@ -14,8 +13,8 @@
 #include "providers/mixins/video_mixins/gif_maker_tasks.h"
 #include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
-#include "utils/codec_helpers.h"
 #include "support/media_fixtures.h"
+#include "utils/codec_helpers.h"
 #include "video/video_test_support.h"
 
 // Every argument list of the change-speed, audio extractor, flip / rotate and GIF maker tools,
@@ -39,12 +38,41 @@ QString clip(const QString& dir, bool withAudio, const QString& name = QString()
 // A 1-second clip with two tagged audio streams: a 440 Hz "eng" and a mono 880 Hz "fre".
 QString twoTrackClip(const QString& dir) {
   const QString path = dir + "/two_tracks.mkv";
-  const bool made = fixtures::runTool(
-      "/usr/bin/ffmpeg",
-      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f",
-       "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi", "-i", "sine=frequency=880:duration=1", "-map",
-       "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac:a:0", "2",
-       "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre", path});
+  const bool made = fixtures::runTool("/usr/bin/ffmpeg", {"-hide_banner",
+                                                          "-loglevel",
+                                                          "error",
+                                                          "-y",
+                                                          "-f",
+                                                          "lavfi",
+                                                          "-i",
+                                                          "testsrc=size=64x48:rate=25:duration=1",
+                                                          "-f",
+                                                          "lavfi",
+                                                          "-i",
+                                                          "sine=frequency=440:duration=1",
+                                                          "-f",
+                                                          "lavfi",
+                                                          "-i",
+                                                          "sine=frequency=880:duration=1",
+                                                          "-map",
+                                                          "0",
+                                                          "-map",
+                                                          "1",
+                                                          "-map",
+                                                          "2",
+                                                          "-c:v",
+                                                          "libx264",
+                                                          "-pix_fmt",
+                                                          "yuv420p",
+                                                          "-c:a",
+                                                          "aac",
+                                                          "-ac:a:0",
+                                                          "2",
+                                                          "-metadata:s:a:0",
+                                                          "language=eng",
+                                                          "-metadata:s:a:1",
+                                                          "language=fre",
+                                                          path});
   EXPECT_TRUE(made);
   return made ? path : QString();
 }
@@ -151,8 +179,7 @@ TEST_P(AudioExtractorRealRun, OneAudioStreamOfTheFormatsCodec) {
   input->audioExtractorOptions.format = format;
   const QString out = dir.filePath("out." + AudioExtractorTasks::extensionOf(format));
   QString log;
-  ASSERT_TRUE(runFfmpeg(AudioExtractorTasks::_getAudioExtractorCommand(*input, out, "mp3"), &log))
-      << log.toStdString();
+  ASSERT_TRUE(runFfmpeg(AudioExtractorTasks::_getAudioExtractorCommand(*input, out, "mp3"), &log)) << log.toStdString();
   const MediaInformation made = probe(out);
   EXPECT_EQ(made.videoCount(), 0);
   ASSERT_EQ(made.audioCount(), 1);
@@ -214,8 +241,8 @@ TEST_P(FlipRotateRealRun, PictureTurnsAndStreamsStay) {
   auto input = probedInput(source);
   const QString out = dir.filePath("out." + row.extension);
   QString log;
-  ASSERT_TRUE(runFfmpeg(FlipRotateTasks::_getFlipRotateCommand(*input, out, row.rotation, row.horizontal, row.vertical),
-                        &log))
+  ASSERT_TRUE(
+      runFfmpeg(FlipRotateTasks::_getFlipRotateCommand(*input, out, row.rotation, row.horizontal, row.vertical), &log))
       << log.toStdString();
   const bool quarter = row.rotation == 90 || row.rotation == 270;
   QSize expected = quarter ? row.size.transposed() : row.size;

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"
@@ -76,11 +75,29 @@ TEST(ChangeSpeedTable, EveryLabelGivesItsGraphAndExpectedDuration) {
 TEST(ChangeSpeedArguments, TwoAudioStreamsAtTwiceTheSpeedReadTheFullList) {
   auto input = withAudioStreams(fakeInput("/in/clip.mp4"), 2);
   EXPECT_EQ(VideoChangeSpeedTasks::_getChangeSpeed(*input, "/o/clip_(1).mp4", "2x"),
-            QStringList({"-i", "/in/clip.mp4", "-filter_complex",
-                         "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0[a0];[0:a:1]atempo=2.0[a1]", "-map", "[v]", "-map",
-                         "[a0]", "-map", "[a1]", "-map_metadata", "0", "-map_metadata:s:v", "0:s:v",
-                         "-map_metadata:s:a:0", "0:s:a:0", "-map_metadata:s:a:1", "0:s:a:1", "-c:v", "libx264",
-                         "-c:a", "aac", "/o/clip_(1).mp4"}));
+            QStringList({"-i",
+                         "/in/clip.mp4",
+                         "-filter_complex",
+                         "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0[a0];[0:a:1]atempo=2.0[a1]",
+                         "-map",
+                         "[v]",
+                         "-map",
+                         "[a0]",
+                         "-map",
+                         "[a1]",
+                         "-map_metadata",
+                         "0",
+                         "-map_metadata:s:v",
+                         "0:s:v",
+                         "-map_metadata:s:a:0",
+                         "0:s:a:0",
+                         "-map_metadata:s:a:1",
+                         "0:s:a:1",
+                         "-c:v",
+                         "libx264",
+                         "-c:a",
+                         "aac",
+                         "/o/clip_(1).mp4"}));
 }
 
 TEST(ChangeSpeedArguments, WithoutAudioTheGraphIsTheVideoChainAndAudioIsOff) {
@@ -177,8 +194,8 @@ TEST(AudioExtractorArguments, DefaultTrackOneAndTrims) {
   input->audioExtractorOptions.start = 1s;
   input->audioExtractorOptions.end = 6s;
   EXPECT_EQ(AudioExtractorTasks::_getAudioExtractorCommand(*input, "/o/clip.wav", "aac"),
-            QStringList({"-ss", "0:00:01.000000", "-to", "0:00:06.000000", "-i", "/in/clip.mov", "-map", "0:a:1",
-                         "-vn", "-acodec", "pcm_s16le", "-t", "5.0", "/o/clip.wav"}));
+            QStringList({"-ss", "0:00:01.000000", "-to", "0:00:06.000000", "-i", "/in/clip.mov", "-map", "0:a:1", "-vn",
+                         "-acodec", "pcm_s16le", "-t", "5.0", "/o/clip.wav"}));
 }
 
 TEST(AudioExtractorTracks, OneEntryPerAudioStreamNamedByLanguage) {
@@ -258,12 +275,9 @@ TEST(GifMakerGraph, FrameRateAndScaleSteps) {
     const char* preset;
     const char* graph;
   } cases[] = {
-      {"10", "360p", "[0]fps=10,scale=trunc(iw*360/ih/2)*2:360"},
-      {"10", "copy", "[0]fps=10"},
-      {"15", "240p", "[0]fps=15,scale=trunc(iw*240/ih/2)*2:240"},
-      {"12.9", "copy", "[0]fps=12"},
-      {"copy", "720p", "[0]scale=trunc(iw*720/ih/2)*2:720"},
-      {"0", "copy", "[0]null"},
+      {"10", "360p", "[0]fps=10,scale=trunc(iw*360/ih/2)*2:360"}, {"10", "copy", "[0]fps=10"},
+      {"15", "240p", "[0]fps=15,scale=trunc(iw*240/ih/2)*2:240"}, {"12.9", "copy", "[0]fps=12"},
+      {"copy", "720p", "[0]scale=trunc(iw*720/ih/2)*2:720"},      {"0", "copy", "[0]null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graph);

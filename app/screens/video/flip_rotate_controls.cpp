@@ -94,23 +94,35 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(20);
-  row->addWidget(new FlipRotatePreview(
-      previewPicture(_params.flipHorizontal, _params.flipVertical, _params.rotation), compact ? 80 : 150));
+  row->addWidget(new FlipRotatePreview(previewPicture(_params.flipHorizontal, _params.flipVertical, _params.rotation),
+                                       compact ? 80 : 150));
 
-  auto* horizontal = iconButton(Icon::code(58923), _params.flipHorizontal, compact, [this] {
-    if (_params.onFlipHorizontal) _params.onFlipHorizontal(!_params.flipHorizontal);
-  }, "flipHorizontal");
-  auto* vertical = iconButton(Icon::code(58929), _params.flipVertical, compact, [this] {
-    if (_params.onFlipVertical) _params.onFlipVertical(!_params.flipVertical);
-  }, "flipVertical");
+  auto* horizontal = iconButton(
+      Icon::code(58923), _params.flipHorizontal, compact,
+      [this] {
+        if (_params.onFlipHorizontal) _params.onFlipHorizontal(!_params.flipHorizontal);
+      },
+      "flipHorizontal");
+  auto* vertical = iconButton(
+      Icon::code(58929), _params.flipVertical, compact,
+      [this] {
+        if (_params.onFlipVertical) _params.onFlipVertical(!_params.flipVertical);
+      },
+      "flipVertical");
   row->addWidget(group(QStringLiteral("Flip:"), {horizontal, vertical}, compact), 0, Qt::AlignVCenter);
 
-  auto* left = iconButton(kRotateLeft, false, compact, [this] {
-    if (_params.onRotation) _params.onRotation(rotatedLeft(_params.rotation));
-  }, "rotateLeft");
-  auto* right = iconButton(kRotateRight, false, compact, [this] {
-    if (_params.onRotation) _params.onRotation(rotatedRight(_params.rotation));
-  }, "rotateRight");
+  auto* left = iconButton(
+      kRotateLeft, false, compact,
+      [this] {
+        if (_params.onRotation) _params.onRotation(rotatedLeft(_params.rotation));
+      },
+      "rotateLeft");
+  auto* right = iconButton(
+      kRotateRight, false, compact,
+      [this] {
+        if (_params.onRotation) _params.onRotation(rotatedRight(_params.rotation));
+      },
+      "rotateRight");
   auto* rotate = group(rotateLabel(_params.rotation), {left, right}, compact);
   rotate->setObjectName(QStringLiteral("rotateGroup"));
   row->addWidget(rotate, 0, Qt::AlignVCenter);

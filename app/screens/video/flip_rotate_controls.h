@@ -19,7 +19,7 @@ class FlipRotateControls : public QWidget {
     std::function<void(bool)> onFlipHorizontal{};  // the new value
     std::function<void(bool)> onFlipVertical{};
     std::function<void(int)> onRotation{};  // the new rotation, 0 to 359
-    bool compact = false;                   // the panel's size: an 80 preview and smaller buttons
+    bool compact = false;  // the panel's size: an 80 preview and smaller buttons
   };
 
   explicit FlipRotateControls(Params params, QWidget* parent = nullptr);

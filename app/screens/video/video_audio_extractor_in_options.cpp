@@ -43,7 +43,8 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
   row->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   row->addStretch(1);
   column->addLayout(row);
-  auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  auto* remove =
+      new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

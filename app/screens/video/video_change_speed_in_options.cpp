@@ -7,9 +7,8 @@
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/change_video_speed_pop_up.h"
 
-VideoChangeSpeedInOptions::VideoChangeSpeedInOptions(std::shared_ptr<InputVideo> video,
-                                                     std::function<void()> onChanged, QWidget* parent,
-                                                     TaskProvider* provider)
+VideoChangeSpeedInOptions::VideoChangeSpeedInOptions(std::shared_ptr<InputVideo> video, std::function<void()> onChanged,
+                                                     QWidget* parent, TaskProvider* provider)
     : ToolOptionsPanel(std::move(video), &InputVideo::changeSpeedOptions, std::move(onChanged), parent, provider) {
   setObjectName(QStringLiteral("videoChangeSpeedInOptions"));
   buildOnce();
@@ -29,7 +28,8 @@ void VideoChangeSpeedInOptions::buildFor(VideoChangeSpeedTasks&) {
   row->addWidget(labelledColumn(QStringLiteral("Speed:"), speed, 100));
   row->addStretch(1);
   column->addLayout(row);
-  auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  auto* remove =
+      new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

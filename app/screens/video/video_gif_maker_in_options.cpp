@@ -40,7 +40,8 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
   row->addWidget(labelledColumn(QStringLiteral("Resolution:"), size, 150));
   row->addStretch(1);
   column->addLayout(row);
-  auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  auto* remove =
+      new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

@@ -18,7 +18,8 @@ namespace {
 class SpeedChip : public TextLabel {
  public:
   SpeedChip(const QString& text, QWidget* parent)
-      : TextLabel(text, TextStyle{11, 500, 0, std::nullopt}, [](const Fh&) { return QColor(Qt::white); }, parent) {
+      : TextLabel(
+            text, TextStyle{11, 500, 0, std::nullopt}, [](const Fh&) { return QColor(Qt::white); }, parent) {
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedWidth(50);

@@ -19,8 +19,7 @@ QStringList FlipRotateSubtitle::turnTexts(const OutputFile& outputFile) {
   return texts;
 }
 
-FlipRotateSubtitle::FlipRotateSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent)
-    : QWidget(parent) {
+FlipRotateSubtitle::FlipRotateSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent) : QWidget(parent) {
   const VideoFlipRotateOptions options = outputFile.videoFlipRotateOptions.value_or(VideoFlipRotateOptions{});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +33,8 @@ FlipRotateSubtitle::FlipRotateSubtitle(const OutputFile& outputFile, bool pendin
   first->addWidget(new ResolutionText(outputFile.inputInfo, this));
   for (const QString& text : turnTexts(outputFile)) first->addWidget(new SubtitleText(text, false, this));
   const auto glyph = [this](char32_t code, const char* name) {
-    auto* view = new IconView(Icon::code(code), 16, [](const Fh& set) { return set.secondaryText; }, this);
+    auto* view = new IconView(
+        Icon::code(code), 16, [](const Fh& set) { return set.secondaryText; }, this);
     view->setObjectName(QString::fromLatin1(name));
     return view;
   };

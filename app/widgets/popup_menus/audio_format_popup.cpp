@@ -7,7 +7,9 @@ AudioFormatPopup::AudioFormatPopup(const QString& value, std::function<void(cons
     : ValueMenu({.value = value,
                  .faceText = nameOf(value),
                  .rows = rowsOf(audioFormatValues(),
-                                [](const QString&, const AudioFormatEntry& row) { return Row{row.value, row.name}; }),
+                                [](const QString&, const AudioFormatEntry& row) {
+                                  return Row{row.value, row.name};
+                                }),
                  .onChanged = std::move(onChanged),
                  .compact = compact,
                  .faceSize = 13},

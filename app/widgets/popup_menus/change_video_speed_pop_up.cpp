@@ -14,6 +14,6 @@ QList<ValueMenu::Row> speedRows() {
 
 ChangeVideoSpeedPopUp::ChangeVideoSpeedPopUp(const QString& value, std::function<void(const QString&)> onChanged,
                                              QWidget* parent)
-    : ValueMenu({.value = value, .faceText = value, .rows = speedRows(), .onChanged = std::move(onChanged),
-                 .compact = true},
-                parent) {}
+    : ValueMenu(
+          {.value = value, .faceText = value, .rows = speedRows(), .onChanged = std::move(onChanged), .compact = true},
+          parent) {}

@@ -23,9 +23,9 @@ AudioExtractorOptions audioExtractorDefaults() {
 
 const ValueTable<QString>& encoders() {
   static const ValueTable<QString> table{
-      {"mp3", "libmp3lame"}, {"aac", "aac"},         {"flac", "flac"},       {"wav", "pcm_s16le"},
-      {"ogg", "libvorbis"},  {"opus", "libopus"},    {"wma", "wmav2"},       {"alac", "alac"},
-      {"aiff", "pcm_s16be"}, {"ac3", "ac3"},         {"dts", "dca"},
+      {"mp3", "libmp3lame"}, {"aac", "aac"},      {"flac", "flac"}, {"wav", "pcm_s16le"},
+      {"ogg", "libvorbis"},  {"opus", "libopus"}, {"wma", "wmav2"}, {"alac", "alac"},
+      {"aiff", "pcm_s16be"}, {"ac3", "ac3"},      {"dts", "dca"},
   };
   return table;
 }
@@ -52,7 +52,8 @@ PlannedTask AudioExtractorTasks::plan(const std::shared_ptr<InputVideo>& input) 
   const QString toolFormat = *defaults.format;
   OutputPathOptions naming;
   naming.selectedFormat = extensionOf(*resolved.format);
-  return {input->path, *resolved.outputPath, naming, [input, resolved, toolFormat](QueueBatch& batch, const QString& out) {
+  return {input->path, *resolved.outputPath, naming,
+          [input, resolved, toolFormat](QueueBatch& batch, const QString& out) {
             const QStringList args = _getAudioExtractorCommand(*input, out, toolFormat);
             const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
             OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);

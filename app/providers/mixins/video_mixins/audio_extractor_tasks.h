@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/audio_extractor_options.h"

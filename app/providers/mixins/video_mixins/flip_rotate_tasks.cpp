@@ -23,7 +23,8 @@ VideoFlipRotateOptions flipRotateDefaults() {
 
 }  // namespace
 
-FlipRotateTasks::FlipRotateTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, flipRotateDefaults()) {}
+FlipRotateTasks::FlipRotateTasks(TaskProviderBase& provider)
+    : OptionsToolTasks(provider, kFrom, flipRotateDefaults()) {}
 
 VideoFlipRotateOptions FlipRotateTasks::resolve(const InputVideo& input) const {
   const VideoFlipRotateOptions& own = input.videoFlipRotateOptions;
@@ -91,8 +92,8 @@ QStringList FlipRotateTasks::_getFlipRotationCommand(int rotation, bool flipHori
   if (!evenStep.isEmpty()) steps << evenStep;
   if (steps.isEmpty()) steps << QStringLiteral("null");
   // No ";" after the last chain: ffmpeg reads it as an empty filter and refuses the graph.
-  return {QStringLiteral("-filter_complex"), QStringLiteral("[0:v]") + steps.join(QLatin1Char(',')) +
-                                                 QStringLiteral("[v]")};
+  return {QStringLiteral("-filter_complex"),
+          QStringLiteral("[0:v]") + steps.join(QLatin1Char(',')) + QStringLiteral("[v]")};
 }
 
 int FlipRotateTasks::normalizedRotation(int degrees) { return ((degrees % 360) + 360) % 360; }

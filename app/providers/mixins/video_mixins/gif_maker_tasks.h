@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/gif_maker_options.h"

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/change_speed_options.h"
@@ -22,8 +21,8 @@ class VideoChangeSpeedTasks : public OptionsToolTasks<InputVideo, ChangeSpeedOpt
   static constexpr TaskFrom kFrom = TaskFrom::videoChangeSpeed;
 
   struct Speed {
-    QString multiplier;     // the setpts multiplier as written (the factor's reciprocal)
-    QStringList atempo;     // atempo factors as written, each within 0.5 to 2.0
+    QString multiplier;  // the setpts multiplier as written (the factor's reciprocal)
+    QStringList atempo;  // atempo factors as written, each within 0.5 to 2.0
   };
 
   explicit VideoChangeSpeedTasks(TaskProviderBase& provider);
