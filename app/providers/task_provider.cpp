@@ -12,6 +12,10 @@
 #include "providers/mixins/video_editor_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
+#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
+#include "providers/mixins/video_mixins/gif_maker_tasks.h"
+#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -43,6 +47,10 @@ void TaskProvider::installStandardTools() {
     if (!editor) throw std::runtime_error("The video editor's export is not installed");
     return editor->vpAddToQueue(std::move(project), context);
   });
+  setTool(std::make_unique<VideoChangeSpeedTasks>(*this));
+  setTool(std::make_unique<AudioExtractorTasks>(*this));
+  setTool(std::make_unique<FlipRotateTasks>(*this));
+  setTool(std::make_unique<GifMakerTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

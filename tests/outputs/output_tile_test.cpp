@@ -157,6 +157,7 @@ TEST(OutputRowTables, PictureAndNameComeFromTheOutputOnceThereIsOne) {
 }
 
 TEST(OutputRowSummary, ComesFromTheRegistryElseAnEmptyBox) {
+  OutputSummaryRegistry::instance().unregisterSummary(TaskFrom::gifMaker);  // the tool's own summary
   OutputListTile plain(record(TaskFrom::gifMaker, OutputStatus::success));
   EXPECT_EQ(plain.summary()->objectName(), "emptySummary");
   bool seenPending = true;

@@ -1,10 +1,18 @@
 #include "screens/video/register_video_tools.h"
 
 #include "providers/screen_registry.h"
+#include "screens/video/video_audio_extractor.h"
+#include "screens/video/video_change_speed.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_coverter.h"
+#include "screens/video/video_flip_rotate.h"
+#include "screens/video/video_gif_maker.h"
+#include "widgets/output_widgets/audio_extractor_subtitle.h"
+#include "widgets/output_widgets/change_speed_subtitle.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
 #include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/flip_rotate_subtitle.h"
+#include "widgets/output_widgets/gif_maker_subtitle.h"
 #include "widgets/output_widgets/output_summary_registry.h"
 
 namespace {
@@ -30,4 +38,12 @@ void registerVideoTools() {
   registerSummary<CoverterSubtitle>(TaskFrom::videoConverter);
   registerPage<VideoCompressor>("videoCompressor");
   registerSummary<CompressorSubtitle>(TaskFrom::videoCompressor);
+  registerPage<VideoChangeSpeed>("videoChangeSpeed");
+  registerSummary<ChangeSpeedSubtitle>(TaskFrom::videoChangeSpeed);
+  registerPage<VideoAudioExtractor>("videoAudioExtractor");
+  registerSummary<AudioExtractorSubtitle>(TaskFrom::audioExtractor);
+  registerPage<VideoFlipRotate>("videoFlipRotate");
+  registerSummary<FlipRotateSubtitle>(TaskFrom::videoFlipRotate);
+  registerPage<VideoGifMaker>("videoGifMaker");
+  registerSummary<GifMakerSubtitle>(TaskFrom::gifMaker);
 }

@@ -74,7 +74,8 @@ InputVideoList inputsOf(const TaskProviderBase& provider, const QString& screenI
 }
 
 bool needsEvenSize(const QString& encoder) {
-  return encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265");
+  // wmv2 refuses an odd width ("width must be multiple of 2").
+  return encoder == QLatin1String("libx264") || encoder == QLatin1String("libx265") || encoder == QLatin1String("wmv2");
 }
 
 QString evenSizeFilter(const MediaInformation& info, const QString& encoder) {

@@ -1,0 +1,118 @@
+#include "providers/mixins/video_mixins/gif_maker_tasks.h"
+
+#include <cmath>
+#include <utility>
+
+#include "arun_tasks/run_task_args.h"
+#include "models/output_file.h"
+#include "providers/mixins/queue_batch.h"
+#include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/mixins/video_mixins/video_tool_frame.h"
+
+namespace {
+
+const QString kCopy = QStringLiteral("copy");
+
+GifMakerOptions gifMakerDefaults() {
+  GifMakerOptions options;
+  options.outputPath = QStringLiteral("Same as input");
+  options.deleteOriginalFile = false;
+  options.framerate = QStringLiteral("10");
+  options.quality = QStringLiteral("360p");
+  options.resolution = kCopy;
+  return options;
+}
+
+// A whole number keeps its text; "copy" stays "copy"; a fraction loses it.
+QString normalizedFps(const QString& framerate) {
+  if (framerate == kCopy) return framerate;
+  const int whole = GifMakerTasks::wholeFps(framerate);
+  return whole > 0 ? QString::number(whole) : kCopy;
+}
+
+}  // namespace
+
+GifMakerTasks::GifMakerTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, gifMakerDefaults()) {}
+
+QCoro::Task<void> GifMakerTasks::queueInputs(InputList inputs) {
+  for (const auto& input : inputs) {
+    std::optional<QString>& own = input->gifMakerOptions.framerate;
+    if (own) own = normalizedFps(*own);
+  }
+  defaults.framerate = normalizedFps(*defaults.framerate);
+  return OptionsToolTasks::queueInputs(std::move(inputs));
+}
+
+GifMakerOptions GifMakerTasks::resolve(const InputVideo& input) const {
+  const GifMakerOptions& own = input.gifMakerOptions;
+  GifMakerOptions resolved;
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
+  resolved.resolution = own.resolution.value_or(kCopy);
+  resolved.framerate = own.framerate.value_or(*defaults.framerate);
+  resolved.quality = own.quality.value_or(*defaults.quality);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  resolved.start = own.start;
+  resolved.end = own.end;
+  return resolved;
+}
+
+PlannedTask GifMakerTasks::plan(const std::shared_ptr<InputVideo>& input) const {
+  const GifMakerOptions resolved = resolve(*input);
+  OutputPathOptions naming;
+  naming.selectedFormat = QStringLiteral("gif");
+  return {input->path, *resolved.outputPath, naming, [input, resolved](QueueBatch& batch, const QString& out) {
+            const QStringList args =
+                _getGifMakerCommand(*input, out, fpsFilter(*resolved.framerate), scaleFilter(*resolved.quality));
+            const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
+            OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.thumbnailPath = input->thumbnailPath;
+            record.gifMakerOptions = resolved;
+            batch.add(std::move(record), {RunTaskArgs(args, duration, out)}, {input->path},
+                      *resolved.deleteOriginalFile, {input->id});
+          }};
+}
+
+int GifMakerTasks::wholeFps(const QString& framerate) {
+  bool ok = false;
+  const double value = framerate.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 1) return 0;
+  return value >= 1000 ? 1000 : static_cast<int>(value);
+}
+
+QString GifMakerTasks::fpsFilter(const QString& framerate) {
+  // "fps=" needs a rate above 0: "copy" (and a 0) keep the source's rate instead.
+  const int fps = wholeFps(framerate);
+  return fps > 0 ? QStringLiteral("fps=%1").arg(fps) : QString();
+}
+
+QString GifMakerTasks::scaleFilter(const QString& preset) {
+  if (preset == kCopy) return {};
+  return getResolutionArgument(preset).value(1);
+}
+
+int GifMakerTasks::shownFps(const QString& framerate) {
+  if (framerate == kCopy) return 30;
+  bool ok = false;
+  const double value = framerate.toDouble(&ok);
+  return ok && std::isfinite(value) ? static_cast<int>(value) : 0;
+}
+
+QString GifMakerTasks::storedFps(int typed) { return typed <= 0 ? kCopy : QString::number(typed); }
+
+QStringList GifMakerTasks::_getGifMakerCommand(const InputVideo& input, const QString& outputPath,
+                                               const QString& fpsStep, const QString& scaleStep) {
+  const GifMakerOptions& own = input.gifMakerOptions;
+  QStringList steps;
+  if (!fpsStep.isEmpty()) steps << fpsStep;
+  if (!scaleStep.isEmpty()) steps << scaleStep;
+  if (steps.isEmpty()) steps << QStringLiteral("null");
+
+  QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
+  args << QStringLiteral("-i") << input.path;
+  args << QStringLiteral("-filter_complex") << QStringLiteral("[0]") + steps.join(QLatin1Char(','));
+  args << QStringLiteral("-loop") << QStringLiteral("0");
+  args << VideoToolFrame::trimOutputArguments(own.start, own.end);
+  args << outputPath;
+  return args;
+}

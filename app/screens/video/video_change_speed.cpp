@@ -1,0 +1,43 @@
+#include "screens/video/video_change_speed.h"
+
+#include <QHBoxLayout>
+
+#include "screens/video/video_change_speed_in_options.h"
+#include "screens/video/wrap_layout.h"
+#include "widgets/popup_menus/my_chip.h"
+
+VideoChangeSpeed::VideoChangeSpeed(QWidget* parent) : VideoChangeSpeed(TaskProvider::of(parent), parent) {}
+
+VideoChangeSpeed::VideoChangeSpeed(TaskProvider* provider, QWidget* parent)
+    : OptionsToolPage(provider, parent, &InputVideo::changeSpeedOptions) {
+  setObjectName(QStringLiteral("videoChangeSpeedPage"));
+  rebuild();
+}
+
+bool VideoChangeSpeed::hasSpeedOptions(const InputVideo& input) {
+  const ChangeSpeedOptions& o = input.changeSpeedOptions;
+  return o.speed || o.outputPath || o.deleteOriginalFile;
+}
+
+QWidget* VideoChangeSpeed::buildPanel(const std::shared_ptr<InputVideo>& input) {
+  return new VideoChangeSpeedInOptions(input, {}, nullptr, provider());
+}
+
+QList<QWidget*> VideoChangeSpeed::buildOptionRows() {
+  QHBoxLayout* layout = nullptr;
+  QWidget* speeds = optionRow(&layout);
+  speeds->setObjectName(QStringLiteral("speedRow"));
+  layout->addWidget(optionLabel(QStringLiteral("Speed:")), 0, Qt::AlignTop);
+  auto* chips = new QWidget;
+  chips->setObjectName(QStringLiteral("speedChips"));
+  auto* wrap = new WrapLayout(8, chips);
+  const QString current = defaultOf(&ChangeSpeedOptions::speed);
+  for (const QString& label : VideoChangeSpeedTasks::speedLabels()) {
+    wrap->addWidget(new MyChip(label, label, label == current, defaultSetter(&ChangeSpeedOptions::speed), 90));
+  }
+  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  chipPolicy.setHeightForWidth(true);
+  chips->setSizePolicy(chipPolicy);
+  layout->addWidget(chips, 1);
+  return {speeds};
+}
