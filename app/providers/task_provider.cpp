@@ -11,6 +11,8 @@
 #include "providers/feedback.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/mixins/video_mixins/video_merger_tasks.h"
+#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -36,6 +38,8 @@ TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
 void TaskProvider::installStandardTools() {
   setTool(std::make_unique<VideoConverterTasks>(*this));
   setTool(std::make_unique<VideoCompressorTasks>(*this));
+  setTool(std::make_unique<VideoMergerTasks>(*this));
+  setTool(std::make_unique<VideoResizerTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
