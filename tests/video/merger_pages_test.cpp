@@ -156,7 +156,7 @@ TEST_F(ToolPages, MergerOffersTheAudioTrackOnlyForInputsWithSeveral) {
   auto* menu = host.page->list()->tileAt(1)->findChild<AudioTracksPopUp*>();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->faceText(), "ENG");
-  menu->select(tracks[1]);
+  menu->select(1);
   EXPECT_EQ(inputs[1]->videoMergerOptions.audioTrackNo, 1);
 }
 
