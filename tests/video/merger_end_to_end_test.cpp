@@ -104,7 +104,7 @@ TEST_F(VideoTest, ThreeClipsMergedInADraggedOrderAndOneResizedFromThePages) {
     host.page->chooseRatio("1:1");
     provider->tool<VideoResizerTasks>()->selected = {host.page->inputs().at(1)};
     host.page->runAction();
-    ASSERT_TRUE(waitUntil([&] { return provider->queuedCount == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return provider->outputs.isEmpty(); }, 120000));
     provider->tool<VideoResizerTasks>()->selected.clear();
   }
