@@ -65,14 +65,16 @@ void finish(QCoro::Task<void> task) {
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
   QProcess process;
   process.start(program, args);
-  const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  const bool ok =
+      process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   if (out) *out = process.readAllStandardOutput();
   return ok;
 }
 
 std::shared_ptr<InputVideo> probed(const QString& path) {
   QByteArray json;
-  run("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path}, &json);
+  run("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path},
+      &json);
   return std::make_shared<InputVideo>(MediaInformation::fromJson(Json::parse(json.toStdString())), path);
 }
 
@@ -82,13 +84,15 @@ qint64 median(std::vector<qint64> values) {
 }
 
 void removeMerged(const QString& dir) {
-  for (const QString& name : QDir(dir).entryList({"merged_file*"}, QDir::Files)) QFile::remove(QDir(dir).filePath(name));
+  for (const QString& name : QDir(dir).entryList({"merged_file*"}, QDir::Files))
+    QFile::remove(QDir(dir).filePath(name));
 }
 
 qint64 mergeDirectly(const InputVideoList& inputs, const QString& outDir, const QString& fit) {
   const QString out = QDir(outDir).filePath("merged_file_direct.mp4");
-  const QStringList args = VideoMergerTasks::_getFFmpegCommand(inputs, out, VideoMergerTasks::frameSizeOf(inputs, "copy"),
-                                                               fit, "Auto", VideoMergerTasks::expectedDuration(inputs));
+  const QStringList args =
+      VideoMergerTasks::_getFFmpegCommand(inputs, out, VideoMergerTasks::frameSizeOf(inputs, "copy"), fit, "Auto",
+                                          VideoMergerTasks::expectedDuration(inputs));
   QElapsedTimer timer;
   timer.start();
   if (!run("ffmpeg", TaskHelperBase::ffmpegTaskArguments(args))) std::fprintf(stderr, "direct merge failed\n");
@@ -97,11 +101,15 @@ qint64 mergeDirectly(const InputVideoList& inputs, const QString& outDir, const 
   return elapsed;
 }
 
-qint64 mergeThroughQueue(TaskProvider& provider, const InputVideoList& inputs, const QString& inDir) {
+// The queue's time to the success status; `ffmpegMs` gets the run's own time as the worker took it.
+qint64 mergeThroughQueue(TaskProvider& provider, const InputVideoList& inputs, const QString& inDir, qint64* ffmpegMs) {
   bool done = false;
   QObject context;
   QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
-    if (message.status == OutputStatus::success) done = true;
+    if (message.status == OutputStatus::success) {
+      *ffmpegMs = message.timeOrZero();
+      done = true;
+    }
     if (message.status == OutputStatus::failed) {
       std::fprintf(stderr, "queued merge failed\n");
       done = true;
@@ -150,8 +158,14 @@ int main(int argc, char** argv) {
   for (const auto& c : clips) {
     const QString path = QDir(inDir).filePath(c.name);
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", c.source};
-    if (c.tone) args << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=10" << "-shortest";
-    args << "-pix_fmt" << "yuv420p" << path;
+    if (c.tone)
+      args << "-f"
+           << "lavfi"
+           << "-i"
+           << "sine=frequency=440:duration=10"
+           << "-shortest";
+    args << "-pix_fmt"
+         << "yuv420p" << path;
     run("ffmpeg", args);
     inputs << probed(path);
   }
@@ -161,20 +175,22 @@ int main(int argc, char** argv) {
   spin(500);  // the worker's start
   mergeDirectly(inputs, directDir, "blur");  // caches, encoder start-up
 
-  std::vector<qint64> direct, queued, colour;
+  std::vector<qint64> direct, queued, worker, colour;
   for (int round = 0; round < kRounds; ++round) {
     direct.push_back(mergeDirectly(inputs, directDir, "blur"));
-    queued.push_back(mergeThroughQueue(provider, inputs, inDir));
+    qint64 ffmpegMs = 0;
+    queued.push_back(mergeThroughQueue(provider, inputs, inDir, &ffmpegMs));
+    worker.push_back(ffmpegMs);
     colour.push_back(mergeDirectly(inputs, directDir, "#000000"));
   }
   const double d = static_cast<double>(median(direct));
-  std::printf("merger, three 10 s 720p clips: direct %lld ms, queue to success %lld ms (ratio %.3f)\n",
-              median(direct), median(queued), median(queued) / d);
-  std::printf("  fit: blur %lld ms, colour %lld ms (blur costs %.2fx the colour fit)\n", median(direct),
-              median(colour), d / static_cast<double>(median(colour)));
+  std::printf("merger, three 10 s 720p clips: direct %lld ms, queue to success %lld ms (ratio %.3f)\n", median(direct),
+              median(queued), median(queued) / d);
+  std::printf("  fit: blur %lld ms, colour %lld ms (blur costs %.2fx the colour fit)\n", median(direct), median(colour),
+              d / static_cast<double>(median(colour)));
   for (int round = 0; round < kRounds; ++round) {
-    std::printf("  round %d: direct %lld, queue %lld, colour %lld\n", round, direct[round], queued[round],
-                colour[round]);
+    std::printf("  round %d: direct %lld, queue %lld (its ffmpeg run as the worker timed it %lld), colour %lld\n",
+                round, direct[round], queued[round], worker[round], colour[round]);
   }
   provider.dispose();
   return 0;

@@ -45,9 +45,22 @@ const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
 QString clip(const QString& dir, const QString& name, const QString& source, bool tone) {
   QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source};
-  if (tone) args << "-f" << "lavfi" << "-i" << "sine=frequency=500:sample_rate=22050:duration=1" << "-ac" << "1";
-  args << "-t" << "1" << "-c:v" << "libx264" << "-pix_fmt" << "yuv420p";
-  if (tone) args << "-c:a" << "aac";
+  if (tone)
+    args << "-f"
+         << "lavfi"
+         << "-i"
+         << "sine=frequency=500:sample_rate=22050:duration=1"
+         << "-ac"
+         << "1";
+  args << "-t"
+       << "1"
+       << "-c:v"
+       << "libx264"
+       << "-pix_fmt"
+       << "yuv420p";
+  if (tone)
+    args << "-c:a"
+         << "aac";
   const QString path = QDir(dir).filePath(name);
   args << path;
   return fixtures::runTool("/usr/bin/ffmpeg", args) ? path : QString();
@@ -143,7 +156,8 @@ TEST_F(VideoTest, ThreeClipsMergedInADraggedOrderAndOneResizedFromThePages) {
 
     auto* scope = new Holder;
     TaskProviderBase::provide(scope, provider.get());
-    auto* page = new OutputListPage(provider.get(), Cache::database(), &Cache::refreshNotifier(), std::chrono::milliseconds(0), scope);
+    auto* page = new OutputListPage(provider.get(), Cache::database(), &Cache::refreshNotifier(),
+                                    std::chrono::milliseconds(0), scope);
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -22,10 +22,10 @@
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/my_page.h"
-#include "widgets/page_action_button.h"
-#include "widgets/popup_menus/audio_tracks_pop_up.h"
 #include "widgets/output_widgets/merger_subtitle.h"
 #include "widgets/output_widgets/resizer_subtitle.h"
+#include "widgets/page_action_button.h"
+#include "widgets/popup_menus/audio_tracks_pop_up.h"
 
 namespace {
 

@@ -31,23 +31,60 @@ enum class Sound { none, mono22050, stereo48000, twoTracks };
 // A clip of `seconds` at `rate` fps and `size`, with the sound asked for.
 QString clip(const QString& dir, const QString& name, QSize size, int rate, double seconds, Sound sound) {
   const QString length = QString::number(seconds);
-  QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   QString("testsrc=size=%1x%2:rate=%3:duration=%4").arg(size.width()).arg(size.height()).arg(rate).arg(length)};
+  QStringList args{
+      "-hide_banner",
+      "-loglevel",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      QString("testsrc=size=%1x%2:rate=%3:duration=%4").arg(size.width()).arg(size.height()).arg(rate).arg(length)};
   if (sound == Sound::mono22050) {
-    args << "-f" << "lavfi" << "-i" << QString("sine=frequency=440:sample_rate=22050:duration=%1").arg(length);
-    args << "-map" << "0:v" << "-map" << "1:a" << "-ac" << "1";
+    args << "-f"
+         << "lavfi"
+         << "-i" << QString("sine=frequency=440:sample_rate=22050:duration=%1").arg(length);
+    args << "-map"
+         << "0:v"
+         << "-map"
+         << "1:a"
+         << "-ac"
+         << "1";
   } else if (sound == Sound::stereo48000) {
-    args << "-f" << "lavfi" << "-i" << QString("sine=frequency=660:sample_rate=48000:duration=%1").arg(length);
-    args << "-map" << "0:v" << "-map" << "1:a" << "-ac" << "2";
+    args << "-f"
+         << "lavfi"
+         << "-i" << QString("sine=frequency=660:sample_rate=48000:duration=%1").arg(length);
+    args << "-map"
+         << "0:v"
+         << "-map"
+         << "1:a"
+         << "-ac"
+         << "2";
   } else if (sound == Sound::twoTracks) {
-    args << "-f" << "lavfi" << "-i" << QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(length);
-    args << "-f" << "lavfi" << "-i" << QString("sine=frequency=880:sample_rate=44100:duration=%1").arg(length);
-    args << "-map" << "0:v" << "-map" << "1:a" << "-map" << "2:a" << "-metadata:s:a:0" << "language=eng"
-         << "-metadata:s:a:1" << "language=ger";
+    args << "-f"
+         << "lavfi"
+         << "-i" << QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(length);
+    args << "-f"
+         << "lavfi"
+         << "-i" << QString("sine=frequency=880:sample_rate=44100:duration=%1").arg(length);
+    args << "-map"
+         << "0:v"
+         << "-map"
+         << "1:a"
+         << "-map"
+         << "2:a"
+         << "-metadata:s:a:0"
+         << "language=eng"
+         << "-metadata:s:a:1"
+         << "language=ger";
   }
   // Odd sizes need an encoder that takes them: 4:4:4 H.264 does.
-  args << "-c:v" << "libx264" << "-pix_fmt" << (size.width() % 2 || size.height() % 2 ? "yuv444p" : "yuv420p");
-  if (sound != Sound::none) args << "-c:a" << "aac";
+  args << "-c:v"
+       << "libx264"
+       << "-pix_fmt" << (size.width() % 2 || size.height() % 2 ? "yuv444p" : "yuv420p");
+  if (sound != Sound::none)
+    args << "-c:a"
+         << "aac";
   const QString path = QDir(dir).filePath(name);
   args << path;
   return fixtures::runTool("/usr/bin/ffmpeg", args) ? path : QString();

@@ -46,8 +46,7 @@ TEST(MergerCommand, TwoInputsBlurReadsThePartsGraphWithOneRateBeforeTheConcat) {
 }
 
 TEST(MergerCommand, ThreeInputsWithASilentSecondUseOneSilentSourceAtIndexN) {
-  const InputVideoList inputs{sized("/a.mp4", 640, 480), sized("/b.mp4", 640, 480, false),
-                              sized("/c.mp4", 640, 480)};
+  const InputVideoList inputs{sized("/a.mp4", 640, 480), sized("/b.mp4", 640, 480, false), sized("/c.mp4", 640, 480)};
   const QStringList args = VideoMergerTasks::_getFFmpegCommand(inputs, "/o.mp4", {640, 480}, "#000000", "Auto", 3s);
   const qsizetype silent = args.indexOf("anullsrc=channel_layout=mono:sample_rate=44100");
   ASSERT_GT(silent, 0);
@@ -57,7 +56,8 @@ TEST(MergerCommand, ThreeInputsWithASilentSecondUseOneSilentSourceAtIndexN) {
   const QString graph = graphOf(args);
   EXPECT_TRUE(graph.endsWith("[v0][a0][v1][3][v2][a2]concat=n=3:v=1:a=1[outv][outa]")) << graph.toStdString();
   EXPECT_FALSE(graph.contains("[1:a"));
-  EXPECT_TRUE(graph.startsWith("[0:v]scale=640:480,pad=640:480:(640-iw)/2:(480-ih)/2:color=#000000,setsar=1:1,fps=30/1[v0];"))
+  EXPECT_TRUE(
+      graph.startsWith("[0:v]scale=640:480,pad=640:480:(640-iw)/2:(480-ih)/2:color=#000000,setsar=1:1,fps=30/1[v0];"))
       << graph.toStdString();
   EXPECT_FALSE(graph.endsWith(";"));
 }
@@ -76,8 +76,8 @@ TEST(MergerCommand, ChosenTrackTrimAndOneInputMerge) {
   EXPECT_EQ(args.mid(args.indexOf("-t"), 2), QStringList({"-t", "17.5"}));
   EXPECT_EQ(VideoMergerTasks::expectedDuration({sized("/a.mp4", 1, 1), second}), 17500ms);
 
-  const QStringList one = VideoMergerTasks::_getFFmpegCommand({sized("/a.mp4", 320, 240)}, "/o.mp4", {320, 240},
-                                                              "blur", "Auto", 10s);
+  const QStringList one =
+      VideoMergerTasks::_getFFmpegCommand({sized("/a.mp4", 320, 240)}, "/o.mp4", {320, 240}, "blur", "Auto", 10s);
   EXPECT_TRUE(graphOf(one).endsWith("[v0][a0]concat=n=1:v=1:a=1[outv][outa]"));
 }
 
@@ -96,7 +96,8 @@ TEST(MergerCommand, WebmIsWrittenWithTheWebmEncodersAndOtherFormatsWithH264) {
 }
 
 TEST(MergerCommand, EveryChainTakesTheHighestRateAmongTheInputs) {
-  const InputVideoList inputs{sized("/a.mp4", 320, 240, true, "1", "25/1"), sized("/b.mp4", 320, 240, true, "1", "30000/1001"),
+  const InputVideoList inputs{sized("/a.mp4", 320, 240, true, "1", "25/1"),
+                              sized("/b.mp4", 320, 240, true, "1", "30000/1001"),
                               sized("/c.mp4", 320, 240, true, "1", "0/0")};
   EXPECT_EQ(VideoMergerTasks::commonFrameRate(inputs), "30000/1001");
   EXPECT_EQ(graphOf(VideoMergerTasks::_getFFmpegCommand(inputs, "/o.mp4", {320, 240}, "blur", "Auto", 3s))
@@ -165,9 +166,9 @@ TEST(MergerFrame, EmptySidesUnknownRatiosAndForeignPaddingTextsAreRefusedInWords
 }
 
 TEST(MergerFrame, CopyTakesTheWidestInputAndTheFirstOnATie) {
-  EXPECT_EQ(VideoMergerTasks::frameSizeOf({sized("/a", 1280, 720), sized("/b", 1920, 1080), sized("/c", 1920, 800)},
-                                          "copy"),
-            QSizeF(1920, 1080));
+  EXPECT_EQ(
+      VideoMergerTasks::frameSizeOf({sized("/a", 1280, 720), sized("/b", 1920, 1080), sized("/c", 1920, 800)}, "copy"),
+      QSizeF(1920, 1080));
   EXPECT_EQ(VideoMergerTasks::frameSizeOf({sized("/a", 1280, 720), sized("/b", 1280, 1000)}, "copy"),
             QSizeF(1280, 720));
   EXPECT_EQ(VideoMergerTasks::frameSizeOf({sized("/a", 1280, 720)}, "360p"), QSizeF(480, 360));

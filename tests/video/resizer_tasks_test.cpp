@@ -89,8 +89,8 @@ TEST(ResizerCoupling, PageTable) {
   } cases[] = {
       {"Auto", ratio, 0, "16:9", 1920, 1080}, {"16:9", width, 1280, "", 1280, 720},
       {"Auto", ratio, 0, "9:16", 607, 1080},  {"Auto", ratio, 0, "4:3", 1440, 1080},
-      {"4:3", height, 600, "", 800, 600},      {"Auto", width, 1000, "", 1000, 1080},
-      {"Auto", height, 500, "", 1920, 500},    {"1:1", ratio, 0, "Auto", 1920, 1080},
+      {"4:3", height, 600, "", 800, 600},     {"Auto", width, 1000, "", 1000, 1080},
+      {"Auto", height, 500, "", 1920, 500},   {"1:1", ratio, 0, "Auto", 1920, 1080},
       {"Auto", ratio, 0, "2:1", 1920, 960},
   };
   for (const auto& c : cases) {

@@ -117,7 +117,9 @@ QWidget* VideoMerger::buildPanel(const std::shared_ptr<InputVideo>& input) {
     const std::weak_ptr<InputVideo> weak = input;
     auto* picker = new AudioTracksPopUp(
         input->videoMergerOptions.audioTrackNo.value_or(0),
-        [this, weak](const QVariantMap& track) { chooseTrack(weak.lock(), track.value(QStringLiteral("index")).toInt()); },
+        [this, weak](const QVariantMap& track) {
+          chooseTrack(weak.lock(), track.value(QStringLiteral("index")).toInt());
+        },
         true, tracks);
     picker->setObjectName(QStringLiteral("audioTrackMenu"));
     stack->addWidget(picker);

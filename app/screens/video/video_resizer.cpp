@@ -45,20 +45,22 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   QWidget* row = optionRow(&layout);
   row->setObjectName(QStringLiteral("sizeRow"));
   layout->addWidget(optionLabel(QStringLiteral("Width:"), 50));
-  auto* width = new NumaricTextField(defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
+  auto* width = new NumaricTextField(
+      defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setFixedSize(60, 26);
   layout->addWidget(width);
   layout->addSpacing(16);
   layout->addWidget(optionLabel(QStringLiteral("Height:"), 54));
-  auto* height =
-      new NumaricTextField(defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
+  auto* height = new NumaricTextField(
+      defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setFixedSize(60, 26);
   layout->addWidget(height);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));
-  auto* ratio = new VideoRatioPopUp(defaultOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, false);
+  auto* ratio = new VideoRatioPopUp(
+      defaultOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, false);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   layout->addWidget(ratio);
   layout->addStretch(1);

@@ -38,16 +38,18 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   column->setSpacing(8);
 
   QHBoxLayout* first = panelRow(12);
-  auto* width = new NumaricTextField(valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
+  auto* width = new NumaricTextField(
+      valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setFixedSize(50, 22);
   first->addWidget(labelledColumn(QStringLiteral("Width:"), width, 150));
-  auto* height =
-      new NumaricTextField(valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
+  auto* height = new NumaricTextField(
+      valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setFixedSize(50, 22);
   first->addWidget(labelledColumn(QStringLiteral("Height:"), height, 150));
-  auto* ratio = new VideoRatioPopUp(valueOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, true);
+  auto* ratio = new VideoRatioPopUp(
+      valueOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, true);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Ratio:"), ratio));
   auto* padding = new MyColorPicker(valueOf(&O::fit), setter(&O::fit), true);
@@ -61,7 +63,8 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   second->addSpacing(20);
-  auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  auto* remove =
+      new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   second->addWidget(remove, 0, Qt::AlignBottom);

@@ -11,7 +11,8 @@
 #include "widgets/time_and_date.h"
 
 QStringList MergerSubtitle::summaryTexts(const OutputFile& outputFile, bool pending) {
-  const std::vector<VideoMergerOptions> entries = outputFile.videoMergerOptions.value_or(std::vector<VideoMergerOptions>{});
+  const std::vector<VideoMergerOptions> entries =
+      outputFile.videoMergerOptions.value_or(std::vector<VideoMergerOptions>{});
   QStringList texts{QString::number(entries.size()) + QStringLiteral(" Video(s)")};
   std::chrono::microseconds length(0);
   if (pending) {
@@ -24,9 +25,8 @@ QStringList MergerSubtitle::summaryTexts(const OutputFile& outputFile, bool pend
   }
   texts << DurationExtension::fmt(length);
   const QSizeF size = outputFile.videoMergerOutputSize.value_or(QSizeF());
-  texts << QStringLiteral("%1 x %2")
-               .arg(static_cast<long long>(size.width()))
-               .arg(static_cast<long long>(size.height()));
+  texts
+      << QStringLiteral("%1 x %2").arg(static_cast<long long>(size.width())).arg(static_cast<long long>(size.height()));
   const QString format = entries.empty() ? QString() : entries.front().format.value_or(QString());
   if (!format.isEmpty() && format != QLatin1String("copy")) texts << format.toUpper();
   return texts;

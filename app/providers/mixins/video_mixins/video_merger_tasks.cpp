@@ -226,14 +226,14 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
     const QSize picture = pictureSize(input);
     const QString in = QString::number(i);
     if (fit == QLatin1String("blur")) {
-      graph += QStringLiteral("[%1:v]scale=%2:%3,gblur=sigma=50:steps=2[bg%1];[%1:v]%4[orginal%1];"
-                              "[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,fps=%5[v%1];")
-                   .arg(in, W, H, _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()),
-                        rate);
+      graph +=
+          QStringLiteral(
+              "[%1:v]scale=%2:%3,gblur=sigma=50:steps=2[bg%1];[%1:v]%4[orginal%1];"
+              "[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,fps=%5[v%1];")
+              .arg(in, W, H, _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()), rate);
     } else {
       graph += QStringLiteral("[%1:v]%2:color=%3,setsar=1:1,fps=%4[v%1];")
-                   .arg(in,
-                        getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit,
+                   .arg(in, getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit,
                         rate);
     }
     concatInputs += QStringLiteral("[v%1]").arg(in);
@@ -277,8 +277,8 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
 QString VideoMergerTasks::_getScaleFilter(int targetWidth, int targetHeight, int width, int height) {
   const double r = static_cast<double>(width) / height;
   const auto whole = [](double side) { return static_cast<double>(static_cast<long long>(side)); };
-  const QSizeF provisional = height < width ? QSizeF(targetWidth, whole(targetWidth / r))
-                                            : QSizeF(whole(r * targetHeight), targetHeight);
+  const QSizeF provisional =
+      height < width ? QSizeF(targetWidth, whole(targetWidth / r)) : QSizeF(whole(r * targetHeight), targetHeight);
   const QSizeF fitted = resizeWithRatio(provisional, QSizeF(targetWidth, targetHeight));
   return QStringLiteral("scale=%1:%2").arg(evenWhole(fitted.width())).arg(evenWhole(fitted.height()));
 }

@@ -90,9 +90,11 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   args << QStringLiteral("-i") << input.path << QStringLiteral("-filter_complex");
   // No ";" after the last chain: ffmpeg reads an empty filter there and every run fails.
   if (fit == QLatin1String("blur")) {
-    args << QStringLiteral("[0:v]scale=%1:%2,gblur=sigma=50:steps=2[bg0];[0:v] %3[orginal0];"
-                           "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0]")
-                .arg(W, H, VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), video->width, video->height));
+    args << QStringLiteral(
+                "[0:v]scale=%1:%2,gblur=sigma=50:steps=2[bg0];[0:v] %3[orginal0];"
+                "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0]")
+                .arg(W, H,
+                     VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), video->width, video->height));
   } else {
     args << QStringLiteral("[0:v]%1:color=%2[v0]")
                 .arg(getScaleAndPadFilter(frame.width(), frame.height(), video->width, video->height), fit);
