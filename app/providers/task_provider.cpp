@@ -16,6 +16,8 @@
 #include "providers/mixins/video_mixins/flip_rotate_tasks.h"
 #include "providers/mixins/video_mixins/gif_maker_tasks.h"
 #include "providers/mixins/video_mixins/video_change_speed_tasks.h"
+#include "providers/mixins/video_mixins/video_merger_tasks.h"
+#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -51,6 +53,8 @@ void TaskProvider::installStandardTools() {
   setTool(std::make_unique<AudioExtractorTasks>(*this));
   setTool(std::make_unique<FlipRotateTasks>(*this));
   setTool(std::make_unique<GifMakerTasks>(*this));
+  setTool(std::make_unique<VideoMergerTasks>(*this));
+  setTool(std::make_unique<VideoResizerTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

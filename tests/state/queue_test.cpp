@@ -139,13 +139,14 @@ TEST_F(QueueTest, AFailingStepClosesTheCardAndShowsSomethingWentWrong) {
     EXPECT_TRUE(provider->outputs.isEmpty());
   }
 
-  // A tool that is not built yet fails the same way.
+  // A choice the tool refuses closes the card the same way, with the tool's own words.
   provider.reset();
   TaskProvider bare(feedback);
   feedback->clear();
   bare.addToQueue(InputVideoList{video("a.mp4")}, nullptr, TaskFrom::videoMerger);
   ASSERT_TRUE(waitUntil([&] { return !feedback->toasts().isEmpty(); }));
-  EXPECT_EQ(feedback->toasts(), QStringList({"Something went wrong"}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"a.mp4 has no video picture to merge"}));
+  EXPECT_EQ(feedback->openCards(), 0);
 }
 
 TEST_F(QueueTest, ABatchIsRecordedInOrderAndHandedToTheWorker) {

@@ -122,7 +122,7 @@ TEST_F(RebuildAndNavigationTest, CurrentScreenComesFromTheRegistryElseAnEmptyVie
   const Case cases[] = {
       {"output", "outputsPage"},
       {"unknown", "emptyScreen"},
-      {"videoMerger", "emptyScreen"},      // not built yet
+      {"videoMerger", "videoMergerPage"},
       {"homeScreen", "emptyScreen"},       // a section, not a page
   };
   for (const Case& c : cases) {

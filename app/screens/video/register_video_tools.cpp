@@ -7,13 +7,17 @@
 #include "screens/video/video_coverter.h"
 #include "screens/video/video_flip_rotate.h"
 #include "screens/video/video_gif_maker.h"
+#include "screens/video/video_merger.h"
+#include "screens/video/video_resizer.h"
 #include "widgets/output_widgets/audio_extractor_subtitle.h"
 #include "widgets/output_widgets/change_speed_subtitle.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
 #include "widgets/output_widgets/coverter_subtitle.h"
 #include "widgets/output_widgets/flip_rotate_subtitle.h"
 #include "widgets/output_widgets/gif_maker_subtitle.h"
+#include "widgets/output_widgets/merger_subtitle.h"
 #include "widgets/output_widgets/output_summary_registry.h"
+#include "widgets/output_widgets/resizer_subtitle.h"
 
 namespace {
 
@@ -46,4 +50,8 @@ void registerVideoTools() {
   registerSummary<FlipRotateSubtitle>(TaskFrom::videoFlipRotate);
   registerPage<VideoGifMaker>("videoGifMaker");
   registerSummary<GifMakerSubtitle>(TaskFrom::gifMaker);
+  registerPage<VideoMerger>("videoMerger");
+  registerSummary<MergerSubtitle>(TaskFrom::videoMerger);
+  registerPage<VideoResizer>("videoResizer");
+  registerSummary<ResizerSubtitle>(TaskFrom::videoResizer);
 }
