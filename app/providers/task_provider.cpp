@@ -9,6 +9,11 @@
 
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/mixins/image_mixins/image_crop_flip_rotate_tasks.h"
+#include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -36,6 +41,11 @@ TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
 void TaskProvider::installStandardTools() {
   setTool(std::make_unique<VideoConverterTasks>(*this));
   setTool(std::make_unique<VideoCompressorTasks>(*this));
+  setTool(std::make_unique<ImageConverterTasks>(*this));
+  setTool(std::make_unique<ImageResizerTasks>(*this));
+  setTool(std::make_unique<ImageCropFlipRotateTasks>(*this));
+  setTool(std::make_unique<ImageCompressorTasks>(*this));
+  setTool(std::make_unique<GifCompressorTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
