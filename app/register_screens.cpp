@@ -14,4 +14,5 @@ void registerScreens() {
   registerViewers();
   registerVideoTools();
   registerImageTools();
+  registerImageEditor();
 }

@@ -51,7 +51,17 @@ void ResizableBox::setBox(QRectF box) {
   update();
 }
 
+void ResizableBox::setFrame(QRectF bounds, QTransform toWidget) {
+  _ownFrame = true;
+  _toWidget = toWidget;
+  _geometry.setBounds(bounds);
+  update();
+}
+
+QPointF ResizableBox::toFrame(QPointF widgetPoint) const { return _toWidget.inverted().map(widgetPoint); }
+
 void ResizableBox::resizeEvent(QResizeEvent*) {
+  if (_ownFrame) return;
   _geometry.setBounds(QRectF(QPointF(0, 0), QSizeF(size())));
   update();
 }
@@ -61,6 +71,7 @@ void ResizableBox::paintEvent(QPaintEvent*) {
   if (r.isEmpty()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setTransform(_toWidget);
   p.fillRect(r, QColor(0, 0, 0, 31));
   paintCropLines(p, r);
   p.setPen(QPen(QColor::fromRgba(kBorderColor), 2));
@@ -82,7 +93,8 @@ void ResizableBox::updateCursor(BoxGeometry::Handle handle) {
 }
 
 void ResizableBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !_geometry.begin(_geometry.hitTest(event->position()), event->position())) {
+  const QPointF at = toFrame(event->position());
+  if (event->button() != Qt::LeftButton || !_geometry.begin(_geometry.hitTest(at), at)) {
     event->ignore();
     return;
   }
@@ -91,11 +103,11 @@ void ResizableBox::mousePressEvent(QMouseEvent* event) {
 
 void ResizableBox::mouseMoveEvent(QMouseEvent* event) {
   if (_geometry.dragging() == BoxGeometry::Handle::none) {
-    updateCursor(_geometry.hitTest(event->position()));
+    updateCursor(_geometry.hitTest(toFrame(event->position())));
     return;
   }
   const QRectF before = _geometry.rect();
-  const QRectF now = _geometry.update(event->position());
+  const QRectF now = _geometry.update(toFrame(event->position()));
   if (now != before) {
     update();
     if (_onChanged) _onChanged(now);

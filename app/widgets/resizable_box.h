@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QRectF>
+#include <QTransform>
 #include <QWidget>
 
 #include "widgets/box_geometry.h"
@@ -22,6 +23,10 @@ class ResizableBox : public QWidget {
   void setBox(QRectF box);
   void setKeepRatio(bool keep) { _geometry.setKeepRatio(keep); }
   void setOnChanged(std::function<void(QRectF)> onChanged) { _onChanged = std::move(onChanged); }
+  // The box lives in a frame of its own: `bounds` in frame coordinates, drawn through `toWidget`
+  // (a picture turned and mirrored under it); pointer positions are mapped back. Without it the
+  // frame is the widget's own area.
+  void setFrame(QRectF bounds, QTransform toWidget);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,7 +38,11 @@ class ResizableBox : public QWidget {
  private:
   void updateCursor(BoxGeometry::Handle handle);
 
+  QPointF toFrame(QPointF widgetPoint) const;
+
   BoxGeometry _geometry;
+  bool _ownFrame = false;
+  QTransform _toWidget;
   std::function<void(QRectF)> _onChanged;
 };
 

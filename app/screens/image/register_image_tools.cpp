@@ -1,11 +1,14 @@
 #include "screens/image/register_image_tools.h"
 
+#include "models/input_image.h"
 #include "providers/screen_registry.h"
 #include "screens/image/gif_image_compressor.h"
 #include "screens/image/image_compressor.h"
 #include "screens/image/image_converter.h"
 #include "screens/image/image_crop_flip_rotate.h"
+#include "screens/image/image_editor_screen.h"
 #include "screens/image/image_resizer.h"
+#include "widgets/editor_registry.h"
 #include "widgets/output_widgets/gif_image_compressor_subtitle.h"
 #include "widgets/output_widgets/image_compressor_subtitle.h"
 #include "widgets/output_widgets/image_converter_subtitle.h"
@@ -42,4 +45,10 @@ void registerImageTools() {
   registerSummary<ImageCompressorSubtitle>(TaskFrom::imageCompressor);
   registerPage<GifImageCompressor>("gifimageCompressor");
   registerSummary<GifImageCompressorSubtitle>(TaskFrom::gifCompressor);
+}
+
+void registerImageEditor() {
+  EditorRegistry::instance().setImageEditor([](std::shared_ptr<InputImage> image, std::function<void()> onEdited) {
+    return static_cast<QWidget*>(new ImageEditorScreen(std::move(image), std::move(onEdited)));
+  });
 }
