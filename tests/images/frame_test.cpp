@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QRectF>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,9 @@ TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorde
     QStringList expected = upright;
     expected << c.expected << "-monitor" << kOut;
     EXPECT_EQ(ImageToolFrame::command(input, {}, kOut, c.gif), expected);
-    if (!c.gif) EXPECT_EQ(ImageConverterTasks::_getConvertArgs(input, kOut), expected) << "nothing of its own";
+    if (!c.gif) {
+      EXPECT_EQ(ImageConverterTasks::_getConvertArgs(input, kOut), expected) << "nothing of its own";
+    }
   }
 }
 
@@ -124,17 +127,19 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.extension) + " -> " + c.format);
-    EXPECT_EQ(ImageCompressorTasks::compressArguments(c.extension, 80, false, c.format),
-              c.recipe + QStringList{"-strip", "-quality", "80%"});
+    const QStringList expected = c.recipe + QStringList{"-strip", "-quality", "80%"};
+    EXPECT_EQ(ImageCompressorTasks::compressArguments(c.extension, 80, false, c.format), expected);
   }
-  EXPECT_EQ(ImageCompressorTasks::compressArguments("png", 150, true, "copy"), png + QStringList{"-quality", "150%"});
+  const QStringList preserved = png + QStringList{"-quality", "150%"};
+  EXPECT_EQ(ImageCompressorTasks::compressArguments("png", 150, true, "copy"), preserved);
   // Output names: a GIF stays a GIF, "copy" keeps the extension.
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.GIF"), "jpg"), std::optional<QString>("gif"));
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
-  EXPECT_EQ(defaults, QStringList({"convert", kIn, "-auto-orient"}) + png +
-                          QStringList{"-strip", "-quality", "80%", "-monitor", kOut});
+  const QStringList whole =
+      QStringList({"convert", kIn, "-auto-orient"}) + png + QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
+  EXPECT_EQ(defaults, whole);
 }
 
 TEST(GifCompressArguments, PaletteDepthQualityAndTheCoalescedCrop) {

@@ -10,6 +10,7 @@
 #include "providers/task_provider.h"
 #include "support/await_task.h"
 #include "support/wait.h"
+#include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/task_helper/task_helper.h"

@@ -12,6 +12,7 @@
 #include "models/input_image.h"
 #include "models/task_enums.h"
 #include "providers/feedback.h"
+#include "providers/task_base.h"
 #include "support/app_folder.h"
 
 class TaskProvider;

@@ -2,6 +2,7 @@
 // and (when TERVIK_GALLERY_DIR names a folder) the five pages and the editor rendered in both
 // colour sets for looking at.
 
+#include <map>
 #include <memory>
 
 #include <QDir>
@@ -89,12 +90,13 @@ TEST_F(ImageTest, EachPageTurnsItsInputIntoACorrectOutput) {
   });
   runFromPage<GifImageCompressor>(*provider, "gifimageCompressor", {gif});
 
-  QMap<TaskFrom, OutputFile> byTool;
-  for (const OutputFile& row : history()) byTool.insert(row.from, row);
-  ASSERT_EQ(byTool.size(), 5) << feedback->toasts().join("; ").toStdString();
+  std::map<TaskFrom, OutputFile> byTool;
+  for (const OutputFile& row : history()) byTool.emplace(row.from, row);
+  ASSERT_EQ(byTool.size(), 5u) << feedback->toasts().join("; ").toStdString();
   const auto facts = [&](TaskFrom from) {
-    EXPECT_EQ(byTool[from].status, OutputStatus::success);
-    return identify(byTool[from].outputPath.value_or(QString()));
+    const OutputFile& row = byTool.at(from);
+    EXPECT_EQ(row.status, OutputStatus::success);
+    return identify(row.outputPath.value_or(QString()));
   };
   EXPECT_EQ(facts(TaskFrom::imageConverter).format, "BMP");
   EXPECT_EQ(facts(TaskFrom::imageResizer).size, QSize(100, 100));
@@ -124,7 +126,6 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   screen->rotateRight();
   screen->chooseRatio(1);
   EXPECT_DOUBLE_EQ(screen->state().innerRect().width(), screen->state().innerRect().height());
-  QPointer<ImageEditorScreen> alive(screen);
   screen->done();
   ASSERT_TRUE(waitUntil([&] { return edited == 1; }, 10000));
   ASSERT_TRUE(input->editorOptions.cropWidth.has_value());

@@ -1,5 +1,6 @@
 #include "screens/image/image_editor_screen.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>

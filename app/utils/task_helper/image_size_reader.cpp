@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "utils/task_helper/task_helper.h"
