@@ -42,7 +42,7 @@ struct FrameCase {
 };
 
 TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorded) {
-  const QStringList upright{"convert", kIn, "-auto-orient"};
+  const QStringList upright{"convert", kIn + "[0--1]", "-auto-orient"};
   const std::vector<FrameCase> cases{
       {"never edited", std::nullopt, false, {}},
       {"edited back to nothing", edited(std::nullopt, false, false, 0), false, {"-rotate", "0"}},
@@ -138,14 +138,14 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
   const QStringList whole =
-      QStringList({"convert", kIn, "-auto-orient"}) + png + QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
+      QStringList({"convert", kIn + "[0--1]", "-auto-orient"}) + png + QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
   EXPECT_EQ(defaults, whole);
 }
 
 TEST(GifCompressArguments, PaletteDepthQualityAndTheCoalescedCrop) {
   InputImage input = image("/p/a.gif");
   EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
-            QStringList({"convert", "/p/a.gif", "-auto-orient", "-colors", "64", "-depth", "8", "-strip", "-quality",
+            QStringList({"convert", "/p/a.gif[0--1]", "-auto-orient", "-colors", "64", "-depth", "8", "-strip", "-quality",
                          "80%", "-monitor", "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);

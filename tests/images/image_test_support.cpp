@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include "models/analytics.h"
+#include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "support/await_task.h"
 #include "support/wait.h"
@@ -34,7 +35,7 @@ QString run(const QString& program, const QStringList& args) {
 
 Facts identify(const QString& path) {
   const QStringList lines =
-      run("/usr/bin/identify", {"-format", "%m %w %h %k\n", path}).split('\n', Qt::SkipEmptyParts);
+      run("/usr/bin/identify", {"-format", "%m %w %h %k\n", path + "[0--1]"}).split('\n', Qt::SkipEmptyParts);
   Facts facts;
   facts.frames = static_cast<int>(lines.size());
   if (lines.isEmpty()) return facts;
@@ -46,7 +47,7 @@ Facts identify(const QString& path) {
 }
 
 QColor pixel(const QString& path, int x, int y) {
-  const QString text = run("/usr/bin/convert", {path + "[0]", "-format",
+  const QString text = run("/usr/bin/convert", {path + "[0--1]", "-delete", "1--1", "-colorspace", "sRGB", "-format",
                                                 QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
                                                         "%[fx:int(255*u.p{%1,%2}.b)]")
                                                     .arg(x)
@@ -54,6 +55,16 @@ QColor pixel(const QString& path, int x, int y) {
                                                 "info:"});
   const QStringList parts = text.split(' ');
   return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+}
+
+QList<OutputFile> history() {
+  QList<OutputFile> rows;
+  for (;;) {
+    const QList<OutputFile> page =
+        test_support::awaitTask(Cache::database().getHistory(static_cast<int>(rows.size()), TaskFrom::all));
+    if (page.isEmpty()) return rows;
+    rows += page;
+  }
 }
 
 QString makePicture(const QString& dir, const QString& name, const QStringList& spec) {

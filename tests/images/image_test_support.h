@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "models/input_image.h"
+#include "models/output_file.h"
 #include "models/task_enums.h"
 #include "providers/feedback.h"
 #include "providers/task_base.h"
@@ -30,6 +31,9 @@ struct Facts {
 Facts identify(const QString& path);
 // The colour of one pixel of the first frame.
 QColor pixel(const QString& path, int x, int y);
+
+// Every stored history row, newest first (all pages).
+QList<OutputFile> history();
 
 // Makes pictures with ImageMagick: `spec` is what follows "convert" before the output name.
 QString makePicture(const QString& dir, const QString& name, const QStringList& spec);

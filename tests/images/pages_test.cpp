@@ -44,7 +44,7 @@ using image_test::makePicture;
 using test_support::spin;
 using test_support::waitUntil;
 
-QList<OutputFile> history() { return test_support::awaitTask(Cache::database().getHistory(0, TaskFrom::all)); }
+using image_test::history;
 
 // Drops `paths` on the page, presses its action and waits for the queue to empty.
 template <class Page>

@@ -39,7 +39,7 @@ QStringList pictures(const QString& dir) {
   return paths;
 }
 
-QList<OutputFile> history() { return test_support::awaitTask(Cache::database().getHistory(0, TaskFrom::all)); }
+using image_test::history;
 
 InputImageList inputsOf(TaskProvider& provider, const QString& screen) {
   return provider.inputImages.count(screen) ? provider.inputImages.at(screen) : InputImageList{};

@@ -20,11 +20,11 @@ QStringList identifyCommand(const QString& magickProgram) {
 }
 
 QStringList identifyArguments(const QString& path) {
-  // -ping reads the header only (the first line is the first frame). The name is
-  // absolute, so it never reads as an option or a "format:" prefix, and ImageMagick takes an
-  // existing file's name literally before it looks for "%" or "[...]" in it.
+  // -ping reads the header only (the first line is the first frame). The name is absolute, so
+  // it never reads as an option or a "format:" prefix; the frame range after it makes
+  // ImageMagick 6 take it literally ("%d" and "[...]" in it are not patterns).
   return {QStringLiteral("-ping"), QStringLiteral("-format"), QStringLiteral("%w %h %[orientation]\n"),
-          TaskHelperBase::absolutePath(path)};
+          TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]")};
 }
 
 std::optional<QSize> parse(const QString& output) {

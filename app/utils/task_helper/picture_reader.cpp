@@ -25,11 +25,11 @@ QImage decode(const QString& path) {
 }  // namespace
 
 QStringList magickArguments(const QString& path, const QString& png) {
-  // The name goes without a "[0]" suffix: ImageMagick reads an existing file's name literally,
-  // but with a suffix it expands "%d" in it. "-delete 1--1" keeps the first frame instead.
+  // "[0--1]" makes ImageMagick 6 read the name literally ("[0]" would expand a "%d" in it);
+  // "-delete 1--1" then keeps the first frame.
   QString out = png;
   out.replace(QLatin1Char('%'), QStringLiteral("%%"));
-  return {TaskHelperBase::absolutePath(path), QStringLiteral("-delete"), QStringLiteral("1--1"),
+  return {TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]"), QStringLiteral("-delete"), QStringLiteral("1--1"),
           QStringLiteral("-auto-orient"), QStringLiteral("png:") + out};
 }
 

@@ -41,6 +41,13 @@ QStringList editArguments(const ImageEditorOptions& edits, bool gif) {
   return args;
 }
 
+QString inputArgument(const QString& path) {
+  // With a frame range after it, ImageMagick 6 takes the name literally: no "%d" expansion and
+  // no "[...]" pattern matching, which otherwise depends on the current folder. "0--1" is every
+  // frame, first to last.
+  return TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]");
+}
+
 QString outputArgument(const QString& path) {
   QString escaped = path;
   escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
@@ -54,7 +61,7 @@ bool isGif(const InputImage& input) {
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.
-  QStringList args{QStringLiteral("convert"), TaskHelperBase::absolutePath(input.path), QStringLiteral("-auto-orient")};
+  QStringList args{QStringLiteral("convert"), inputArgument(input.path), QStringLiteral("-auto-orient")};
   args << editArguments(input.editorOptions, gif) << toolArguments;
   args << QStringLiteral("-monitor") << outputArgument(outputPath);
   return args;

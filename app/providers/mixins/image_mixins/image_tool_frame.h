@@ -15,7 +15,7 @@
 class OutputFile;
 
 // What the five image tools share: one magick command per input,
-//   "convert", input, "-auto-orient", [edits], tool arguments, "-monitor", output
+//   "convert", input"[0--1]", "-auto-orient", [edits], tool arguments, "-monitor", output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
 // exactly the recorded path (its "%" sequences are escaped).
@@ -30,6 +30,8 @@ QString number(double value);
 // The whole list for one input.
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath,
                     bool gif = false);
+// `path` as ImageMagick must be given it to read that very file, every frame of it.
+QString inputArgument(const QString& path);
 // `path` as ImageMagick must be given it to write that very file ("%" doubled).
 QString outputArgument(const QString& path);
 // Whether the input is a GIF by its extension (any case).
