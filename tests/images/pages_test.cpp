@@ -180,7 +180,7 @@ class ImageGallery : public ImageTest {
       PageHost<Page> host(*provider, *set, 1040);
       ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
       host.page->list()->tileAt(1)->setExpanded(true);
-      spin(300);
+      spin(3000);  // the HEIC thumbnail comes through ImageMagick
       const QString path = QDir(galleryDir()).filePath(name + "_" + setName(*set) + ".png");
       ASSERT_TRUE(host.window->grab().save(path)) << path.toStdString();
     }

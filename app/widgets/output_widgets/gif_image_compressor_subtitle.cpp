@@ -25,9 +25,7 @@ GifImageCompressorSubtitle::GifImageCompressorSubtitle(const OutputFile& f, bool
     second << new SizeChangeBadge(inputSize(f), outputSize(f), this);
     const QString edits = editsText(f);
     if (!edits.isEmpty()) {
-      auto* text = new SubtitleText(edits, false, this);
-      text->setContentsMargins(6, 0, 0, 0);
-      second << text;
+      second << new SubtitleText(edits, false, this);
     }
   }
   build(this, QStringLiteral("Compress GIF"), firstTexts(f, pending), second, f, pending);

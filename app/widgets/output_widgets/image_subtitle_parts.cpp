@@ -60,8 +60,13 @@ QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, Q
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(0);
-  for (QWidget* view : second) bottom->addWidget(view);
-  for (QWidget* view : getTimeAndDate(file.timeTook, owner, pending)) bottom->addWidget(view);
+  for (QWidget* view : second) {
+    if (bottom->count() > 0) bottom->addSpacing(6);
+    bottom->addWidget(view);
+  }
+  const QList<QWidget*> time = getTimeAndDate(file.timeTook, owner, pending);
+  if (!time.isEmpty() && bottom->count() > 0) bottom->addSpacing(6);
+  for (QWidget* view : time) bottom->addWidget(view);
   bottom->addStretch(1);
   column->addLayout(bottom);
   return owner;
