@@ -28,6 +28,7 @@
 #include "providers/feedback.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/task_provider.h"
+#include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/task_helper/image_size_reader.h"
