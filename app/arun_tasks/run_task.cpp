@@ -16,6 +16,7 @@
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
+#include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
 
@@ -61,15 +62,12 @@ void reportTaskFailure(std::exception_ptr error) {
                                              QStringLiteral("ffmpeg"));
 }
 
-ImageInfoX imageInfoOf(const QString& outputPath, const QFileInfo& file,
-                       const std::optional<MediaInformation>& info) {
+ImageInfoX imageInfoOf(const QString& outputPath, const QFileInfo& file, const std::optional<QSize>& size) {
   ImageInfoX x;
   x.size = file.size();
-  if (info) {
-    if (const auto size = info->resolutionSize()) {
-      x.width = static_cast<int>(size->width());
-      x.height = static_cast<int>(size->height());
-    }
+  if (size) {
+    x.width = size->width();
+    x.height = size->height();
   }
   const qsizetype dot = outputPath.lastIndexOf('.');
   x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
@@ -304,10 +302,12 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       _send(TaskStatusMessage::failed(task.id, watch.elapsed()));
       co_return;
     }
-    std::optional<MediaInformation> info;
+    // ImageMagick measures what it wrote (ffprobe cannot read every format it writes, HEIC).
+    std::optional<QSize> info;
     if (!_stopping) {
       try {
-        info = co_await TaskHelper::instance().runProbe(outputPath);
+        QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(outputPath);
+        info = co_await std::move(reading);
       } catch (...) {
         info.reset();  // width and height 0
       }

@@ -18,6 +18,7 @@
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/image_size_reader.h"
 
 namespace {
 
@@ -254,6 +255,21 @@ QCoro::Task<void> InputFiles::loadCovers(QString page) {
 }
 
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {
+  // ImageMagick reads what the image tools will read (HEIC included, which ffprobe cannot);
+  // ffprobe stays the reader only while no magick is set up on this thread.
+  bool identified = false;
+  std::optional<QSize> picture;
+  try {
+    QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(path);
+    picture = co_await std::move(reading);
+    identified = true;
+  } catch (const std::exception&) {
+    identified = false;
+  }
+  if (identified) {
+    if (!picture) co_return std::nullopt;
+    co_return ImageWithSize{path, double(picture->width()), double(picture->height())};
+  }
   const std::optional<MediaInformation> info = co_await worker().getMediaInformation(path);
   if (!info) co_return std::nullopt;
   const std::optional<QSizeF> size = info->resolutionSize();

@@ -10,6 +10,11 @@
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
 #include "providers/mixins/video_editor_tasks.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/mixins/image_mixins/image_crop_flip_rotate_tasks.h"
+#include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"
@@ -55,6 +60,11 @@ void TaskProvider::installStandardTools() {
   setTool(std::make_unique<GifMakerTasks>(*this));
   setTool(std::make_unique<VideoMergerTasks>(*this));
   setTool(std::make_unique<VideoResizerTasks>(*this));
+  setTool(std::make_unique<ImageConverterTasks>(*this));
+  setTool(std::make_unique<ImageResizerTasks>(*this));
+  setTool(std::make_unique<ImageCropFlipRotateTasks>(*this));
+  setTool(std::make_unique<ImageCompressorTasks>(*this));
+  setTool(std::make_unique<GifCompressorTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

@@ -4,8 +4,9 @@
 
 #include "models/input_image.h"
 
-QString getEditInfo(const InputImage& image) {
-  const ImageEditorOptions& options = image.editorOptions;
+QString getEditInfo(const InputImage& image) { return getImageEditSubtitle(image.editorOptions); }
+
+QString getImageEditSubtitle(const ImageEditorOptions& options) {
   if (!options.flipX.has_value()) return {};
   const bool flipped = options.flipX.value_or(false) || options.flipY.value_or(false);
   const bool rotated = options.rotateAngle.value_or(0) != 0;

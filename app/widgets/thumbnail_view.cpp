@@ -6,9 +6,12 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "providers/theme_provider.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/picture_reader.h"
 #include "widgets/editor_registry.h"
 #include "widgets/squircle_border.h"
 
@@ -73,6 +76,19 @@ void ThumbnailView::loadPicture(const std::optional<QString>& path, std::optiona
     watcher->deleteLater();
     if (generation != _generation) return;  // a newer picture was asked for meanwhile
     _picture = watcher->result();
+    if (_picture.isNull() && _path) {
+      // A format Qt has no reader for here (HEIC, WebP, TIFF): ImageMagick makes the picture.
+      runUnawaited([](QPointer<ThumbnailView> self, QString path, std::optional<int> width,
+                      int asked) -> QCoro::Task<void> {
+        QCoro::Task<QImage> reading = PictureReader::read(path);
+        QImage picture = co_await std::move(reading);
+        if (!self || asked != self->_generation) co_return;
+        if (!picture.isNull() && width) picture = picture.scaledToWidth(*width, Qt::SmoothTransformation);
+        self->_picture = picture;
+        self->setState(picture.isNull() ? PictureState::failed : PictureState::loaded);
+      }(this, *_path, _decodeWidth, generation));
+      return;
+    }
     setState(_picture.isNull() ? PictureState::failed : PictureState::loaded);
   });
   watcher->setFuture(QtConcurrent::run(decodePicture, *path, decodeWidth));

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "utils/task_helper/picture_reader.h"
 #include "utils/task_helper/task_helper.h"
 
 namespace ImageLoader {
@@ -39,9 +40,9 @@ QCoro::Task<QImage> load(QString path, std::chrono::milliseconds magickTimeout) 
   if (!folder.isValid()) co_return QImage();
   const QString png = folder.filePath(QStringLiteral("picture.png"));
   try {
-    // Absolute paths: a name can never read as an option or a "format:" prefix.
-    const QStringList args{TaskHelperBase::absolutePath(path) + QStringLiteral("[0]"), QStringLiteral("-auto-orient"),
-                           QStringLiteral("png:") + png};
+    // Absolute paths, read literally: a name never reads as an option, a "format:" prefix or
+    // a "%d" / "[...]" pattern.
+    const QStringList args = PictureReader::magickArguments(path, png);
     TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(args, {});
     QTimer::singleShot(magickTimeout, session.get(), [raw = session.get()] { raw->terminate(); });
     const int exitCode = co_await session->waitForExit();

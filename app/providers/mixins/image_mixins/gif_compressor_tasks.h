@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/image_gif_compressor_options.h"
+#include "models/input_image.h"
+#include "providers/tool_tasks.h"
+
+// The GIF compressor: each GIF written again with at most 64 colours at 8 bits and the chosen
+// quality; always a GIF.
+class GifCompressorTasks : public OptionsToolTasks<InputImage, ImageGifCompressorOptions> {
+ public:
+  static constexpr TaskFrom kFrom = TaskFrom::gifCompressor;
+
+  explicit GifCompressorTasks(TaskProviderBase& provider);
+
+  QCoro::Task<void> gicoAddToQueue(InputImageList inputs) { return queueInputs(std::move(inputs)); }
+
+  ImageGifCompressorOptions resolve(const InputImage& input) const;
+
+  static QStringList _getGifCompressArgs(const InputImage& input, int quality, const QString& outputPath,
+                                         bool preserveMetadata);
+
+ protected:
+  PlannedTask plan(const std::shared_ptr<InputImage>& input) const override;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "models/image_editor_options.h"
+#include "models/input_image.h"
+#include "models/task_enums.h"
+#include "providers/tool_tasks.h"
+
+class OutputFile;
+
+// What the five image tools share: one magick command per input,
+//   "convert", input"[0--1]", "-auto-orient", [edits], tool arguments, "-monitor", output
+// where the edits are the image editor's crop, rotation and mirrors in that order, and the
+// records the queue hands over. The output argument is written so that ImageMagick writes
+// exactly the recorded path (its "%" sequences are escaped).
+namespace ImageToolFrame {
+
+// The edit prefix of `edits`: "-crop" geometry "+repage" (a GIF is coalesced first), "-rotate"
+// angle, "-flop", "-flip". Nothing for an image never edited.
+QStringList editArguments(const ImageEditorOptions& edits, bool gif);
+// "640.0x480.0+12.5+0.0": each stored number in its shortest exact form with a fraction.
+QString cropGeometry(const ImageEditorOptions& edits);
+QString number(double value);
+// The whole list for one input.
+QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath,
+                    bool gif = false);
+// `path` as ImageMagick must be given it to read that very file, every frame of it.
+QString inputArgument(const QString& path);
+// `path` as ImageMagick must be given it to write that very file ("%" doubled).
+QString outputArgument(const QString& path);
+// Whether the input is a GIF by its extension (any case).
+bool isGif(const InputImage& input);
+
+// The queued task of one input: its output goes to `folder` (with `format` as its extension
+// when set), its record carries the input's facts and edits plus what `store` adds, and its
+// one command is `arguments(outputPath)`.
+PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
+                 std::optional<QString> format, bool deleteOriginal,
+                 std::function<QStringList(const QString& outputPath)> arguments,
+                 std::function<void(OutputFile& record)> store);
+
+}  // namespace ImageToolFrame

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "widgets/input_options_panel.h"
+#include "widgets/input_tool_page.h"
+
+// The Compress GIF page: quality and the metadata choice over GIF inputs only.
+class GifImageCompressor : public OptionsToolPage<InputToolPageOf<InputImage>, GifCompressorTasks> {
+  Q_OBJECT
+
+ public:
+  explicit GifImageCompressor(QWidget* parent = nullptr);
+  GifImageCompressor(TaskProvider* provider, QWidget* parent);
+
+  static bool hasGifCompressorOptions(const InputImage& input);
+
+ protected:
+  QList<QWidget*> buildOptionRows() override;
+  QWidget* buildPanel(const std::shared_ptr<InputImage>& input) override;
+  bool hasOptions(const InputImage& input) const override { return hasGifCompressorOptions(input); }
+};
+
+// The GIF compressor's panel for one input.
+class ImageGifCompressorInOptions : public ToolOptionsPanel<GifCompressorTasks> {
+  Q_OBJECT
+
+ public:
+  explicit ImageGifCompressorInOptions(std::shared_ptr<InputImage> image, std::function<void()> onChanged = {},
+                                       QWidget* parent = nullptr, TaskProvider* provider = nullptr);
+
+ protected:
+  void buildFor(GifCompressorTasks& tool) override;
+};

@@ -1,0 +1,45 @@
+#include "screens/image/image_converter.h"
+
+#include <QHBoxLayout>
+
+#include "screens/image/image_converter_in_options.h"
+#include "screens/video/wrap_layout.h"
+#include "utils/value_tables.h"
+#include "widgets/popup_menus/my_chip.h"
+
+ImageConverter::ImageConverter(QWidget* parent) : ImageConverter(TaskProvider::of(parent), parent) {}
+
+ImageConverter::ImageConverter(TaskProvider* provider, QWidget* parent)
+    : OptionsToolPage(provider, parent, &InputImage::converterOptions) {
+  setObjectName(QStringLiteral("imageConverterPage"));
+  rebuild();
+}
+
+bool ImageConverter::hasConverterOptions(const InputImage& input) {
+  const ImageConverterOptions& o = input.converterOptions;
+  return o.outputPath || o.formatConvertTo || o.deleteOriginalFile;
+}
+
+QWidget* ImageConverter::buildPanel(const std::shared_ptr<InputImage>& input) {
+  return new ImageConverterInOptions(input, {}, nullptr, provider());
+}
+
+QList<QWidget*> ImageConverter::buildOptionRows() {
+  QHBoxLayout* layout = nullptr;
+  QWidget* formats = optionRow(&layout);
+  formats->setObjectName(QStringLiteral("formatRow"));
+  layout->addWidget(optionLabel(QStringLiteral("Image Format:")), 0, Qt::AlignTop);
+  auto* chips = new QWidget;
+  chips->setObjectName(QStringLiteral("formatChips"));
+  auto* wrap = new WrapLayout(8, chips);
+  const QString current = defaultOf(&ImageConverterOptions::formatConvertTo);
+  for (const auto& [key, row] : imageFormats()) {
+    wrap->addWidget(new MyChip(key.toUpper(), key, current == key,
+                               defaultSetter(&ImageConverterOptions::formatConvertTo), 120));
+  }
+  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  chipPolicy.setHeightForWidth(true);
+  chips->setSizePolicy(chipPolicy);
+  layout->addWidget(chips, 1);
+  return {formats};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// Picture sizes as ImageMagick's `identify` reads them (it knows formats ffprobe does not, such
+// as HEIC), turned the way the picture is shown: an EXIF orientation of a quarter turn swaps
+// width and height, as "-auto-orient" and the previews do.
+namespace ImageSizeReader {
+
+// The program and leading arguments of `identify` beside the configured magick: ".../convert"
+// gives ".../identify", anything else "<magick> identify". Empty when magick is not set.
+QStringList identifyCommand(const QString& magickProgram);
+// The arguments that print "<width> <height> <orientation>" for the first frame of `path`.
+QStringList identifyArguments(const QString& path);
+// Reads the first line of that output; nothing for anything else or a size of 0.
+std::optional<QSize> parse(const QString& output);
+
+// Runs identify with the calling thread's magick setting. Nothing when the file is not a
+// picture it reads; throws std::runtime_error when identify cannot run at all.
+QCoro::Task<std::optional<QSize>> read(QString path);
+
+}  // namespace ImageSizeReader

@@ -1,0 +1,56 @@
+#include "utils/task_helper/picture_reader.h"
+
+#include <exception>
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include "utils/task_helper/task_helper.h"
+
+namespace PictureReader {
+
+namespace {
+
+QImage decode(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+}  // namespace
+
+QStringList magickArguments(const QString& path, const QString& png) {
+  // "[0--1]" makes ImageMagick 6 read the name literally ("[0]" would expand a "%d" in it);
+  // "-delete 1--1" then keeps the first frame.
+  QString out = png;
+  out.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  return {TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]"), QStringLiteral("-delete"), QStringLiteral("1--1"),
+          QStringLiteral("-auto-orient"), QStringLiteral("png:") + out};
+}
+
+QCoro::Task<QImage> read(QString path) {
+  if (!QFileInfo(path).isFile()) co_return QImage();
+  QImage image = co_await QtConcurrent::run(decode, path);
+  if (!image.isNull()) co_return image;
+  QTemporaryDir folder;  // private to this user, removed with its contents
+  if (!folder.isValid()) co_return QImage();
+  const QString png = folder.filePath(QStringLiteral("picture.png"));
+  try {
+    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(magickArguments(path, png), {});
+    QTimer::singleShot(30000, session.get(), [raw = session.get()] { raw->terminate(); });
+    QCoro::Task<int> exited = session->waitForExit();
+    const int exitCode = co_await std::move(exited);
+    if (exitCode != 0) co_return QImage();
+  } catch (const std::exception&) {
+    co_return QImage();
+  }
+  image = co_await QtConcurrent::run(decode, png);
+  co_return image;
+}
+
+}  // namespace PictureReader

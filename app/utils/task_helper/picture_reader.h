@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// A picture for a preview, turned upright as the image tools turn it ("-auto-orient"): Qt
+// decodes what it can; any other format (HEIC, WebP, TIFF without a Qt plugin) is written to a
+// PNG by ImageMagick in a private temporary folder first (its first frame only). A null image
+// means it cannot be shown.
+namespace PictureReader {
+
+// The magick arguments that write the first frame of `path`, upright, as the PNG `png`.
+QStringList magickArguments(const QString& path, const QString& png);
+QCoro::Task<QImage> read(QString path);
+
+}  // namespace PictureReader

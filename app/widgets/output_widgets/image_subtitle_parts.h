@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "widgets/text_label.h"
+
+class OutputFile;
+class QHBoxLayout;
+
+// What the five image summaries share.
+namespace ImageSubtitleParts {
+
+// The input's and the output's extension, size and dimensions as the record holds them.
+QString inputExtension(const OutputFile& file);
+QString outputExtension(const OutputFile& file);
+qint64 inputSize(const OutputFile& file);
+qint64 outputSize(const OutputFile& file);
+// The applied-edits text of the record's editor options ("" when none).
+QString editsText(const OutputFile& file);
+
+// A summary's two rows: the badge and `first` texts; then `second` widgets and the time line.
+QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, QList<QWidget*> second,
+               const OutputFile& file, bool pending);
+
+}  // namespace ImageSubtitleParts
+
+// The size-change badge: "40.0% smaller" in white on green (80 %), or "larger" on red.
+class SizeChangeBadge : public TextLabel {
+  Q_OBJECT
+
+ public:
+  SizeChangeBadge(qint64 inputSize, qint64 outputSize, QWidget* parent = nullptr);
+
+  // The text after p = (in - out) / in x 100: |p| with one decimal, "% ", smaller/larger.
+  static QString text(qint64 inputSize, qint64 outputSize);
+  static QColor color(qint64 inputSize, qint64 outputSize);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor _fill;
+};

@@ -1,0 +1,183 @@
+// What the image converter's road adds to ImageMagick itself. Run by hand:
+//   build/bin/bench_image_converter_queue
+//
+// 1. Converting: 100 small PNG pictures through the image converter's queue (addToQueue with
+//    its defaults changed to JPG, beside the input) against the same `convert` commands run one
+//    after another. The queue's time runs to the last history row stored.
+// 2. Adding 100 pictures to the converter's page (identify reads each size) against the same
+//    identify commands run directly. The page's add keeps its loading card 500 ms by design.
+//
+// Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "models/input_image.h"
+#include "providers/feedback.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/task_provider.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/image_size_reader.h"
+#include "utils/task_helper/task_helper.h"
+
+namespace {
+
+constexpr int kPictures = 100;
+constexpr int kRounds = 3;
+
+void spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    spin(2);
+  }
+  return true;
+}
+
+void finish(QCoro::Task<void> task) {
+  bool done = false;
+  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
+    co_await std::move(inner);
+    *flag = true;
+  };
+  runUnawaited(runner(std::move(task), &done));
+  waitUntil([&] { return done; });
+}
+
+bool run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+qint64 median(std::vector<qint64> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void removeOutputs(const QString& dir) {
+  for (const QString& name : QDir(dir).entryList({"*.jpg"}, QDir::Files)) QFile::remove(QDir(dir).filePath(name));
+}
+
+InputImageList inputsFor(const QStringList& paths) {
+  InputImageList inputs;
+  for (const QString& path : paths) inputs << std::make_shared<InputImage>(path, QFileInfo(path).size(), 320, 240, "png");
+  return inputs;
+}
+
+qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
+  QElapsedTimer timer;
+  timer.start();
+  for (const auto& input : inputs) {
+    const QString out = QDir(dir).filePath(QFileInfo(input->path).completeBaseName() + "_(1).jpg");
+    QStringList args = ImageConverterTasks::_getConvertArgs(*input, out);
+    args.removeFirst();  // the word "convert" is the program here
+    if (!run("/usr/bin/convert", args)) std::fprintf(stderr, "direct run failed\n");
+  }
+  const qint64 elapsed = timer.elapsed();
+  removeOutputs(dir);
+  return elapsed;
+}
+
+qint64 convertThroughQueue(TaskProvider& provider, const InputImageList& inputs, const QString& dir) {
+  int successes = 0;
+  QObject context;
+  QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
+    if (message.status == OutputStatus::success) ++successes;
+    if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued task failed\n");
+  });
+  QElapsedTimer timer;
+  timer.start();
+  provider.addToQueue(inputs, nullptr, TaskFrom::imageConverter);
+  waitUntil([&] { return successes == kPictures; });
+  waitUntil([&] { return provider.outputs.isEmpty() && provider.queuedCount == 0; });
+  const qint64 elapsed = timer.elapsed();
+  removeOutputs(dir);
+  return elapsed;
+}
+
+qint64 sizesDirectly(const QStringList& paths) {
+  QElapsedTimer timer;
+  timer.start();
+  for (const QString& path : paths) run("/usr/bin/identify", ImageSizeReader::identifyArguments(path));
+  return timer.elapsed();
+}
+
+qint64 addThroughPage(TaskProvider& provider, const QStringList& paths) {
+  provider.inputImages.erase("imageConverter");
+  QElapsedTimer timer;
+  timer.start();
+  finish(provider.addInputImages(paths, nullptr));
+  if (provider.inputImages["imageConverter"].size() != kPictures) std::fprintf(stderr, "not every picture was added\n");
+  return timer.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  QApplication app(argc, argv);
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  finish(Cache::init());
+  finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
+  finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
+  finish(Cache::settingsBox().put("sendData", false));
+  finish(TaskHelper::instance().initialize(home.path() + "/share", ffmpeg, "/usr/bin/convert", QDir::tempPath()));
+
+  const QString dir = home.path() + "/pictures";
+  QDir().mkpath(dir);
+  QStringList paths;
+  for (int i = 0; i < kPictures; ++i) {
+    const QString path = QDir(dir).filePath(QString("picture_%1.png").arg(i, 3, 10, QChar('0')));
+    run("/usr/bin/convert", {"-size", "320x240", QString("plasma:fractal"), "-seed", QString::number(i), path});
+    paths << path;
+  }
+  auto provider = std::make_unique<TaskProvider>(std::make_shared<RecordingFeedback>());
+  provider->openScreen("imageConverter");
+  provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = "jpg";
+  const InputImageList inputs = inputsFor(paths);
+
+  std::vector<qint64> direct, queued, identified, added;
+  for (int round = 0; round < kRounds; ++round) {
+    direct.push_back(convertDirectly(inputs, dir));
+    queued.push_back(convertThroughQueue(*provider, inputs, dir));
+    identified.push_back(sizesDirectly(paths));
+    added.push_back(addThroughPage(*provider, paths));
+    std::printf("round %d: convert direct %lld ms, queue %lld ms; identify direct %lld ms, page add %lld ms\n", round + 1,
+                static_cast<long long>(direct.back()), static_cast<long long>(queued.back()),
+                static_cast<long long>(identified.back()), static_cast<long long>(added.back()));
+  }
+  const double ratio = double(median(queued)) / double(median(direct));
+  std::printf("%d pictures, medians of %d rounds:\n", kPictures, kRounds);
+  std::printf("  converter queue %lld ms vs convert directly %lld ms: ratio %.3f\n",
+              static_cast<long long>(median(queued)), static_cast<long long>(median(direct)), ratio);
+  std::printf("  page add %lld ms vs identify directly %lld ms: ratio %.3f (the add's card stays 500 ms)\n",
+              static_cast<long long>(median(added)), static_cast<long long>(median(identified)),
+              double(median(added)) / double(median(identified)));
+  provider.reset();
+  return 0;
+}

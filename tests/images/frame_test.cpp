@@ -1,0 +1,178 @@
+#include <memory>
+
+#include <QRectF>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "models/input_image.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/mixins/image_mixins/image_resizer_tasks.h"
+#include "providers/mixins/image_mixins/image_tool_frame.h"
+#include "widgets/get_edit_info.h"
+
+namespace {
+
+const QString kIn = "/pics/in.png";
+const QString kOut = "/pics/out.png";
+
+InputImage image(const QString& path = kIn) { return InputImage(path, 1000, 640, 480, path.section('.', -1)); }
+
+ImageEditorOptions edited(std::optional<QRectF> crop, bool flipX, bool flipY, int angle) {
+  ImageEditorOptions o;
+  if (crop) {
+    o.cropX = crop->x();
+    o.cropY = crop->y();
+    o.cropWidth = crop->width();
+    o.cropHeight = crop->height();
+  }
+  o.flipX = flipX;
+  o.flipY = flipY;
+  o.rotateAngle = angle;
+  return o;
+}
+
+struct FrameCase {
+  const char* name;
+  std::optional<ImageEditorOptions> edits;
+  bool gif;
+  QStringList expected;  // between the input and "-monitor"
+};
+
+TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorded) {
+  const QStringList upright{"convert", kIn + "[0--1]", "-auto-orient"};
+  const std::vector<FrameCase> cases{
+      {"never edited", std::nullopt, false, {}},
+      {"edited back to nothing", edited(std::nullopt, false, false, 0), false, {"-rotate", "0"}},
+      {"both mirrors and a quarter turn", edited(std::nullopt, true, true, 90), false,
+       {"-rotate", "90", "-flop", "-flip"}},
+      {"crop then turn", edited(QRectF(12.5, 0, 640, 480), false, false, 90), false,
+       {"-crop", "640.0x480.0+12.5+0.0", "+repage", "-rotate", "90"}},
+      {"fractional crop", edited(QRectF(1.0 / 3, 2.25, 100.125, 50.5), false, true, 0), false,
+       {"-crop", "100.125x50.5+0.3333333333333333+2.25", "+repage", "-rotate", "0", "-flip"}},
+      {"a GIF is coalesced before its crop", edited(QRectF(0, 0, 10, 10), false, false, 0), true,
+       {"-coalesce", "-crop", "10.0x10.0+0.0+0.0", "+repage", "-rotate", "0"}},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputImage input = image();
+    if (c.edits) input.editorOptions = *c.edits;
+    QStringList expected = upright;
+    expected << c.expected << "-monitor" << kOut;
+    EXPECT_EQ(ImageToolFrame::command(input, {}, kOut, c.gif), expected);
+    if (!c.gif) {
+      EXPECT_EQ(ImageConverterTasks::_getConvertArgs(input, kOut), expected) << "nothing of its own";
+    }
+  }
+}
+
+TEST(ImageCommandFrame, APercentInTheOutputNameIsEscapedSoMagickWritesThatVeryName) {
+  EXPECT_EQ(ImageToolFrame::outputArgument("/p/a%d_%03d[0].png"), "/p/a%%d_%%03d[0].png");
+  EXPECT_EQ(ImageToolFrame::outputArgument("/p/plain.png"), "/p/plain.png");
+}
+
+TEST(ImageResizeArguments, TheFourFormsAndTheRefusedSizes) {
+  struct Case {
+    int w, h;
+    bool useW, useH;
+    QString colour;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {1920, 1080, true, false, "#FFFFFF", {"-resize", "1920x"}},
+      {1920, 1080, false, true, "#FFFFFF", {"-resize", "x1080"}},
+      {1920, 1080, true, true, "", {"-resize", "1920x1080!"}},
+      {1920, 1080, true, true, "#FFFFFF",
+       {"-resize", "1920x1080", "-background", "#FFFFFF", "-gravity", "center", "-extent", "1920x1080"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImageResizerTasks::resizeArguments(c.w, c.h, c.useW, c.useH, c.colour), c.expected);
+  }
+  ImageResizerOptions o;
+  o.width = 0;
+  o.height = 1080;
+  o.useWidthOnly = true;
+  o.useHeightOnly = false;
+  o.backgroundColor = "#FFFFFF";
+  EXPECT_FALSE(ImageResizerTasks::refusal(o).isEmpty()) << "an emptied width";
+  o.width = 1920;
+  EXPECT_TRUE(ImageResizerTasks::refusal(o).isEmpty());
+  o.useHeightOnly = true;
+  o.height = 0;
+  EXPECT_FALSE(ImageResizerTasks::refusal(o).isEmpty()) << "an emptied height, both given";
+  o.height = 10;
+  o.backgroundColor = "red; -write /tmp/x";
+  EXPECT_FALSE(ImageResizerTasks::refusal(o).isEmpty()) << "a fill that is no colour";
+  o.useWidthOnly = false;
+  o.width = 0;
+  o.backgroundColor = "";
+  EXPECT_TRUE(ImageResizerTasks::refusal(o).isEmpty()) << "the width is not given, so 0 is not used";
+}
+
+TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
+  const QStringList jpeg{"-interlace", "Plane", "-gaussian-blur", "0.05", "-sampling-factor", "4:2:0"};
+  const QStringList png{"-define", "png:compression-level=9", "-define", "png:compression-filter=5", "-depth", "8"};
+  const QStringList gif{"-colors", "64", "-depth", "8"};
+  struct Case {
+    const char* extension;
+    const char* format;
+    QStringList recipe;
+  };
+  const std::vector<Case> cases{
+      {"png", "copy", png},  {"PNG", "copy", png},   {"jpg", "webp", {}},   {"jpeg", "copy", jpeg},
+      {"gif", "jpg", jpeg},  {"gif", "png", png},    {"gif", "webp", gif},  {"gif", "copy", gif},
+      {"heic", "copy", {}},  {"bmp", "JPEG", jpeg},  {"tiff", "copy", {}},  {"webp", "copy", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " -> " + c.format);
+    const QStringList expected = c.recipe + QStringList{"-strip", "-quality", "80%"};
+    EXPECT_EQ(ImageCompressorTasks::compressArguments(c.extension, 80, false, c.format), expected);
+  }
+  const QStringList preserved = png + QStringList{"-quality", "150%"};
+  EXPECT_EQ(ImageCompressorTasks::compressArguments("png", 150, true, "copy"), preserved);
+  // Output names: a GIF stays a GIF, "copy" keeps the extension.
+  EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.GIF"), "jpg"), std::optional<QString>("gif"));
+  EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
+  EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
+  const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
+  const QStringList whole =
+      QStringList({"convert", kIn + "[0--1]", "-auto-orient"}) + png + QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
+  EXPECT_EQ(defaults, whole);
+}
+
+TEST(GifCompressArguments, PaletteDepthQualityAndTheCoalescedCrop) {
+  InputImage input = image("/p/a.gif");
+  EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
+            QStringList({"convert", "/p/a.gif[0--1]", "-auto-orient", "-colors", "64", "-depth", "8", "-strip", "-quality",
+                         "80%", "-monitor", "/p/b.gif"}));
+  input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
+  const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
+  EXPECT_EQ(cropped.mid(2, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",
+                                            "-rotate"}));
+  EXPECT_FALSE(cropped.contains("-strip"));
+}
+
+TEST(AppliedEditsText, NamesTheEditsInEffect) {
+  struct Case {
+    std::optional<ImageEditorOptions> edits;
+    QString text;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, ""},
+      {edited(std::nullopt, false, false, 0), ""},
+      {edited(std::nullopt, false, false, 90), "APPLIED: ROTATE"},
+      {edited(std::nullopt, true, true, 0), "APPLIED: FLIP"},
+      {edited(QRectF(0, 0, 5, 5), false, true, 270), "APPLIED: CROP, FLIP, ROTATE"},
+      {edited(QRectF(0, 0, 5, 5), false, false, 90), "APPLIED: CROP, ROTATE"},
+  };
+  for (const Case& c : cases) {
+    InputImage input = image();
+    if (c.edits) input.editorOptions = *c.edits;
+    EXPECT_EQ(getEditInfo(input), c.text);
+    EXPECT_EQ(getImageEditSubtitle(input.editorOptions), c.text);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "images/image_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include "models/analytics.h"
+#include "models/app_database.h"
+#include "providers/task_provider.h"
+#include "support/await_task.h"
+#include "support/wait.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/task_helper.h"
+
+namespace image_test {
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  process.waitForFinished(60000);
+  if (process.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                  << process.readAllStandardError().toStdString();
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+Facts identify(const QString& path) {
+  const QStringList lines =
+      run("/usr/bin/identify", {"-format", "%m %w %h %k\n", path + "[0--1]"}).split('\n', Qt::SkipEmptyParts);
+  Facts facts;
+  facts.frames = static_cast<int>(lines.size());
+  if (lines.isEmpty()) return facts;
+  const QStringList parts = lines.first().split(' ');
+  facts.format = parts.value(0);
+  facts.size = QSize(parts.value(1).toInt(), parts.value(2).toInt());
+  facts.colours = parts.value(3).toInt();
+  return facts;
+}
+
+QColor pixel(const QString& path, int x, int y) {
+  const QString text = run("/usr/bin/convert", {path + "[0--1]", "-delete", "1--1", "-colorspace", "sRGB", "-format",
+                                                QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
+                                                        "%[fx:int(255*u.p{%1,%2}.b)]")
+                                                    .arg(x)
+                                                    .arg(y),
+                                                "info:"});
+  const QStringList parts = text.split(' ');
+  return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+}
+
+QList<OutputFile> history() {
+  QList<OutputFile> rows;
+  for (;;) {
+    const QList<OutputFile> page =
+        test_support::awaitTask(Cache::database().getHistory(static_cast<int>(rows.size()), TaskFrom::all));
+    if (page.isEmpty()) return rows;
+    rows += page;
+  }
+}
+
+QString makePicture(const QString& dir, const QString& name, const QStringList& spec) {
+  const QString path = QDir(dir).filePath(name);
+  // "%" doubled: the output name is meant literally.
+  run("/usr/bin/convert", spec + QStringList{QString(path).replace("%", "%%")});
+  EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  return path;
+}
+
+QString rotatedExifJpeg(const QString& dir, const QString& name) {
+  const QString plain = makePicture(dir, "plain-" + name, {"-size", "40x10", "xc:red", "-size", "40x10", "xc:blue",
+                                                           "-append", "-quality", "95"});
+  QFile in(plain);
+  in.open(QIODevice::ReadOnly);
+  const QByteArray jpeg = in.readAll();
+  in.close();
+  QFile::remove(plain);
+  // APP1 "Exif" with one big-endian IFD entry: Orientation (0x0112), SHORT, 1, value 6.
+  QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
+  tiff += QByteArray("\x00\x01", 2);
+  tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00", 12);
+  tiff += QByteArray("\x00\x00\x00\x00", 4);
+  const QByteArray app1 = QByteArray("Exif\x00\x00", 6) + tiff;
+  QByteArray segment("\xff\xe1", 2);
+  const quint16 length = qToBigEndian<quint16>(static_cast<quint16>(app1.size() + 2));
+  segment += QByteArray(reinterpret_cast<const char*>(&length), 2) + app1;
+  const QString path = QDir(dir).filePath(name);
+  QFile out(path);
+  out.open(QIODevice::WriteOnly);
+  out.write(jpeg.left(2) + segment + jpeg.mid(2));
+  return path;
+}
+
+void ImageTest::SetUp() {
+  Cache::resetForTesting();
+  test_support::awaitTask(Cache::init());
+  Analytics::resetForTesting();
+  ErrorCatcher::resetForTesting();
+  test_support::awaitTask(Cache::settingsBox().put("useLocalFfmpeg", "/usr/bin/ffmpeg"));
+  test_support::awaitTask(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
+  const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  test_support::awaitTask(TaskHelper::instance().initialize(support, "/usr/bin/ffmpeg", "/usr/bin/convert",
+                                                            QDir::tempPath()));
+}
+
+void ImageTest::TearDown() {
+  ErrorCatcher::resetForTesting();
+  Cache::resetForTesting();
+}
+
+QString ImageTest::folder(const QString& name) const {
+  const QString path = QDir(scratch()).filePath(name);
+  QDir().mkpath(path);
+  return path;
+}
+
+std::unique_ptr<TaskProvider> ImageTest::makeProvider() { return std::make_unique<TaskProvider>(feedback); }
+
+void ImageTest::add(TaskProvider& provider, const QStringList& paths) {
+  test_support::awaitTask(provider.addInputImages(paths, nullptr), 120000);
+}
+
+bool ImageTest::queueAndFinish(TaskProvider& provider, const InputImageList& inputs, TaskFrom from) {
+  const auto toastsBefore = feedback->toasts().size();
+  auto finished = std::make_shared<int>(0);
+  provider.addToQueue(inputs, nullptr, from, [finished] { ++*finished; });
+  if (!test_support::waitUntil([&] { return *finished > 0 || feedback->toasts().size() > toastsBefore; }, 60000)) {
+    return false;
+  }
+  if (*finished == 0) return false;
+  return test_support::waitUntil([&] { return provider.outputs.isEmpty(); }, 180000);
+}
+
+}  // namespace image_test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "models/input_image.h"
+#include "models/output_file.h"
+#include "models/task_enums.h"
+#include "providers/feedback.h"
+#include "providers/task_base.h"
+#include "support/app_folder.h"
+
+class TaskProvider;
+
+namespace image_test {
+
+// What identify says of a picture: its format, the first frame's size, the frame count and the
+// first frame's number of colours.
+struct Facts {
+  QString format;
+  QSize size;
+  int frames = 0;
+  int colours = 0;
+};
+Facts identify(const QString& path);
+// The colour of one pixel of the first frame.
+QColor pixel(const QString& path, int x, int y);
+
+// Every stored history row, newest first (all pages).
+QList<OutputFile> history();
+
+// Makes pictures with ImageMagick: `spec` is what follows "convert" before the output name.
+QString makePicture(const QString& dir, const QString& name, const QStringList& spec);
+// A JPEG whose pixels are stored 40 wide and 20 high, top half red and bottom half blue, with an
+// EXIF orientation of 6 (shown turned a quarter clockwise: 20 by 40, left half blue).
+QString rotatedExifJpeg(const QString& dir, const QString& name);
+
+// A private app folder with the real ffmpeg and /usr/bin/convert, on the worker and on this
+// thread (picture sizes are read here).
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QString scratch() const { return _folder.scratch(); }
+  QString folder(const QString& name) const;
+  std::unique_ptr<TaskProvider> makeProvider();
+  // Adds `paths` on the open screen and waits for the add to end.
+  void add(TaskProvider& provider, const QStringList& paths);
+  // Queues through addToQueue and waits until every task has left `outputs`; false on a toast.
+  bool queueAndFinish(TaskProvider& provider, const InputImageList& inputs, TaskFrom from);
+
+  std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
+
+ private:
+  test_support::AppFolder _folder;
+};
+
+}  // namespace image_test

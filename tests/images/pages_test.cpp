@@ -1,0 +1,294 @@
+// One run per tool from its page to a correct output, the image editor driven as a user does,
+// and (when TERVIK_GALLERY_DIR names a folder) the five pages and the editor rendered in both
+// colour sets for looking at.
+
+#include <map>
+#include <memory>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "models/app_database.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/mixins/image_mixins/image_resizer_tasks.h"
+#include "providers/task_provider.h"
+#include "screens/image/gif_image_compressor.h"
+#include "screens/image/image_compressor.h"
+#include "screens/image/image_converter.h"
+#include "screens/image/image_crop_flip_rotate.h"
+#include "screens/image/image_editor_screen.h"
+#include "screens/image/image_resizer.h"
+#include "support/await_task.h"
+#include "support/wait.h"
+#include "utils/cache/cache.h"
+#include "video/page_host.h"
+#include "widgets/editor_registry.h"
+#include "widgets/input_file_list.h"
+#include "widgets/input_file_tile.h"
+#include "widgets/output_widgets/gif_image_compressor_subtitle.h"
+#include "widgets/output_widgets/image_compressor_subtitle.h"
+#include "widgets/output_widgets/image_converter_subtitle.h"
+#include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
+#include "widgets/output_widgets/image_resizer_subtitle.h"
+#include "widgets/resizable_box.h"
+#include "images/image_test_support.h"
+
+namespace {
+
+using image_test::identify;
+using image_test::ImageTest;
+using image_test::makePicture;
+using test_support::spin;
+using test_support::waitUntil;
+
+using image_test::history;
+
+// Drops `paths` on the page, presses its action and waits for the queue to empty.
+template <class Page>
+void runFromPage(TaskProvider& provider, const char* screen, const QStringList& paths,
+                 const std::function<void(Page&)>& prepare = {}) {
+  provider.openScreen(screen);
+  PageHost<Page> host(provider);
+  host.page->dropFiles(paths);
+  ASSERT_TRUE(waitUntil([&] { return host.page->inputs().size() == paths.size(); }, 60000));
+  if (prepare) prepare(*host.page);
+  host.page->runAction();
+  ASSERT_TRUE(waitUntil([&] { return !provider.outputs.isEmpty(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return provider.outputs.isEmpty(); }, 120000));
+}
+
+TEST_F(ImageTest, EachPageTurnsItsInputIntoACorrectOutput) {
+  auto provider = makeProvider();
+  const QString dir = folder("in");
+  const QString png = makePicture(dir, "a.png", {"-size", "80x60", "plasma:"});
+  const QString jpg = makePicture(dir, "b.jpg", {"-size", "80x60", "plasma:"});
+  const QString gif = makePicture(dir, "c.gif", {"-size", "40x30", "plasma:", "-size", "40x30", "plasma:"});
+
+  runFromPage<ImageConverter>(*provider, "imageConverter", {png}, [](ImageConverter& page) {
+    page.tasks()->defaults.formatConvertTo = "bmp";
+  });
+  runFromPage<ImageResizer>(*provider, "imageResizer", {jpg}, [](ImageResizer& page) {
+    page.toggleHeight();  // both given, with the default white fill
+    page.tasks()->defaults.width = 100;
+    page.tasks()->defaults.height = 100;
+  });
+  runFromPage<ImageCropFlipRotate>(*provider, "imageCropFlipRotate", {png}, [](ImageCropFlipRotate& page) {
+    ImageEditorOptions& edits = page.inputs().first()->editorOptions;
+    edits.cropX = 10.0;
+    edits.cropY = 5.0;
+    edits.cropWidth = 30.0;
+    edits.cropHeight = 20.0;
+    edits.flipX = false;
+    edits.flipY = true;
+    edits.rotateAngle = 270;
+  });
+  runFromPage<ImageCompressor>(*provider, "imageCompressor", {jpg}, [](ImageCompressor& page) {
+    page.tasks()->defaults.format = "webp";
+  });
+  runFromPage<GifImageCompressor>(*provider, "gifimageCompressor", {gif});
+
+  std::map<TaskFrom, OutputFile> byTool;
+  for (const OutputFile& row : history()) byTool.emplace(row.from, row);
+  ASSERT_EQ(byTool.size(), 5u) << feedback->toasts().join("; ").toStdString();
+  const auto facts = [&](TaskFrom from) {
+    const OutputFile& row = byTool.at(from);
+    EXPECT_EQ(row.status, OutputStatus::success);
+    return identify(row.outputPath.value_or(QString()));
+  };
+  EXPECT_EQ(facts(TaskFrom::imageConverter).format, "BMP");
+  EXPECT_EQ(facts(TaskFrom::imageResizer).size, QSize(100, 100));
+  EXPECT_EQ(facts(TaskFrom::imageCropFlipRotate).size, QSize(20, 30));
+  EXPECT_EQ(facts(TaskFrom::imageCompressor).format, "WEBP");
+  const image_test::Facts gifFacts = facts(TaskFrom::gifCompressor);
+  EXPECT_EQ(gifFacts.format, "GIF");
+  EXPECT_EQ(gifFacts.frames, 2);
+  EXPECT_LE(gifFacts.colours, 64);
+}
+
+TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  add(*provider, {makePicture(folder("in"), "wide.png", {"-size", "120x60", "gradient:red-blue"})});
+  const auto input = provider->inputImages.at("imageCropFlipRotate").first();
+  QWidget window;
+  window.resize(900, 680);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  int edited = 0;
+  auto* screen = new ImageEditorScreen(input, [&edited] { ++edited; });
+  theme->setChild(screen);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state().measured(); }, 5000)) << "measured 500 ms after showing";
+  EXPECT_TRUE(screen->preview()->box()->isVisible());
+  screen->rotateRight();
+  screen->chooseRatio(1);
+  EXPECT_DOUBLE_EQ(screen->state().innerRect().width(), screen->state().innerRect().height());
+  screen->done();
+  ASSERT_TRUE(waitUntil([&] { return edited == 1; }, 10000));
+  ASSERT_TRUE(input->editorOptions.cropWidth.has_value());
+  EXPECT_NEAR(*input->editorOptions.cropWidth, 60, 1e-6);
+  EXPECT_NEAR(*input->editorOptions.cropHeight, 60, 1e-6);
+  EXPECT_EQ(input->editorOptions.rotateAngle, 90);
+  ASSERT_TRUE(queueAndFinish(*provider, {input}, TaskFrom::imageCropFlipRotate));
+  const QList<OutputFile> rows = history();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(identify(*rows.first().outputPath).size, QSize(60, 60));
+}
+
+// ---- looks ----
+
+QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
+const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
+
+class ImageGallery : public ImageTest {
+ protected:
+  void SetUp() override {
+    if (galleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+    ImageTest::SetUp();
+    provider = makeProvider();
+    const QString dir = folder("media");
+    paths = {makePicture(dir, "beach_sunset.png", {"-size", "320x200", "gradient:orange-purple"}),
+             makePicture(dir, "city_night.jpg", {"-size", "300x200", "plasma:"}),
+             makePicture(dir, "portrait.heic", {"-size", "200x300", "gradient:teal-navy"})};
+    gifPaths = {makePicture(dir, "dance.gif", {"-size", "120x90", "plasma:", "-size", "120x90", "plasma:"}),
+                makePicture(dir, "spinner.gif", {"-size", "64x64", "gradient:red-yellow"}),
+                makePicture(dir, "reaction.gif", {"-size", "100x80", "plasma:"})};
+  }
+  void TearDown() override {
+    provider.reset();
+    if (!galleryDir().isEmpty()) ImageTest::TearDown();
+  }
+
+  template <class Page>
+  void render(const char* screen, bool gif, const std::function<void(InputImage&)>& ownOptions, const QString& name) {
+    provider->openScreen(screen);
+    if (!provider->inputImages.count(screen)) add(*provider, gif ? gifPaths : paths);
+    InputImageList& inputs = provider->inputImages.at(screen);
+    ASSERT_EQ(inputs.size(), 3);
+    inputs[0]->editorOptions.cropX = 10.0;
+    inputs[0]->editorOptions.cropY = 10.0;
+    inputs[0]->editorOptions.cropWidth = 100.0;
+    inputs[0]->editorOptions.cropHeight = 80.0;
+    inputs[0]->editorOptions.flipX = true;
+    inputs[0]->editorOptions.flipY = false;
+    inputs[0]->editorOptions.rotateAngle = 90;
+    ownOptions(*inputs[1]);
+    for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+      PageHost<Page> host(*provider, *set, 1040);
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+      host.page->list()->tileAt(1)->setExpanded(true);
+      spin(3000);  // the HEIC thumbnail comes through ImageMagick
+      const QString path = QDir(galleryDir()).filePath(name + "_" + setName(*set) + ".png");
+      ASSERT_TRUE(host.window->grab().save(path)) << path.toStdString();
+    }
+  }
+
+  std::unique_ptr<TaskProvider> provider;
+  QStringList paths;
+  QStringList gifPaths;
+};
+
+TEST_F(ImageGallery, PagesInBothColourSets) {
+  render<ImageConverter>("imageConverter", false, [](InputImage& i) { i.converterOptions.formatConvertTo = "webp"; },
+                         "image_converter_page");
+  render<ImageResizer>("imageResizer", false, [](InputImage& i) {
+    i.resizerOptions.useWidthOnly = true;
+    i.resizerOptions.useHeightOnly = true;
+    i.resizerOptions.backgroundColor = "#1D9965";
+  }, "image_resizer_page");
+  render<ImageCropFlipRotate>("imageCropFlipRotate", false, [](InputImage& i) { i.editorOptions.deleteOriginalFile = true; },
+                              "image_crop_flip_rotate_page");
+  render<ImageCompressor>("imageCompressor", false, [](InputImage& i) {
+    i.compressorOptions.quality = 60;
+    i.compressorOptions.format = "webp";
+  }, "image_compressor_page");
+  render<GifImageCompressor>("gifimageCompressor", true, [](InputImage& i) { i.gifCompressorOptions.quality = 50; },
+                             "gif_compressor_page");
+}
+
+TEST_F(ImageGallery, EditorWithACropInBothColourSets) {
+  provider->openScreen("imageConverter");
+  add(*provider, {paths[1]});
+  const auto input = provider->inputImages.at("imageConverter").first();
+  input->editorOptions.cropX = 40.0;
+  input->editorOptions.cropY = 30.0;
+  input->editorOptions.cropWidth = 180.0;
+  input->editorOptions.cropHeight = 120.0;
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    QWidget window;
+    window.resize(900, 680);
+    auto* theme = new ThemeProvider(*set, nullptr, &window);
+    theme->setGeometry(window.rect());
+    auto* backdrop = new PageBackdrop;
+    auto* layout = new QVBoxLayout(backdrop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new ImageEditorScreen(input, {});
+    layout->addWidget(screen);
+    theme->setChild(backdrop);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }, 10000));
+    screen->chooseRatio(0);
+    screen->toggleFlipX();
+    spin(100);
+    const QString path = QDir(galleryDir()).filePath(QString("image_editor_%1.png").arg(setName(*set)));
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+  }
+}
+
+TEST_F(ImageGallery, SummariesInBothColourSets) {
+  OutputFile record(TaskFrom::imageCompressor, MediaInformation{}, paths[0], OutputStatus::success);
+  record.inputImageInfo = ImageInfoX{1200000, 320, 200, "png"};
+  record.outputImageInfo = ImageInfoX{480000, 320, 200, "png"};
+  record.outputPath = paths[0] + "_(1).png";
+  record.imageEditorOptions = ImageEditorOptions{};
+  record.imageEditorOptions->flipX = false;
+  record.imageEditorOptions->flipY = false;
+  record.imageEditorOptions->rotateAngle = 90;
+  record.imageCompressorOptions = ImageCompressorOptions{};
+  record.imageCompressorOptions->quality = 80;
+  record.timeTook = std::chrono::milliseconds(1200);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    QWidget window;
+    window.resize(560, 520);
+    auto* theme = new ThemeProvider(*set, nullptr, &window);
+    theme->setGeometry(window.rect());
+    auto* frame = new PageBackdrop;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    OutputFile c = record;
+    c.from = TaskFrom::imageConverter;
+    c.imageConverterOptions = ImageConverterOptions{};
+    c.imageConverterOptions->formatConvertTo = "jpg";
+    column->addWidget(new ImageConverterSubtitle(c, true));
+    column->addWidget(new ImageConverterSubtitle(c, false));
+    OutputFile r = record;
+    r.imageResizerOptions = ImageResizerOptions{};
+    r.imageResizerOptions->width = 1920;
+    r.imageResizerOptions->height = 1080;
+    r.imageResizerOptions->useWidthOnly = true;
+    r.imageResizerOptions->useHeightOnly = false;
+    column->addWidget(new ImageResizerSubtitle(r, true));
+    column->addWidget(new ImageResizerSubtitle(r, false));
+    column->addWidget(new ImageCropFlipRotateSubtitle(record, true));
+    column->addWidget(new ImageCropFlipRotateSubtitle(record, false));
+    column->addWidget(new ImageCompressorSubtitle(record, true));
+    column->addWidget(new ImageCompressorSubtitle(record, false));
+    OutputFile grown = record;
+    grown.outputImageInfo->size = 1500000;
+    grown.imageGifCompressorOptions = ImageGifCompressorOptions{};
+    grown.imageGifCompressorOptions->quality = 80;
+    column->addWidget(new GifImageCompressorSubtitle(grown, false));
+    column->addStretch(1);
+    theme->setChild(frame);
+    window.show();
+    spin(30);
+    const QString path = QDir(galleryDir()).filePath(QString("image_summaries_%1.png").arg(setName(*set)));
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+  }
+}
+
+}  // namespace

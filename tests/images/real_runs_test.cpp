@@ -1,0 +1,236 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "models/app_database.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_compressor_tasks.h"
+#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/mixins/image_mixins/image_crop_flip_rotate_tasks.h"
+#include "providers/mixins/image_mixins/image_resizer_tasks.h"
+#include "providers/task_provider.h"
+#include "support/await_task.h"
+#include "utils/cache/cache.h"
+#include "utils/task_helper/picture_reader.h"
+#include "images/image_test_support.h"
+
+namespace {
+
+using image_test::identify;
+using image_test::ImageTest;
+using image_test::makePicture;
+
+const QStringList kOffered{"png", "jpg", "jpeg", "webp", "bmp", "tiff", "heic"};
+
+QString magickFormat(const QString& extension) {
+  const QString e = extension.toLower();
+  if (e == "jpg" || e == "jpeg") return "JPEG";
+  return e.toUpper();
+}
+
+// One 64 by 48 picture of every offered format, with two colours so a crop can be told apart.
+QStringList pictures(const QString& dir) {
+  QStringList paths;
+  for (const QString& extension : kOffered) {
+    paths << makePicture(dir, "pic." + extension,
+                         {"-size", "32x48", "xc:red", "-size", "32x48", "xc:blue", "+append"});
+  }
+  return paths;
+}
+
+using image_test::history;
+
+InputImageList inputsOf(TaskProvider& provider, const QString& screen) {
+  return provider.inputImages.count(screen) ? provider.inputImages.at(screen) : InputImageList{};
+}
+
+TEST_F(ImageTest, EveryOfferedFormatIsAddedWithItsSizeHeicIncluded) {
+  auto provider = makeProvider();
+  provider->openScreen("imageConverter");
+  add(*provider, pictures(folder("in")));
+  const InputImageList inputs = inputsOf(*provider, "imageConverter");
+  ASSERT_EQ(inputs.size(), kOffered.size()) << feedback->toasts().join("; ").toStdString();
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input->path.toStdString());
+    EXPECT_EQ(input->width, 64);
+    EXPECT_EQ(input->height, 48);
+  }
+}
+
+TEST_F(ImageTest, EachToolWritesACorrectFileFromEveryOfferedFormat) {
+  auto provider = makeProvider();
+  const QStringList paths = pictures(folder("in"));
+  struct Run {
+    const char* screen;
+    TaskFrom from;
+  };
+  for (const Run& run : {Run{"imageConverter", TaskFrom::imageConverter}, Run{"imageResizer", TaskFrom::imageResizer},
+                         Run{"imageCropFlipRotate", TaskFrom::imageCropFlipRotate},
+                         Run{"imageCompressor", TaskFrom::imageCompressor}}) {
+    provider->openScreen(run.screen);
+    add(*provider, paths);
+  }
+  provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = "webp";
+  provider->tool<ImageResizerTasks>()->defaults.width = 32;
+  // Crop the left (red) half and turn it: 32x48 becomes 48x32, all red.
+  for (const auto& input : inputsOf(*provider, "imageCropFlipRotate")) {
+    input->editorOptions.cropX = 0.0;
+    input->editorOptions.cropY = 0.0;
+    input->editorOptions.cropWidth = 32.0;
+    input->editorOptions.cropHeight = 48.0;
+    input->editorOptions.flipX = true;
+    input->editorOptions.flipY = false;
+    input->editorOptions.rotateAngle = 90;
+  }
+  for (const Run& run : {Run{"imageConverter", TaskFrom::imageConverter}, Run{"imageResizer", TaskFrom::imageResizer},
+                         Run{"imageCropFlipRotate", TaskFrom::imageCropFlipRotate},
+                         Run{"imageCompressor", TaskFrom::imageCompressor}}) {
+    provider->openScreen(run.screen);
+    ASSERT_TRUE(queueAndFinish(*provider, inputsOf(*provider, run.screen), run.from)) << run.screen;
+  }
+  const QList<OutputFile> rows = history();
+  ASSERT_EQ(rows.size(), 4 * kOffered.size());
+  for (const OutputFile& row : rows) {
+    const QString in = QFileInfo(row.inputPath).suffix();
+    SCOPED_TRACE((taskFromName(row.from) + " " + in).toStdString());
+    ASSERT_EQ(row.status, OutputStatus::success);
+    ASSERT_TRUE(row.outputPath && QFileInfo::exists(*row.outputPath));
+    const image_test::Facts facts = identify(*row.outputPath);
+    ASSERT_TRUE(row.outputImageInfo);
+    EXPECT_EQ(QSize(row.outputImageInfo->width, row.outputImageInfo->height), facts.size) << "recorded size";
+    switch (row.from) {
+      case TaskFrom::imageConverter:
+        EXPECT_EQ(facts.format, "WEBP");
+        EXPECT_EQ(facts.size, QSize(64, 48));
+        break;
+      case TaskFrom::imageResizer:
+        EXPECT_EQ(facts.format, magickFormat(in));
+        EXPECT_EQ(facts.size, QSize(32, 24));
+        break;
+      case TaskFrom::imageCropFlipRotate: {
+        EXPECT_EQ(facts.format, magickFormat(in));
+        EXPECT_EQ(facts.size, QSize(48, 32)) << "the crop is repaged before the turn";
+        const QColor middle = image_test::pixel(*row.outputPath, 24, 16);
+        EXPECT_GT(middle.red(), 200);
+        EXPECT_LT(middle.blue(), 60);
+        break;
+      }
+      case TaskFrom::imageCompressor:
+        EXPECT_EQ(facts.format, magickFormat(in));
+        EXPECT_EQ(QFileInfo(*row.outputPath).suffix(), in);
+        EXPECT_EQ(facts.size, QSize(64, 48));
+        break;
+      default:
+        ADD_FAILURE();
+    }
+  }
+}
+
+TEST_F(ImageTest, TheGifCompressorWritesAnAnimatedGifOfAtMost64Colours) {
+  auto provider = makeProvider();
+  provider->openScreen("gifimageCompressor");
+  const QString gif = makePicture(folder("in"), "anim.gif",
+                                  {"-delay", "10", "-size", "60x40", "plasma:", "-size", "60x40", "gradient:red-blue",
+                                   "-size", "60x40", "gradient:green-yellow"});
+  ASSERT_GT(identify(gif).colours, 64);
+  add(*provider, {gif, makePicture(folder("in"), "still.png", {"-size", "8x8", "xc:red"})});
+  InputImageList inputs = inputsOf(*provider, "gifimageCompressor");
+  ASSERT_EQ(inputs.size(), 1) << "only GIFs join this tool";
+  inputs.first()->editorOptions.cropX = 10.0;
+  inputs.first()->editorOptions.cropY = 0.0;
+  inputs.first()->editorOptions.cropWidth = 30.0;
+  inputs.first()->editorOptions.cropHeight = 20.0;
+  inputs.first()->editorOptions.flipX = false;
+  inputs.first()->editorOptions.flipY = false;
+  inputs.first()->editorOptions.rotateAngle = 0;
+  ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::gifCompressor));
+  const QList<OutputFile> rows = history();
+  ASSERT_EQ(rows.size(), 1);
+  ASSERT_EQ(rows.first().status, OutputStatus::success);
+  const QString out = *rows.first().outputPath;
+  EXPECT_TRUE(out.endsWith(".gif"));
+  const image_test::Facts facts = identify(out);
+  EXPECT_EQ(facts.format, "GIF");
+  EXPECT_EQ(facts.frames, 3);
+  EXPECT_EQ(facts.size, QSize(30, 20));
+  EXPECT_LE(facts.colours, 64);
+}
+
+TEST_F(ImageTest, ANameWithPercentOrBracketsIsReadAndWrittenAsThatVeryFile) {
+  auto provider = makeProvider();
+  provider->openScreen("imageConverter");
+  const QString dir = folder("odd names");
+  // Decoys that ImageMagick would pick if it read the names as patterns.
+  makePicture(dir, "shot0.png", {"-size", "5x5", "xc:green"});
+  makePicture(dir, "pic.png", {"-size", "6x6", "xc:green"});
+  const QString percent = makePicture(dir, "shot%d.png", {"-size", "30x20", "xc:red"});
+  const QString brackets = makePicture(dir, "pic[0].png", {"-size", "31x21", "xc:red"});
+  const QString trailing = makePicture(dir, "x.png[0]", {"-size", "1x1", "xc:red"});
+  add(*provider, {percent, brackets, trailing});
+  InputImageList inputs = inputsOf(*provider, "imageConverter");
+  ASSERT_EQ(inputs.size(), 2) << "a name ending in [0] has no image extension";
+  EXPECT_EQ(inputs[0]->width, 30);
+  EXPECT_EQ(inputs[1]->width, 31);
+  provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = "jpg";
+  ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageConverter));
+  const QList<OutputFile> rows = history();
+  ASSERT_EQ(rows.size(), 2);
+  for (const OutputFile& row : rows) {
+    ASSERT_EQ(row.status, OutputStatus::success);
+    SCOPED_TRACE(row.outputPath->toStdString());
+    EXPECT_TRUE(QFileInfo(*row.outputPath).fileName().startsWith(QFileInfo(row.inputPath).completeBaseName()));
+    EXPECT_TRUE(QFileInfo::exists(*row.outputPath));
+    const image_test::Facts facts = identify(*row.outputPath);
+    EXPECT_EQ(facts.format, "JPEG");
+    EXPECT_EQ(facts.size.width(), row.inputPath.contains('%') ? 30 : 31);
+  }
+  // Nothing was written under an expanded name.
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 5 + 2);
+}
+
+TEST_F(ImageTest, TheEditorPreviewAndConvertAgreeOnExifOrientation) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  const QString jpeg = image_test::rotatedExifJpeg(folder("exif"), "turned.jpg");
+  ASSERT_EQ(identify(jpeg).size, QSize(40, 20)) << "stored 40 wide";
+  add(*provider, {jpeg});
+  InputImageList inputs = inputsOf(*provider, "imageCropFlipRotate");
+  ASSERT_EQ(inputs.size(), 1);
+  EXPECT_EQ(QSize(inputs[0]->width, inputs[0]->height), QSize(20, 40)) << "the size as shown";
+  const QImage preview = test_support::awaitTask(PictureReader::read(jpeg));
+  ASSERT_EQ(preview.size(), QSize(20, 40));
+  // The left half of what the editor shows, cropped.
+  inputs[0]->editorOptions.cropX = 0.0;
+  inputs[0]->editorOptions.cropY = 0.0;
+  inputs[0]->editorOptions.cropWidth = 10.0;
+  inputs[0]->editorOptions.cropHeight = 40.0;
+  inputs[0]->editorOptions.flipX = false;
+  inputs[0]->editorOptions.flipY = false;
+  inputs[0]->editorOptions.rotateAngle = 0;
+  ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageCropFlipRotate));
+  const QList<OutputFile> rows = history();
+  ASSERT_EQ(rows.size(), 1);
+  const QString out = *rows.first().outputPath;
+  EXPECT_EQ(identify(out).size, QSize(10, 40));
+  for (const QPoint at : {QPoint(2, 2), QPoint(7, 35)}) {
+    const QColor shown = preview.pixelColor(at);
+    const QColor written = image_test::pixel(out, at.x(), at.y());
+    EXPECT_NEAR(shown.red(), written.red(), 40);
+    EXPECT_NEAR(shown.blue(), written.blue(), 40);
+  }
+  EXPECT_GT(image_test::pixel(out, 5, 20).blue(), 180) << "the shown left half is the stored bottom (blue)";
+}
+
+TEST_F(ImageTest, AnEmptiedResizeWidthIsRefusedBeforeAnythingIsQueued) {
+  auto provider = makeProvider();
+  provider->openScreen("imageResizer");
+  add(*provider, {makePicture(folder("in"), "a.png", {"-size", "10x10", "xc:red"})});
+  provider->tool<ImageResizerTasks>()->defaults.width = 0;
+  EXPECT_FALSE(queueAndFinish(*provider, inputsOf(*provider, "imageResizer"), TaskFrom::imageResizer));
+  EXPECT_TRUE(provider->outputs.isEmpty());
+  EXPECT_TRUE(history().isEmpty());
+  EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files).size(), 1);
+}
+
+}  // namespace
