@@ -13,6 +13,7 @@
 
 class QWidget;
 struct ToolInfo;
+enum class InputKind;
 
 // The input lists of the tool pages: extension tests, probing new files through the worker,
 // the toasts of what was skipped, thumbnails and covers, removal. An add works on the page

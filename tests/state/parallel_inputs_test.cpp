@@ -110,28 +110,29 @@ exit $rc
 TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
   useCountingTools();
   makeProvider();
-  const int limit = InputFiles::parallelLimit();
-  // Good files, the early ones slow, with unreadable ones of each sort in between.
+  // More files than run at once: good ones, the early ones slow, with unreadable ones of each
+  // sort in between.
+  const int pairs = InputFiles::parallelLimit() / 2 + 1;
   const QString dir = folder("many");
-  const QStringList slow = copies(dir, "slow", limit);
-  const QStringList quick = copies(dir, "quick", limit);
+  const QStringList slow = copies(dir, "slow", pairs);
+  const QStringList quick = copies(dir, "quick", pairs);
   writeFile(dir + "/text.mp4", "not a video at all");
   writeFile(dir + "/empty.mkv", "");
   QDir(dir).mkpath("folder.mp4");
   QStringList given;
   QStringList expected;
-  for (int i = 0; i < limit; ++i) {
+  for (int i = 0; i < pairs; ++i) {
     given << slow[i] << quick[i];
     expected << slow[i] << quick[i];
     if (i == 0) given << dir + "/text.mp4";
     if (i == 1) given << dir + "/empty.mkv" << dir + "/missing.mp4";
-    if (i == limit - 1) given << dir + "/folder.mp4";
+    if (i == pairs - 1) given << dir + "/folder.mp4";
   }
   awaitTask(provider->addInputVideos(given, nullptr));
   EXPECT_EQ(pathsOf(videos("videoCompressor")), expected);
   EXPECT_EQ(feedback->toasts(), QStringList({"4 file(s) couldn't be loaded."}));
   EXPECT_EQ(feedback->openCards(), 0);
-  EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, limit));  // the probes did overlap
+  EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, InputFiles::parallelLimit()));  // the probes did overlap
   // Every thumbnail follows, each named with its own input's id.
   const InputVideoList added = videos("videoCompressor");
   ASSERT_TRUE(waitUntil([&] {
@@ -144,7 +145,7 @@ TEST_F(ParallelInputsTest, NoMoreThanTheCoreCountRunAtOnce) {
   useCountingTools("0.3", "0.3");
   makeProvider();
   const int limit = InputFiles::parallelLimit();
-  const QStringList paths = copies(folder("many"), "clip", 2 * limit + 2);
+  const QStringList paths = copies(folder("many"), "clip", limit + 2);
   awaitTask(provider->addInputVideos(paths, nullptr));
   const InputVideoList added = videos("videoCompressor");
   ASSERT_EQ(added.size(), paths.size());
@@ -238,7 +239,9 @@ TEST_F(ParallelInputsTest, AStateHolderThatGoesAwayWhileProbingIsNotTouched) {
     awaitTask(std::move(adding));
     EXPECT_TRUE(feedback->toasts().isEmpty());
     EXPECT_EQ(feedback->openCards(), 0);
-    if (!c.destroy) EXPECT_TRUE(videos("videoCompressor").isEmpty());
+    if (!c.destroy) {
+      EXPECT_TRUE(videos("videoCompressor").isEmpty());
+    }
     provider.reset();
   }
 }
