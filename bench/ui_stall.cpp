@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,7 +49,7 @@ using bench::waitUntil;
 
 constexpr int kClips = 20;
 constexpr int kFiles = 100;
-constexpr int kRounds = 3;
+int kRounds = 3;  // the second argument changes it
 
 std::shared_ptr<InputVideo> probed(const QString& path) {
   QByteArray json;
@@ -92,6 +93,7 @@ double queueCase(TimedApplication& app, const QString& inDir) {
   spin(500);  // the worker's start, the first history load
 
   std::vector<double> longest;
+  std::vector<double> deliveries;
   for (int round = 0; round < kRounds; ++round) {
     int stored = 0;
     QObject context;
@@ -124,9 +126,13 @@ double queueCase(TimedApplication& app, const QString& inDir) {
     std::printf("  longest stall ended at %.0f ms; just before it: %s\n", end,
                 before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
     printSlowDeliveries(app, probe);
+    std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
+    deliveries.push_back(app.longestDeliveryMs());
     removeOutputs(inDir);
   }
+  std::printf("queue: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(deliveries));
   provider.dispose();
   delete window;
   return bench::median(longest);
@@ -162,6 +168,7 @@ double addCase(TimedApplication& app, const QString& dir) {
   spin(500);  // the worker's start
 
   std::vector<double> longest;
+  std::vector<double> deliveries;
   for (int round = 0; round < kRounds; ++round) {
     provider.removeInputVideo(provider.inputVideos["videoConverter"]);
     spin(300);
@@ -189,8 +196,12 @@ double addCase(TimedApplication& app, const QString& dir) {
     std::printf("  list complete at %.0f ms, last thumbnail at %.0f ms, longest stall ended at %.0f ms\n", listedAt,
                 lastPictureAt, probe.longestStallEndMs());
     printSlowDeliveries(app, probe);
+    std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
+    deliveries.push_back(app.longestDeliveryMs());
   }
+  std::printf("add: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(deliveries));
   provider.dispose();
   delete page;
   delete window;
@@ -207,6 +218,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   TimedApplication app(argc, argv);
   const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  if (argc > 2) kRounds = std::max(1, std::atoi(argv[2]));
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
