@@ -264,10 +264,14 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
 }
 
 bool InputFiles::_isListed(InputKind kind, const QString& page, const QString& path) const {
+  auto listedIn = [&](const auto& map) {
+    const auto found = map.find(page);
+    return found != map.end() && hasPath(found->second, path);
+  };
   switch (kind) {
-    case InputKind::video: return hasPath(inputVideos.at(page), path);
-    case InputKind::audio: return hasPath(inputAudios.at(page), path);
-    case InputKind::image: return hasPath(inputImages.at(page), path);
+    case InputKind::video: return listedIn(inputVideos);
+    case InputKind::audio: return listedIn(inputAudios);
+    case InputKind::image: return listedIn(inputImages);
     case InputKind::project: break;
   }
   return false;

@@ -71,7 +71,7 @@ class InputFiles : public TaskProviderBase {
   QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch);
   QCoro::Task<void> _thumbnailLane(std::shared_ptr<PictureBatch> batch);
   QCoro::Task<void> _coverLane(std::shared_ptr<PictureBatch> batch);
-  // Whether `page`'s list (which exists) holds `path`.
+  // Whether `page`'s list holds `path`.
   bool _isListed(InputKind kind, const QString& page, const QString& path) const;
 
   // The keys an add or a removal on `page` notifies: every tool of the page's input kind.
