@@ -1,12 +1,15 @@
-// The longest stall of the UI thread's event loop while the user watches the outputs page and a
-// queue of 20 one-second clips runs through the converter (worker, status and progress handling,
-// thumbnails, history rows, page reloads). Target: under 50 ms. Run by hand:
-//   build-bench/bin/bench_ui_stall
+// The longest stall of the UI thread's event loop (target: under 50 ms) in two cases, run by hand:
+//   build-bench/bin/bench_ui_stall [queue|add]   (both without an argument)
+// queue: the user watches the outputs page while a queue of 20 one-second clips runs through the
+//   converter (worker, status and progress handling, thumbnails, history rows, page reloads).
+// add:   100 files are dropped on the video converter's page on screen (probes, the page's
+//   rebuild with 100 tiles, thumbnails arriving one by one).
 // The probe (support/event_loop_latency_probe.h) serves any other case the same way: start it,
 // run the work on the UI thread's event loop, stop it, print its summary.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,59 +28,32 @@
 #include "models/input_video.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
+#include "register_screens.h"
 #include "screens/output_list/output_list_page.h"
+#include "support/bench_helpers.h"
 #include "support/event_loop_latency_probe.h"
 #include "support/timed_application.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "widgets/input_tool_page.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using bench::finish;
+using bench::run;
+using bench::spin;
+using bench::waitUntil;
 
 constexpr int kClips = 20;
-constexpr int kRounds = 3;
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(2);
-  }
-  return true;
-}
-
-void finish(QCoro::Task<void> task) {
-  bool done = false;
-  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
-    co_await std::move(inner);
-    *flag = true;
-  };
-  runUnawaited(runner(std::move(task), &done));
-  waitUntil([&] { return done; });
-}
-
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-  QProcess process;
-  process.start(program, args);
-  const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (out) *out = process.readAllStandardOutput();
-  return ok;
-}
+constexpr int kFiles = 100;
+int kRounds = 3;  // the second argument changes it
 
 std::shared_ptr<InputVideo> probed(const QString& path) {
   QByteArray json;
-  run("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path},
-      &json);
+  run("ffprobe", bench::probeArgs(path), &json);
   return std::make_shared<InputVideo>(MediaInformation::fromJson(Json::parse(json.toStdString())), path);
 }
 
@@ -85,26 +61,15 @@ void removeOutputs(const QString& dir) {
   for (const QString& name : QDir(dir).entryList({"*_(*).mp4"}, QDir::Files)) QFile::remove(QDir(dir).filePath(name));
 }
 
-}  // namespace
+// The slow deliveries inside the longest stall, as the timed application recorded them.
+void printSlowDeliveries(const TimedApplication& app, const EventLoopLatencyProbe& probe) {
+  // The probe's clock started a moment before the application's: compare with a margin.
+  const QStringList slow = app.slowEventsBefore(probe.longestStallEndMs() + 5.0, probe.longestStallMs() + 10.0);
+  std::printf("  slow deliveries in it: %s\n", slow.isEmpty() ? "none" : qPrintable(slow.join(QStringLiteral("; "))));
+}
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
-  TimedApplication app(argc, argv);
-  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-  if (!home.isValid() || ffmpeg.isEmpty()) {
-    std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
-    return 1;
-  }
-  finish(Cache::init());
-  finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
-  finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
-  finish(Cache::settingsBox().put("sendData", false));
-
-  const QString inDir = home.path() + "/clips";
-  QDir().mkpath(inDir);
+// The outputs page on screen while a queue of 20 clips runs; the median longest stall.
+double queueCase(TimedApplication& app, const QString& inDir) {
   InputVideoList inputs;
   for (int i = 0; i < kClips; ++i) {
     const QString path = QDir(inDir).filePath(QString("clip%1.mp4").arg(i));
@@ -128,6 +93,7 @@ int main(int argc, char** argv) {
   spin(500);  // the worker's start, the first history load
 
   std::vector<double> longest;
+  std::vector<double> deliveries;
   for (int round = 0; round < kRounds; ++round) {
     int stored = 0;
     QObject context;
@@ -159,16 +125,130 @@ int main(int argc, char** argv) {
     }
     std::printf("  longest stall ended at %.0f ms; just before it: %s\n", end,
                 before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
-    // The probe's clock started a moment before the application's: compare with a margin.
-    const QStringList slow = app.slowEventsBefore(end + 5.0, probe.longestStallMs() + 10.0);
-    std::printf("  slow deliveries in it: %s\n", slow.isEmpty() ? "none" : qPrintable(slow.join(QStringLiteral("; "))));
+    printSlowDeliveries(app, probe);
+    std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
+    deliveries.push_back(app.longestDeliveryMs());
     removeOutputs(inDir);
   }
-  std::sort(longest.begin(), longest.end());
-  std::printf("UI thread, longest stall while 20 tasks run: median of %d rounds %.1f ms (worst %.1f ms; target < 50)\n",
-              kRounds, longest[longest.size() / 2], longest.back());
+  std::printf("queue: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(deliveries));
   provider.dispose();
   delete window;
+  return bench::median(longest);
+}
+
+// 100 files dropped on the video converter's page on screen; the median longest stall from the
+// drop to the last thumbnail.
+double addCase(TimedApplication& app, const QString& dir) {
+  const QString first = QDir(dir).filePath("file0.mp4");
+  run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi",
+                 "-i", "sine=frequency=440:duration=1", "-shortest", "-pix_fmt", "yuv420p", first});
+  QStringList paths{first};
+  for (int i = 1; i < kFiles; ++i) {
+    paths << QDir(dir).filePath(QString("file%1.mp4").arg(i));
+    QFile::copy(first, paths.back());
+  }
+
+  TaskProvider provider;
+  provider.openScreen("videoConverter");
+  auto* window = new QWidget;
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ThemeProvider holder(Fh::darkSet(), window);
+  TaskProviderBase::provide(window, &provider);
+  auto* page = qobject_cast<InputToolPage*>(provider.getCurrentScreen("videoConverter", window));
+  if (!page) {
+    std::fprintf(stderr, "no video converter page\n");
+    return -1;
+  }
+  layout->addWidget(page);
+  holder.resize(1000, 700);
+  holder.show();
+  spin(500);  // the worker's start
+
+  std::vector<double> longest;
+  std::vector<double> deliveries;
+  for (int round = 0; round < kRounds; ++round) {
+    provider.removeInputVideo(provider.inputVideos["videoConverter"]);
+    spin(300);
+    EventLoopLatencyProbe probe;
+    // When the list arrived and when the thumbnails did: the stall's place among them.
+    double listedAt = -1;
+    double lastPictureAt = -1;
+    QElapsedTimer timer;
+    timer.start();
+    probe.start();
+    app.startRecording();
+    page->dropFiles(paths);
+    waitUntil([&] {
+      const InputVideoList& list = provider.inputVideos["videoConverter"];
+      if (listedAt < 0 && list.size() == kFiles) listedAt = probe.elapsedMs();
+      return list.size() == kFiles &&
+             std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
+    });
+    lastPictureAt = probe.elapsedMs();
+    spin(300);  // the last tiles' pictures
+    probe.stop();
+    app.stopRecording();
+    std::printf("round %d: 100 files dropped on the converter page, %lld ms: %s\n", round + 1,
+                static_cast<long long>(timer.elapsed()), qPrintable(probe.summary()));
+    std::printf("  list complete at %.0f ms, last thumbnail at %.0f ms, longest stall ended at %.0f ms\n", listedAt,
+                lastPictureAt, probe.longestStallEndMs());
+    printSlowDeliveries(app, probe);
+    std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
+    longest.push_back(probe.longestStallMs());
+    deliveries.push_back(app.longestDeliveryMs());
+  }
+  std::printf("add: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(deliveries));
+  provider.dispose();
+  delete page;
+  delete window;
+  return bench::median(longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  TimedApplication app(argc, argv);
+  const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  if (argc > 2) kRounds = std::max(1, std::atoi(argv[2]));
+  const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+  if (!home.isValid() || ffmpeg.isEmpty()) {
+    std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
+    return 1;
+  }
+  registerScreens();
+  finish(Cache::init());
+  finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
+  finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
+  finish(Cache::settingsBox().put("sendData", false));
+
+  double queued = -1;
+  double added = -1;
+  if (which.isEmpty() || which == "queue") {
+    const QString dir = home.path() + "/clips";
+    QDir().mkpath(dir);
+    queued = queueCase(app, dir);
+  }
+  if (which.isEmpty() || which == "add") {
+    const QString dir = home.path() + "/many";
+    QDir().mkpath(dir);
+    added = addCase(app, dir);
+  }
+  if (queued >= 0) {
+    std::printf("UI thread, longest stall while 20 tasks run: median of %d rounds %.1f ms (target < 50)\n", kRounds,
+                queued);
+  }
+  if (added >= 0) {
+    std::printf("UI thread, longest stall while 100 files are added: median of %d rounds %.1f ms (target < 50)\n",
+                kRounds, added);
+  }
   return 0;
 }

@@ -6,8 +6,7 @@
 //    run one after another with the worker's own leading arguments. The queue's time is taken
 //    to the last success status and again to the last history row stored (after each success
 //    the state holder probes the output, makes its thumbnail and stores the row).
-// 2. Adding 100 files to a page (probe and thumbnail each) against the same ffprobe and
-//    thumbnail commands run directly. The page's add keeps its loading card 500 ms by design.
+// Adding files to a page has its own program: bench_input_adding.
 //
 // Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
 #include <algorithm>
@@ -40,7 +39,6 @@
 namespace {
 
 constexpr int kClips = 20;
-constexpr int kFiles = 100;
 constexpr int kRounds = 3;
 
 void spin(int ms) {
@@ -147,33 +145,6 @@ QueueTimes convertThroughQueue(TaskProvider& provider, const InputVideoList& inp
   return times;
 }
 
-qint64 addDirectly(const QStringList& paths, const QString& thumbDir) {
-  QElapsedTimer timer;
-  timer.start();
-  int i = 0;
-  for (const QString& path : paths) {
-    run("ffprobe", probeArgs(path));
-    const QString picture = QDir(thumbDir).filePath(QString("direct_%1.jpg").arg(i++));
-    QStringList args{"-y", "-y"};
-    args << RunTask::thumbnailArguments(path, picture, std::chrono::seconds(1), 40, 200);
-    run("ffmpeg", args);
-  }
-  return timer.elapsed();
-}
-
-qint64 addThroughPage(TaskProvider& provider, const QStringList& paths) {
-  provider.inputVideos.erase("videoConverter");
-  QElapsedTimer timer;
-  timer.start();
-  finish(provider.addInputVideos(paths, nullptr));
-  waitUntil([&] {
-    const InputVideoList& list = provider.inputVideos["videoConverter"];
-    return list.size() == kFiles &&
-           std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  });
-  return timer.elapsed();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,10 +165,8 @@ int main(int argc, char** argv) {
 
   const QString inDir = home.path() + "/clips";
   const QString directDir = home.path() + "/direct";
-  const QString manyDir = home.path() + "/many";
   QDir().mkpath(inDir);
   QDir().mkpath(directDir);
-  QDir().mkpath(manyDir);
   InputVideoList inputs;
   for (int i = 0; i < kClips; ++i) {
     const QString path = QDir(inDir).filePath(QString("clip%1.mp4").arg(i));
@@ -205,19 +174,12 @@ int main(int argc, char** argv) {
                    "-i", "sine=frequency=440:duration=1", "-shortest", "-pix_fmt", "yuv420p", path});
     inputs << probed(path);
   }
-  QStringList many;
-  for (int i = 0; i < kFiles; ++i) {
-    const QString path = QDir(manyDir).filePath(QString("file%1.mp4").arg(i));
-    QFile::copy(inputs.first()->path, path);
-    many << path;
-  }
-
   TaskProvider provider;
   provider.openScreen("videoConverter");
   spin(500);  // the worker's start
   convertDirectly(inputs, directDir);  // caches, encoder start-up
 
-  std::vector<qint64> direct, directProbed, directRoad, queued, stored, addPlain, addPage;
+  std::vector<qint64> direct, directProbed, directRoad, queued, stored;
   for (int round = 0; round < kRounds; ++round) {
     direct.push_back(convertDirectly(inputs, directDir));
     directProbed.push_back(convertDirectly(inputs, directDir, After::probe));
@@ -225,8 +187,6 @@ int main(int argc, char** argv) {
     const QueueTimes times = convertThroughQueue(provider, inputs, inDir);
     queued.push_back(times.lastSuccess);
     stored.push_back(times.lastStored);
-    addPlain.push_back(addDirectly(many, manyDir));
-    addPage.push_back(addThroughPage(provider, many));
   }
   const double d = static_cast<double>(median(direct));
   std::printf("converter, %d clips: direct %lld ms, queue to last success %lld ms (ratio %.3f), "
@@ -239,9 +199,6 @@ int main(int argc, char** argv) {
   std::printf("  direct with the output probe and thumbnail of each success: %lld ms; queue to last history row "
               "against it: ratio %.3f\n",
               median(directRoad), median(stored) / r);
-  const double a = static_cast<double>(median(addPlain));
-  std::printf("add %d files (probe + thumbnail): direct %lld ms, page %lld ms (ratio %.3f)\n", kFiles,
-              median(addPlain), median(addPage), median(addPage) / a);
   provider.dispose();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "providers/input_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -7,10 +8,12 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include "arun_tasks/run_task_worker.h"
@@ -101,6 +104,37 @@ QStringList InputFiles::_keysOfKind(const QString& page) {
   return keys;
 }
 
+// One add's files to probe: each distinct path once, taken by the lanes in order.
+struct InputFiles::ProbeBatch {
+  struct Result {
+    bool done = false;  // false when the batch stopped before this file was taken
+    bool readable = false;
+    qint64 size = 0;
+    std::optional<MediaInformation> info;
+    std::optional<ImageWithSize> image;
+    std::exception_ptr error;  // the probe could not run at all
+  };
+
+  InputKind kind = InputKind::video;
+  QStringList paths;
+  std::vector<Result> results;
+  qsizetype next = 0;
+  bool stopped = false;
+};
+
+// The inputs of one page that get a thumbnail or a cover, taken by the lanes in order.
+struct InputFiles::PictureBatch {
+  QString page;
+  InputVideoList videos;
+  InputAudioList audios;
+  bool metadataPage = false;
+  qsizetype next = 0;
+  bool stopped = false;
+  std::exception_ptr error;  // the first failure that ends the operation
+};
+
+int InputFiles::parallelLimit() { return std::max(1, QThread::idealThreadCount()); }
+
 QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   QPointer<TaskProviderBase> self(this);
   const QPointer<QWidget> view(context);
@@ -121,52 +155,61 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   int unreadable = 0;
   int refused = 0;
   try {
+    // The files to probe, in the order given; a path given twice is probed once and decided
+    // twice below, as if the files were taken one after another.
+    auto batch = std::make_shared<ProbeBatch>();
+    batch->kind = kind;
+    std::vector<std::pair<QString, qsizetype>> order;  // path, its result's index
     for (const QString& path : paths) {
-      const bool listed = kind == InputKind::video   ? hasPath(inputVideos[page], path)
-                          : kind == InputKind::audio ? hasPath(inputAudios[page], path)
-                                                     : hasPath(inputImages[page], path);
-      if (listed) continue;
+      if (_isListed(kind, page, path)) continue;
       if (!tool->accepts(path)) {
         ++otherKind;
         continue;
       }
-      // One file that cannot be read is skipped and counted; it never costs the others. A probe
-      // that cannot run at all (the tool is gone) fails the whole add instead.
-      std::optional<MediaInformation> info;
-      std::optional<ImageWithSize> image;
-      const QFileInfo file(path);
-      const qint64 size = file.isFile() ? file.size() : 0;
-      bool readable = file.isFile();
-      if (readable && kind == InputKind::image) {
-        image = co_await awAddImage(path);
-        readable = image.has_value();
-      } else if (readable) {
-        info = co_await worker().getMediaInformation(path);
-        readable = info.has_value();
+      qsizetype index = batch->paths.indexOf(path);
+      if (index < 0) {
+        index = batch->paths.size();
+        batch->paths << path;
       }
-      if (!alive(self)) {
-        card->close();
-        co_return;
-      }
-      if (!readable) {
+      order.emplace_back(path, index);
+    }
+    batch->results.resize(static_cast<size_t>(batch->paths.size()));
+    const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->paths.size());
+    std::vector<QCoro::Task<void>> lanes;
+    for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_probeLane(batch));
+    for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+    if (!alive(self)) {
+      card->close();
+      co_return;
+    }
+    // Decided in the files' order, so the list keeps it. One file that cannot be read is
+    // skipped and counted; it never costs the others. A probe that cannot run at all (the tool
+    // is gone) fails the whole add at that file instead.
+    for (const auto& [path, index] : order) {
+      const ProbeBatch::Result& result = batch->results[static_cast<size_t>(index)];
+      if (_isListed(kind, page, path)) continue;
+      if (result.error) std::rethrow_exception(result.error);
+      if (!result.done) continue;
+      if (!result.readable) {
         qDebug().noquote() << "input not loaded:" << path;
         ++unreadable;
         continue;
       }
       if (kind == InputKind::video) {
-        if (tool->acceptsMedia && !tool->acceptsMedia(*info)) {
+        if (tool->acceptsMedia && !tool->acceptsMedia(*result.info)) {
           ++refused;
           continue;
         }
-        appendTo(inputVideos[page], std::make_shared<InputVideo>(*info, path));
+        appendTo(inputVideos[page], std::make_shared<InputVideo>(*result.info, path));
       } else if (kind == InputKind::audio) {
-        auto input = std::make_shared<InputAudio>(*info, path);
-        if (tool->editsTags) input->audioMetadataOptions = AudioMetadataOptions::fromProbe(*info, path);
+        auto input = std::make_shared<InputAudio>(*result.info, path);
+        if (tool->editsTags) input->audioMetadataOptions = AudioMetadataOptions::fromProbe(*result.info, path);
         appendTo(inputAudios[page], std::move(input));
       } else {
         const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        appendTo(inputImages[page], std::make_shared<InputImage>(path, size, static_cast<int>(image->width),
-                                                                 static_cast<int>(image->height), path.mid(dot + 1)));
+        appendTo(inputImages[page],
+                 std::make_shared<InputImage>(path, result.size, static_cast<int>(result.image->width),
+                                              static_cast<int>(result.image->height), path.mid(dot + 1)));
       }
     }
     co_await pauseFor(500ms);
@@ -186,6 +229,53 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   if (!alive(self)) co_return;
   if (kind == InputKind::video) runUnawaited(loadThumbnails(page));
   if (kind == InputKind::audio) runUnawaited(loadCovers(page));
+}
+
+QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
+  QPointer<TaskProviderBase> self(this);
+  while (!batch->stopped && batch->next < batch->paths.size()) {
+    const qsizetype index = batch->next++;
+    const QString path = batch->paths[index];
+    ProbeBatch::Result result;
+    const QFileInfo file(path);
+    if (file.isFile()) {
+      result.size = file.size();
+      try {
+        if (batch->kind == InputKind::image) {
+          QCoro::Task<std::optional<ImageWithSize>> probing = awAddImage(path);
+          result.image = co_await std::move(probing);
+          result.readable = result.image.has_value();
+        } else {
+          QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
+          result.info = co_await std::move(probing);
+          result.readable = result.info.has_value();
+        }
+      } catch (...) {
+        result.error = std::current_exception();
+        batch->stopped = true;
+      }
+    }
+    result.done = true;
+    batch->results[static_cast<size_t>(index)] = std::move(result);
+    if (!alive(self)) {
+      batch->stopped = true;
+      co_return;
+    }
+  }
+}
+
+bool InputFiles::_isListed(InputKind kind, const QString& page, const QString& path) const {
+  auto listedIn = [&](const auto& map) {
+    const auto found = map.find(page);
+    return found != map.end() && hasPath(found->second, path);
+  };
+  switch (kind) {
+    case InputKind::video: return listedIn(inputVideos);
+    case InputKind::audio: return listedIn(inputAudios);
+    case InputKind::image: return listedIn(inputImages);
+    case InputKind::project: break;
+  }
+  return false;
 }
 
 void InputFiles::removeInputVideo(const InputVideoList& inputs) {
@@ -209,16 +299,38 @@ void InputFiles::removeInputImages(const InputImageList& inputs) {
 QCoro::Task<void> InputFiles::loadThumbnails() { return loadThumbnails(selectedTool); }
 
 QCoro::Task<void> InputFiles::loadThumbnails(QString page) {
-  QPointer<TaskProviderBase> self(this);
   const auto found = inputVideos.find(page);
   if (found == inputVideos.end()) co_return;
-  const InputVideoList inputs = found->second;  // the list as it is now
-  for (const auto& input : inputs) {
+  auto batch = std::make_shared<PictureBatch>();
+  batch->page = page;
+  batch->videos = found->second;  // the list as it is now
+  const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->videos.size());
+  std::vector<QCoro::Task<void>> lanes;
+  for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_thumbnailLane(batch));
+  for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+  if (batch->error) std::rethrow_exception(batch->error);
+}
+
+QCoro::Task<void> InputFiles::_thumbnailLane(std::shared_ptr<PictureBatch> batch) {
+  QPointer<TaskProviderBase> self(this);
+  while (!batch->stopped && batch->next < batch->videos.size()) {
+    const std::shared_ptr<InputVideo> input = batch->videos[batch->next++];
     if (input->thumbnailPath) continue;
-    if (!stillListed(inputVideos, page, input)) continue;
+    if (!stillListed(inputVideos, batch->page, input)) continue;
     const QString picture = thumbnailPathFor(input->path, input->id);
-    co_await worker().generateThumbnail(input->path, picture);
-    if (!alive(self)) co_return;
+    try {
+      QCoro::Task<void> making = worker().generateThumbnail(input->path, picture);
+      co_await std::move(making);
+    } catch (...) {
+      // The worker is gone: the others would fail the same way.
+      if (!batch->error) batch->error = std::current_exception();
+      batch->stopped = true;
+      co_return;
+    }
+    if (!alive(self)) {
+      batch->stopped = true;
+      co_return;
+    }
     // Set also when the worker made no picture: a tile shows a missing file as no picture.
     input->thumbnailPath = picture;
     notify({input->id});
@@ -228,27 +340,44 @@ QCoro::Task<void> InputFiles::loadThumbnails(QString page) {
 QCoro::Task<void> InputFiles::loadCovers() { return loadCovers(selectedTool); }
 
 QCoro::Task<void> InputFiles::loadCovers(QString page) {
-  QPointer<TaskProviderBase> self(this);
   const auto found = inputAudios.find(page);
   if (found == inputAudios.end()) co_return;
-  const InputAudioList inputs = found->second;
+  auto batch = std::make_shared<PictureBatch>();
+  batch->page = page;
+  batch->audios = found->second;
   const ToolInfo* tool = ToolCatalogue::findByScreen(page);
-  const bool metadataPage = tool && tool->editsTags;
-  for (const auto& input : inputs) {
+  batch->metadataPage = tool && tool->editsTags;
+  const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->audios.size());
+  std::vector<QCoro::Task<void>> lanes;
+  for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_coverLane(batch));
+  for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+}
+
+QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
+  QPointer<TaskProviderBase> self(this);
+  while (!batch->stopped && batch->next < batch->audios.size()) {
+    const std::shared_ptr<InputAudio> input = batch->audios[batch->next++];
     if (input->coverPath) continue;
-    if (!stillListed(inputAudios, page, input)) continue;
+    if (!stillListed(inputAudios, batch->page, input)) continue;
     const QString picture = thumbnailPathFor(input->path, input->id);
     bool copied = false;
     try {
-      copied = co_await worker().generatetAlbumCover(input->path, picture);
+      QCoro::Task<bool> copying = worker().generatetAlbumCover(input->path, picture);
+      copied = co_await std::move(copying);
     } catch (...) {
-      if (!alive(self)) co_return;
+      if (!alive(self)) {
+        batch->stopped = true;
+        co_return;
+      }
       continue;  // one file's cover is not worth stopping the others
     }
-    if (!alive(self)) co_return;
+    if (!alive(self)) {
+      batch->stopped = true;
+      co_return;
+    }
     if (copied) {
       input->coverPath = picture;
-      if (metadataPage) input->audioMetadataOptions.artworkPath = picture;
+      if (batch->metadataPage) input->audioMetadataOptions.artworkPath = picture;
     }
     notify({input->id});
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -12,10 +13,13 @@
 
 class QWidget;
 struct ToolInfo;
+enum class InputKind;
 
 // The input lists of the tool pages: extension tests, probing new files through the worker,
 // the toasts of what was skipped, thumbnails and covers, removal. An add works on the page
 // that was open when it started, even when the user opens another page while it probes.
+// Probes, thumbnails and covers run several at once (at most parallelLimit() per operation);
+// the list keeps the order the files were given in.
 class InputFiles : public TaskProviderBase {
  public:
   using TaskProviderBase::TaskProviderBase;
@@ -55,7 +59,21 @@ class InputFiles : public TaskProviderBase {
   // (or an empty one).
   QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
 
+  // How many probes (or thumbnails, or covers) one operation runs at once: the core count.
+  static int parallelLimit();
+
  private:
+  struct ProbeBatch;
+  struct PictureBatch;
+  // Each lane takes the batch's next file until none is left or the batch stops; an operation
+  // starts parallelLimit() lanes and waits for all of them. Lanes never throw: a failure is kept
+  // in the batch for the operation to handle in the files' order.
+  QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch);
+  QCoro::Task<void> _thumbnailLane(std::shared_ptr<PictureBatch> batch);
+  QCoro::Task<void> _coverLane(std::shared_ptr<PictureBatch> batch);
+  // Whether `page`'s list holds `path`.
+  bool _isListed(InputKind kind, const QString& page, const QString& path) const;
+
   // The keys an add or a removal on `page` notifies: every tool of the page's input kind.
   static QStringList _keysOfKind(const QString& page);
 };

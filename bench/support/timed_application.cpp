@@ -11,6 +11,7 @@ TimedApplication::TimedApplication(int& argc, char** argv) : QApplication(argc, 
 void TimedApplication::startRecording(double limitMs) {
   _limitMs = limitMs;
   _slow.clear();
+  _longestMs = 0;
   _clock.start();
   _recording = true;
 }
@@ -25,6 +26,7 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event) {
   const bool handled = QApplication::notify(receiver, event);
   --_depth;
   const double took = static_cast<double>(_clock.nsecsElapsed() - start) / 1e6;
+  if (_depth == 0) _longestMs = std::max(_longestMs, took);
   if (took > _limitMs) {
     const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
     QString what = QStringLiteral("%1 to %2").arg(typeName ? QString::fromLatin1(typeName) : QString::number(type),

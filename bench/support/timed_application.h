@@ -24,6 +24,9 @@ class TimedApplication : public QApplication {
   void startRecording(double limitMs = 16.0);
   void stopRecording() { _recording = false; }
   const std::vector<SlowEvent>& slowEvents() const { return _slow; }
+  // The longest outermost delivery since startRecording(): the most the UI thread's own work held
+  // the loop at once. Unlike a stall it leaves out time the thread waited for a core.
+  double longestDeliveryMs() const { return _longestMs; }
   // The slow deliveries that ended within `windowMs` before `endMs`, deepest first.
   QStringList slowEventsBefore(double endMs, double windowMs) const;
 
@@ -32,6 +35,7 @@ class TimedApplication : public QApplication {
  private:
   bool _recording = false;
   double _limitMs = 16.0;
+  double _longestMs = 0;
   int _depth = 0;
   QElapsedTimer _clock;
   std::vector<SlowEvent> _slow;

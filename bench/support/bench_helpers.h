@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// What the benchmark programs share: waits on the UI thread's event loop, plain program runs and
+// medians.
+namespace bench {
+
+// Serves this thread's events for `ms`.
+void spin(int ms);
+// Serves events until `condition` holds; false after `timeoutMs`.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000);
+// Runs a coroutine to its end on this thread's event loop.
+void finish(QCoro::Task<void> task);
+// Runs `program` to its end; true on a normal exit with code 0. Its standard output into `out`.
+bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr);
+// The argument list the worker probes a file with.
+QStringList probeArgs(const QString& path);
+// The middle value (the upper one of an even count).
+double median(std::vector<double> values);
+
+}  // namespace bench
