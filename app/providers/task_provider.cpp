@@ -9,6 +9,9 @@
 
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
+#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
+#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
+#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -36,6 +39,9 @@ TaskProvider::TaskProvider(std::shared_ptr<Feedback> feedback, QObject* parent)
 void TaskProvider::installStandardTools() {
   setTool(std::make_unique<VideoConverterTasks>(*this));
   setTool(std::make_unique<VideoCompressorTasks>(*this));
+  setTool(std::make_unique<AudioConverterTasks>(*this));
+  setTool(std::make_unique<AudioMergerTasks>(*this));
+  setTool(std::make_unique<AudioMetadataTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
