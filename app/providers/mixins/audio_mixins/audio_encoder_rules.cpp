@@ -94,6 +94,20 @@ QStringList sampleRateKeys(const QString& format) {
   return keys;
 }
 
+QString offeredSampleRateKey(const QString& format, const QString& key) {
+  bool whole = false;
+  const int wished = key.toInt(&whole);
+  const QList<int> offered = sampleRates(format);
+  if (!whole || offered.isEmpty() || offered.contains(wished)) return key;
+  int best = offered.front();
+  for (int rate : offered) {
+    const int distance = std::abs(rate - wished);
+    const int bestDistance = std::abs(best - wished);
+    if (distance < bestDistance || (distance == bestDistance && rate > best)) best = rate;
+  }
+  return QString::number(best);
+}
+
 bool writesSampleRate(const QString& format, int rate) {
   const QList<int> written = encoderRates(format);
   return written.isEmpty() || written.contains(rate);

@@ -27,6 +27,9 @@ bool isExperimental(const QString& format);
 QList<int> sampleRates(const QString& format);
 // The table keys of those rates, after "copy".
 QStringList sampleRateKeys(const QString& format);
+// A sample-rate key as a picker of `format` keeps it: "copy" and the offered rates as they
+// are, any other rate as the nearest offered one.
+QString offeredSampleRateKey(const QString& format, const QString& key);
 // Whether the encoder writes `rate` as it is.
 bool writesSampleRate(const QString& format, int rate);
 // The rate the encoder writes for a wished one: the wish when it can, else the nearest rate it
