@@ -116,6 +116,9 @@ std::pair<std::optional<QString>, std::optional<QString>> splitAtSlash(const std
 
 }  // namespace
 
+// The tags by their standard names (the older custom names as a fallback), from the container
+// or, for Ogg and Opus, the audio stream; the title is the file's base name only when the file
+// has none.
 AudioMetadataOptions AudioMetadataOptions::fromProbe(const MediaInformation& info, const QString& path) {
   const FileTags tags(info);
   AudioMetadataOptions options;

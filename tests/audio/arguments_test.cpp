@@ -110,8 +110,8 @@ TEST(AudioMergerArguments, TheDocumentedExampleAndTrimmedSecondOfThree) {
   b->audioMergerOptions.start = 10s;
   b->audioMergerOptions.end = 20s;
   const AudioMergerTasks::InputList three{a, b, c};
-  const QStringList args = AudioMergerTasks::_getFFmpegCommand(three, "/o.mp3", "copy", "copy",
-                                                               AudioMergerTasks::totalDuration(three));
+  const QStringList args =
+      AudioMergerTasks::_getFFmpegCommand(three, "/o.mp3", "copy", "copy", AudioMergerTasks::totalDuration(three));
   EXPECT_EQ(args.mid(2, 6), QStringList({"-ss", "0:00:10.000000", "-to", "0:00:20.000000", "-i", "/in/b.mp3"}));
   EXPECT_TRUE(args.contains("[0:a][1:a][2:a]concat=n=3:v=0:a=1[outa]"));
   EXPECT_EQ(AudioMergerTasks::totalDuration(three), 130s);
@@ -159,10 +159,7 @@ TEST(AudioMergerReorder, TheMovedFileGoesInAtItsNewPlaceLessOneWhenItMovedDown) 
     AudioMergerTasks::InputList order;
   } cases[] = {
       {0, 3, {b, c, a}},  // the first dragged to the end
-      {2, 0, {c, a, b}},
-      {1, 1, {a, b, c}},
-      {0, 2, {b, a, c}},
-      {5, 0, {a, b, c}},  // no such row
+      {2, 0, {c, a, b}}, {1, 1, {a, b, c}}, {0, 2, {b, a, c}}, {5, 0, {a, b, c}},  // no such row
   };
   for (const auto& cs : cases) {
     EXPECT_EQ(AudioMergerTasks::reordered({a, b, c}, cs.from, cs.to), cs.order) << cs.from << "->" << cs.to;
@@ -184,10 +181,10 @@ TEST(AudioMetadataArguments, TheThreeFormsKeepTheFilesOtherTags) {
                          "-flush_packets", "0", "/o.mp3"}));
 
   input->audioMetadataOptions.artworkPath = "/pictures/cover.jpg";
-  EXPECT_EQ(AudioMetadataTasks::_getCommand(*input, "/o.mp3"),
-            QStringList({"-i", "/music/song.mp3", "-i", "/pictures/cover.jpg", "-y", "-map", "0:a", "-map", "1",
-                         "-metadata", "title=song", "-c", "copy", "-disposition:v", "attached_pic", "-flush_packets",
-                         "0", "/o.mp3"}));
+  EXPECT_EQ(
+      AudioMetadataTasks::_getCommand(*input, "/o.mp3"),
+      QStringList({"-i", "/music/song.mp3", "-i", "/pictures/cover.jpg", "-y", "-map", "0:a", "-map", "1", "-metadata",
+                   "title=song", "-c", "copy", "-disposition:v", "attached_pic", "-flush_packets", "0", "/o.mp3"}));
 }
 
 TEST(AudioMetadataArguments, TagsGoByTheirStandardNamesAndPairsOnlyWhenComplete) {
@@ -224,7 +221,8 @@ TEST(AudioMetadataArguments, OggTagsAlsoGoOnTheStreamAndNoPictureIsAttached) {
   for (const char* path : {"/a.ogg", "/a.opus", "/a.wav", "/a.aac", "/a.aiff", "/a.wma", "/a.mka"}) {
     EXPECT_FALSE(AudioMetadataTasks::canCarryArtwork(path)) << path;
   }
-  EXPECT_EQ(AudioMetadataTasks::artworkRefusedText("/a/b.ogg"), "OGG files cannot hold artwork; only MP3, M4A and FLAC files can.");
+  EXPECT_EQ(AudioMetadataTasks::artworkRefusedText("/a/b.ogg"),
+            "OGG files cannot hold artwork; only MP3, M4A and FLAC files can.");
 }
 
 }  // namespace

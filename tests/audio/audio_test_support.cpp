@@ -14,25 +14,31 @@
 
 namespace audio_test {
 
-QString tone(const QString& dir, const QString& name, int rate, int channels, double seconds, const QStringList& extra) {
+QString tone(const QString& dir, const QString& name, int rate, int channels, double seconds,
+             const QStringList& extra) {
   const QString path = QDir(dir).absoluteFilePath(name);
-  QStringList args{"-y", "-v", "error", "-f", "lavfi", "-i",
+  QStringList args{"-y",
+                   "-v",
+                   "error",
+                   "-f",
+                   "lavfi",
+                   "-i",
                    QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)};
   args << "-ac" << QString::number(channels) << extra;
-  if (name.endsWith(".dts") || name.endsWith(".ogg")) args << "-strict" << "-2";
+  if (name.endsWith(".dts") || name.endsWith(".ogg"))
+    args << "-strict"
+         << "-2";
   args << path;
   if (!fixtures::runTool("/usr/bin/ffmpeg", args)) return {};
   return path;
 }
 
-QString picture(const QString& dir, const QString& name) {
-  return fixtures::stillImage(dir, name, QSize(64, 48));
-}
+QString picture(const QString& dir, const QString& name) { return fixtures::stillImage(dir, name, QSize(64, 48)); }
 
 MediaInformation probe(const QString& path) {
   QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",
-                               "-show_chapters", path});
+  p.start("/usr/bin/ffprobe",
+          {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
   if (!p.waitForFinished(60000) || p.exitCode() != 0) {
     ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
     return MediaInformation();
@@ -68,7 +74,8 @@ namespace {
 void addTags(const Json& tags, QMap<QString, QString>& into) {
   if (!tags.is_object()) return;
   for (auto it = tags.begin(); it != tags.end(); ++it) {
-    if (it->is_string()) into.insert(QString::fromStdString(it.key()).toLower(), QString::fromStdString(it->get<std::string>()));
+    if (it->is_string())
+      into.insert(QString::fromStdString(it.key()).toLower(), QString::fromStdString(it->get<std::string>()));
   }
 }
 
@@ -88,8 +95,8 @@ AudioFacts audioFacts(const QString& path) {
   // An attached picture is a video stream to ffprobe; its disposition is not kept in the
   // record, so ask once more.
   QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries", "stream_disposition=attached_pic",
-                               "-of", "csv=p=0", path});
+  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries",
+                               "stream_disposition=attached_pic", "-of", "csv=p=0", path});
   p.waitForFinished(60000);
   facts.attachedPicture = QString::fromUtf8(p.readAllStandardOutput()).contains('1');
   return facts;

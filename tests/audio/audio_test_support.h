@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include "models/input_audio.h"

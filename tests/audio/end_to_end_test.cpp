@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
@@ -25,8 +24,8 @@
 
 namespace {
 
-using audio_test::AudioTest;
 using audio_test::audioFacts;
+using audio_test::AudioTest;
 using audio_test::tone;
 using audio_test::waitUntil;
 using test_support::awaitTask;

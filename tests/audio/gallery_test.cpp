@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
@@ -48,9 +47,9 @@ class AudioGallery : public AudioTest {
     cover = audio_test::picture(dir, "cover.png");
     const QStringList names = {"morning_walk.mp3", "field_recording.wav", "interview.ogg"};
     for (int i = 0; i < names.size(); ++i) {
-      const QString path = audio_test::tone(dir, names[i], i == 1 ? 96000 : 44100, i == 2 ? 1 : 2, 1.0 + i,
-                                            {"-metadata", "title=Track " + QString::number(i + 1), "-metadata",
-                                             "artist=Ada"});
+      const QString path =
+          audio_test::tone(dir, names[i], i == 1 ? 96000 : 44100, i == 2 ? 1 : 2, 1.0 + i,
+                           {"-metadata", "title=Track " + QString::number(i + 1), "-metadata", "artist=Ada"});
       ASSERT_FALSE(path.isEmpty());
       auto input = probedInput(path);
       input->audioMetadataOptions = AudioMetadataOptions::fromProbe(input->mediaInformation, path);
@@ -116,12 +115,14 @@ TEST_F(AudioGallery, MetadataPageAndForm) {
     OverlayLayer* layer = host.page->openForm(inputs[0]);
     ASSERT_NE(layer, nullptr);
     spin(250);
-    EXPECT_TRUE(host.window->grab().save(QDir(galleryDir()).filePath(QString("audio_metadata_form_") + setName(*set) + ".png")));
+    EXPECT_TRUE(host.window->grab().save(
+        QDir(galleryDir()).filePath(QString("audio_metadata_form_") + setName(*set) + ".png")));
     layer->close();
     spin(50);
     OverlayLayer* refused = host.page->openForm(inputs[2]);
     spin(250);
-    EXPECT_TRUE(host.window->grab().save(QDir(galleryDir()).filePath(QString("audio_metadata_form_ogg_") + setName(*set) + ".png")));
+    EXPECT_TRUE(host.window->grab().save(
+        QDir(galleryDir()).filePath(QString("audio_metadata_form_ogg_") + setName(*set) + ".png")));
     refused->close();
     spin(50);
   }

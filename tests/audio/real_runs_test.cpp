@@ -2,13 +2,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
@@ -28,9 +28,10 @@ using audio_test::probedInput;
 using audio_test::runFfmpeg;
 using audio_test::tone;
 
-const QMap<QString, QString> kCodecOf = {{"mp3", "mp3"},   {"aac", "aac"},       {"flac", "flac"}, {"wav", "pcm_s16le"},
-                                        {"ogg", "vorbis"}, {"opus", "opus"},     {"wma", "wmav2"}, {"alac", "alac"},
-                                        {"aiff", "pcm_s16be"}, {"ac3", "ac3"}, {"dts", "dts"}};
+const QMap<QString, QString> kCodecOf = {{"mp3", "mp3"},       {"aac", "aac"},    {"flac", "flac"},
+                                         {"wav", "pcm_s16le"}, {"ogg", "vorbis"}, {"opus", "opus"},
+                                         {"wma", "wmav2"},     {"alac", "alac"},  {"aiff", "pcm_s16be"},
+                                         {"ac3", "ac3"},       {"dts", "dts"}};
 
 // One ffmpeg run and what its output must be.
 struct Run {
@@ -99,8 +100,8 @@ class AudioRealRuns : public ::testing::Test {
       input->converterOptions.end = 700ms;
     }
     Run run;
-    run.name = QString("%1 %2 %3 %4%5").arg(QFileInfo(inputPath).completeBaseName(), format, bitrate, sampleRate,
-                                            trim ? " trimmed" : "");
+    run.name = QString("%1 %2 %3 %4%5")
+                   .arg(QFileInfo(inputPath).completeBaseName(), format, bitrate, sampleRate, trim ? " trimmed" : "");
     run.output = QDir(QFileInfo(inputPath).path())
                      .filePath(QString("out_%1.%2").arg(serial).arg(AudioEncoderRules::extensionFor(format)));
     const auto rates = AudioConverterTasks::suitedArguments(input->mediaInformation, format, bitrate, sampleRate);
@@ -175,13 +176,15 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
   std::vector<Run> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
-    for (const auto& [bitrate, rate] : {qMakePair(QString("copy"), QString("copy")), qMakePair(QString("128"), QString("44100"))}) {
+    for (const auto& [bitrate, rate] :
+         {qMakePair(QString("copy"), QString("copy")), qMakePair(QString("128"), QString("44100"))}) {
       AudioMergerTasks::InputList inputs{probedInput(a), probedInput(b), probedInput(c)};
       inputs[1]->audioMergerOptions.start = 250ms;
       inputs[1]->audioMergerOptions.end = 750ms;
       Run run;
       run.name = QString("merge %1 %2 %3").arg(format, bitrate, rate);
-      run.output = QDir(dir).filePath(QString("merged_%1.%2").arg(serial++).arg(AudioEncoderRules::extensionFor(format)));
+      run.output =
+          QDir(dir).filePath(QString("merged_%1.%2").arg(serial++).arg(AudioEncoderRules::extensionFor(format)));
       run.args = AudioMergerTasks::_getFFmpegCommand(inputs, run.output, rate, bitrate,
                                                      AudioMergerTasks::totalDuration(inputs), format);
       run.codec = kCodecOf.value(format);
@@ -214,8 +217,8 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
   std::vector<std::optional<QString>> artwork;
   int serial = 0;
   for (const Source& source : sources) {
-    for (const std::optional<QString>& picture : {std::optional<QString>(), std::optional<QString>(cover),
-                                                   std::optional<QString>("removed")}) {
+    for (const std::optional<QString>& picture :
+         {std::optional<QString>(), std::optional<QString>(cover), std::optional<QString>("removed")}) {
       auto input = probedInput(source.path);
       AudioMetadataOptions options = AudioMetadataOptions::fromProbe(input->mediaInformation, input->path);
       options.artworkPath = picture;

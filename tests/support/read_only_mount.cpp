@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/mount.h>
-
 #include <QFile>
+#include <sys/mount.h>
 
 namespace test_support {
 

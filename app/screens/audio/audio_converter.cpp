@@ -54,8 +54,8 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   const QString current = defaultOf(&O::formatConvertTo);
   for (const auto& [key, row] : audioFormatValues()) {
     const QString value = key.toLower();
-    wrap->addWidget(new MyChip(key.toUpper(), value, current == value,
-                               [this](const QString& chosen) { chooseFormat(chosen); }, 100));
+    wrap->addWidget(new MyChip(
+        key.toUpper(), value, current == value, [this](const QString& chosen) { chooseFormat(chosen); }, 100));
   }
   QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   chipPolicy.setHeightForWidth(true);

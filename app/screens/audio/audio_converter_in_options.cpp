@@ -24,14 +24,15 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   column->setSpacing(8);
 
   QHBoxLayout* first = panelRow(14);
-  auto* format = new AudioFormatPopup(valueOf(&O::formatConvertTo), [this](const QString& v) { setFormat(v); }, true);
+  auto* format = new AudioFormatPopup(
+      valueOf(&O::formatConvertTo), [this](const QString& v) { setFormat(v); }, true);
   format->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   auto* bitrate = new AudioBitratePopup(valueOf(&O::biterate), setter(&O::biterate), true, false);
   bitrate->setObjectName(QStringLiteral("bitrateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Bitrate:"), bitrate, 100));
-  auto* sampleRate =
-      new AudioSampleRatePopup(valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false);
+  auto* sampleRate = new AudioSampleRatePopup(
+      valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false);
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Sample Rate:"), sampleRate));
   first->addStretch(1);
@@ -41,7 +42,8 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
-  auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  auto* remove =
+      new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   second->addWidget(remove, 0, Qt::AlignBottom);

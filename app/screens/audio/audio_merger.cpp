@@ -66,8 +66,8 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   row->setObjectName(QStringLiteral("mergerOptionRow"));
   layout->addWidget(rowLabel(QStringLiteral("Format:")));
   layout->addWidget(spacer(16));
-  auto* format =
-      new AudioFormatPopup(defaultOf(&O::format), [this](const QString& value) { chooseFormat(value); }, false);
+  auto* format = new AudioFormatPopup(
+      defaultOf(&O::format), [this](const QString& value) { chooseFormat(value); }, false);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addWidget(spacer(40));

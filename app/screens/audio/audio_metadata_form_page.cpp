@@ -95,7 +95,8 @@ class FormButton : public QWidget {
 // "Done": white text on the accent, corners 8.
 class DoneButton : public QWidget {
  public:
-  explicit DoneButton(std::function<void()> onTap, QWidget* parent = nullptr) : QWidget(parent), _onTap(std::move(onTap)) {
+  explicit DoneButton(std::function<void()> onTap, QWidget* parent = nullptr)
+      : QWidget(parent), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("doneButton"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(64, 32);
@@ -153,8 +154,8 @@ class ArtworkPreview : public QWidget {
     CheckerboardPainter{5, QColor::fromRgba(0xFFF0F0F0), QColor::fromRgba(0xFFCCCCCC)}.paint(p, box);
     if (!_picture.isNull()) {
       const QSizeF fitted = QSizeF(_picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
-      const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                          fitted.width(), fitted.height());
+      const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                          fitted.height());
       p.drawImage(target, _picture);
     }
     p.restore();
@@ -180,7 +181,8 @@ class FormBar : public QWidget {
 };
 
 QWidget* labelColumn(const QString& text) {
-  auto* label = new TextLabel(text, TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
+  auto* label =
+      new TextLabel(text, TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
   label->setFixedWidth(120);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
@@ -302,9 +304,8 @@ QWidget* AudioMetadataFormPage::buildLabelledField(const QString& label, Field f
     text->setFont(fieldFont());
     text->viewport()->setAutoFillBackground(false);
     text->setStyleSheet(QStringLiteral("background: transparent;"));
-    QObject::connect(text, &QPlainTextEdit::textChanged, text, [this, field, text] {
-      _controller.setText(field, text->toPlainText());
-    });
+    QObject::connect(text, &QPlainTextEdit::textChanged, text,
+                     [this, field, text] { _controller.setText(field, text->toPlainText()); });
     const int line = QFontMetrics(fieldFont()).lineSpacing();
     height = line * maxLines + 16;
     editor = text;
@@ -313,7 +314,8 @@ QWidget* AudioMetadataFormPage::buildLabelledField(const QString& label, Field f
     line->setText(value);
     line->setPlaceholderText(value);  // shown once the field is emptied
     line->setFont(fieldFont());
-    QObject::connect(line, &QLineEdit::textEdited, line, [this, field](const QString& text) { _controller.setText(field, text); });
+    QObject::connect(line, &QLineEdit::textEdited, line,
+                     [this, field](const QString& text) { _controller.setText(field, text); });
     editor = line;
   }
   editor->setObjectName(QStringLiteral("field_") + label);

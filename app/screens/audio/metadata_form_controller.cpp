@@ -35,18 +35,30 @@ bool MetadataFormController::isNumberField(Field field) {
 
 std::optional<QString>& MetadataFormController::slot(Field field) const {
   switch (field) {
-    case Field::title: return _record.title;
-    case Field::artist: return _record.artist;
-    case Field::album: return _record.album;
-    case Field::albumArtist: return _record.albumArtist;
-    case Field::genre: return _record.genre;
-    case Field::year: return _record.year;
-    case Field::track: return _record.track;
-    case Field::totalTrackNo: return _record.totalTrackNo;
-    case Field::tpaDiskNo: return _record.tpaDiskNo;
-    case Field::tpaTotalDisks: return _record.tpaTotalDisks;
-    case Field::tcm: return _record.tcm;
-    case Field::comment: return _record.comment;
+    case Field::title:
+      return _record.title;
+    case Field::artist:
+      return _record.artist;
+    case Field::album:
+      return _record.album;
+    case Field::albumArtist:
+      return _record.albumArtist;
+    case Field::genre:
+      return _record.genre;
+    case Field::year:
+      return _record.year;
+    case Field::track:
+      return _record.track;
+    case Field::totalTrackNo:
+      return _record.totalTrackNo;
+    case Field::tpaDiskNo:
+      return _record.tpaDiskNo;
+    case Field::tpaTotalDisks:
+      return _record.tpaTotalDisks;
+    case Field::tcm:
+      return _record.tcm;
+    case Field::comment:
+      return _record.comment;
   }
   return _record.comment;
 }
@@ -79,7 +91,9 @@ void MetadataFormController::setArtwork(const QString& path) {
   _record.artworkPath = path;
 }
 
-void MetadataFormController::removeArtwork() { _record.artworkPath = QString::fromLatin1(AudioMetadataTasks::kRemovedArtwork); }
+void MetadataFormController::removeArtwork() {
+  _record.artworkPath = QString::fromLatin1(AudioMetadataTasks::kRemovedArtwork);
+}
 
 std::optional<QString> MetadataFormController::previewPath() const {
   if (!_record.artworkPath || *_record.artworkPath == QLatin1String(AudioMetadataTasks::kRemovedArtwork)) {

@@ -13,7 +13,20 @@
 // refused artwork with a message instead of the picker.
 class MetadataFormController {
  public:
-  enum class Field { title, artist, album, albumArtist, genre, year, track, totalTrackNo, tpaDiskNo, tpaTotalDisks, tcm, comment };
+  enum class Field {
+    title,
+    artist,
+    album,
+    albumArtist,
+    genre,
+    year,
+    track,
+    totalTrackNo,
+    tpaDiskNo,
+    tpaTotalDisks,
+    tcm,
+    comment
+  };
   // One row of the form: a text field, or a pair of number fields ("of" between them).
   struct Row {
     QString label;

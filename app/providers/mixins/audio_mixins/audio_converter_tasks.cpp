@@ -15,8 +15,8 @@ namespace {
 AudioConverterOptions converterDefaults() {
   AudioConverterOptions options;
   options.formatConvertTo = QStringLiteral("mp3");  // a key of audioFormatValues
-  options.biterate = QStringLiteral("copy");        // a key of audioBitrateValues
-  options.sampleRate = QStringLiteral("copy");      // a key of audioSampleRateValues
+  options.biterate = QStringLiteral("copy");  // a key of audioBitrateValues
+  options.sampleRate = QStringLiteral("copy");  // a key of audioSampleRateValues
   options.outputPath = QStringLiteral("Same as input");
   options.deleteOriginalFile = false;
   return options;
@@ -101,7 +101,8 @@ AudioConverterTasks::RateArguments AudioConverterTasks::suitedArguments(const Me
 
   // The rate the output will have.
   int outputRate = inputRate;
-  if (const std::optional<int> wished = wholeNumber(sampleRate)) {
+  // A chosen rate the format does not offer is taken as the picker keeps it.
+  if (const std::optional<int> wished = wholeNumber(AudioEncoderRules::offeredSampleRateKey(format, sampleRate))) {
     outputRate = AudioEncoderRules::suitedSampleRate(format, *wished);
     arguments.sampleRate = sampleRateArguments(QString::number(outputRate));
   } else if (inputRate > 0 && !AudioEncoderRules::writesSampleRate(format, inputRate)) {

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/audio_converter_options.h"
@@ -35,8 +34,7 @@ class AudioConverterTasks : public OptionsToolTasks<InputAudio, AudioConverterOp
   // "-strict" "-2", the trimmed length, the output.
   static QStringList _getAudioConverterCommand(const InputAudio& input, const QString& outputPath,
                                                const QStringList& bitrateArguments,
-                                               const QStringList& sampleRateArguments,
-                                               const QStringList& encoder = {});
+                                               const QStringList& sampleRateArguments, const QStringList& encoder = {});
 
   // "-b:a" and the key with "k" ("192" -> 192k); nothing for "copy".
   static QStringList bitrateArguments(const QString& key);

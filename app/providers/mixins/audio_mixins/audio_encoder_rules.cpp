@@ -38,7 +38,8 @@ QList<int> encoderRates(const QString& format) {
   if (is(format, "mp3") || is(format, "wma") || is(format, "dts")) return upTo48k;
   if (is(format, "opus")) return {8000, 12000, 16000, 24000, 48000};
   if (is(format, "ac3")) return {32000, 44100, 48000};
-  if (is(format, "aac")) return {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
+  if (is(format, "aac"))
+    return {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
   return {};
 }
 
@@ -69,9 +70,7 @@ std::optional<BitrateRange> vorbisRange(int sampleRate, int channels) {
 
 }  // namespace
 
-QString extensionFor(const QString& format) {
-  return is(format, "alac") ? QStringLiteral("m4a") : format.toLower();
-}
+QString extensionFor(const QString& format) { return is(format, "alac") ? QStringLiteral("m4a") : format.toLower(); }
 
 QStringList encoderArguments(const QString& format) {
   if (is(format, "alac")) return {QStringLiteral("-c:a"), QStringLiteral("alac")};

@@ -101,7 +101,8 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
   args << QStringLiteral("-map") << QStringLiteral("[outa]");
   args << AudioEncoderRules::encoderArguments(format);
 
-  const long long wishedRate = sampleRate == QLatin1String("copy") ? highestSampleRate(inputs) : sampleRate.toLongLong();
+  const QString rateKey = format.isEmpty() ? sampleRate : AudioEncoderRules::offeredSampleRateKey(format, sampleRate);
+  const long long wishedRate = rateKey == QLatin1String("copy") ? highestSampleRate(inputs) : rateKey.toLongLong();
   const long long wishedKbps = bitrate == QLatin1String("copy") ? highestBitrateKbps(inputs) : bitrate.toLongLong();
   std::optional<long long> rate = wishedRate;
   std::optional<long long> kbps = wishedKbps;

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/audio_merger_options.h"

@@ -32,7 +32,8 @@ QString AudioMetadataTasks::artworkRefusedText(const QString& path) {
 
 PlannedTask AudioMetadataTasks::plan(const std::shared_ptr<InputAudio>& input) const {
   // No format: the new file keeps the input's extension.
-  return {input->path, QStringLiteral("Same as input"), OutputPathOptions{}, [input](QueueBatch& batch, const QString& out) {
+  return {input->path, QStringLiteral("Same as input"), OutputPathOptions{},
+          [input](QueueBatch& batch, const QString& out) {
             const QStringList args = _getCommand(*input, out);
             const auto duration = QueueBatch::expectedDuration(input->mediaInformation, std::nullopt, std::nullopt);
             OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);

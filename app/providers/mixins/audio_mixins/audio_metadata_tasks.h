@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/input_audio.h"
