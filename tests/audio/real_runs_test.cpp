@@ -34,7 +34,7 @@ const QMap<QString, QString> kCodecOf = {{"mp3", "mp3"},       {"aac", "aac"},  
                                          {"ac3", "ac3"},       {"dts", "dts"}};
 
 // One ffmpeg run and what its output must be.
-struct Run {
+struct FfmpegRun {
   QString name;
   QStringList args;
   QString output;
@@ -48,7 +48,7 @@ struct Run {
 
 // Runs everything on a few threads (each ffmpeg is single-file and short) and probes each
 // output.
-void runAll(std::vector<Run>& runs) {
+void runAll(std::vector<FfmpegRun>& runs) {
   std::atomic<size_t> next{0};
   const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
   std::vector<std::thread> pool;
@@ -56,7 +56,7 @@ void runAll(std::vector<Run>& runs) {
   for (unsigned t = 0; t < count; ++t) {
     pool.emplace_back([&] {
       for (size_t i = next++; i < runs.size(); i = next++) {
-        Run& run = runs[i];
+        FfmpegRun& run = runs[i];
         run.ok = runFfmpeg(run.args, &run.log);
         if (run.ok) {
           std::lock_guard<std::mutex> lock(probeLock);  // gtest failures are reported from one thread at a time
@@ -68,12 +68,14 @@ void runAll(std::vector<Run>& runs) {
   for (auto& thread : pool) thread.join();
 }
 
-void check(const std::vector<Run>& runs) {
-  for (const Run& run : runs) {
+void check(const std::vector<FfmpegRun>& runs) {
+  for (const FfmpegRun& run : runs) {
     SCOPED_TRACE(run.name.toStdString());
     ASSERT_TRUE(run.ok) << run.args.join(' ').toStdString() << "\n" << run.log.toStdString();
     EXPECT_EQ(run.facts.codec, run.codec);
-    if (run.sampleRate) EXPECT_EQ(run.facts.sampleRate, run.sampleRate);
+    if (run.sampleRate) {
+      EXPECT_EQ(run.facts.sampleRate, run.sampleRate);
+    }
     EXPECT_NEAR(run.facts.duration, run.duration, 0.12);
   }
 }
@@ -92,14 +94,14 @@ class AudioRealRuns : public ::testing::Test {
   }
 
   // The converter's run for one input and one choice, as the task object builds it.
-  static Run converterRun(const QString& inputPath, const QString& format, const QString& bitrate,
+  static FfmpegRun converterRun(const QString& inputPath, const QString& format, const QString& bitrate,
                           const QString& sampleRate, bool trim, int serial) {
     auto input = probedInput(inputPath);
     if (trim) {
       input->converterOptions.start = 200ms;
       input->converterOptions.end = 700ms;
     }
-    Run run;
+    FfmpegRun run;
     run.name = QString("%1 %2 %3 %4%5")
                    .arg(QFileInfo(inputPath).completeBaseName(), format, bitrate, sampleRate, trim ? " trimmed" : "");
     run.output = QDir(QFileInfo(inputPath).path())
@@ -125,7 +127,7 @@ class AudioRealRuns : public ::testing::Test {
 // offered bit rate at least once per input, the extreme pairs (lowest rate with the highest bit
 // rate, highest rate with the lowest) always, every other case trimmed.
 TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
-  std::vector<Run> runs;
+  std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
     const QStringList rates = AudioEncoderRules::sampleRateKeys(format);
@@ -150,7 +152,7 @@ TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
 // The whole product (every format x offered bit rate x offered sample rate x the four tones,
 // untrimmed and trimmed); long, so run by name.
 TEST_F(AudioRealRuns, DISABLED_TheWholeProductOfTheConverterRuns) {
-  std::vector<Run> runs;
+  std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
     for (const QString& input : inputs) {
@@ -173,7 +175,7 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
   const QString a = tone(dir, "merge_a.mp3", 22050, 1, 1.0);
   const QString b = tone(dir, "merge_b.flac", 96000, 2, 1.0);
   const QString c = tone(dir, "merge_c.ogg", 48000, 2, 0.5);
-  std::vector<Run> runs;
+  std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
     for (const auto& [bitrate, rate] :
@@ -181,7 +183,7 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
       AudioMergerTasks::InputList inputs{probedInput(a), probedInput(b), probedInput(c)};
       inputs[1]->audioMergerOptions.start = 250ms;
       inputs[1]->audioMergerOptions.end = 750ms;
-      Run run;
+      FfmpegRun run;
       run.name = QString("merge %1 %2 %3").arg(format, bitrate, rate);
       run.output =
           QDir(dir).filePath(QString("merged_%1.%2").arg(serial++).arg(AudioEncoderRules::extensionFor(format)));
@@ -213,7 +215,7 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
       {tone(dir, "meta.flac", 44100, 2, 1.0, tags), "flac"},
       {tone(dir, "meta.ogg", 44100, 2, 1.0, tags), "vorbis"},
   };
-  std::vector<Run> runs;
+  std::vector<FfmpegRun> runs;
   std::vector<std::optional<QString>> artwork;
   int serial = 0;
   for (const Source& source : sources) {
@@ -231,7 +233,7 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
       options.tpaTotalDisks = "2";
       options.genre = "";  // an emptied field removes its tag
       input->audioMetadataOptions = options;
-      Run run;
+      FfmpegRun run;
       run.name = QString("%1 %2").arg(QFileInfo(source.path).fileName(), picture.value_or("keep"));
       run.output = QDir(dir).filePath(QString("meta_out_%1.%2").arg(serial++).arg(QFileInfo(source.path).suffix()));
       run.args = AudioMetadataTasks::_getCommand(*input, run.output);
@@ -244,7 +246,7 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
   runAll(runs);
   check(runs);
   for (size_t i = 0; i < runs.size(); ++i) {
-    const Run& run = runs[i];
+    const FfmpegRun& run = runs[i];
     SCOPED_TRACE(run.name.toStdString());
     const QMap<QString, QString>& t = run.facts.tags;
     EXPECT_EQ(t.value("title"), "Old");
@@ -254,7 +256,9 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
     EXPECT_EQ(t.value("track"), "3/12");
     EXPECT_EQ(t.value("disc"), "1/2");
     EXPECT_FALSE(t.contains("genre"));
-    if (!run.output.endsWith(".m4a")) EXPECT_EQ(t.value("lyricist"), "Lee");  // MP4 has no lyricist atom
+    if (!run.output.endsWith(".m4a")) {
+      EXPECT_EQ(t.value("lyricist"), "Lee");  // MP4 has no lyricist atom
+    }
     const bool picture = artwork[i] && *artwork[i] != "removed" && AudioMetadataTasks::canCarryArtwork(run.output);
     EXPECT_EQ(run.facts.attachedPicture, picture);
   }
