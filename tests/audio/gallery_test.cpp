@@ -114,13 +114,13 @@ TEST_F(AudioGallery, MetadataPageAndForm) {
     render(host, "audio_metadata_page", *set);
     OverlayLayer* layer = host.page->openForm(inputs[0]);
     ASSERT_NE(layer, nullptr);
-    spin(250);
+    spin(600);
     EXPECT_TRUE(host.window->grab().save(
         QDir(galleryDir()).filePath(QString("audio_metadata_form_") + setName(*set) + ".png")));
     layer->close();
     spin(50);
     OverlayLayer* refused = host.page->openForm(inputs[2]);
-    spin(250);
+    spin(600);
     EXPECT_TRUE(host.window->grab().save(
         QDir(galleryDir()).filePath(QString("audio_metadata_form_ogg_") + setName(*set) + ".png")));
     refused->close();

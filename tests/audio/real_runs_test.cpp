@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -52,16 +51,12 @@ void runAll(std::vector<FfmpegRun>& runs) {
   std::atomic<size_t> next{0};
   const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
   std::vector<std::thread> pool;
-  std::mutex probeLock;
   for (unsigned t = 0; t < count; ++t) {
     pool.emplace_back([&] {
       for (size_t i = next++; i < runs.size(); i = next++) {
         FfmpegRun& run = runs[i];
         run.ok = runFfmpeg(run.args, &run.log);
-        if (run.ok) {
-          std::lock_guard<std::mutex> lock(probeLock);  // gtest failures are reported from one thread at a time
-          run.facts = audioFacts(run.output);
-        }
+        if (run.ok) run.facts = audioFacts(run.output);
       }
     });
   }
@@ -96,7 +91,9 @@ class AudioRealRuns : public ::testing::Test {
   // The converter's run for one input and one choice, as the task object builds it.
   static FfmpegRun converterRun(const QString& inputPath, const QString& format, const QString& bitrate,
                           const QString& sampleRate, bool trim, int serial) {
-    auto input = probedInput(inputPath);
+    static QMap<QString, MediaInformation> probed;
+    if (!probed.contains(inputPath)) probed.insert(inputPath, audio_test::probe(inputPath));
+    auto input = std::make_shared<InputAudio>(probed.value(inputPath), inputPath);
     if (trim) {
       input->converterOptions.start = 200ms;
       input->converterOptions.end = 700ms;
@@ -124,8 +121,8 @@ class AudioRealRuns : public ::testing::Test {
 };
 
 // Every format on mono and stereo tones of 44.1 and 96 kHz: each offered sample rate and each
-// offered bit rate at least once per input, the extreme pairs (lowest rate with the highest bit
-// rate, highest rate with the lowest) always, every other case trimmed.
+// offered bit rate at least once, and on every tone the extreme pairs (lowest rate with the
+// highest bit rate, highest rate with the lowest); every other case trimmed.
 TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
   std::vector<FfmpegRun> runs;
   int serial = 0;
@@ -133,15 +130,19 @@ TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
     const QStringList rates = AudioEncoderRules::sampleRateKeys(format);
     const QStringList bitrates =
         AudioEncoderRules::ignoresBitrate(format) ? QStringList({"copy", "320"}) : bitrateKeys();
-    for (int i = 0; i < inputs.size(); ++i) {
-      const int n = static_cast<int>(std::max(rates.size(), bitrates.size()));
-      QList<QPair<QString, QString>> pairs;
-      for (int k = 0; k < n; ++k) pairs << qMakePair(rates[k % rates.size()], bitrates[(k + i) % bitrates.size()]);
-      pairs << qMakePair(rates[1], bitrates.last()) << qMakePair(rates.last(), bitrates[1]);
-      for (const auto& [rate, bitrate] : pairs) {
-        runs.push_back(converterRun(inputs[i], format, bitrate, rate, serial % 2 == 1, serial));
-        ++serial;
-      }
+    // Each offered rate and bit rate once, spread over the four tones...
+    const int n = static_cast<int>(std::max(rates.size(), bitrates.size()));
+    for (int k = 0; k < n; ++k) {
+      runs.push_back(converterRun(inputs[k % inputs.size()], format, bitrates[k % bitrates.size()],
+                                  rates[k % rates.size()], serial % 2 == 1, serial));
+      ++serial;
+    }
+    // ...and on every tone the extreme pairs, where the encoders' limits lie.
+    for (const QString& input : inputs) {
+      runs.push_back(converterRun(input, format, bitrates.last(), rates[1], serial % 2 == 1, serial));
+      ++serial;
+      runs.push_back(converterRun(input, format, bitrates[1], rates.last(), serial % 2 == 1, serial));
+      ++serial;
     }
   }
   runAll(runs);

@@ -120,9 +120,12 @@ OverlayLayer* AudioMetadata::openForm(const std::shared_ptr<InputAudio>& input) 
   auto* fade = new QGraphicsOpacityEffect(form);
   fade->setOpacity(0.0);
   form->setGraphicsEffect(fade);
-  layer->animate(100, [layer, opacity, fade](double elapsed) {
+  const QPointer<QGraphicsOpacityEffect> fading(fade);
+  layer->animate(100, [layer, opacity, form, fading](double elapsed) {
     *opacity = std::min(1.0, elapsed / 100.0);
-    fade->setOpacity(*opacity);
+    if (fading) fading->setOpacity(*opacity);
+    // Faded in: the form draws directly again.
+    if (*opacity >= 1.0 && fading) form->setGraphicsEffect(nullptr);
     layer->update();
   });
   // Either way of closing keeps what was typed; the page shows it.

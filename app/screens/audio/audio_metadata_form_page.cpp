@@ -222,6 +222,9 @@ AudioMetadataFormPage::AudioMetadataFormPage(AudioMetadataOptions& options,
   }
   rows->addStretch(1);
   scroll->setWidget(body);
+  // setWidget fills the body with the window colour; the form paints its own background.
+  body->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   column->addWidget(scroll, 1);
   showPreview();
 }
