@@ -81,7 +81,7 @@ void addTags(const Json& tags, QMap<QString, QString>& into) {
 
 }  // namespace
 
-AudioFacts audioFacts(const QString& path) {
+AudioFacts audioFacts(const QString& path, bool withPicture) {
   AudioFacts facts;
   const MediaInformation info = probe(path);
   if (const AudioStream* audio = info.firstAudioStream()) {
@@ -92,6 +92,7 @@ AudioFacts audioFacts(const QString& path) {
   }
   addTags(info.fileFormatInfo.tags, facts.tags);
   facts.duration = info.fileFormatInfo.duration.value_or("0").toDouble();
+  if (!withPicture) return facts;
   // An attached picture is a video stream to ffprobe; its disposition is not kept in the
   // record, so ask once more.
   QProcess p;

@@ -50,7 +50,8 @@ struct AudioFacts {
   // Tags of the container and the first audio stream, keys lower-cased.
   QMap<QString, QString> tags;
 };
-AudioFacts audioFacts(const QString& path);
+// `withPicture`: also ask whether an attached picture is there (one more ffprobe run).
+AudioFacts audioFacts(const QString& path, bool withPicture = true);
 
 // Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
 bool runFfmpeg(const QStringList& args, QString* log = nullptr);

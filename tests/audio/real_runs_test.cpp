@@ -56,7 +56,7 @@ void runAll(std::vector<FfmpegRun>& runs) {
       for (size_t i = next++; i < runs.size(); i = next++) {
         FfmpegRun& run = runs[i];
         run.ok = runFfmpeg(run.args, &run.log);
-        if (run.ok) run.facts = audioFacts(run.output);
+        if (run.ok) run.facts = audioFacts(run.output, run.output.contains("meta_out"));
       }
     });
   }
@@ -71,7 +71,8 @@ void check(const std::vector<FfmpegRun>& runs) {
     if (run.sampleRate) {
       EXPECT_EQ(run.facts.sampleRate, run.sampleRate);
     }
-    EXPECT_NEAR(run.facts.duration, run.duration, 0.12);
+    // ffprobe guesses a raw DTS stream's length from its bit rate.
+    EXPECT_NEAR(run.facts.duration, run.duration, run.codec == "dts" ? 0.35 : 0.12);
   }
 }
 

@@ -224,7 +224,7 @@ AudioMetadataFormPage::AudioMetadataFormPage(AudioMetadataOptions& options,
   scroll->setWidget(body);
   // setWidget fills the body with the window colour; the form paints its own background.
   body->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
   showPreview();
 }
