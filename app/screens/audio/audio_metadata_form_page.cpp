@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -359,6 +360,22 @@ QWidget* AudioMetadataFormPage::buildLabelledRowField(const QString& label, Fiel
   layout->addStretch(1);
   row->setFixedWidth(120 + 8 + 300);
   return row;
+}
+
+bool AudioMetadataFormPage::event(QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) applyTextColour();
+  return QWidget::event(event);
+}
+
+void AudioMetadataFormPage::applyTextColour() {
+  const QColor text = ThemeProvider::of(this).text;
+  const auto apply = [&text](QWidget* editor) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Text, text);
+    editor->setPalette(palette);
+  };
+  for (QLineEdit* editor : findChildren<QLineEdit*>()) apply(editor);
+  for (QPlainTextEdit* editor : findChildren<QPlainTextEdit*>()) apply(editor);
 }
 
 void AudioMetadataFormPage::showPreview() {

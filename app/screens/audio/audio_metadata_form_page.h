@@ -31,6 +31,7 @@ class AudioMetadataFormPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QWidget* buildBar();
@@ -39,6 +40,8 @@ class AudioMetadataFormPage : public QWidget {
   QWidget* buildLabelledRowField(const QString& label, MetadataFormController::Field first,
                                  MetadataFormController::Field second);
   void showPreview();
+  // The editors' text in the colour set the form is shown under.
+  void applyTextColour();
 
   MetadataFormController _controller;
   std::function<void(AudioMetadataOptions&)> _onSave;
