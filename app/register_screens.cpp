@@ -1,6 +1,7 @@
 #include "register_screens.h"
 
 #include "providers/screen_registry.h"
+#include "screens/audio/register_audio_tools.h"
 #include "screens/image/register_image_tools.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
@@ -17,4 +18,5 @@ void registerScreens() {
   registerVideoEditor();
   registerImageTools();
   registerImageEditor();
+  registerAudioTools();
 }

@@ -29,10 +29,12 @@ struct AudioMetadataOptions {
 
   // Throws json_read::JsonReadError naming the key when a present key has another type.
   static AudioMetadataOptions fromJson(const Json& map);
-  // The tags of a probed audio file, the title being the file's base name.
+  // The tags of a probed audio file by their standard names (older custom names as fallback);
+  // the title is the file's base name only when the file has none.
   static AudioMetadataOptions fromProbe(const MediaInformation& info, const QString& path);
   Json toJson() const;
-  // The tags to write, in order, as (tag name, value) pairs; each becomes
+  // The tags to write, in order, as (tag name, value) pairs under their standard names
+  // ("date", "composer", "disc"); each becomes
   // "-metadata" "<name>=<value>". An empty text counts as present.
   std::vector<std::pair<QString, QString>> allProps() const;
 

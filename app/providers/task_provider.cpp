@@ -15,6 +15,9 @@
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/mixins/image_mixins/image_crop_flip_rotate_tasks.h"
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
+#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
+#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
+#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"
@@ -65,6 +68,9 @@ void TaskProvider::installStandardTools() {
   setTool(std::make_unique<ImageCropFlipRotateTasks>(*this));
   setTool(std::make_unique<ImageCompressorTasks>(*this));
   setTool(std::make_unique<GifCompressorTasks>(*this));
+  setTool(std::make_unique<AudioConverterTasks>(*this));
+  setTool(std::make_unique<AudioMergerTasks>(*this));
+  setTool(std::make_unique<AudioMetadataTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {
