@@ -3,6 +3,7 @@
 #include "providers/screen_registry.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
+#include "screens/trim/register_trim_editors.h"
 #include "screens/video/register_video_tools.h"
 #include "screens/viewers/register_viewers.h"
 
@@ -12,4 +13,5 @@ void registerScreens() {
   registerAutomaticSetup();
   registerViewers();
   registerVideoTools();
+  registerTrimEditors();
 }

@@ -1,0 +1,46 @@
+#include "widgets/trim/waveform_painter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <QPainter>
+
+#include "models/kd_tree.h"
+#include "widgets/timeline/timeline_math.h"
+
+void WaveformPainter::paint(QPainter& painter, QSizeF canvas) const {
+  if (!_inputs.store || !(_inputs.pixelsPerSecond > 0)) return;
+  const std::vector<WaveformData>& samples = _inputs.store->tree().samples();
+  if (samples.empty()) return;
+  const double z = _inputs.pixelsPerSecond;
+  const auto tL = std::int64_t(_inputs.offset / z * 1000);
+  const auto tR = std::int64_t((_inputs.offset + _inputs.viewWidth) / z * 1000);
+  const std::size_t first = _inputs.store->getNearestIndex(tL).value_or(0);
+  const std::size_t last = _inputs.store->getNearestIndex(tR).value_or(samples.size() - 1);
+  const double slots = last > first + 1 ? double(last - first) : 2.0;
+  const double u = canvas.width() / slots;
+  const std::int64_t startMs = Timeline::wholeMilliseconds(_inputs.start);
+  const std::int64_t endMs = Timeline::wholeMilliseconds(_inputs.end);
+  const std::int64_t positionMs = Timeline::wholeMilliseconds(_inputs.position);
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  for (std::size_t i = first; i <= last && i < samples.size(); ++i) {
+    const WaveformData& sample = samples[i];
+    const double x = double(i - first) * u;
+    const double height = canvas.height() * sample.peakLevel / 2.5;
+    const QRectF bar(x - u / 2, (canvas.height() - height) / 2, u, height);
+    const QColor& color = sample.timeMs < startMs || sample.timeMs > endMs ? _inputs.idleColor
+                          : sample.timeMs > positionMs                     ? _inputs.upcomingColor
+                                                                           : _inputs.playedColor;
+    const double radius = std::min({10.0, bar.width() / 2, bar.height() / 2});
+    painter.setBrush(color);
+    if (radius > 0.5) {
+      painter.drawRoundedRect(bar, radius, radius);
+    } else {
+      painter.drawRect(bar);
+    }
+  }
+  painter.restore();
+}
