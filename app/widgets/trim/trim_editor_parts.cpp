@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -334,7 +335,9 @@ void Timeline::layoutLayers() {
 }
 
 void Timeline::refresh() {
-  if (!_provider) return;
+  // Resizing the content moves the scroll bar, whose change asks for another refresh.
+  if (!_provider || _refreshing) return;
+  _refreshing = true;
   const double fileWidth = _provider->getWidth(_provider->fileDuration());
   const QSize contentSize(int(std::ceil(fileWidth + _style.spareWidth)), _style.height);
   if (_content->size() != contentSize) _content->resize(contentSize);
@@ -370,6 +373,7 @@ void Timeline::refresh() {
   for (PositionMarker* line : _markers) line->placeAt();
   _playhead->raise();
   for (PositionMarker* line : _markers) line->raise();
+  _refreshing = false;
 }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {

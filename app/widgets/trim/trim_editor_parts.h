@@ -169,8 +169,7 @@ class Timeline : public QWidget {
   PositionMarker* _playhead;
   QList<PositionMarker*> _markers;
   bool _pressed = false;
-  bool _dragged = false;
-  double _pressX = 0;
+  bool _refreshing = false;
   double _lastX = 0;
   double _pinchScale = 1;
 };

@@ -1,5 +1,6 @@
 #include "widgets/trim/trim_provider_base.h"
 
+#include <algorithm>
 #include <cmath>
 
 TrimProviderBase::TrimProviderBase(Duration fileDuration, Duration end, Duration start, TimelineConfig config,
@@ -34,6 +35,8 @@ void TrimProviderBase::fitZoom() {
 }
 
 void TrimProviderBase::seekTo(Duration time) {
+  // Drags and taps may point before the start or past the end of the file.
+  time = std::clamp(time, Duration(0), _fileDuration);
   setPosition(time);
   seekPlayer(time);
   notify();
