@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimeZone>
 
 #include "utils/output_path.h"
 #include "utils/task_helper/run_stop.h"
@@ -16,7 +15,7 @@
 QString WaveformCache::cachePath(const QString& thumbnailsDir, const QString& inputPath) {
   const QFileInfo info(inputPath);
   const QString identity = info.absoluteFilePath() + QChar(0) + QString::number(info.size()) + QChar(0) +
-                           QString::number(info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch());
+                           QString::number(info.lastModified().toMSecsSinceEpoch());
   const QString key =
       QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
   return QDir(thumbnailsDir).filePath(removeCharacters(info.completeBaseName(), false) + QLatin1Char('_') + key +

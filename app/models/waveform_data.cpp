@@ -1,7 +1,6 @@
 #include "models/waveform_data.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,17 +31,18 @@ std::vector<WaveformData> processLog(const QString& text) {
   static const QRegularExpression levelPattern(
       QStringLiteral("lavfi\\.astats\\.Overall\\.Peak_level=(-?\\d+(\\.\\d+)?)"));
   std::vector<WaveformData> samples;
-  std::optional<std::int64_t> pending;
+  // The time of the block whose level is still to come; -1: none.
+  std::int64_t pending = -1;
   for (QStringView line : QStringView(text).split(u'\n')) {
     if (line.contains(u"pts_time")) {
-      const QRegularExpressionMatch m = timePattern.matchView(line);
+      const QRegularExpressionMatch m = timePattern.match(line);
       if (m.hasMatch()) pending = std::int64_t(m.capturedView(1).toDouble() * 1000);
     }
     if (line.contains(u"lavfi.astats.Overall.Peak_level")) {
-      const QRegularExpressionMatch m = levelPattern.matchView(line);
-      if (m.hasMatch() && pending) {
-        samples.push_back({*pending, m.capturedView(1).toDouble()});
-        pending.reset();
+      const QRegularExpressionMatch m = levelPattern.match(line);
+      if (m.hasMatch() && pending >= 0) {
+        samples.push_back({pending, m.capturedView(1).toDouble()});
+        pending = -1;
       }
     }
   }

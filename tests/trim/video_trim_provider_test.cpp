@@ -116,7 +116,7 @@ TEST(VideoTrimProvider, TypedTimesFollowTheFieldRules) {
     Duration end;
   } cases[] = {
       {"start inside", true, "00:03", 3s, 8s},   {"start equal to end", true, "00:08", 2s, 8s},
-      {"start zero", true, "00:00", 0s, 8s},     {"start unreadable", true, "", 2s, 8s},
+      {"start zero", true, "00:00", 0s, 8s},     {"start past end", true, "01:00", 2s, 8s},
       {"end inside", false, "00:09", 2s, 9s},    {"end equal to length", false, "00:10", 2s, 8s},
       {"end at start", false, "00:02", 2s, 8s},  {"end past length", false, "00:30", 2s, 8s},
   };

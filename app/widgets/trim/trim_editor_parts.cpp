@@ -27,6 +27,8 @@
 
 namespace TrimParts {
 
+using DurationExtension::fmt;
+
 namespace {
 
 constexpr double kHandleWidth = 12;

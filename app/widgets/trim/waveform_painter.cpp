@@ -17,8 +17,8 @@ void WaveformPainter::paint(QPainter& painter, QSizeF canvas) const {
   const auto tR = std::int64_t((_inputs.offset + _inputs.viewWidth) / z * 1000);
   const std::size_t first = _inputs.store->getNearestIndex(tL).value_or(0);
   const std::size_t last = _inputs.store->getNearestIndex(tR).value_or(samples.size() - 1);
-  const double slots = last > first + 1 ? double(last - first) : 2.0;
-  const double u = canvas.width() / slots;
+  const double slotCount = last > first + 1 ? double(last - first) : 2.0;
+  const double u = canvas.width() / slotCount;
   const std::int64_t startMs = Timeline::wholeMilliseconds(_inputs.start);
   const std::int64_t endMs = Timeline::wholeMilliseconds(_inputs.end);
   const std::int64_t positionMs = Timeline::wholeMilliseconds(_inputs.position);
