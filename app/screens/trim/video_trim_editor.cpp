@@ -60,13 +60,18 @@ VideoTrimEditor::VideoTrimEditor(QString title, OnTrimmed onTrimmed, VideoTrimPr
       title, [this] { runUnawaited(close()); }, [this] { done(); }, this);
   column->addWidget(_header);
 
-  _spinner = new ActivityIndicator(10, ThemeProvider::of(this).text, this);
+  // While the player opens, a cover with the spinner hides the page; the page stays laid out
+  // under it so the player's view has its drawing surface from the start.
+  _loadingCover = new TrimParts::ColorBox([](const Fh& set) { return set.window; }, this);
+  _loadingCover->setObjectName(QStringLiteral("trimLoading"));
+  _spinner = new ActivityIndicator(10, ThemeProvider::of(this).text, _loadingCover);
   _spinner->setObjectName(QStringLiteral("trimSpinner"));
+  auto* centre = new QVBoxLayout(_loadingCover);
+  centre->addWidget(_spinner, 0, Qt::AlignCenter);
   _failure = new QLabel(this);
   _failure->setObjectName(QStringLiteral("trimFailure"));
   _failure->setAlignment(Qt::AlignCenter);
   _failure->setWordWrap(true);
-  column->addWidget(_spinner, 1, Qt::AlignCenter);
   column->addWidget(_failure, 1);
 
   _body = new QWidget(this);
@@ -75,6 +80,11 @@ VideoTrimEditor::VideoTrimEditor(QString title, OnTrimmed onTrimmed, VideoTrimPr
   bodyColumn->setSpacing(0);
   _videoArea = new QWidget(_body);
   _videoArea->setObjectName(QStringLiteral("trimVideoArea"));
+  // The view exists before the player has opened, so the player can draw into it at once.
+  if (VideoPlayer* player = _provider->controller()) {
+    _view = player->createView(_videoArea);
+    connect(player, &VideoPlayer::changed, this, &VideoTrimEditor::layoutVideo);
+  }
   bodyColumn->addWidget(_videoArea, 1);
 
   auto* bar = new TrimParts::ColorBox([](const Fh& set) { return set.background; }, _body, 0.6, 0.6);
@@ -132,21 +142,20 @@ QString VideoTrimEditor::timeText() const { return _readout->text(); }
 void VideoTrimEditor::rebuild() {
   const bool loading = _provider->isLoading();
   const bool failed = _provider->failure().has_value();
-  _header->setVisible(!loading || failed);
   _header->setDoneVisible(!loading && !failed);
-  _spinner->setVisible(loading && !failed);
+  _loadingCover->setVisible(loading && !failed);
+  if (_loadingCover->isVisible()) {
+    _loadingCover->setGeometry(rect());
+    _loadingCover->raise();
+  }
   _failure->setVisible(failed);
-  _body->setVisible(!loading && !failed);
+  _body->setVisible(!failed);
   if (failed) {
     const Fh& set = ThemeProvider::of(this);
     _failure->setText(*_provider->failure());
     _failure->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(set.secondaryText.name()));
   }
   if (loading || failed) return;
-  if (!_view && _provider->controller()) {
-    _view = _provider->controller()->createView(_videoArea);
-    _view->show();
-  }
   const bool playing = _provider->isPlaying();
   _play->setIcon(Icon::code(playing ? 59596 : 59791));
   for (HoverIconButton* button : {_prev, _next, _marker}) button->setIconColor(glyphColor(playing));
@@ -170,6 +179,7 @@ void VideoTrimEditor::layoutVideo() {
 
 void VideoTrimEditor::resizeEvent(QResizeEvent*) {
   _focusHolder->move(0, 0);
+  _loadingCover->setGeometry(rect());
   layoutVideo();
 }
 

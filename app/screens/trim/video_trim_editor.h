@@ -61,6 +61,7 @@ class VideoTrimEditor : public QWidget {
   RestoreSize _restoreSize;
   TrimParts::FocusHolder* _focusHolder;
   TrimParts::Header* _header;
+  QWidget* _loadingCover;
   QWidget* _spinner;
   QLabel* _failure;
   QWidget* _body;

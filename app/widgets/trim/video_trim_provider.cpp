@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorotimer.h>
+
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/player/player_types.h"
 #include "widgets/player/video_player.h"
@@ -47,7 +49,11 @@ VideoTrimProvider::~VideoTrimProvider() { dispose(); }
 QCoro::Task<void> VideoTrimProvider::loadVideo(QString path) {
   fitZoom();
   QPointer<VideoTrimProvider> self(this);
-  if (!_player) co_return;
+  // One turn of the event loop first: the page that shows this state makes the player's view
+  // right after, and the player draws only into a view that exists when it opens.
+  QCoro::Task<void> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_await std::move(turn);
+  if (!self || !_player) co_return;
   try {
     QCoro::Task<void> open = _player->open(path);
     co_await std::move(open);
