@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -28,7 +29,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRounds = 5;
+
+
+// CPU time of this thread in milliseconds: on a loaded machine the wall time mostly measures
+// waiting for a core, this measures the painting itself.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -71,6 +80,8 @@ int main(int argc, char** argv) {
   TaskHelper& helper = TaskHelper::instance();
   await(initialize(dir.filePath("support")));
 
+  // TERVIK_BENCH_ROUNDS overrides the number of extraction rounds (default 5).
+  const int kRounds = qEnvironmentVariableIntValue("TERVIK_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("TERVIK_BENCH_ROUNDS") : 5;
   std::vector<double> loader, bare, cached;
   std::size_t sampleCount = 0;
   std::vector<WaveformData> samples;
@@ -106,7 +117,7 @@ int main(int argc, char** argv) {
   // Scrolling at the closest zoom: 100 px per second, a 900-wide view, 10 px per frame.
   auto store = std::make_shared<const WaveformStore>(samples);
   QImage canvas(900, 200, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> frames;
+  std::vector<double> frames, cpu;
   const double content = 600 * 100.0;
   for (double offset = 0; offset + 900 <= content; offset += 10) {
     WaveformPainter::Inputs inputs;
@@ -122,15 +133,20 @@ int main(int argc, char** argv) {
     inputs.end = 540s;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     WaveformPainter(std::move(inputs)).paint(painter, QSizeF(900, 200));
     painter.end();
     frames.push_back(timer.nsecsElapsed() / 1e6);
+    cpu.push_back(threadCpuMs() - cpuStart);
   }
   std::sort(frames.begin(), frames.end());
+  std::sort(cpu.begin(), cpu.end());
   std::printf("painter, %zu frames scrolling at 100 px/s (900x200):\n", frames.size());
-  std::printf("  median %.3f ms, p99 %.3f ms, max %.3f ms (one frame: 16.7 ms)\n", frames[frames.size() / 2],
+  std::printf("  wall time: median %.3f ms, p99 %.3f ms, max %.3f ms (one frame: 16.7 ms)\n", frames[frames.size() / 2],
               frames[frames.size() * 99 / 100], frames.back());
+  std::printf("  CPU time: median %.3f ms, p99 %.3f ms, max %.3f ms\n", cpu[cpu.size() / 2],
+              cpu[cpu.size() * 99 / 100], cpu.back());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "models/kd_tree.h"
 #include "widgets/timeline/timeline_math.h"
@@ -23,24 +24,23 @@ void WaveformPainter::paint(QPainter& painter, QSizeF canvas) const {
   const std::int64_t endMs = Timeline::wholeMilliseconds(_inputs.end);
   const std::int64_t positionMs = Timeline::wholeMilliseconds(_inputs.position);
 
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
+  // One path per colour, each filled once: the raster engine's cost is mostly per fill call.
+  QPainterPath idle, upcoming, played;
   for (std::size_t i = first; i <= last && i < samples.size(); ++i) {
     const WaveformData& sample = samples[i];
     const double x = double(i - first) * u;
     const double height = canvas.height() * sample.peakLevel / 2.5;
     const QRectF bar(x - u / 2, (canvas.height() - height) / 2, u, height);
-    const QColor& color = sample.timeMs < startMs || sample.timeMs > endMs ? _inputs.idleColor
-                          : sample.timeMs > positionMs                     ? _inputs.upcomingColor
-                                                                           : _inputs.playedColor;
+    QPainterPath& path = sample.timeMs < startMs || sample.timeMs > endMs ? idle
+                         : sample.timeMs > positionMs                     ? upcoming
+                                                                          : played;
     const double radius = std::min({10.0, bar.width() / 2, bar.height() / 2});
-    painter.setBrush(color);
-    if (radius > 0.5) {
-      painter.drawRoundedRect(bar, radius, radius);
-    } else {
-      painter.drawRect(bar);
-    }
+    path.addRoundedRect(bar, radius, radius);
   }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(idle, _inputs.idleColor);
+  painter.fillPath(upcoming, _inputs.upcomingColor);
+  painter.fillPath(played, _inputs.playedColor);
   painter.restore();
 }
