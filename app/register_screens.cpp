@@ -5,6 +5,7 @@
 #include "screens/image/register_image_tools.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
+#include "screens/trim/register_trim_editors.h"
 #include "screens/video/register_video_tools.h"
 #include "screens/video_editor/register_video_editor.h"
 #include "screens/viewers/register_viewers.h"
@@ -19,4 +20,5 @@ void registerScreens() {
   registerImageTools();
   registerImageEditor();
   registerAudioTools();
+  registerTrimEditors();
 }

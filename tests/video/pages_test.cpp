@@ -11,6 +11,7 @@
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
+#include "screens/trim/register_trim_editors.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_compressor_in_options.h"
 #include "screens/video/video_converter_in_options.h"
@@ -216,6 +217,7 @@ TEST_F(VideoPages, TrimRangeRowShowsAndClearsTheRangeAndTrimWaitsForItsEditor) {
   const InputVideoList inputs = addInputs("videoConverter", 1);
   inputs[0]->converterOptions.start = 65s;
   inputs[0]->converterOptions.end = 3725s;
+  VideoTrimOpener::setFactory({});
   PageHost<VideoCoverter> host(*provider);
   ASSERT_TRUE(waitUntil([&] { return host.page->findChild<TextLabel*>("trimRangeText") != nullptr; }, 5000));
   EXPECT_EQ(host.page->findChild<TextLabel*>("trimRangeText")->label(), "  01:05 - 01:02:05");
@@ -234,6 +236,7 @@ TEST_F(VideoPages, TrimRangeRowShowsAndClearsTheRangeAndTrimWaitsForItsEditor) {
   QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_FALSE(inputs[0]->converterOptions.start.has_value());
   EXPECT_FALSE(inputs[0]->converterOptions.end.has_value());
+  registerTrimEditors();
 }
 
 TEST_F(VideoPages, RegisteredTrimEditorGetsTheRangeAndItsReportIsStored) {
@@ -263,7 +266,7 @@ TEST_F(VideoPages, RegisteredTrimEditorGetsTheRangeAndItsReportIsStored) {
     EXPECT_EQ(inputs[0]->compressorOptions.end, std::chrono::microseconds(4s));
     spin(50);
   }
-  VideoTrimOpener::setFactory({});
+  registerTrimEditors();
 }
 
 }  // namespace

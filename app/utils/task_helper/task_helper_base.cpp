@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "utils/error_catcher/error_catcher.h"
@@ -199,6 +200,24 @@ QCoro::Task<ProcessResult> TaskHelperBase::runRawCommand(QStringList args) {
   QStringList all = rawArguments(args);
   ProcessResult result = co_await _runToEnd(getFFmpeg(), std::move(all));
   if (result.exitCode != 0) reportFailedCommand(result);
+  co_return result;
+}
+
+QCoro::Task<ProcessResult> TaskHelperBase::runRawCommand(QStringList args, std::shared_ptr<RunStop> stop) {
+  if (!stop) stop = std::make_shared<RunStop>();
+  QStringList all = rawArguments(args);
+  TaskHelperSessionPtr session = TaskHelperSession::create(getFFmpeg(), all, nullptr, nullptr);
+  if (stop->isStopped()) co_return ProcessResult{255, QString(), QString()};
+  co_await session->start();
+  QPointer<TaskHelperSession> running(session.get());
+  stop->setOnStop([running] {
+    if (running && !running->hasExited()) running->terminate();
+  });
+  if (stop->isStopped()) session->terminate();
+  const int exitCode = co_await session->waitForExit();
+  stop->setOnStop({});
+  ProcessResult result{exitCode, session->stdout(), session->stderr()};
+  if (result.exitCode != 0 && !stop->isStopped()) reportFailedCommand(result);
   co_return result;
 }
 

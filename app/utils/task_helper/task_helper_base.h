@@ -12,6 +12,7 @@
 
 #include "utils/task_helper/media_information.h"
 #include "utils/task_helper/process_result.h"
+#include "utils/task_helper/run_stop.h"
 #include "utils/task_helper/statistics.h"
 #include "utils/task_helper/task_helper_session.h"
 
@@ -51,6 +52,8 @@ class TaskHelperBase {
   QCoro::Task<std::optional<MediaInformation>> runProbe(QString path);
   // Runs ffmpeg with "-y -y" + args to its end; a non-zero exit is reported, the result returned.
   QCoro::Task<ProcessResult> runRawCommand(QStringList args);
+  // As above; `stop` may end the run early (ffmpeg then exits with 255 and nothing is reported).
+  QCoro::Task<ProcessResult> runRawCommand(QStringList args, std::shared_ptr<RunStop> stop);
   // Copies the embedded picture of `input` to `output`; never reports.
   QCoro::Task<ProcessResult> getAlbumCover(QString input, QString output);
 
