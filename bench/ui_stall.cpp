@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app_components.h"
 #include "models/input_video.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
     return 1;
   }
+  installAppComponents();
   finish(Cache::init());
   finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
   finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
