@@ -3,7 +3,12 @@
 # Targets of one group share one precompiled header, so their compile flags must match: GCC
 # refuses a header made with other -fPIC/-fPIE or -f options, and -Winvalid-pch (an error under
 # -Werror) says so instead of silently compiling without it.
-option(TERVIK_PCH "Use precompiled headers" ON)
+#
+# Off by default: measured on this tree (GCC 12, RelWithDebInfo) a source costs more CPU with
+# them than without (a 200 MB header with debug information is loaded per source, and the cost
+# of these sources is instantiating and generating code, which a precompiled header does not
+# save), and a header built in each tree stops ccache from sharing results between trees.
+option(TERVIK_PCH "Use precompiled headers" OFF)
 
 set(TERVIK_PCH_CORE
   <algorithm> <chrono> <cmath> <cstdint> <exception> <functional> <map> <memory> <optional>
