@@ -1,6 +1,6 @@
+#include "app_components.h"
 #include "engine/engine_app_entry.h"
 #include "engine/engine_binding.h"
-#include "register_screens.h"
 #include "tervik_app.h"
 #include "utils/error_catcher/error_catcher.h"
 
@@ -8,6 +8,6 @@
 // The start-up runs on as the window's replies come in; the entry returns at its first wait.
 ENGINE_APP_ENTRY void tervikAppMain(EngineBinaryMessenger* messenger, QWidget* rootView) {
   EngineBinding::bind(messenger, rootView);
-  registerScreens();
+  installAppComponents();
   runUnawaited(tervikMain(rootView));
 }

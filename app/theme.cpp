@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "providers/theme_provider.h"
+#include <QVariant>
 
 QColor withOpacity(const QColor& color, double opacity) {
   QColor result = color;
@@ -32,8 +32,13 @@ const Fh& Fh::lightSet() {
   return set;
 }
 
-ThemeData Fh::getThemeData(const QWidget* context) const {
-  return ThemeProvider::of(context).themeData();
+const Fh& Fh::forStoredTheme(const QVariant& storedTheme) {
+  if (!storedTheme.isValid() || storedTheme.isNull()) return darkSet();
+  // Only the exact text "dark" is dark; "Dark", "light" and values that are not text are light.
+  if (storedTheme.typeId() == QMetaType::QString && storedTheme.toString() == QLatin1String("dark")) {
+    return darkSet();
+  }
+  return lightSet();
 }
 
 ThemeData Fh::themeData() const {
@@ -57,9 +62,3 @@ ThemeData Fh::themeData() const {
   data.background = background;
   return data;
 }
-
-QColor Fh::windowColor(const QWidget* context) {
-  return withOpacity(ThemeProvider::of(context).window, 0.8);
-}
-
-QColor Fh::getBgColor(const QWidget* context) { return ThemeProvider::of(context).background; }

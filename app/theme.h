@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+class QVariant;
 class QWidget;
 
 // The accent colour: selected, focused, hovered and primary elements. It belongs to neither set.
@@ -61,6 +62,9 @@ class Fh {
  public:
   static const Fh& darkSet();
   static const Fh& lightSet();
+  // The set a stored "apptheme" value selects: "dark" (or no value at all) the dark set,
+  // anything else the light set.
+  static const Fh& forStoredTheme(const QVariant& storedTheme);
 
   QColor background;
   QColor border;
@@ -73,11 +77,15 @@ class Fh {
   bool isDark() const { return brightness == Brightness::dark; }
   bool operator==(const Fh& other) const = default;
 
+  // Built directly from this set (what getThemeData ends in).
+  ThemeData themeData() const;
+
+  // The lookups of the current set from a view. They are defined beside ThemeProvider::of, in
+  // the state holder's layer: the colour sets themselves know nothing of views.
+  //
   // The toolkit theme for the set that ThemeProvider::of(context) finds; the receiver is the
   // same set in the one place this is called.
   ThemeData getThemeData(const QWidget* context) const;
-  // Built directly from this set (what getThemeData ends in).
-  ThemeData themeData() const;
 
   // `window` of the current set at 80 % opacity (0xCC282A2A dark, 0xCCFFFFFF light).
   static QColor windowColor(const QWidget* context);

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app_components.h"
 #include "models/app_database.h"
 #include "models/output_file.h"
 #include "providers/theme_provider.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
   QApplication app(argc, argv);
+  installAppComponents();
   QCoro::waitFor(Cache::init());
 
   QElapsedTimer timer;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app_components.h"
 #include "models/input_image.h"
 #include "providers/feedback.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   QApplication app(argc, argv);
+  installAppComponents();
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   finish(Cache::init());
   finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));

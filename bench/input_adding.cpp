@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "app_components.h"
 #include "arun_tasks/run_task.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   QApplication app(argc, argv);
+  installAppComponents();
   const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app_components.h"
 #include "models/app_database.h"
 #include "providers/feedback.h"
 #include "providers/mixins/video_editor_tasks.h"
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   QApplication app(argc, argv);
+  installAppComponents();
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");

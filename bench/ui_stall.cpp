@@ -28,7 +28,7 @@
 #include "models/input_video.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
-#include "register_screens.h"
+#include "app_components.h"
 #include "screens/output_list/output_list_page.h"
 #include "support/bench_helpers.h"
 #include "support/event_loop_latency_probe.h"
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
     return 1;
   }
-  registerScreens();
+  installAppComponents();
   finish(Cache::init());
   finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
   finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app_components.h"
 #include "arun_tasks/run_task.h"
 #include "models/input_video.h"
 #include "providers/feedback.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
     return 1;
   }
+  installAppComponents();
   finish(Cache::init());
   finish(Cache::settingsBox().put("useLocalFfmpeg", ffmpeg));
   finish(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app_components.h"
 #include "models/input_video.h"
 #include "providers/mixins/video_mixins/video_merger_tasks.h"
 #include "providers/task_provider.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   QApplication app(argc, argv);
+  installAppComponents();
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");

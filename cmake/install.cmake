@@ -11,7 +11,7 @@
 # as usual; `make install` uses ~/.local.
 
 # Every target that goes into lib/tervik: the executable and each shared library of ours.
-set(TERVIK_INSTALL_TARGETS Tervik App engine ostrel)
+set(TERVIK_INSTALL_TARGETS Tervik App tervik_screens tervik_widgets tervik_state tervik_core engine ostrel)
 
 set(TERVIK_INSTALL_LIBDIR lib/tervik)
 set(TERVIK_ICON_SIZES 16 24 32 48 64 128 256 512)

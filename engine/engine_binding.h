@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include "engine/engine_binary_messenger.h"
+
+class QWidget;
 
 // The App's side of the engine: one messenger for the whole process that the App's channels use.
 // It keeps the App's handlers itself and forwards to whichever engine is bound, so a channel made

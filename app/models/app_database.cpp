@@ -6,6 +6,8 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QHash>
 #include <QMetaObject>
@@ -494,6 +496,15 @@ QString AnalitycsToSendCompanion::toString() const {
 
 std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection(const QString& dataFolder) {
   return std::make_shared<DatabaseConnection>(dataFolder + QStringLiteral("/output_files.sqlite"));
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openIn(QString dataFolder) {
+  auto database = std::make_shared<AppDatabase>(_openConnection(dataFolder));
+  if (QFileInfo::exists(QDir(dataFolder).filePath(QStringLiteral("output_files.sqlite")))) {
+    QCoro::Task<void> opened = database->open();
+    co_await std::move(opened);
+  }
+  co_return database;
 }
 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : _connection(std::move(connection)) {}

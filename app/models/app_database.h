@@ -119,6 +119,10 @@ class AppDatabase {
 
   // The connection to "<dataFolder>/output_files.sqlite"; nothing is opened yet.
   static std::shared_ptr<DatabaseConnection> _openConnection(const QString& dataFolder);
+  // The database of "<dataFolder>/output_files.sqlite" for the settings store (Cache::init). An
+  // existing file is opened and checked now, so a damaged history stops the start with its own
+  // message instead of showing an empty one; a missing file is made by the first statement.
+  static QCoro::Task<std::shared_ptr<AppDatabase>> openIn(QString dataFolder);
 
   explicit AppDatabase(std::shared_ptr<DatabaseConnection> connection);
   ~AppDatabase();

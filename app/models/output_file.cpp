@@ -36,8 +36,11 @@ std::optional<std::vector<Record>> readList(const Json& map, const char* key) {
   const Json& list = requireArray(map, key);
   std::vector<Record> records;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    records.push_back(nested(std::string(key) + "[" + std::to_string(i) + "]",
-                             [&] { return Record::fromJson(list[i]); }));
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) about a chain of + on
+    // temporary strings once the standard headers come precompiled.
+    std::string path(key);
+    path.append(1, '[').append(std::to_string(i)).append(1, ']');
+    records.push_back(nested(path, [&] { return Record::fromJson(list[i]); }));
   }
   return records;
 }

@@ -1,15 +1,16 @@
 #include "providers/feedback.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include <QElapsedTimer>
-#include <QWidget>
-
-#include "widgets/loading_notification.h"
-#include "widgets/overlay_layer.h"
-#include "widgets/toast.h"
 
 namespace {
+
+FeedbackFactory& defaultFactory() {
+  static FeedbackFactory factory;
+  return factory;
+}
 
 qint64 monotonicMs() {
   static QElapsedTimer clock = [] {
@@ -20,17 +21,14 @@ qint64 monotonicMs() {
   return clock.elapsed();
 }
 
-class OverlayCard : public LoadingCard {
- public:
-  explicit OverlayCard(OverlayHandle handle) : _handle(std::move(handle)) {}
-  void close() override { _handle.close(); }
-  bool isOpen() const override { return _handle.isOpen(); }
-
- private:
-  OverlayHandle _handle;
-};
-
 }  // namespace
+
+void setDefaultFeedbackFactory(FeedbackFactory factory) { defaultFactory() = std::move(factory); }
+
+std::shared_ptr<Feedback> makeDefaultFeedback() {
+  if (!defaultFactory()) throw std::logic_error("No default feedback: the UI kit was not installed");
+  return defaultFactory()();
+}
 
 // The recording fake's card writes into the log it came from, as long as that log exists.
 class RecordedCard : public LoadingCard {
@@ -50,15 +48,6 @@ class RecordedCard : public LoadingCard {
   RecordingFeedback* _owner;
   std::shared_ptr<RecordingFeedback::Card> _card;
 };
-
-std::unique_ptr<LoadingCard> WidgetFeedback::showLoading(QWidget* context, const QString& title,
-                                                         const QString& subtitle) {
-  return std::make_unique<OverlayCard>(::showLoading(context, title, subtitle));
-}
-
-void WidgetFeedback::showErrorMessage(QWidget* context, const QString& message) {
-  ::showErrorMessage(context, message);
-}
 
 std::unique_ptr<LoadingCard> RecordingFeedback::showLoading(QWidget*, const QString& title,
                                                             const QString& subtitle) {

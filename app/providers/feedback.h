@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,8 @@ class LoadingCard {
 };
 
 // What the state holder shows the user while it works: the busy card and the red toasts. The
-// views get WidgetFeedback; tests give the state holder a RecordingFeedback and run it without
-// windows.
+// views get the UI kit's WidgetFeedback (widgets/widget_feedback.h); tests give the state holder
+// a RecordingFeedback and run it without windows.
 class Feedback {
  public:
   virtual ~Feedback() = default;
@@ -31,13 +32,12 @@ class Feedback {
   virtual void showErrorMessage(QWidget* context, const QString& message) = 0;
 };
 
-// The UI kit's busy card and toast, over the window of the context.
-class WidgetFeedback : public Feedback {
- public:
-  std::unique_ptr<LoadingCard> showLoading(QWidget* context, const QString& title,
-                                           const QString& subtitle) override;
-  void showErrorMessage(QWidget* context, const QString& message) override;
-};
+// The feedback of a state holder that is given none. The UI kit lies above the state holder, so
+// it hands its own over when it is installed (installUiKit); before that there is none and
+// asking for it is a programming error (std::logic_error).
+using FeedbackFactory = std::function<std::shared_ptr<Feedback>()>;
+void setDefaultFeedbackFactory(FeedbackFactory factory);
+std::shared_ptr<Feedback> makeDefaultFeedback();
 
 // Keeps what would have been shown, in order, as lines of the log:
 //   "loading:<title>|<subtitle>", "closed:<title>", "toast:<message>".

@@ -63,7 +63,7 @@ TaskProviderBase::TaskProviderBase(std::shared_ptr<Feedback> feedback, QObject* 
       statsReceivePort(ProgressReceivePort::create()),
       statusReceivePort(StatusReceivePort::create()),
       _worker(new RunTaskWorker()),
-      _feedback(feedback ? std::move(feedback) : std::make_shared<WidgetFeedback>()) {
+      _feedback(feedback ? std::move(feedback) : makeDefaultFeedback()) {
   runUnawaited(init());
   startListening();
 }

@@ -7,7 +7,6 @@
 
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
-#include "widgets/app_style.h"
 
 AppThemeProvider::AppThemeProvider(QObject* parent)
     : AppThemeProvider(Cache::settingsBox().get(QStringLiteral("apptheme")), parent) {}
@@ -15,14 +14,7 @@ AppThemeProvider::AppThemeProvider(QObject* parent)
 AppThemeProvider::AppThemeProvider(const QVariant& storedTheme, QObject* parent)
     : QObject(parent), _colorSet(&colorSetFor(storedTheme)) {}
 
-const Fh& AppThemeProvider::colorSetFor(const QVariant& storedTheme) {
-  if (!storedTheme.isValid() || storedTheme.isNull()) return Fh::darkSet();
-  // Only the exact text "dark" is dark; "Dark", "light" and values that are not text are light.
-  if (storedTheme.typeId() == QMetaType::QString && storedTheme.toString() == QLatin1String("dark")) {
-    return Fh::darkSet();
-  }
-  return Fh::lightSet();
-}
+const Fh& AppThemeProvider::colorSetFor(const QVariant& storedTheme) { return Fh::forStoredTheme(storedTheme); }
 
 void AppThemeProvider::toggleTheme() {
   _colorSet = _colorSet->isDark() ? &Fh::lightSet() : &Fh::darkSet();
@@ -45,7 +37,6 @@ ThemeProvider::ThemeProvider(const Fh& colorSet, QWidget* child, QWidget* parent
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  AppStyle::install();
   applyTheme();
   if (child) setChild(child);
 }
@@ -103,6 +94,14 @@ const Fh& ThemeProvider::of(const QWidget* context) {
   if (context && context != provider) provider->registerDependant(context);
   return provider->colorSet();
 }
+
+// ---- The colour set's lookups from a view (declared with Fh) ----
+
+ThemeData Fh::getThemeData(const QWidget* context) const { return ThemeProvider::of(context).themeData(); }
+
+QColor Fh::windowColor(const QWidget* context) { return withOpacity(ThemeProvider::of(context).window, 0.8); }
+
+QColor Fh::getBgColor(const QWidget* context) { return ThemeProvider::of(context).background; }
 
 QEvent::Type ThemeProvider::themeChangedEventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -5,10 +5,8 @@
 #include <stdexcept>
 
 #include <QRegularExpression>
-#include <QSizePolicy>
 #include <QStringList>
 #include <QUuid>
-#include <QWidget>
 
 namespace DurationExtension {
 
@@ -187,21 +185,3 @@ QString colorToHex(const QColor& colour) {
 }
 
 QString createUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-namespace SizeBox {
-
-QWidget* w(double width, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  box->setFixedWidth(qRound(width));
-  box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
-  return box;
-}
-
-QWidget* h(double height, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  box->setFixedHeight(qRound(height));
-  box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-  return box;
-}
-
-}  // namespace SizeBox

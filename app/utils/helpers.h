@@ -9,7 +9,6 @@
 #include <QSizeF>
 #include <QString>
 
-class QWidget;
 
 // Small pure helpers shared by views and command builders: duration texts, byte sizes, a few
 // size computations and colour <-> hex text. Durations are signed counts of microseconds.
@@ -75,11 +74,3 @@ QString colorToHex(const QColor& colour);
 
 // A new random identifier (UUID version 4) as lower-case text without braces.
 QString createUuidV4();
-
-// Fixed gaps for rows and columns of a layout.
-namespace SizeBox {
-
-QWidget* w(double width, QWidget* parent = nullptr);
-QWidget* h(double height, QWidget* parent = nullptr);
-
-}  // namespace SizeBox

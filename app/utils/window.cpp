@@ -1,7 +1,9 @@
 #include "utils/window.h"
 
-#include "engine/engine_effect_view.h"
-#include "providers/theme_provider.h"
+#include <QVariant>
+
+#include "engine/compositor.h"
+#include "theme.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/window_manager.h"
@@ -46,7 +48,7 @@ QCoro::Task<void> toTrimEditorSize() { co_await toSize(kTrimEditorWindowSize); }
 QCoro::Task<void> toVideoEditorSize() { co_await toSize(kVideoEditorWindowSize); }
 
 QCoro::Task<void> setWindowEffects() {
-  const Fh& set = AppThemeProvider::colorSetFor(Cache::settingsBox().get(QStringLiteral("apptheme")));
+  const Fh& set = Fh::forStoredTheme(Cache::settingsBox().get(QStringLiteral("apptheme")));
   QCoro::Task<void> applied = setWindowEffects(set.window);
   co_await applied;
 }
@@ -55,7 +57,7 @@ QCoro::Task<void> setWindowEffects(QColor windowColor) {
   // The host decides between translucent and opaque: only it knows whether a compositor runs.
   QCoro::Task<void> applied = WindowManager::setTranslucentEffect(windowColor);
   co_await applied;
-  setWindowIsTranslucent(EngineEffectView::compositorActive());
+  setWindowIsTranslucent(compositorActive());
 }
 
 bool windowIsTranslucent() { return translucentWindow(); }

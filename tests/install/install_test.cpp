@@ -132,6 +132,8 @@ Outcome InstallTest::installed;
 
 TEST_F(InstallTest, PutsTheProgramItsLibrariesTheEntryAndTheIconsInPlace) {
   QStringList expected = {"lib/tervik/Tervik",     "lib/tervik/libApp.so",
+                          "lib/tervik/libtervik_screens.so", "lib/tervik/libtervik_widgets.so",
+                          "lib/tervik/libtervik_state.so", "lib/tervik/libtervik_core.so",
                           "lib/tervik/libengine.so", "lib/tervik/libostrel.so",
                           "bin/tervik",             "share/applications/tervik.desktop",
                           "share/icons/hicolor/scalable/apps/tervik.svg"};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "records/probe_json.h"
+#include "widgets/size_box.h"
 
 using namespace std::chrono;
 using DurationExtension::fmt;

@@ -22,7 +22,7 @@
 #include "shell/shell_test_support.h"
 #include "tervik_app.h"
 #include "widgets/my_back_button.h"
-#include "widgets/output_sidebar_item.h"
+#include "screens/home/output_sidebar_item.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/sidebar_item.h"
 #include "widgets/toast.h"

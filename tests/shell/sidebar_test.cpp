@@ -9,7 +9,7 @@
 #include "shell/shell_test_support.h"
 #include "tervik_app.h"
 #include "utils/task_helper/statistics.h"
-#include "widgets/output_sidebar_item.h"
+#include "screens/home/output_sidebar_item.h"
 #include "widgets/sidebar_item.h"
 
 namespace {

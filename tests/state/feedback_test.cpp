@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "providers/feedback.h"
+#include "widgets/widget_feedback.h"
 #include "widgets/loading_notification.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/toast.h"

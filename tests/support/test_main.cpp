@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "register_screens.h"
+#include "app_components.h"
 
 // Every test process gets its own HOME and data folders, so no test reads or writes the
 // developer's real settings, history or thumbnails.
@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
 
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  registerScreens();
+  installAppComponents();
   return RUN_ALL_TESTS();
 }

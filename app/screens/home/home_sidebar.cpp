@@ -7,8 +7,8 @@
 
 #include "providers/task_base.h"
 #include "screens/home/home_navigation.h"
+#include "screens/home/output_sidebar_item.h"
 #include "widgets/my_back_button.h"
-#include "widgets/output_sidebar_item.h"
 #include "widgets/sidebar_item.h"
 #include "widgets/text_label.h"
 

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "screens/app_shell.h"
 #include "screens/home/shell_button.h"
-#include "tervik_app.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/dialog_box.h"
 #include "widgets/text_label.h"
@@ -12,7 +12,7 @@
 namespace {
 
 QCoro::Task<void> insertPathsAgain(QPointer<PathAlert> alert) {
-  QCoro::Task<void> resetup = TervikApp::setupAgain(alert);
+  QCoro::Task<void> resetup = AppShell::setupAgain(alert);
   co_await resetup;
   if (alert) closeDialog(alert);
 }

@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "models/app_database.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/cache/settings_box.h"
@@ -16,7 +16,13 @@ namespace {
 
 // Set once by init and kept for the whole run: the store is never closed at exit.
 BoxStorageImplementation* settingsStore = nullptr;
-AppDatabase* appDatabase = nullptr;
+// A shared pointer: the database's type is not known here, its deleter comes with it.
+std::shared_ptr<AppDatabase>* appDatabase = nullptr;
+
+Cache::DatabaseOpener& databaseOpener() {
+  static Cache::DatabaseOpener opener;
+  return opener;
+}
 
 }  // namespace
 
@@ -25,19 +31,18 @@ QString Cache::dataFolder() {
   return QDir(QDir(appSupport).filePath(QStringLiteral("Tervik"))).filePath(QStringLiteral("data"));
 }
 
+void Cache::setDatabaseOpener(DatabaseOpener opener) { databaseOpener() = std::move(opener); }
+
 QCoro::Task<void> Cache::init() {
+  if (!databaseOpener()) throw std::logic_error("Cache.init ran before the database opener was set");
   const QString folder = dataFolder();
   if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
     throw std::runtime_error(("The data folder \"" + folder + "\" cannot be created.").toStdString());
   }
-  auto database = std::make_unique<AppDatabase>(AppDatabase::_openConnection(folder));
-  // A stored history is checked now, as the settings file is: a damaged one stops the start
-  // with its own message instead of showing an empty history. A missing one is made by the
-  // first statement.
-  if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("output_files.sqlite")))) {
-    QCoro::Task<void> opened = database->open();
-    co_await std::move(opened);
-  }
+  // A stored history is checked now, as the settings file is (see AppDatabase::openIn).
+  QCoro::Task<std::shared_ptr<AppDatabase>> opening = databaseOpener()(folder);
+  std::shared_ptr<AppDatabase> opened = co_await std::move(opening);
+  auto database = std::make_unique<std::shared_ptr<AppDatabase>>(std::move(opened));
   auto box = std::make_unique<BoxStorageImplementation>(
       std::make_shared<SettingsBox>(SettingsBox::open(folder, QStringLiteral("settingsBox"))));
   appDatabase = database.release();
@@ -51,7 +56,7 @@ BoxStorageImplementation& Cache::settingsBox() {
 
 AppDatabase& Cache::database() {
   if (!appDatabase) throw std::logic_error("Cache.database was read before Cache.init finished");
-  return *appDatabase;
+  return **appDatabase;
 }
 
 RefreshNotifier& Cache::refreshNotifier() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +16,12 @@ class RefreshNotifier;
 class Cache {
  public:
   Cache() = delete;
+
+  // How `init` makes the database of the data folder (AppDatabase::openIn). The database is a
+  // store of records, above this helper in the layering, so whoever starts the run hands the
+  // opener over first (installAppComponents); `init` fails with std::logic_error without one.
+  using DatabaseOpener = std::function<QCoro::Task<std::shared_ptr<AppDatabase>>(QString dataFolder)>;
+  static void setDatabaseOpener(DatabaseOpener opener);
 
   // Creates "<app-support>/Tervik/data" with every missing parent, makes the database object
   // and opens the box "settingsBox". An existing database file is opened and checked now; a

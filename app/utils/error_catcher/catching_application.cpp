@@ -36,12 +36,6 @@ QString describe(QObject* receiver, QEvent* event) {
 
 }  // namespace
 
-CatchingApplication::CatchingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool CatchingApplication::notify(QObject* receiver, QEvent* event) {
-  return notifyGuarded(receiver, event, [&] { return QApplication::notify(receiver, event); });
-}
-
 bool CatchingApplication::notifyGuarded(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
   try {
     return deliver();

@@ -2,24 +2,19 @@
 
 #include <functional>
 
-#include <QApplication>
-
 class QEvent;
 class QObject;
 
-// The application object whose event delivery hands uncaught exceptions of event handlers to the
-// thread's ErrorCatcher instead of ending the program.
-class CatchingApplication : public QApplication {
-  Q_OBJECT
-
+// The event delivery that hands uncaught exceptions of event handlers to the thread's
+// ErrorCatcher instead of ending the program. The host's application object runs every
+// delivery through it once the App installs it (EngineApplication::setNotifyHook), so this
+// layer needs no application class of its own.
+class CatchingApplication {
  public:
-  CatchingApplication(int& argc, char** argv);
-
-  bool notify(QObject* receiver, QEvent* event) override;
+  CatchingApplication() = delete;
 
   // Runs `deliver` (the normal delivery of `event` to `receiver`) and reports what it throws:
   // errors while drawing or laying out views as "ui", all others as "other". Answers the
-  // delivery's result, or false when it threw. For application classes that cannot derive
-  // from this one.
+  // delivery's result, or false when it threw.
   static bool notifyGuarded(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
 };

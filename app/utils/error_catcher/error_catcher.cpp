@@ -71,8 +71,9 @@ void ErrorCatcher::resetForTesting() { threadCatcher.reset(new ErrorCatcher()); 
 void ErrorCatcher::startApp(bool sendReport, std::shared_ptr<ErrorHandler> handler,
                             const std::function<void()>& runApp) {
   runUnawaited(initCatcher(std::move(handler), sendReport));
-  // The hooks: uncaught exceptions of event handlers reach notifyGuarded through
-  // CatchingApplication, and unawaited work reaches reportException through runUnawaited.
+  // The hooks: uncaught exceptions of event handlers reach CatchingApplication::notifyGuarded
+  // through the application object's delivery hook, and unawaited work reaches reportException
+  // through runUnawaited.
   if (runApp) runApp();
 }
 

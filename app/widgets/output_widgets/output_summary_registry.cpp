@@ -30,7 +30,3 @@ QWidget* OutputSummaryRegistry::build(const OutputFile& outputFile, bool pending
   empty->setFixedHeight(0);
   return empty;
 }
-
-OutputSummaryRegistrar::OutputSummaryRegistrar(TaskFrom from, OutputSummaryRegistry::SummaryFactory factory) {
-  OutputSummaryRegistry::instance().registerSummary(from, std::move(factory));
-}

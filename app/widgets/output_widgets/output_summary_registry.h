@@ -12,15 +12,14 @@ class QWidget;
 // registers the summary view it specifies (the compressor its CompressorSubtitle, the audio
 // converter its AudioCoverterSubtitle, ...); the row only asks this registry.
 //
-// How a tool joins, once, before its first row is built; a static registrar in the tool's own
-// source is the usual way:
+// A tool's folder registers its summary in its registration function (for the video tools
+// registerVideoTools in app/screens/video/register_video_tools.cpp), which registerScreens()
+// calls once before the first row is built:
 //
-//   namespace {
-//   const OutputSummaryRegistrar kSummary(TaskFrom::videoCompressor,
+//   OutputSummaryRegistry::instance().registerSummary(TaskFrom::videoCompressor,
 //       [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {
 //         return new CompressorSubtitle(file, pending, parent);
 //       });
-//   }  // namespace
 //
 // `pending` is true unless the task succeeded. The factory builds a new view on every call
 // (rows are rebuilt whenever their list is); the row owns it. `TaskFrom::all`, and any origin
@@ -44,10 +43,4 @@ class OutputSummaryRegistry {
   OutputSummaryRegistry() = default;
 
   std::map<TaskFrom, SummaryFactory> _factories;
-};
-
-// Registers a summary when it is constructed (for a static object in a tool's source).
-class OutputSummaryRegistrar {
- public:
-  OutputSummaryRegistrar(TaskFrom from, OutputSummaryRegistry::SummaryFactory factory);
 };

@@ -1,4 +1,4 @@
-#include "widgets/output_sidebar_item.h"
+#include "screens/home/output_sidebar_item.h"
 
 #include <algorithm>
 #include <cmath>
