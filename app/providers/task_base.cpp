@@ -25,6 +25,7 @@
 #include "models/get_options.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
+#include "providers/queue_refused.h"
 #include "providers/screen_registry.h"
 #include "providers/tool_tasks.h"
 #include "utils/cache/box_storage_implementation.h"
@@ -372,13 +373,21 @@ QCoro::Task<void> TaskProviderBase::addToQueueWrapper(std::function<QCoro::Task<
   const std::unique_ptr<LoadingCard> card =
       shown->showLoading(view.data(), QStringLiteral("Preparing..."), QStringLiteral("Adding Files to the queue..."));
   std::exception_ptr failure;
+  QString refusal;
   try {
     co_await step();
     co_await pauseFor(500ms);
     card->close();
     if (alive(self) && onDone) onDone();
+  } catch (const QueueRefused& refused) {
+    refusal = refused.message();
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (!refusal.isEmpty()) {
+    card->close();
+    shown->showErrorMessage(view.data(), refusal);
+    co_return;
   }
   if (!failure) co_return;
   card->close();

@@ -12,6 +12,8 @@
 #include "providers/mixins/video_editor_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/mixins/video_mixins/video_merger_tasks.h"
+#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace {
@@ -43,6 +45,8 @@ void TaskProvider::installStandardTools() {
     if (!editor) throw std::runtime_error("The video editor's export is not installed");
     return editor->vpAddToQueue(std::move(project), context);
   });
+  setTool(std::make_unique<VideoMergerTasks>(*this));
+  setTool(std::make_unique<VideoResizerTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

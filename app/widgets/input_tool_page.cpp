@@ -197,7 +197,7 @@ void InputToolPage::rebuild() {
   params.options = buildOptions();
   params.header = _header;
   params.list = syncList();
-  params.actionDisabled = false;
+  params.actionDisabled = actionDisabled();
   _page->setParams(std::move(params));
 }
 
@@ -376,6 +376,7 @@ QWidget* InputToolPageOf<Input>::syncList() {
     if (TaskProvider* state = provider()) state->notify({file->id, screenId});
   };
   list.hasOptions = [this](const File& file) { return hasOptions(*file); };
+  adjustList(list);
   if (_list) {
     _list->setParams(std::move(list));
   } else {

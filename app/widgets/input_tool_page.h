@@ -74,10 +74,13 @@ class InputToolPage : public QWidget {
   virtual int selectedCount() = 0;
   // The list with new parameters (made at the first call).
   virtual QWidget* syncList() = 0;
+  // Whether the action button is drawn disabled (the merger's below two inputs).
+  virtual bool actionDisabled() const { return false; }
+  // "File location:" and the folder picker; a tool may add its own controls to the row.
+  virtual QWidget* locationRow();
 
  private:
   QList<QWidget*> buildOptions();
-  QWidget* locationRow();
 
   const ToolInfo* _tool;
   QPointer<TaskProvider> _provider;
@@ -132,6 +135,8 @@ class InputToolPageOf : public InputToolPage {
   virtual QWidget* createTrimEditor(const File&, Duration /*start*/, Duration /*end*/, OnTrimmed) { return nullptr; }
   virtual bool trimAvailable() const { return false; }
   virtual QString trimUnavailableText() const { return {}; }
+  // A tool whose list departs from the frame's (the merger's reordering) changes it here.
+  virtual void adjustList(typename FileList::Params&) {}
 
   int inputCount() const override;
   int selectedCount() override;
@@ -186,7 +191,10 @@ class OptionsToolPage : public Base {
   void setDeleteOriginal(bool value) override {
     if (Tasks* state = tasks()) state->defaults.deleteOriginalFile = value;
   }
-  void clearOptions(Input& input) override { (input.*_record).clearOptions(); }
+  void clearOptions(Input& input) override {
+    // A record without a per-file reset (the merger's) has nothing to clear.
+    if constexpr (requires(Options& options) { options.clearOptions(); }) (input.*_record).clearOptions();
+  }
   bool hasTrim() const override { return kTrims; }
   typename Base::TrimFields trimOf(Input& input) override {
     if constexpr (kTrims) {

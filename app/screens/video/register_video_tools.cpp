@@ -3,9 +3,13 @@
 #include "providers/screen_registry.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_coverter.h"
+#include "screens/video/video_merger.h"
+#include "screens/video/video_resizer.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
 #include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/merger_subtitle.h"
 #include "widgets/output_widgets/output_summary_registry.h"
+#include "widgets/output_widgets/resizer_subtitle.h"
 
 namespace {
 
@@ -30,4 +34,8 @@ void registerVideoTools() {
   registerSummary<CoverterSubtitle>(TaskFrom::videoConverter);
   registerPage<VideoCompressor>("videoCompressor");
   registerSummary<CompressorSubtitle>(TaskFrom::videoCompressor);
+  registerPage<VideoMerger>("videoMerger");
+  registerSummary<MergerSubtitle>(TaskFrom::videoMerger);
+  registerPage<VideoResizer>("videoResizer");
+  registerSummary<ResizerSubtitle>(TaskFrom::videoResizer);
 }
