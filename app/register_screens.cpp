@@ -1,6 +1,7 @@
 #include "register_screens.h"
 
 #include "providers/screen_registry.h"
+#include "screens/audio/register_audio_tools.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
 #include "screens/video/register_video_tools.h"
@@ -14,4 +15,5 @@ void registerScreens() {
   registerViewers();
   registerVideoTools();
   registerVideoEditor();
+  registerAudioTools();
 }

@@ -1,5 +1,6 @@
 #include "models/audio_metadata_options.h"
 
+#include <initializer_list>
 #include <string>
 #include <tuple>
 
@@ -56,48 +57,84 @@ std::vector<std::pair<QString, QString>> AudioMetadataOptions::allProps() const 
   add("album", album);
   add("album_artist", albumArtist);
   add("genre", genre);
-  add("year", year);
-  add("TCM", tcm);
+  // The standard names, which players read as year and composer (ID3 TDRC and TCOM, the
+  // Vorbis comments DATE and COMPOSER, the MP4 atoms).
+  add("date", year);
+  add("composer", tcm);
   add("comment", comment);
   if (track && totalTrackNo) props.emplace_back(QStringLiteral("track"), *track + QLatin1Char('/') + *totalTrackNo);
   if (tpaDiskNo && tpaTotalDisks) {
-    props.emplace_back(QStringLiteral("TPA"), *tpaDiskNo + QLatin1Char('/') + *tpaTotalDisks);
+    props.emplace_back(QStringLiteral("disc"), *tpaDiskNo + QLatin1Char('/') + *tpaTotalDisks);
   }
   return props;
 }
 
 namespace {
 
-std::optional<QString> tagText(const Json& tags, const char* key) {
+std::optional<QString> tagValue(const Json& tags, const char* key) {
   if (!tags.is_object()) return std::nullopt;
-  const auto found = tags.find(key);
-  if (found == tags.end()) return std::nullopt;
-  if (found->is_string()) return QString::fromStdString(found->get<std::string>());
-  if (found->is_number()) return QString::fromStdString(found->dump());
+  // Containers keep the case their tagger used ("TITLE" in many FLAC files).
+  for (auto it = tags.begin(); it != tags.end(); ++it) {
+    if (QString::fromStdString(it.key()).compare(QLatin1String(key), Qt::CaseInsensitive) != 0) continue;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number()) return QString::fromStdString(it->dump());
+  }
   return std::nullopt;
 }
 
-// "3/12" -> "3" and "12"; "3" -> "3" and nothing.
-std::pair<std::optional<QString>, std::optional<QString>> splitAtSlash(const std::optional<QString>& tag) {
+// The file's tags: the container's, then the first audio stream's (Ogg and Opus keep their
+// comments on the stream).
+class FileTags {
+ public:
+  explicit FileTags(const MediaInformation& info) : _format(info.fileFormatInfo.tags) {
+    if (const AudioStream* audio = info.firstAudioStream()) _stream = &audio->tags;
+  }
+
+  // The first of `keys` the file has.
+  std::optional<QString> find(std::initializer_list<const char*> keys) const {
+    for (const char* key : keys) {
+      if (auto value = tagValue(_format, key)) return value;
+      if (_stream) {
+        if (auto value = tagValue(*_stream, key)) return value;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const Json& _format;
+  const Json* _stream = nullptr;
+};
+
+// "3/12" -> "3" and "12"; "3" -> "3" and the separate total, when the file has one.
+std::pair<std::optional<QString>, std::optional<QString>> splitAtSlash(const std::optional<QString>& tag,
+                                                                      const std::optional<QString>& total) {
   if (!tag) return {std::nullopt, std::nullopt};
   const QStringList parts = tag->split(QLatin1Char('/'));
-  return {parts.value(0), parts.size() > 1 ? std::optional<QString>(parts[1]) : std::nullopt};
+  return {parts.value(0), parts.size() > 1 ? std::optional<QString>(parts[1]) : total};
 }
 
 }  // namespace
 
+// The tags by their standard names (the older custom names as a fallback), from the container
+// or, for Ogg and Opus, the audio stream; the title is the file's base name only when the file
+// has none.
 AudioMetadataOptions AudioMetadataOptions::fromProbe(const MediaInformation& info, const QString& path) {
-  const Json& tags = info.fileFormatInfo.tags;
+  const FileTags tags(info);
   AudioMetadataOptions options;
-  options.title = QFileInfo(path).completeBaseName();
-  options.artist = tagText(tags, "artist");
-  options.album = tagText(tags, "album");
-  options.albumArtist = tagText(tags, "album_artist");
-  options.genre = tagText(tags, "genre");
-  options.year = tagText(tags, "year");
-  std::tie(options.track, options.totalTrackNo) = splitAtSlash(tagText(tags, "track"));
-  std::tie(options.tpaDiskNo, options.tpaTotalDisks) = splitAtSlash(tagText(tags, "TPA"));
-  options.tcm = tagText(tags, "TCM");
-  options.comment = tagText(tags, "comment");
+  // The file's own title; its name only when it has none, so that an untouched file keeps it.
+  options.title = tags.find({"title"}).value_or(QFileInfo(path).completeBaseName());
+  options.artist = tags.find({"artist"});
+  options.album = tags.find({"album"});
+  options.albumArtist = tags.find({"album_artist"});
+  options.genre = tags.find({"genre"});
+  // The standard names first; the custom ones earlier versions wrote, after them.
+  options.year = tags.find({"date", "year"});
+  std::tie(options.track, options.totalTrackNo) =
+      splitAtSlash(tags.find({"track"}), tags.find({"tracktotal", "totaltracks"}));
+  std::tie(options.tpaDiskNo, options.tpaTotalDisks) =
+      splitAtSlash(tags.find({"disc", "TPA"}), tags.find({"disctotal", "totaldiscs"}));
+  options.tcm = tags.find({"composer", "TCM"});
+  options.comment = tags.find({"comment"});
   return options;
 }

@@ -170,7 +170,8 @@ std::vector<ToolInfo> makeCatalogue() {
        {{kVideoTools, 8, "Videos Playground", "Crop, trim, merge clips with super ease.", code(58316)}});
   // The four audio tools share one rebuild key.
   add(TaskFrom::audioConverter, "audioConverter", "audioConverter", InputKind::audio, OutputKind::audio,
-       "Audio converter", "Transform your Audio files to different formats", {}, {}, "Processing...",
+       "Audio converter", "Transform your Audio files to different formats", "Convert all", "Convert Selected (",
+       "Processing...",
        {{kAudioSection, kAudioTools, 0, "Converter", kConverterIcon}},
        {{kAudioTools, 0, "Convertor", "Transform your audio files to different formats", kConverterIcon}});
   add(TaskFrom::audioMerger, "audioMerger", "audioConverter", InputKind::audio, OutputKind::audio, "Audio Merger",
@@ -182,7 +183,7 @@ std::vector<ToolInfo> makeCatalogue() {
        {{kAudioSection, kAudioTools, 3, "Waveform video", code(63563)}},
        {{kAudioTools, 2, "Waveform video", "Create a video from your audio files", code(59475)}});
   add(TaskFrom::audioMetadata, "audioMetadata", "audioConverter", InputKind::audio, OutputKind::audio,
-       "Audio Metadata", "Edit and update audio file metadata", {}, {}, "Processing...",
+       "Audio Metadata", "Edit and update audio file metadata", "Start all", "Start Selected (", "Processing...",
        {{kAudioSection, kAudioTools, 4, "Metadata", code(62271)}},
        {{kAudioTools, 3, "Audio Metadata", "Extract metadata from your audio files", code(62271)}});
   add(TaskFrom::imageResizer, "imageResizer", {}, InputKind::image, OutputKind::image, "Image Resizer",

@@ -358,6 +358,13 @@ void TaskProviderBase::renameFile(OutputFile& file) {
     const int error = errno;
     reportText(QStringLiteral("The tagged file %1 could not replace %2: %3")
                    .arg(source, file.inputPath, QString::fromLocal8Bit(std::strerror(error))));
+    // The user learns where the new tags are: the input is untouched, the new file beside it.
+    QWidget* context = nullptr;
+    for (auto it = scopes().constBegin(); it != scopes().constEnd(); ++it) {
+      if (it->data() == this) context = const_cast<QWidget*>(it.key());
+    }
+    feedback().showErrorMessage(context, QStringLiteral("%1 could not be replaced; the new tags are in %2")
+                                             .arg(QFileInfo(file.inputPath).fileName(), QFileInfo(source).fileName()));
     return;
   }
   file.outputPath = file.inputPath;

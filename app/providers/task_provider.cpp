@@ -10,6 +10,9 @@
 #include "arun_tasks/run_task_worker.h"
 #include "providers/feedback.h"
 #include "providers/mixins/video_editor_tasks.h"
+#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
+#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
+#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/video_merger_tasks.h"
@@ -47,6 +50,9 @@ void TaskProvider::installStandardTools() {
   });
   setTool(std::make_unique<VideoMergerTasks>(*this));
   setTool(std::make_unique<VideoResizerTasks>(*this));
+  setTool(std::make_unique<AudioConverterTasks>(*this));
+  setTool(std::make_unique<AudioMergerTasks>(*this));
+  setTool(std::make_unique<AudioMetadataTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

@@ -150,6 +150,7 @@ QWidget* InputToolPage::locationRow() {
 
 QList<QWidget*> InputToolPage::buildOptions() {
   QList<QWidget*> rows = buildOptionRows();
+  if (!hasOutputOptions()) return rows;
   rows << locationRow();
   auto* closing = new QWidget;
   closing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

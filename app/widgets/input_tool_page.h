@@ -67,6 +67,9 @@ class InputToolPage : public QWidget {
   virtual bool hasTool() const = 0;
   // The tool's rows above "File location:".
   virtual QList<QWidget*> buildOptionRows() = 0;
+  // Whether the page has "File location:", the delete-original switch and the divider (a tool
+  // that rewrites its inputs in place has none).
+  virtual bool hasOutputOptions() const { return true; }
   // The tool-wide delete-original choice (the page notifies after a write).
   virtual bool deleteOriginal() const = 0;
   virtual void setDeleteOriginal(bool value) = 0;

@@ -347,11 +347,11 @@ TEST(AudioMetadataTags, AllPropsListsPresentTagsInOrderAndPairsOnlyWhenBothAreSe
                                    {"album", "Al"},
                                    {"album_artist", "AA"},
                                    {"genre", "G"},
-                                   {"year", "2024"},
-                                   {"TCM", "C"},
+                                   {"date", "2024"},
+                                   {"composer", "C"},
                                    {"comment", "Co"},
                                    {"track", "3/12"},
-                                   {"TPA", "1/2"}}));
+                                   {"disc", "1/2"}}));
 }
 
 TEST(AudioWaveformOptionsJson, BackgroundPictureRoundTrips) {

@@ -1,0 +1,158 @@
+#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "arun_tasks/run_task_args.h"
+#include "models/output_file.h"
+#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
+#include "providers/mixins/queue_batch.h"
+#include "providers/mixins/video_mixins/video_tool_frame.h"
+#include "utils/task_helper/media_information.h"
+
+namespace {
+
+AudioMergerOptions mergerDefaults() {
+  AudioMergerOptions options;
+  options.format = QStringLiteral("mp3");
+  options.outputPath = QStringLiteral("Same as first input");
+  options.sampleRate = QStringLiteral("copy");
+  options.bitrate = QStringLiteral("copy");
+  options.deleteOriginalFile = false;
+  return options;
+}
+
+long long wholeOrZero(const std::optional<std::int64_t>& value) { return value.value_or(0); }
+
+}  // namespace
+
+AudioMergerTasks::AudioMergerTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, mergerDefaults()) {}
+
+AudioMergerOptions AudioMergerTasks::resolve(const InputAudio& first) const {
+  const AudioMergerOptions& own = first.audioMergerOptions;
+  AudioMergerOptions resolved;
+  resolved.format = own.format.value_or(*defaults.format);
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
+  resolved.sampleRate = own.sampleRate.value_or(*defaults.sampleRate);
+  resolved.bitrate = own.bitrate.value_or(*defaults.bitrate);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  return resolved;
+}
+
+QCoro::Task<void> AudioMergerTasks::queueInputs(InputList inputs) {
+  if (inputs.isEmpty()) co_return;
+  QList<PlannedTask> plans{planMerge(inputs)};
+  QCoro::Task<void> queued = queuePlanned(std::move(plans));
+  co_await std::move(queued);
+}
+
+PlannedTask AudioMergerTasks::plan(const std::shared_ptr<InputAudio>& input) const { return planMerge({input}); }
+
+PlannedTask AudioMergerTasks::planMerge(const InputList& inputs) const {
+  const AudioMergerOptions resolved = resolve(*inputs.front());
+  const QString format = *resolved.format;
+  OutputPathOptions naming;
+  naming.selectedFormat = AudioEncoderRules::extensionFor(format);
+  naming.rename = QStringLiteral("merged_file");
+  const std::shared_ptr<InputAudio> first = inputs.front();
+  return {first->path, *resolved.outputPath, naming, [inputs, resolved, format](QueueBatch& batch, const QString& out) {
+            const std::chrono::microseconds total = totalDuration(inputs);
+            const QStringList args =
+                _getFFmpegCommand(inputs, out, *resolved.sampleRate, *resolved.bitrate, total, format);
+            const std::shared_ptr<InputAudio>& head = inputs.front();
+            OutputFile record(kFrom, head->mediaInformation, head->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.thumbnailPath = head->coverPath;
+            std::vector<AudioMergerOptions> entries;
+            QStringList paths;
+            QStringList ids;
+            for (const auto& input : inputs) {
+              AudioMergerOptions entry = resolved;
+              entry.start = input->audioMergerOptions.start;
+              entry.end = input->audioMergerOptions.end;
+              entry.inputPath = input->path;
+              entry.inputInfo = input->mediaInformation;
+              entries.push_back(std::move(entry));
+              paths << input->path;
+              ids << input->id;
+            }
+            record.audioMergerOptions = std::move(entries);
+            batch.add(std::move(record), {RunTaskArgs(args, total, out)}, paths, *resolved.deleteOriginalFile, ids);
+          }};
+}
+
+QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const QString& outputPath,
+                                                const QString& sampleRate, const QString& bitrate,
+                                                std::chrono::microseconds total, const QString& format) {
+  QStringList args;
+  QString graph;
+  for (int i = 0; i < inputs.size(); ++i) {
+    const InputAudio& input = *inputs[i];
+    const AudioMergerOptions& own = input.audioMergerOptions;
+    if (own.start) args << VideoToolFrame::trimInputArguments(own.start, own.end);
+    args << QStringLiteral("-i") << input.path;
+    graph += QStringLiteral("[%1:a]").arg(i);
+  }
+  graph += QStringLiteral("concat=n=%1:v=0:a=1[outa]").arg(inputs.size());
+  args << QStringLiteral("-filter_complex") << graph;
+  args << QStringLiteral("-map") << QStringLiteral("[outa]");
+  args << AudioEncoderRules::encoderArguments(format);
+
+  const QString rateKey = format.isEmpty() ? sampleRate : AudioEncoderRules::offeredSampleRateKey(format, sampleRate);
+  const long long wishedRate = rateKey == QLatin1String("copy") ? highestSampleRate(inputs) : rateKey.toLongLong();
+  const long long wishedKbps = bitrate == QLatin1String("copy") ? highestBitrateKbps(inputs) : bitrate.toLongLong();
+  std::optional<long long> rate = wishedRate;
+  std::optional<long long> kbps = wishedKbps;
+  if (!format.isEmpty()) {
+    // No input told its rate: ffmpeg keeps what the graph gives rather than failing on 0.
+    if (wishedRate <= 0) rate.reset();
+    if (rate) rate = AudioEncoderRules::suitedSampleRate(format, static_cast<int>(*rate));
+    // The concat graph gives the output the first input's channels.
+    const AudioStream* audio = inputs.isEmpty() ? nullptr : inputs.front()->mediaInformation.firstAudioStream();
+    const int channels = audio && audio->channels ? static_cast<int>(*audio->channels) : 2;
+    const int outputRate = static_cast<int>(rate.value_or(44100));
+    const std::optional<int> suited =
+        wishedKbps > 0 ? AudioEncoderRules::suitedBitrate(format, static_cast<int>(wishedKbps), outputRate, channels)
+                       : std::nullopt;
+    kbps = suited ? std::optional<long long>(*suited) : std::nullopt;
+  }
+  if (kbps) args << QStringLiteral("-b:a") << QString::number(*kbps) + QLatin1Char('k');
+  if (rate) args << QStringLiteral("-ar") << QString::number(*rate);
+  if (AudioEncoderRules::isExperimental(format)) args << QStringLiteral("-strict") << QStringLiteral("-2");
+  args << QStringLiteral("-t") << VideoToolFrame::trimLengthText(std::chrono::microseconds(0), total);
+  args << outputPath;
+  return args;
+}
+
+long long AudioMergerTasks::highestBitrateKbps(const InputList& inputs) {
+  long long highest = 0;
+  for (const auto& input : inputs) highest = std::max(highest, wholeOrZero(input->mediaInformation.bitrate()));
+  return highest / 1000;
+}
+
+long long AudioMergerTasks::highestSampleRate(const InputList& inputs) {
+  long long highest = 0;
+  for (const auto& input : inputs) highest = std::max(highest, wholeOrZero(input->mediaInformation.sampleRate()));
+  return highest;
+}
+
+std::chrono::microseconds AudioMergerTasks::totalDuration(const InputList& inputs) {
+  std::chrono::microseconds total(0);
+  for (const auto& input : inputs) {
+    const AudioMergerOptions& own = input->audioMergerOptions;
+    total += QueueBatch::expectedDuration(input->mediaInformation, own.start, own.end);
+  }
+  return total;
+}
+
+AudioMergerTasks::InputList AudioMergerTasks::reordered(InputList inputs, int oldIndex, int newIndex) {
+  if (oldIndex < 0 || oldIndex >= inputs.size()) return inputs;
+  const std::shared_ptr<InputAudio> moved = inputs.takeAt(oldIndex);
+  int target = newIndex > oldIndex ? newIndex - 1 : newIndex;
+  target = std::clamp(target, 0, static_cast<int>(inputs.size()));
+  inputs.insert(target, moved);
+  return inputs;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the audio tools' pages and their output summaries.
+void registerAudioTools();

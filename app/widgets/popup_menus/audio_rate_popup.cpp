@@ -1,0 +1,35 @@
+#include "widgets/popup_menus/audio_rate_popup.h"
+
+namespace {
+
+bool isCopy(const AudioRateEntry& row) { return row.value.toString() == QLatin1String("copy"); }
+
+}  // namespace
+
+AudioRatePopup::AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QString& value,
+                               std::function<void(const QString&)> onChanged, bool compact, bool forMerger,
+                               QWidget* parent)
+    : ValueMenu({.value = value,
+                 .faceText = nameOf(table, value, forMerger),
+                 .rows = rowsFor(table, forMerger),
+                 .onChanged = std::move(onChanged),
+                 .compact = compact,
+                 .faceSize = 13,
+                 .shownWhole = true},
+                parent) {}
+
+QString AudioRatePopup::nameOf(const ValueTable<AudioRateEntry>& table, const QString& value, bool forMerger) {
+  const AudioRateEntry* row = table.find(value);
+  if (!row) return value;
+  if (forMerger && isCopy(*row)) return QString::fromLatin1(kMergerCopyName);
+  return row->name;
+}
+
+QList<ValueMenu::Row> AudioRatePopup::rowsFor(const ValueTable<AudioRateEntry>& table, bool forMerger) {
+  return rowsOf(table, [forMerger](const QString&, const AudioRateEntry& row) {
+    if (forMerger && isCopy(row)) {
+      return Row{row.value.toString(), QString::fromLatin1(kMergerCopyName), QString::fromLatin1(kMergerCopySubtitle)};
+    }
+    return Row{row.value.toString(), row.name, row.subtitle};
+  });
+}

@@ -1,0 +1,158 @@
+#include "audio/audio_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "models/analytics.h"
+#include "providers/task_provider.h"
+#include "support/await_task.h"
+#include "support/media_fixtures.h"
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+
+namespace audio_test {
+
+QString tone(const QString& dir, const QString& name, int rate, int channels, double seconds,
+             const QStringList& extra) {
+  const QString path = QDir(dir).absoluteFilePath(name);
+  QStringList args{"-y",
+                   "-v",
+                   "error",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)};
+  args << "-ac" << QString::number(channels) << extra;
+  if (name.endsWith(".dts") || name.endsWith(".ogg"))
+    args << "-strict"
+         << "-2";
+  args << path;
+  if (!fixtures::runTool("/usr/bin/ffmpeg", args)) return {};
+  return path;
+}
+
+QString picture(const QString& dir, const QString& name) { return fixtures::stillImage(dir, name, QSize(64, 48)); }
+
+MediaInformation probe(const QString& path) {
+  QProcess p;
+  p.start("/usr/bin/ffprobe",
+          {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
+    return MediaInformation();
+  }
+  try {
+    return MediaInformation::fromJson(Json::parse(p.readAllStandardOutput().toStdString()));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "unreadable probe of " << path.toStdString() << ": " << error.what();
+    return MediaInformation();
+  }
+}
+
+std::shared_ptr<InputAudio> probedInput(const QString& path) { return std::make_shared<InputAudio>(probe(path), path); }
+
+std::shared_ptr<InputAudio> fakeInput(const QString& path, const QString& bitRate, const QString& sampleRate,
+                                      const QString& duration, int channels) {
+  MediaInformation info;
+  AudioStream audio;
+  audio.codec_name = "mp3";
+  audio.codec_type = "audio";
+  audio.sample_rate = sampleRate;
+  audio.channels = channels;
+  info.audioStreams[0] = audio;
+  info.fileFormatInfo.filename = path;
+  info.fileFormatInfo.format_name = "mp3";
+  if (!bitRate.isEmpty()) info.fileFormatInfo.bit_rate = bitRate;
+  if (!duration.isEmpty()) info.fileFormatInfo.duration = duration;
+  return std::make_shared<InputAudio>(info, path);
+}
+
+namespace {
+
+void addTags(const Json& tags, QMap<QString, QString>& into) {
+  if (!tags.is_object()) return;
+  for (auto it = tags.begin(); it != tags.end(); ++it) {
+    if (it->is_string())
+      into.insert(QString::fromStdString(it.key()).toLower(), QString::fromStdString(it->get<std::string>()));
+  }
+}
+
+}  // namespace
+
+AudioFacts audioFacts(const QString& path) {
+  AudioFacts facts;
+  const MediaInformation info = probe(path);
+  if (const AudioStream* audio = info.firstAudioStream()) {
+    facts.codec = audio->codec_name;
+    facts.sampleRate = audio->sample_rate.toInt();
+    facts.channels = static_cast<int>(audio->channels.value_or(0));
+    addTags(audio->tags, facts.tags);
+  }
+  addTags(info.fileFormatInfo.tags, facts.tags);
+  facts.duration = info.fileFormatInfo.duration.value_or("0").toDouble();
+  // An attached picture is a video stream to ffprobe; its disposition is not kept in the
+  // record, so ask once more.
+  QProcess p;
+  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries",
+                               "stream_disposition=attached_pic", "-of", "csv=p=0", path});
+  p.waitForFinished(60000);
+  facts.attachedPicture = QString::fromUtf8(p.readAllStandardOutput()).contains('1');
+  return facts;
+}
+
+bool runFfmpeg(const QStringList& args, QString* log) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList all{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"};
+  all << args;
+  p.start("/usr/bin/ffmpeg", all);
+  if (!p.waitForFinished(240000)) {
+    p.kill();
+    p.waitForFinished();
+    if (log) *log = "timed out";
+    return false;
+  }
+  if (log) *log = QString::fromUtf8(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void AudioTest::SetUp() {
+  Cache::resetForTesting();
+  test_support::awaitTask(Cache::init());
+  Analytics::resetForTesting();
+  ErrorCatcher::resetForTesting();
+}
+
+void AudioTest::TearDown() {
+  ErrorCatcher::resetForTesting();
+  Cache::resetForTesting();
+}
+
+void AudioTest::useRealTools() {
+  putSetting("useLocalFfmpeg", "/usr/bin/ffmpeg");
+  putSetting("useLocalMagick", "/usr/bin/convert");
+}
+
+void AudioTest::putSetting(const QString& key, const QVariant& value) {
+  test_support::awaitTask(Cache::settingsBox().put(key, value));
+}
+
+QString AudioTest::folder(const QString& name) const {
+  const QString path = QDir(scratch()).filePath(name);
+  QDir().mkpath(path);
+  return path;
+}
+
+std::unique_ptr<TaskProvider> AudioTest::makeProvider() { return std::make_unique<TaskProvider>(feedback); }
+
+bool AudioTest::queue(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from) {
+  const auto toastsBefore = feedback->toasts().size();
+  auto finished = std::make_shared<int>(0);
+  provider.addToQueue(inputs, nullptr, from, [finished] { ++*finished; });
+  const bool ended = waitUntil([&] { return *finished > 0 || feedback->toasts().size() > toastsBefore; });
+  return ended && *finished > 0;
+}
+
+}  // namespace audio_test

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "models/input_audio.h"
+#include "models/task_enums.h"
+#include "providers/feedback.h"
+#include "providers/task_base.h"
+#include "support/app_folder.h"
+#include "support/wait.h"
+#include "utils/task_helper/media_information.h"
+
+class TaskProvider;
+
+namespace audio_test {
+
+using test_support::spin;
+using test_support::waitUntil;
+
+// A sine tone of `seconds` at `rate` Hz with `channels` channels, written by ffmpeg in the
+// format of `name`'s extension (extra arguments before the output, e.g. tags); empty with a
+// gtest failure when ffmpeg failed.
+QString tone(const QString& dir, const QString& name, int rate = 44100, int channels = 2, double seconds = 1.0,
+             const QStringList& extra = {});
+// A small picture (jpg or png by extension).
+QString picture(const QString& dir, const QString& name);
+
+// ffprobe's report of `path` (empty with a gtest failure when it cannot be read).
+MediaInformation probe(const QString& path);
+// An input as a page holds it after the file was added.
+std::shared_ptr<InputAudio> probedInput(const QString& path);
+// An input with made-up facts (no file needed).
+std::shared_ptr<InputAudio> fakeInput(const QString& path, const QString& bitRate = "128000",
+                                      const QString& sampleRate = "44100", const QString& duration = "60.000000",
+                                      int channels = 2);
+
+// What ffprobe says of an audio output.
+struct AudioFacts {
+  QString codec;
+  int sampleRate = 0;
+  int channels = 0;
+  double duration = 0;
+  bool attachedPicture = false;
+  // Tags of the container and the first audio stream, keys lower-cased.
+  QMap<QString, QString> tags;
+};
+AudioFacts audioFacts(const QString& path);
+
+// Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
+bool runFfmpeg(const QStringList& args, QString* log = nullptr);
+
+// A private application folder with an open settings store, a recording catcher and feedback.
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void useRealTools();
+  void putSetting(const QString& key, const QVariant& value);
+  QString scratch() const { return _folder.scratch(); }
+  QString folder(const QString& name) const;
+  std::unique_ptr<TaskProvider> makeProvider();
+  // addToQueue and wait until it ended; false when it showed a toast instead.
+  bool queue(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from);
+
+  std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
+
+ private:
+  test_support::AppFolder _folder;
+};
+
+}  // namespace audio_test

@@ -1,0 +1,160 @@
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "audio/audio_test_support.h"
+#include "models/audio_metadata_options.h"
+#include "screens/audio/metadata_form_controller.h"
+#include "widgets/output_widgets/audio_coverter_subtitle.h"
+#include "widgets/output_widgets/audio_merger_subtitle.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using audio_test::fakeInput;
+using Field = MetadataFormController::Field;
+
+TEST(MetadataTagsFromTheFile, StandardNamesFirstThenTheOldOnesAndTheTitleFromTheFile) {
+  auto input = fakeInput("/music/Some Song.mp3");
+  Json& tags = input->mediaInformation.fileFormatInfo.tags;
+  tags = Json::object();
+  tags["TITLE"] = "Real title";
+  tags["date"] = "2001";
+  tags["year"] = "1999";
+  tags["TCM"] = "Old composer";
+  tags["disc"] = "1/2";
+  tags["track"] = "3";
+  tags["TRACKTOTAL"] = "12";
+  AudioMetadataOptions read = AudioMetadataOptions::fromProbe(input->mediaInformation, input->path);
+  EXPECT_EQ(read.title, "Real title");
+  EXPECT_EQ(read.year, "2001");
+  EXPECT_EQ(read.tcm, "Old composer");
+  EXPECT_EQ(read.tpaDiskNo, "1");
+  EXPECT_EQ(read.tpaTotalDisks, "2");
+  EXPECT_EQ(read.track, "3");
+  EXPECT_EQ(read.totalTrackNo, "12");
+
+  tags = Json::object();
+  tags["year"] = "1999";
+  tags["TPA"] = "2/3";
+  read = AudioMetadataOptions::fromProbe(input->mediaInformation, input->path);
+  EXPECT_EQ(read.title, "Some Song");  // no title tag: the file's name
+  EXPECT_EQ(read.year, "1999");
+  EXPECT_EQ(read.tpaDiskNo, "2");
+  EXPECT_FALSE(read.album.has_value());
+
+  // Ogg keeps its comments on the stream.
+  tags = Json::object();
+  input->mediaInformation.audioStreams[0].tags = Json::object({{"ARTIST", "Ada"}, {"composer", "Clara"}});
+  read = AudioMetadataOptions::fromProbe(input->mediaInformation, input->path);
+  EXPECT_EQ(read.artist, "Ada");
+  EXPECT_EQ(read.tcm, "Clara");
+}
+
+TEST(MetadataForm, NumberFieldsKeepOnlyWholeNumbersAndDecimals) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"12", "12"}, {"12a", ""}, {"-", ""}, {"-3", "-3"}, {"1.", ""}, {"1.5", "1.5"}, {"", ""}, {" 1", ""}};
+  for (const auto& c : cases) {
+    AudioMetadataOptions record;
+    MetadataFormController form(record, false);
+    EXPECT_EQ(form.editNumber(Field::track, c.text), c.kept) << c.text;
+    EXPECT_EQ(record.track, QString(c.kept)) << c.text;
+  }
+  AudioMetadataOptions record;
+  MetadataFormController form(record, false);
+  form.editNumber(Field::tpaTotalDisks, "1");
+  EXPECT_EQ(record.tpaTotalDisks, "1");
+  form.editNumber(Field::tpaTotalDisks, "10");
+  EXPECT_EQ(record.tpaTotalDisks, "10");
+}
+
+TEST(MetadataForm, AlbumFieldsOnlyShowsSixRowsAndLeavesTheOthersAlone) {
+  AudioMetadataOptions record;
+  record.title = "T";
+  record.track = "1";
+  MetadataFormController full(record, false);
+  QStringList labels;
+  for (const auto& row : full.rows()) labels << row.label;
+  EXPECT_EQ(labels, QStringList({"Title", "Artist", "Album", "Album Artist", "Genre", "Year", "Track No", "Disk No",
+                                 "Composers", "Comments"}));
+  MetadataFormController album(record, true);
+  labels.clear();
+  for (const auto& row : album.rows()) labels << row.label;
+  EXPECT_EQ(labels, QStringList({"Album", "Album Artist", "Genre", "Year", "Composers", "Comments"}));
+  album.setText(Field::album, "");
+  EXPECT_EQ(record.album, "");  // an emptied field holds an empty text
+  EXPECT_EQ(record.title, "T");
+  EXPECT_EQ(record.track, "1");
+}
+
+TEST(MetadataForm, ArtworkIsReplacedRemovedOrRefusedForContainersThatCannotHoldIt) {
+  AudioMetadataOptions record;
+  MetadataFormController mp3(record, false, "/music/a.mp3");
+  mp3.removeArtwork();
+  EXPECT_EQ(record.artworkPath, "removed");
+  EXPECT_FALSE(mp3.previewPath().has_value());
+  mp3.setArtwork("/pictures/cover.png");
+  EXPECT_EQ(mp3.previewPath(), "/pictures/cover.png");
+  mp3.setArtwork("");  // a cancelled picker changes nothing
+  EXPECT_EQ(record.artworkPath, "/pictures/cover.png");
+
+  AudioMetadataOptions oggRecord;
+  MetadataFormController ogg(oggRecord, false, "/music/a.ogg");
+  EXPECT_FALSE(ogg.canChangeArtwork());
+  EXPECT_EQ(ogg.artworkRefusedText(), "OGG files cannot hold artwork; only MP3, M4A and FLAC files can.");
+  ogg.setArtwork("/pictures/cover.png");
+  EXPECT_FALSE(oggRecord.artworkPath.has_value());
+}
+
+TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
+  const struct {
+    const char* bitRate;
+    const char* shown;
+  } rates[] = {{"128000", "128 kbps"}, {"96000", "96 kbps"}, {"1411200", "1411 kbps"}, {"999", nullptr}, {"", nullptr}};
+  for (const auto& r : rates) {
+    auto input = fakeInput("/in/song.wav", r.bitRate, "44100");
+    OutputFile file(TaskFrom::audioConverter, input->mediaInformation, input->path, OutputStatus::inQueue);
+    AudioConverterOptions options;
+    options.formatConvertTo = "mp3";
+    options.biterate = "copy";
+    options.sampleRate = "copy";
+    file.audioConverterOptions = options;
+    QStringList expected{"WAV", "→", "MP3"};
+    if (r.shown) expected << r.shown;
+    expected << "44 khz";
+    EXPECT_EQ(AudioCoverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
+  }
+  auto input = fakeInput("/in/song.wav");
+  OutputFile done(TaskFrom::audioConverter, input->mediaInformation, input->path, OutputStatus::success);
+  AudioConverterOptions chosen;
+  chosen.formatConvertTo = "alac";
+  chosen.biterate = "192";
+  chosen.sampleRate = "48000";
+  done.audioConverterOptions = chosen;
+  done.outputInfo = fakeInput("/in/song_(1).m4a")->mediaInformation;
+  EXPECT_EQ(AudioCoverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "192 kbps", "48 kHz"}));
+}
+
+TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {
+  auto a = fakeInput("/in/a.mp3", "128000", "44100", "30.000000");
+  auto b = fakeInput("/in/b.mp3", "128000", "44100", "90.000000");
+  OutputFile file(TaskFrom::audioMerger, a->mediaInformation, a->path, OutputStatus::inQueue);
+  std::vector<AudioMergerOptions> entries(2);
+  for (int i = 0; i < 2; ++i) {
+    entries[i].format = "mp3";
+    entries[i].bitrate = "192";
+    entries[i].sampleRate = "copy";
+    entries[i].inputInfo = (i == 0 ? a : b)->mediaInformation;
+  }
+  file.audioMergerOptions = entries;
+  EXPECT_EQ(AudioMergerSubtitle::summaryTexts(file, true), QStringList({"2 Audio file(s)", "02:00", "MP3"}));
+  EXPECT_TRUE(AudioMergerSubtitle::rateTexts(file, true).isEmpty());
+  file.outputInfo = fakeInput("/o.mp3", "1", "44100", "119.5")->mediaInformation;
+  EXPECT_EQ(AudioMergerSubtitle::summaryTexts(file, false), QStringList({"2 Audio file(s)", "01:59", "MP3"}));
+  EXPECT_EQ(AudioMergerSubtitle::rateTexts(file, false), QStringList({"192 kbps"}));
+}
+
+}  // namespace
