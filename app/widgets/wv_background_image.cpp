@@ -67,7 +67,7 @@ WVBackgroundImage::~WVBackgroundImage() {
 
 void WVBackgroundImage::choose(const QString& item) {
   if (item == QLatin1String(kPickImage)) {
-    const std::optional<QStringList> picked = pickFiles(this, imageExtensions());
+    const std::optional<QStringList> picked = pickFiles(this, ToolCatalogue::imageExtensions());
     if (!picked || picked->isEmpty()) return;  // cancelled: nothing changes
     if (_onImagePicked) _onImagePicked(picked->first());
   } else if (item == QLatin1String(kSolidColor)) {

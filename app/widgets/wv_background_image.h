@@ -8,9 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/wave_color_overlay.h"
+
 class MyPopupMenuButton;
 class TextLabel;
-class WaveColorOverlay;
 
 // The waveform tool's background swatch: a rounded square over the checkerboard filled with
 // the colour (`value` beginning with "#") or showing the picture at `value`. A label in the

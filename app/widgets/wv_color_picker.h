@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class WaveColorOverlay;
+#include "widgets/wave_color_overlay.h"
+
 
 // The wave colour swatch: a small framed box holding a rounded rectangle of the colour; a tap
 // opens the colour overlay to its left, or closes it when open.
