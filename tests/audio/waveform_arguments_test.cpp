@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QImage>

@@ -34,6 +34,7 @@ using test_support::awaitTask;
 
 // The page's size rules on the tool-wide options, and the picture choices.
 TEST_F(AudioTest, WaveformPageAppliesTheSizeRules) {
+  useRealTools();
   auto provider = makeProvider();
   provider->openScreen("audioWaveformVideo");
   PageHost<WaveformVideo> host(*provider);
