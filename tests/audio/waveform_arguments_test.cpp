@@ -19,6 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using audio_test::fakeInput;
 
+// The tool object needs the settings store its state holder opens.
+class WaveformArgs : public audio_test::AudioTest {};
+
 // The tool-wide options as the tool starts with them.
 AudioWaveformOptions defaults() {
   TaskProviderBase provider;
@@ -59,7 +62,7 @@ TEST(WaveformGraphs, TheFourFormsAreGolden) {
                 "[scaledimg][vout]overlay=(W-w)/2:(H-h)/2[outv]");
 }
 
-TEST(WaveformArguments, DefaultsMakeTheCircleOverBlue) {
+TEST_F(WaveformArgs, WaveformArguments_DefaultsMakeTheCircleOverBlue) {
   auto input = fakeInput("/music/song.mp3");
   const QStringList args = AudioWaveformTasks::_getFFmpegCommand(*input, resolvedFor(*input), "/music/song.mp4");
   const QStringList expected{"-i", "/music/song.mp3", "-progress", "pipe:1", "-y", "-f", "lavfi", "-i",
@@ -69,7 +72,7 @@ TEST(WaveformArguments, DefaultsMakeTheCircleOverBlue) {
   EXPECT_EQ(args, expected);
 }
 
-TEST(WaveformArguments, PictureFormsTakeThePictureAndLetTheContainerPickTheEncoder) {
+TEST_F(WaveformArgs, WaveformArguments_PictureFormsTakeThePictureAndLetTheContainerPickTheEncoder) {
   auto input = fakeInput("/music/song.mp3");
   input->audioWaveformOptions.background = "/pics/bg.png";
   input->audioWaveformOptions.backgroundImage = ImageWithSize{"/pics/bg.png", 1920, 1080};
@@ -87,7 +90,7 @@ TEST(WaveformArguments, PictureFormsTakeThePictureAndLetTheContainerPickTheEncod
 
 // Audio MP4 carries as it is is copied; everything else is encoded to AAC (WAV and FLAC
 // inputs failed every task when the audio was always copied).
-TEST(WaveformArguments, AudioIsCopiedOnlyWhenMp4CarriesIt) {
+TEST_F(WaveformArgs, WaveformArguments_AudioIsCopiedOnlyWhenMp4CarriesIt) {
   struct Case {
     const char* codec;
     const char* expected;
@@ -103,7 +106,7 @@ TEST(WaveformArguments, AudioIsCopiedOnlyWhenMp4CarriesIt) {
   EXPECT_EQ(AudioWaveformTasks::audioCodecFor(MediaInformation{}), "aac");
 }
 
-TEST(WaveformArguments, TaskSizeTakesThePictureWhenAskedAndStaysEven) {
+TEST_F(WaveformArgs, WaveformArguments_TaskSizeTakesThePictureWhenAskedAndStaysEven) {
   AudioWaveformOptions o = defaults();
   EXPECT_EQ(AudioWaveformTasks::taskSize(o), QSize(400, 400));
   o.height = 401;  // H.264 in 4:2:0 takes no odd side
@@ -121,7 +124,7 @@ TEST(WaveformArguments, TaskSizeTakesThePictureWhenAskedAndStaysEven) {
 
 // A picture record with a colour text is a colour background, at the picture's size when the
 // use-image-size choice is on.
-TEST(WaveformArguments, ColourTextWinsOverAPictureRecord) {
+TEST_F(WaveformArgs, WaveformArguments_ColourTextWinsOverAPictureRecord) {
   auto input = fakeInput("/music/song.mp3");
   input->audioWaveformOptions.backgroundImage = ImageWithSize{"/pics/bg.png", 640, 360};
   input->audioWaveformOptions.useImageSize = true;
@@ -132,7 +135,7 @@ TEST(WaveformArguments, ColourTextWinsOverAPictureRecord) {
 
 // Nothing but "#RRGGBB" reaches a graph, a file name never does, and an emptied size is
 // refused instead of queued.
-TEST(WaveformArguments, RefusesWhatWouldChangeTheGraphOrCannotRun) {
+TEST_F(WaveformArgs, WaveformArguments_RefusesWhatWouldChangeTheGraphOrCannotRun) {
   struct Case {
     const char* name;
     std::function<void(AudioWaveformOptions&)> edit;
@@ -159,7 +162,7 @@ TEST(WaveformArguments, RefusesWhatWouldChangeTheGraphOrCannotRun) {
   }
 }
 
-TEST(WaveformOptions, TheFileWinsFieldByFieldAndThePictureFallsBack) {
+TEST_F(WaveformArgs, WaveformOptions_TheFileWinsFieldByFieldAndThePictureFallsBack) {
   AudioWaveformOptions tool = defaults();
   tool.backgroundImage = ImageWithSize{"/global.png", 800, 600};
   auto input = fakeInput("/music/song.mp3");
@@ -221,7 +224,7 @@ TEST(WaveformCheckerboard, CellsAlternateFromALightTopLeft) {
   }
 }
 
-TEST(WaveformArguments, SecondsAlwaysHaveAFraction) {
+TEST_F(WaveformArgs, WaveformArguments_SecondsAlwaysHaveAFraction) {
   EXPECT_EQ(AudioWaveformTasks::secondsText(83500ms), "83.5");
   EXPECT_EQ(AudioWaveformTasks::secondsText(2s), "2.0");
   EXPECT_EQ(AudioWaveformTasks::secondsText(1234567us), "1.234");

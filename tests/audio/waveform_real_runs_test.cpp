@@ -42,6 +42,8 @@ VideoFacts videoFacts(const QString& path) {
   return facts;
 }
 
+class WaveformRuns : public audio_test::AudioTest {};
+
 AudioWaveformOptions toolDefaults() {
   TaskProviderBase provider;
   return AudioWaveformTasks(provider).defaults;
@@ -49,7 +51,7 @@ AudioWaveformOptions toolDefaults() {
 
 // The four forms over four input formats, each a 1 s tone at a small size, checked with ffprobe:
 // H.264 of the chosen size, one audio stream, the tone's length.
-TEST(WaveformRealRuns, EveryFormOverEveryInputFormat) {
+TEST_F(WaveformRuns, EveryFormOverEveryInputFormat) {
   test_support::AppFolder folder;
   const QString dir = folder.scratch();
   const QString background = fixtures::stillImage(dir, "bg.png", QSize(320, 180));
