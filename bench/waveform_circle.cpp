@@ -15,7 +15,6 @@
 #include "models/image_with_size.h"
 #include "models/input_audio.h"
 #include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
-#include "providers/task_base.h"
 #include "utils/task_helper/media_information.h"
 
 namespace {
@@ -65,10 +64,16 @@ int main(int argc, char** argv) {
   stream.codec_name = "mp3";
   input.mediaInformation.audioStreams[0] = stream;
 
-  TaskProviderBase provider;
-  AudioWaveformTasks tool(provider);
+  // The tool's defaults: 400 by 400, a white "cline" wave over #007AFF.
+  AudioWaveformOptions defaults;
+  defaults.width = 400;
+  defaults.height = 400;
+  defaults.waveFormColors = QString("#ffffff");
+  defaults.waveformMode = QString("cline");
+  defaults.background = QString("#007AFF");
+  defaults.useImageSize = false;
   const auto run = [&](const char* type, bool withPicture) {
-    AudioWaveformOptions options = tool.defaults;
+    AudioWaveformOptions options = defaults;
     options.waveformType = QString(type);
     if (withPicture) {
       options.background = picture;

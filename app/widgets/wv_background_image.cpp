@@ -61,9 +61,9 @@ WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(co
   refreshLabel();
 }
 
-WVBackgroundImage::~WVBackgroundImage() {
-  if (_overlay) _overlay->close();
-}
+// An open overlay outlives a swatch its owner rebuilt: it keeps the owner's callback and is
+// closed by a click outside it.
+WVBackgroundImage::~WVBackgroundImage() = default;
 
 void WVBackgroundImage::choose(const QString& item) {
   if (item == QLatin1String(kPickImage)) {
@@ -71,8 +71,10 @@ void WVBackgroundImage::choose(const QString& item) {
     if (!picked || picked->isEmpty()) return;  // cancelled: nothing changes
     if (_onImagePicked) _onImagePicked(picked->first());
   } else if (item == QLatin1String(kSolidColor)) {
+    // The owner may rebuild (and so delete) this swatch when the picture record goes.
+    QPointer<WVBackgroundImage> self(this);
     if (_onSolidColor) _onSolidColor();
-    toggleOverlay();
+    if (self) toggleOverlay();
   }
 }
 
@@ -86,8 +88,8 @@ void WVBackgroundImage::toggleOverlay() {
   const QString text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
   QPointer<WVBackgroundImage> self(this);
   _overlay = new WaveColorOverlay(this, WaveColorOverlay::kBackgroundShift, initial, text,
-                                  [self](const QColor& c) {
-                                    if (self && self->_onColorChanged) self->_onColorChanged(c);
+                                  [onChanged = _onColorChanged](const QColor& c) {
+                                    if (onChanged) onChanged(c);
                                   },
                                   [self] {
                                     if (self) self->_overlay = nullptr;

@@ -19,9 +19,8 @@ WVColorPicker::WVColorPicker(const QColor& value, std::function<void(const QColo
   setCursor(Qt::PointingHandCursor);
 }
 
-WVColorPicker::~WVColorPicker() {
-  if (_overlay) _overlay->close();
-}
+// An open overlay outlives a swatch its owner rebuilt (see WVBackgroundImage).
+WVColorPicker::~WVColorPicker() = default;
 
 QSize WVColorPicker::inner() const { return _compact ? QSize(40, 20) : QSize(60, 26); }
 
@@ -32,8 +31,8 @@ void WVColorPicker::toggleOverlay() {
   }
   QPointer<WVColorPicker> self(this);
   _overlay = new WaveColorOverlay(this, WaveColorOverlay::kWaveColorShift, _value, colorToHex(_value),
-                                  [self](const QColor& c) {
-                                    if (self && self->_onChanged) self->_onChanged(c);
+                                  [onChanged = _onChanged](const QColor& c) {
+                                    if (onChanged) onChanged(c);
                                   },
                                   [self] {
                                     if (self) self->_overlay = nullptr;

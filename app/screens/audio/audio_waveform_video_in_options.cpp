@@ -22,7 +22,9 @@
 AudioWaveformVideoInOptions::AudioWaveformVideoInOptions(std::shared_ptr<InputAudio> audio,
                                                          std::function<void()> onChanged, QWidget* parent,
                                                          TaskProvider* provider)
-    : ToolOptionsPanel(std::move(audio), &InputAudio::audioWaveformOptions, std::move(onChanged), parent, provider) {
+    : ToolOptionsPanel(audio, &InputAudio::audioWaveformOptions, onChanged, parent, provider),
+      _file(audio),
+      _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("audioWaveformVideoInOptions"));
   buildOnce();
 }
@@ -39,7 +41,7 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
 
   QHBoxLayout* first = panelRow(14);
   auto* background = new WVBackgroundImage(
-      valueOf(&O::background), [this](const QColor& c) { setBackgroundColor(c); },
+      valueOf(&O::background), colourWriter(&O::background),
       [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, true);
   first->addWidget(background, 0, Qt::AlignTop);
   auto* sizes = new QVBoxLayout;
@@ -73,7 +75,7 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   second->addWidget(labelledColumn(QStringLiteral("Type:"),
                                    new AudioWaveformTypePopUp(valueOf(&O::waveformType), setter(&O::waveformType), true)));
   auto* colour = new WVColorPicker(colorFromHex(valueOf(&O::waveFormColors)).value_or(QColor(Qt::white)),
-                                   [this](const QColor& c) { set(&O::waveFormColors, colorToHex(c)); }, true);
+                                   colourWriter(&O::waveFormColors), true);
   second->addWidget(labelledColumn(QStringLiteral("Color:"), colour));
   second->addStretch(1);
   column->addLayout(second);
@@ -127,11 +129,22 @@ void AudioWaveformVideoInOptions::setUseImageSize(std::optional<bool> value) {
   changed();
 }
 
+std::function<void(const QColor&)> AudioWaveformVideoInOptions::colourWriter(
+    std::optional<QString> AudioWaveformOptions::*field) const {
+  // The colour overlay outlives this panel (a change rebuilds it): it writes the file's record.
+  return [file = _file, state = QPointer<TaskProvider>(provider()), onChanged = _onChanged, field](const QColor& c) {
+    file->audioWaveformOptions.*field = colorToHex(c);
+    if (onChanged) onChanged();
+    if (state) state->notify({file->id, QStringLiteral("audioWaveformVideo")});
+  };
+}
+
 void AudioWaveformVideoInOptions::setBackgroundColor(const QColor& colour) {
   set(&AudioWaveformOptions::background, colorToHex(colour));
 }
 
 void AudioWaveformVideoInOptions::chooseSolidColor() {
+  if (!own().backgroundImage) return;
   own().backgroundImage.reset();
   changed();
 }

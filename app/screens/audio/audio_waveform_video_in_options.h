@@ -37,6 +37,10 @@ class AudioWaveformVideoInOptions : public ToolOptionsPanel<AudioWaveformTasks> 
   void buildFor(AudioWaveformTasks& tool) override;
 
  private:
+  std::function<void(const QColor&)> colourWriter(std::optional<QString> AudioWaveformOptions::*field) const;
+
+  std::shared_ptr<InputAudio> _file;
+  std::function<void()> _onChanged;
   // The resolved values at the last build.
   QSize _size;
   QString _ratio;

@@ -125,7 +125,7 @@ void WaveformVideo::setBackgroundColor(const QColor& colour) {
 
 void WaveformVideo::chooseSolidColor() {
   AudioWaveformTasks* state = tasks();
-  if (!state) return;
+  if (!state || !state->defaults.backgroundImage) return;
   state->defaults.backgroundImage.reset();
   notifyTool();
 }
