@@ -18,6 +18,7 @@
 #include "providers/mixins/audio_mixins/audio_converter_tasks.h"
 #include "providers/mixins/audio_mixins/audio_merger_tasks.h"
 #include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
+#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/mixins/video_mixins/audio_extractor_tasks.h"
@@ -71,6 +72,7 @@ void TaskProvider::installStandardTools() {
   setTool(std::make_unique<AudioConverterTasks>(*this));
   setTool(std::make_unique<AudioMergerTasks>(*this));
   setTool(std::make_unique<AudioMetadataTasks>(*this));
+  setTool(std::make_unique<AudioWaveformTasks>(*this));
 }
 
 TaskProvider* TaskProvider::of(const QWidget* context) {

@@ -40,7 +40,7 @@ VideoEditorServices VideoEditorServices::standard(const TaskProviderBase* provid
   services.makeClock = [] { return std::make_unique<QtPlayClock>(); };
   services.probe = [](QString path) { return TaskHelper::instance().runProbe(std::move(path)); };
   services.database = []() -> AppDatabase& { return Cache::database(); };
-  services.feedback = std::make_shared<WidgetFeedback>();
+  services.feedback = makeDefaultFeedback();
   services.outputToDefault = provider && provider->changeOutputDirectoryToDefault();
   return services;
 }

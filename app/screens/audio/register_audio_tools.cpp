@@ -4,9 +4,11 @@
 #include "screens/audio/audio_converter.h"
 #include "screens/audio/audio_merger.h"
 #include "screens/audio/audio_metadata.h"
+#include "screens/audio/waveform_video.h"
 #include "widgets/output_widgets/audio_coverter_subtitle.h"
 #include "widgets/output_widgets/audio_merger_subtitle.h"
 #include "widgets/output_widgets/audio_metadata_subtitle.h"
+#include "widgets/output_widgets/audio_waveform_subtitle.h"
 #include "widgets/output_widgets/output_summary_registry.h"
 
 namespace {
@@ -34,4 +36,6 @@ void registerAudioTools() {
   registerSummary<AudioMergerSubtitle>(TaskFrom::audioMerger);
   registerPage<AudioMetadata>("audioMetadata");
   registerSummary<AudioMetadataSubtitle>(TaskFrom::audioMetadata);
+  registerPage<WaveformVideo>("audioWaveformVideo");
+  registerSummary<AudioWaveformSubtitle>(TaskFrom::audioWaveformVideo);
 }

@@ -24,6 +24,7 @@
 #include "widgets/sliver_scroll_view.h"
 #include "widgets/small_heading.h"
 #include "widgets/text_label.h"
+#include "widgets/widget_feedback.h"
 
 namespace {
 

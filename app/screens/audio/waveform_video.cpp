@@ -1,0 +1,244 @@
+#include "screens/audio/waveform_video.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "providers/feedback.h"
+#include "providers/mixins/audio_mixins/waveform_size_rules.h"
+#include "providers/theme_provider.h"
+#include "screens/audio/audio_waveform_video_in_options.h"
+#include "utils/helpers.h"
+#include "widgets/numaric_text_field.h"
+#include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
+#include "widgets/popup_menus/audio_waveform_type_pop_up.h"
+#include "widgets/popup_menus/video_ratio_pop_up.h"
+#include "widgets/small_heading.h"
+#include "widgets/squircle_checkbox.h"
+#include "widgets/sub_title_text.h"
+#include "widgets/wv_background_image.h"
+#include "widgets/wv_color_picker.h"
+
+namespace {
+
+class Divider : public QWidget {
+ public:
+  Divider() {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ThemeProvider::of(this).border);
+  }
+};
+
+}  // namespace
+
+WaveformVideo::WaveformVideo(QWidget* parent) : WaveformVideo(TaskProvider::of(parent), parent) {}
+
+WaveformVideo::WaveformVideo(TaskProvider* provider, QWidget* parent)
+    : AudioToolPage(AudioWaveformTasks::kFrom, provider, parent) {
+  setObjectName(QStringLiteral("waveformVideoPage"));
+  rebuild();
+}
+
+AudioWaveformTasks* WaveformVideo::tasks() const {
+  TaskProvider* state = provider();
+  return state ? state->tool<AudioWaveformTasks>() : nullptr;
+}
+
+bool WaveformVideo::hasWaveformOptions(const InputAudio& input) {
+  const AudioWaveformOptions& o = input.audioWaveformOptions;
+  return o.width || o.height || o.waveFormColors || o.waveformMode || o.waveformType || o.background || o.ratio ||
+         o.backgroundImage || o.deleteOriginalFiles || o.outputPath || o.useImageSize;
+}
+
+void WaveformVideo::setDeleteOriginal(bool value) {
+  if (AudioWaveformTasks* state = tasks()) state->defaults.deleteOriginalFiles = value;
+}
+
+WaveformVideo::TrimFields WaveformVideo::trimOf(InputAudio& input) {
+  return {&input.audioWaveformOptions.start, &input.audioWaveformOptions.end};
+}
+
+QWidget* WaveformVideo::buildPanel(const std::shared_ptr<InputAudio>& input) {
+  return new AudioWaveformVideoInOptions(input, {}, nullptr, provider());
+}
+
+void WaveformVideo::setSize(QSize size) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  state->defaults.width = size.width();
+  state->defaults.height = size.height();
+  notifyTool();
+}
+
+void WaveformVideo::setWidth(int width) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  const auto size = WaveformSizeRules::widthTyped(QSize(*state->defaults.width, *state->defaults.height),
+                                                  *state->defaults.ratio, width);
+  if (size) setSize(*size);
+  else notifyTool();  // an emptied field shows the kept value again
+}
+
+void WaveformVideo::setHeight(int height) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  const auto size = WaveformSizeRules::heightTyped(QSize(*state->defaults.width, *state->defaults.height),
+                                                   *state->defaults.ratio, height);
+  if (size) setSize(*size);
+  else notifyTool();
+}
+
+void WaveformVideo::chooseRatio(const QString& ratio) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  state->defaults.ratio = ratio;
+  setSize(WaveformSizeRules::ratioChosen(QSize(*state->defaults.width, *state->defaults.height), ratio));
+}
+
+void WaveformVideo::setUseImageSize(std::optional<bool> value) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  const bool on = value.value_or(false);
+  state->defaults.useImageSize = on;
+  if (on && state->defaults.backgroundImage) {
+    state->defaults.ratio = QStringLiteral("Auto");
+    setSize(WaveformSizeRules::pictureSize(*state->defaults.backgroundImage));
+    return;
+  }
+  notifyTool();
+}
+
+void WaveformVideo::setBackgroundColor(const QColor& colour) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  state->defaults.background = colorToHex(colour);
+  notifyTool();
+}
+
+void WaveformVideo::chooseSolidColor() {
+  AudioWaveformTasks* state = tasks();
+  if (!state || !state->defaults.backgroundImage) return;
+  state->defaults.backgroundImage.reset();
+  notifyTool();
+}
+
+QCoro::Task<void> WaveformVideo::pickBackground(QString path) {
+  QPointer<WaveformVideo> self(this);
+  TaskProvider* state = provider();
+  if (!state) co_return;
+  QCoro::Task<std::optional<ImageWithSize>> probing = state->awAddImage(path);
+  const std::optional<ImageWithSize> picture = co_await std::move(probing);
+  if (!self) co_return;
+  AudioWaveformTasks* tool = tasks();
+  if (!tool) co_return;
+  if (!picture) {
+    state->feedback().showErrorMessage(this, QString::fromLatin1(kUnreadablePictureText));
+    co_return;
+  }
+  tool->defaults.background = path;
+  tool->defaults.backgroundImage = picture;
+  notifyTool();
+}
+
+void WaveformVideo::setWaveColor(const QColor& colour) {
+  AudioWaveformTasks* state = tasks();
+  if (!state) return;
+  state->defaults.waveFormColors = colorToHex(colour);
+  notifyTool();
+}
+
+void WaveformVideo::setMode(const QString& mode) {
+  if (AudioWaveformTasks* state = tasks()) state->defaults.waveformMode = mode;
+  notifyTool();
+}
+
+void WaveformVideo::setType(const QString& type) {
+  if (AudioWaveformTasks* state = tasks()) state->defaults.waveformType = type;
+  notifyTool();
+}
+
+QList<QWidget*> WaveformVideo::buildOptionRows() {
+  const AudioWaveformOptions& o = tasks()->defaults;
+  QHBoxLayout* layout = nullptr;
+
+  QWidget* background = optionRow(&layout);
+  background->setObjectName(QStringLiteral("backgroundRow"));
+  layout->addWidget(optionLabel(QStringLiteral("Background:")), 0, Qt::AlignTop);
+  _background = new WVBackgroundImage(
+      *o.background, [this](const QColor& c) { setBackgroundColor(c); },
+      [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, false);
+  layout->addWidget(_background, 0, Qt::AlignTop);
+  layout->addSpacing(20);
+  auto* sizes = new QVBoxLayout;
+  sizes->setSpacing(8);
+  auto* sizeRows = new QWidget;
+  sizeRows->setObjectName(QStringLiteral("sizeRows"));
+  auto* sizeColumn = new QVBoxLayout(sizeRows);
+  sizeColumn->setContentsMargins(0, 0, 0, 0);
+  sizeColumn->setSpacing(8);
+  auto* dims = new QHBoxLayout;
+  dims->setSpacing(8);
+  dims->addWidget(new SubTitleText(QStringLiteral("Width:"), QMargins(), 14));
+  auto* width = new NumaricTextField(*o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
+  width->setObjectName(QStringLiteral("widthField"));
+  dims->addWidget(width);
+  dims->addSpacing(10);
+  dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
+  auto* height = new NumaricTextField(*o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
+  height->setObjectName(QStringLiteral("heightField"));
+  dims->addWidget(height);
+  dims->addStretch(1);
+  sizeColumn->addLayout(dims);
+  auto* ratioRow = new QHBoxLayout;
+  ratioRow->addWidget(new SubTitleText(QStringLiteral("Ratio:  "), QMargins(), 14));
+  auto* ratio = new VideoRatioPopUp(*o.ratio, [this](const QString& r) { chooseRatio(r); }, false);
+  ratio->setObjectName(QStringLiteral("ratioMenu"));
+  ratioRow->addWidget(ratio);
+  ratioRow->addStretch(1);
+  sizeColumn->addLayout(ratioRow);
+  if (*o.useImageSize) {
+    // Still usable, but a task made at the picture's size ignores them.
+    auto* dim = new QGraphicsOpacityEffect(sizeRows);
+    dim->setOpacity(0.5);
+    sizeRows->setGraphicsEffect(dim);
+  }
+  sizes->addWidget(sizeRows);
+  if (o.backgroundImage) {
+    auto* useSize = new QHBoxLayout;
+    auto* box = new SquircleCheckbox(*o.useImageSize, [this](std::optional<bool> v) { setUseImageSize(v); });
+    box->setObjectName(QStringLiteral("useImageSize"));
+    useSize->addWidget(box);
+    useSize->addWidget(new SubTitleText(QStringLiteral("Use size of background image"), QMargins(), 13));
+    useSize->addStretch(1);
+    sizes->addLayout(useSize);
+  }
+  sizes->addStretch(1);
+  layout->addLayout(sizes, 1);
+
+  auto* heading = new SmallHeading(QStringLiteral("Waveform Setting:"), QMargins(0, 6, 0, 6), 15);
+  auto* divider = new Divider;
+
+  QWidget* wave = optionRow(&layout);
+  wave->setObjectName(QStringLiteral("waveRow"));
+  layout->setContentsMargins(0, 10, 0, 10);
+  layout->addWidget(optionLabel(QStringLiteral("Mode:"), 60));
+  layout->addWidget(new AudioWaveformModePopUp(*o.waveformMode, [this](const QString& m) { setMode(m); }, false));
+  layout->addSpacing(20);
+  layout->addWidget(optionLabel(QStringLiteral("Type:"), 50));
+  layout->addWidget(new AudioWaveformTypePopUp(*o.waveformType, [this](const QString& t) { setType(t); }, false));
+  layout->addSpacing(20);
+  layout->addWidget(optionLabel(QStringLiteral("Color:"), 50));
+  _waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
+                                 [this](const QColor& c) { setWaveColor(c); }, false);
+  layout->addWidget(_waveColor);
+  layout->addStretch(1);
+  return {background, heading, divider, wave};
+}

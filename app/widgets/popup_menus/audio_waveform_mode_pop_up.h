@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class MyPopupMenuButton;
+class MyPopupMenuEntry;
+class OptionMenuFace;
+
+// The waveform's drawing mode over waveModes, in table order: the face reads the current mode in
+// capital case ("Cline"); each row shows the mode's preview picture beside its title, the
+// current row's title in white. Hands the chosen mode to `onChanged`.
+class AudioWaveformModePopUp : public QWidget {
+  Q_OBJECT
+
+ public:
+  AudioWaveformModePopUp(const QString& value, std::function<void(const QString&)> onChanged, bool compact,
+                         QWidget* parent = nullptr);
+
+  QString faceText() const;
+  MyPopupMenuButton* button() const { return _button; }
+  QList<MyPopupMenuEntry*> buildEntries() const;
+  // What the menu does with a chosen row; a value not in the table changes nothing.
+  void select(const QString& value);
+
+ private:
+  QString _value;
+  std::function<void(const QString&)> _onChanged;
+  OptionMenuFace* _face;
+  MyPopupMenuButton* _button;
+};

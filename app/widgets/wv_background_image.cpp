@@ -1,0 +1,154 @@
+#include "widgets/wv_background_image.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "models/tool_catalogue.h"
+#include "providers/theme_provider.h"
+#include "theme.h"
+#include "utils/helpers.h"
+#include "widgets/checkerboard_painter.h"
+#include "widgets/file_picker.h"
+#include "widgets/my_popup_menu_button.h"
+#include "widgets/my_popup_menu_item.h"
+#include "widgets/text_label.h"
+#include "widgets/text_style.h"
+#include "widgets/wave_color_overlay.h"
+
+namespace {
+
+MyPopupMenuEntry* menuItem(const QString& label, const QString& value) {
+  auto* face = new TextLabel(label, TextStyle{12, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; });
+  return new MyPopupMenuItem(value, {}, true, 26, face);
+}
+
+}  // namespace
+
+WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(const QColor&)> onColorChanged,
+                                     std::function<void(const QString&)> onImagePicked,
+                                     std::function<void()> onSolidColor, bool compact, QWidget* parent)
+    : QWidget(parent),
+      _value(value),
+      _onColorChanged(std::move(onColorChanged)),
+      _onImagePicked(std::move(onImagePicked)),
+      _onSolidColor(std::move(onSolidColor)),
+      _compact(compact) {
+  setObjectName(QStringLiteral("backgroundSwatch"));
+  const int side = compact ? 70 : 90;
+  setFixedSize(side, side);
+  setAttribute(Qt::WA_Hover);
+  if (isPicture()) _picture = QPixmap(_value);
+  _label = new TextLabel(QString(), TextStyle{compact ? 10.0 : 11.0, 500, 0, std::nullopt},
+                         [](const Fh&) { return QColor(Qt::black); });
+  _menu = new MyPopupMenuButton(
+      MyPopupMenuButton::Options{
+          .itemBuilder =
+              [] {
+                return QList<MyPopupMenuEntry*>{menuItem(QStringLiteral("Solid Color"), QString::fromLatin1(kSolidColor)),
+                                                menuItem(QStringLiteral("Pick an Image"), QString::fromLatin1(kPickImage))};
+              },
+          .initialValue = QString::fromLatin1(isPicture() ? kPickImage : kSolidColor),
+          .onSelected = [this](const QVariant& choice) { choose(choice.toString()); },
+          .iconPadding = QMargins(4, 2, 4, 2),
+          .child = _label,
+      },
+      this);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_menu, 0, Qt::AlignCenter);
+  refreshLabel();
+}
+
+// An open overlay outlives a swatch its owner rebuilt: it keeps the owner's callback and is
+// closed by a click outside it.
+WVBackgroundImage::~WVBackgroundImage() = default;
+
+void WVBackgroundImage::choose(const QString& item) {
+  if (item == QLatin1String(kPickImage)) {
+    const std::optional<QStringList> picked = pickFiles(this, ToolCatalogue::imageExtensions());
+    if (!picked || picked->isEmpty()) return;  // cancelled: nothing changes
+    if (_onImagePicked) _onImagePicked(picked->first());
+  } else if (item == QLatin1String(kSolidColor)) {
+    // The owner may rebuild (and so delete) this swatch when the picture record goes.
+    QPointer<WVBackgroundImage> self(this);
+    if (_onSolidColor) _onSolidColor();
+    if (self) toggleOverlay();
+  }
+}
+
+void WVBackgroundImage::toggleOverlay() {
+  if (_overlay) {
+    _overlay->close();
+    return;
+  }
+  const std::optional<QColor> colour = colorFromHex(_value);
+  const QColor initial = colour.value_or(QColor::fromRgba(kAccentColor));
+  const QString text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
+  QPointer<WVBackgroundImage> self(this);
+  _overlay = new WaveColorOverlay(this, WaveColorOverlay::kBackgroundShift, initial, text,
+                                  [onChanged = _onColorChanged](const QColor& c) {
+                                    if (onChanged) onChanged(c);
+                                  },
+                                  [self] {
+                                    if (self) self->_overlay = nullptr;
+                                  });
+}
+
+QString WVBackgroundImage::labelText() const {
+  if (_hovered) return QStringLiteral(" Change ");
+  return isPicture() ? QString() : _value;
+}
+
+void WVBackgroundImage::setHovered(bool hovered) {
+  _hovered = hovered;
+  refreshLabel();
+  update();
+}
+
+void WVBackgroundImage::refreshLabel() {
+  const QString text = labelText();
+  _label->setLabel(text);
+  _menu->setVisible(!text.isEmpty());
+}
+
+void WVBackgroundImage::enterEvent(QEnterEvent* event) {
+  setHovered(true);
+  QWidget::enterEvent(event);
+}
+
+void WVBackgroundImage::leaveEvent(QEvent* event) {
+  setHovered(false);
+  QWidget::leaveEvent(event);
+}
+
+void WVBackgroundImage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Fh& set = ThemeProvider::of(this);
+  const double radius = _compact ? 6 : 12;
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(box, radius, radius);
+  p.save();
+  p.setClipPath(shape);
+  CheckerboardPainter{}.paint(p, box);
+  if (!isPicture()) {
+    p.fillRect(box, colorFromHex(_value).value_or(QColor::fromRgba(kAccentColor)));
+  } else if (!_picture.isNull()) {
+    const QSize fitted = _picture.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, _picture);
+  }
+  p.restore();
+  if (_menu->isVisible()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(_menu->geometry()), 4, 4);
+  }
+  p.setPen(QPen(set.border, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(box, radius, radius);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "widgets/wave_color_overlay.h"
+
+class MyPopupMenuButton;
+class TextLabel;
+
+// The waveform tool's background swatch: a rounded square over the checkerboard filled with
+// the colour (`value` beginning with "#") or showing the picture at `value`. A label in the
+// middle (" Change " while hovered, the colour text otherwise, nothing over a picture) opens a
+// menu of "Solid Color" and "Pick an Image"; "Solid Color" calls `onSolidColor`, then opens the
+// colour overlay (or closes it when open); a picked picture's path goes to `onImagePicked`.
+class WVBackgroundImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  WVBackgroundImage(const QString& value, std::function<void(const QColor&)> onColorChanged,
+                    std::function<void(const QString&)> onImagePicked, std::function<void()> onSolidColor,
+                    bool compact, QWidget* parent = nullptr);
+  ~WVBackgroundImage() override;
+
+  static constexpr const char* kSolidColor = "solid color";
+  static constexpr const char* kPickImage = "pick an image";
+
+  const QString& value() const { return _value; }
+  bool isPicture() const { return !_value.startsWith(QLatin1Char('#')); }
+  // The menu's choice, as if picked from it.
+  void choose(const QString& item);
+  // The label's text now (empty when none is shown).
+  QString labelText() const;
+  void setHovered(bool hovered);
+  bool isOverlayOpen() const { return _overlay != nullptr; }
+  WaveColorOverlay* overlay() const { return _overlay; }
+  MyPopupMenuButton* menu() const { return _menu; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void toggleOverlay();
+  void refreshLabel();
+
+  QString _value;
+  std::function<void(const QColor&)> _onColorChanged;
+  std::function<void(const QString&)> _onImagePicked;
+  std::function<void()> _onSolidColor;
+  bool _compact;
+  bool _hovered = false;
+  QPixmap _picture;
+  MyPopupMenuButton* _menu;
+  TextLabel* _label;
+  QPointer<WaveColorOverlay> _overlay;
+};

@@ -1,0 +1,190 @@
+#include <chrono>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "audio/audio_test_support.h"
+#include "models/app_database.h"
+#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
+#include "providers/task_provider.h"
+#include "screens/audio/audio_waveform_video_in_options.h"
+#include "screens/audio/waveform_video.h"
+#include "support/await_task.h"
+#include "support/media_fixtures.h"
+#include "utils/cache/cache.h"
+#include "video/page_host.h"
+#include "widgets/my_page.h"
+#include "widgets/output_widgets/audio_waveform_subtitle.h"
+#include "widgets/page_action_button.h"
+#include "widgets/wave_color_overlay.h"
+#include "widgets/wv_background_image.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using audio_test::AudioTest;
+using audio_test::fakeInput;
+using audio_test::tone;
+using audio_test::waitUntil;
+using test_support::awaitTask;
+
+// The page's size rules on the tool-wide options, and the picture choices.
+TEST_F(AudioTest, WaveformPageAppliesTheSizeRules) {
+  useRealTools();
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  PageHost<WaveformVideo> host(*provider);
+  AudioWaveformTasks* tool = provider->tool<AudioWaveformTasks>();
+  ASSERT_NE(tool, nullptr);
+  auto& d = tool->defaults;
+  host.page->chooseRatio("9:16");
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(225, 400));
+  host.page->chooseRatio("16:9");
+  host.page->setWidth(1280);
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1280, 720));
+  host.page->setHeight(1000);
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1777, 1000));
+  host.page->setWidth(0);  // an emptied field keeps the values
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1777, 1000));
+  host.page->chooseRatio("Auto");
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1000, 1000));
+  host.page->setWidth(300);
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(300, 1000));
+
+  // A picture whose size cannot be read is refused with a toast and changes nothing.
+  const QString notPicture = QDir(scratch()).filePath("fake.png");
+  QFile f(notPicture);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture");
+  f.close();
+  awaitTask(host.page->pickBackground(notPicture));
+  EXPECT_EQ(*d.background, "#007AFF");
+  EXPECT_FALSE(d.backgroundImage);
+  EXPECT_EQ(feedback->toasts(), QStringList{WaveformVideo::kUnreadablePictureText});
+
+  const QString picture = fixtures::stillImage(scratch(), "wide.png", QSize(192, 108));
+  awaitTask(host.page->pickBackground(picture));
+  EXPECT_EQ(*d.background, picture);
+  ASSERT_TRUE(d.backgroundImage);
+  EXPECT_EQ(d.backgroundImage->width, 192);
+  host.page->setUseImageSize(true);
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(192, 108));
+  EXPECT_EQ(*d.ratio, "Auto");
+  host.page->setUseImageSize(std::nullopt);
+  EXPECT_FALSE(*d.useImageSize);
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(192, 108));
+  host.page->chooseSolidColor();
+  EXPECT_FALSE(d.backgroundImage);
+  EXPECT_EQ(*d.background, picture);  // the colour comes with the overlay's first choice
+  host.page->setBackgroundColor(QColor("#112233"));
+  EXPECT_EQ(*d.background, "#112233");
+}
+
+// The panel's edits write only the file's record, with the sizes resolved at its build.
+TEST_F(AudioTest, WaveformPanelEditsTheFilesRecord) {
+  auto provider = makeProvider();
+  AudioWaveformTasks* tool = provider->tool<AudioWaveformTasks>();
+  tool->defaults.ratio = "16:9";
+  auto input = fakeInput("/music/a.mp3");
+  {
+    AudioWaveformVideoInOptions panel(input, {}, nullptr, provider.get());
+    panel.setWidth(1280);
+  }
+  EXPECT_EQ(input->audioWaveformOptions.width, 1280);
+  EXPECT_EQ(input->audioWaveformOptions.height, 720);
+  EXPECT_EQ(*tool->defaults.width, 400);
+
+  auto second = fakeInput("/music/b.mp3");
+  tool->defaults.ratio = "Auto";
+  int changes = 0;
+  {
+    AudioWaveformVideoInOptions panel(second, [&] { ++changes; }, nullptr, provider.get());
+    panel.chooseRatio("16:9");
+  }
+  EXPECT_EQ(second->audioWaveformOptions.ratio, "16:9");
+  EXPECT_EQ(second->audioWaveformOptions.width, 400);
+  EXPECT_EQ(second->audioWaveformOptions.height, 225);
+  EXPECT_EQ(changes, 1);
+
+  // Only the global picture: ticking takes its size and "Auto".
+  tool->defaults.backgroundImage = ImageWithSize{"/g.png", 640, 480};
+  auto third = fakeInput("/music/c.mp3");
+  {
+    AudioWaveformVideoInOptions panel(third, {}, nullptr, provider.get());
+    panel.setUseImageSize(true);
+  }
+  EXPECT_EQ(third->audioWaveformOptions.width, 640);
+  EXPECT_EQ(third->audioWaveformOptions.height, 480);
+  EXPECT_EQ(third->audioWaveformOptions.ratio, "Auto");
+  // "Solid Color" drops the file's own picture record; the global one applies again.
+  third->audioWaveformOptions.backgroundImage = ImageWithSize{"/own.png", 10, 10};
+  {
+    AudioWaveformVideoInOptions panel(third, {}, nullptr, provider.get());
+    panel.chooseSolidColor();
+    panel.setHeight(0);  // refused: nothing stored, nothing divided
+  }
+  EXPECT_FALSE(third->audioWaveformOptions.backgroundImage);
+  EXPECT_EQ(third->audioWaveformOptions.height, 480);
+  EXPECT_EQ(tool->resolve(*third).backgroundImage->path, "/g.png");
+}
+
+TEST(WaveformSummary, ShowsTheQueuedSizeAndShape) {
+  OutputFile file(TaskFrom::audioWaveformVideo, MediaInformation(), "/a.mp3", OutputStatus::inQueue);
+  AudioWaveformOptions options;
+  options.width = 640;
+  options.height = 360;
+  options.waveformType = "horizontal";
+  file.audioWaveformOptions = options;
+  EXPECT_EQ(AudioWaveformSubtitle::pendingSizeText(file, true), "640x360");
+  EXPECT_EQ(AudioWaveformSubtitle::pendingSizeText(file, false), "");
+  EXPECT_EQ(AudioWaveformSubtitle::typeText(file), "Horizontal");
+}
+
+// Three tones on the page, one with its own picture background and shape, "Start": three MP4
+// videos of the chosen sizes beside their inputs.
+TEST_F(AudioTest, WaveformPageMakesThreeVideos) {
+  useRealTools();
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  const QString a = tone(folder("music"), "a.wav", 44100, 2, 1.0);
+  const QString b = tone(folder("music"), "b.mp3", 44100, 1, 1.0);
+  const QString c = tone(folder("music"), "c.flac", 48000, 2, 1.0);
+  const QString picture = fixtures::stillImage(folder("music"), "bg.png", QSize(200, 100));
+  awaitTask(provider->addInputAudios({a, b, c}, nullptr));
+  {
+    PageHost<WaveformVideo> host(*provider);
+    ASSERT_EQ(host.page->inputs().size(), 3);
+    host.page->setWidth(160);
+    host.page->setHeight(120);
+    auto third = host.page->inputs()[2];
+    {
+      AudioWaveformVideoInOptions panel(third, {}, nullptr, provider.get());
+      awaitTask(panel.pickBackground(picture));
+    }
+    third->audioWaveformOptions.waveformType = "horizontal";
+    QTest::mouseClick(host.page->page()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return provider->outputs.isEmpty(); }, 180000));
+  }
+  EXPECT_TRUE(feedback->toasts().isEmpty()) << feedback->toasts().join("; ").toStdString();
+  const QList<OutputFile> rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
+  ASSERT_EQ(rows.size(), 3);
+  for (const OutputFile& row : rows) {
+    SCOPED_TRACE(row.inputPath.toStdString());
+    EXPECT_EQ(row.status, OutputStatus::success);
+    ASSERT_TRUE(row.outputPath);
+    EXPECT_TRUE(row.outputPath->endsWith(".mp4"));
+    const MediaInformation info = audio_test::probe(*row.outputPath);
+    ASSERT_TRUE(info.firstVideoStream());
+    EXPECT_EQ(info.firstVideoStream()->codec_name, "h264");
+    EXPECT_EQ(info.firstVideoStream()->width, 160);
+    EXPECT_EQ(info.firstVideoStream()->height, 120);
+    EXPECT_EQ(info.audioCount(), 1);
+  }
+}
+
+}  // namespace
