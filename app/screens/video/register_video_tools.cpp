@@ -1,6 +1,6 @@
 #include "screens/video/register_video_tools.h"
 
-#include "providers/screen_registry.h"
+#include "screens/tool_registration.h"
 #include "screens/video/video_audio_extractor.h"
 #include "screens/video/video_change_speed.h"
 #include "screens/video/video_compressor.h"
@@ -16,42 +16,23 @@
 #include "widgets/output_widgets/flip_rotate_subtitle.h"
 #include "widgets/output_widgets/gif_maker_subtitle.h"
 #include "widgets/output_widgets/merger_subtitle.h"
-#include "widgets/output_widgets/output_summary_registry.h"
 #include "widgets/output_widgets/resizer_subtitle.h"
 
-namespace {
-
-template <typename Page>
-void registerPage(const char* screenId) {
-  ScreenRegistry::instance().registerPage(QString::fromLatin1(screenId),
-                                          [](QWidget* parent) { return new Page(parent); });
-}
-
-template <typename Summary>
-void registerSummary(TaskFrom from) {
-  OutputSummaryRegistry::instance().registerSummary(
-      from, [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {
-        return new Summary(file, pending, parent);
-      });
-}
-
-}  // namespace
-
 void registerVideoTools() {
-  registerPage<VideoCoverter>("videoConverter");
-  registerSummary<CoverterSubtitle>(TaskFrom::videoConverter);
-  registerPage<VideoCompressor>("videoCompressor");
-  registerSummary<CompressorSubtitle>(TaskFrom::videoCompressor);
-  registerPage<VideoChangeSpeed>("videoChangeSpeed");
-  registerSummary<ChangeSpeedSubtitle>(TaskFrom::videoChangeSpeed);
-  registerPage<VideoAudioExtractor>("videoAudioExtractor");
-  registerSummary<AudioExtractorSubtitle>(TaskFrom::audioExtractor);
-  registerPage<VideoFlipRotate>("videoFlipRotate");
-  registerSummary<FlipRotateSubtitle>(TaskFrom::videoFlipRotate);
-  registerPage<VideoGifMaker>("videoGifMaker");
-  registerSummary<GifMakerSubtitle>(TaskFrom::gifMaker);
-  registerPage<VideoMerger>("videoMerger");
-  registerSummary<MergerSubtitle>(TaskFrom::videoMerger);
-  registerPage<VideoResizer>("videoResizer");
-  registerSummary<ResizerSubtitle>(TaskFrom::videoResizer);
+  registerToolPage<VideoCoverter>("videoConverter");
+  registerToolSummary<CoverterSubtitle>(TaskFrom::videoConverter);
+  registerToolPage<VideoCompressor>("videoCompressor");
+  registerToolSummary<CompressorSubtitle>(TaskFrom::videoCompressor);
+  registerToolPage<VideoChangeSpeed>("videoChangeSpeed");
+  registerToolSummary<ChangeSpeedSubtitle>(TaskFrom::videoChangeSpeed);
+  registerToolPage<VideoAudioExtractor>("videoAudioExtractor");
+  registerToolSummary<AudioExtractorSubtitle>(TaskFrom::audioExtractor);
+  registerToolPage<VideoFlipRotate>("videoFlipRotate");
+  registerToolSummary<FlipRotateSubtitle>(TaskFrom::videoFlipRotate);
+  registerToolPage<VideoGifMaker>("videoGifMaker");
+  registerToolSummary<GifMakerSubtitle>(TaskFrom::gifMaker);
+  registerToolPage<VideoMerger>("videoMerger");
+  registerToolSummary<MergerSubtitle>(TaskFrom::videoMerger);
+  registerToolPage<VideoResizer>("videoResizer");
+  registerToolSummary<ResizerSubtitle>(TaskFrom::videoResizer);
 }
