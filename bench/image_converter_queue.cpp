@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "models/input_image.h"
 #include "providers/feedback.h"
@@ -37,40 +38,10 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kPictures = 100;
 constexpr int kRounds = 3;
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(2);
-  }
-  return true;
-}
-
-void finish(QCoro::Task<void> task) {
-  bool done = false;
-  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
-    co_await std::move(inner);
-    *flag = true;
-  };
-  runUnawaited(runner(std::move(task), &done));
-  waitUntil([&] { return done; });
-}
-
-bool run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 qint64 median(std::vector<qint64> values) {
   std::sort(values.begin(), values.end());

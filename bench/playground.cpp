@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "models/app_database.h"
 #include "providers/feedback.h"
@@ -39,33 +40,9 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kRounds = 5;
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(1);
-  }
-  return true;
-}
-
-void finish(QCoro::Task<void> task) {
-  bool done = false;
-  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
-    co_await std::move(inner);
-    *flag = true;
-  };
-  runUnawaited(runner(std::move(task), &done));
-  waitUntil([&] { return done; });
-}
 
 template <class T>
 T finishWith(QCoro::Task<T> task) {
@@ -76,14 +53,6 @@ T finishWith(QCoro::Task<T> task) {
   runUnawaited(runner(std::move(task), &value));
   waitUntil([&] { return value.has_value(); });
   return std::move(*value);
-}
-
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-  QProcess process;
-  process.start(program, args);
-  const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (out) *out = process.readAllStandardOutput();
-  return ok;
 }
 
 MediaInformation probe(const QString& path) {

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "arun_tasks/run_task.h"
 #include "models/input_video.h"
@@ -39,47 +40,10 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kClips = 20;
 constexpr int kRounds = 3;
-
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    spin(2);
-  }
-  return true;
-}
-
-// Runs a coroutine to its end on this thread's event loop.
-void finish(QCoro::Task<void> task) {
-  bool done = false;
-  auto runner = [](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
-    co_await std::move(inner);
-    *flag = true;
-  };
-  runUnawaited(runner(std::move(task), &done));
-  waitUntil([&] { return done; });
-}
-
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-  QProcess process;
-  process.start(program, args);
-  const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (out) *out = process.readAllStandardOutput();
-  return ok;
-}
-
-QStringList probeArgs(const QString& path) {
-  return {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path};
-}
 
 std::shared_ptr<InputVideo> probed(const QString& path) {
   QByteArray json;

@@ -16,7 +16,7 @@ namespace bench {
 // Serves this thread's events for `ms`.
 void spin(int ms);
 // Serves events until `condition` holds; false after `timeoutMs`.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 600000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 1800000);
 // Runs a coroutine to its end on this thread's event loop.
 void finish(QCoro::Task<void> task);
 // Runs `program` to its end; true on a normal exit with code 0. Its standard output into `out`.
