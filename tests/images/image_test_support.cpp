@@ -67,10 +67,10 @@ QList<OutputFile> history() {
   }
 }
 
-QString makePicture(const QString& dir, const QString& name, const QStringList& spec) {
+QString makePicture(const QString& dir, const QString& name, const QStringList& recipe) {
   const QString path = QDir(dir).filePath(name);
   // "%" doubled: the output name is meant literally.
-  run("/usr/bin/convert", spec + QStringList{QString(path).replace("%", "%%")});
+  run("/usr/bin/convert", recipe + QStringList{QString(path).replace("%", "%%")});
   EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
   return path;
 }

@@ -35,8 +35,8 @@ QColor pixel(const QString& path, int x, int y);
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();
 
-// Makes pictures with ImageMagick: `spec` is what follows "convert" before the output name.
-QString makePicture(const QString& dir, const QString& name, const QStringList& spec);
+// Makes pictures with ImageMagick: `recipe` is what follows "convert" before the output name.
+QString makePicture(const QString& dir, const QString& name, const QStringList& recipe);
 // A JPEG whose pixels are stored 40 wide and 20 high, top half red and bottom half blue, with an
 // EXIF orientation of 6 (shown turned a quarter clockwise: 20 by 40, left half blue).
 QString rotatedExifJpeg(const QString& dir, const QString& name);
