@@ -34,6 +34,8 @@ ClipWidget::ClipWidget(VideoEditorProvider& provider, AllClipWidgets* row, QWidg
 }
 
 void ClipWidget::setClip(int index, double pixelsPerSecond, int clipCount, bool isSelected) {
+  const ClipDrag::BoxState before = _state;
+  const bool wasSelected = _isSelected;
   _isSelected = isSelected;
   _clipCount = clipCount;
   if (!isDragging() && index >= 0 && index < _provider.clipsManager.size()) {
@@ -41,7 +43,11 @@ void ClipWidget::setClip(int index, double pixelsPerSecond, int clipCount, bool 
     _state.pixelsPerSecond = pixelsPerSecond;
     ClipDrag::resetWidths(_state, _provider.clipsManager.at(index));
   }
-  update();
+  // The row is rebuilt on every playback tick: a box repaints only when its look changed.
+  if (wasSelected != _isSelected || before.outerWidth != _state.outerWidth ||
+      before.innerWidth != _state.innerWidth) {
+    update();
+  }
 }
 
 void ClipWidget::placeAt(double left) {

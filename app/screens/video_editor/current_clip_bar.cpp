@@ -49,6 +49,10 @@ CurrentClipBar::CurrentClipBar(VideoEditorProvider& provider, QWidget* parent) :
   row->addWidget(_length, 0, Qt::AlignVCenter);
   row->addWidget(_endField, 0, Qt::AlignVCenter);
   row->addStretch(1);
+  for (QWidget* part : {static_cast<QWidget*>(_startField), static_cast<QWidget*>(_length),
+                        static_cast<QWidget*>(_endField)}) {
+    part->hide();
+  }
   refresh();
 }
 
@@ -57,9 +61,9 @@ void CurrentClipBar::refresh() {
   const bool hasClip = i >= 0 && i < _provider.clipsManager.size();
   if (hasClip) {
     const ClipModel& clip = _provider.clipsManager.at(i);
-    _startField->setValue(fmt(clip.begin));
-    _endField->setValue(fmt(clip.end));
-    _length->setText(QStringLiteral("   ") + fmt(clip.end - clip.begin) + QStringLiteral("   "));
+    _startField->setValue(DurationExtension::fmt(clip.begin));
+    _endField->setValue(DurationExtension::fmt(clip.end));
+    _length->setText(QStringLiteral("   ") + DurationExtension::fmt(clip.end - clip.begin) + QStringLiteral("   "));
   }
   if (hasClip != _showsClip) {
     _showsClip = hasClip;

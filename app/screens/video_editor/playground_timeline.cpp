@@ -82,6 +82,8 @@ Timeline::Timeline(VideoEditorProvider& provider, QWidget* parent) : QWidget(par
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidgetResizable(false);
+  // The page's shortcuts keep the keyboard: pressing the track does not take it.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _content = new QWidget;
   _content->setObjectName(QStringLiteral("playgroundTrackContent"));
   _scroll->setWidget(_content);
