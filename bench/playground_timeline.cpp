@@ -23,7 +23,6 @@
 
 #include "support/bench_helpers.h"
 #include "app_components.h"
-#include "models/app_database.h"
 #include "providers/clip_player.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
@@ -32,7 +31,6 @@
 #include "screens/video_editor/clip_widget.h"
 #include "screens/video_editor/current_clip_bar.h"
 #include "screens/video_editor/playground_timeline.h"
-#include "utils/cache/cache.h"
 
 namespace {
 
@@ -108,7 +106,16 @@ double frame(Send send) {
   return double(timer.nsecsElapsed()) / 1e6;
 }
 
-std::vector<double> handleSteps(Playground::ClipWidget* box, bool startHandle) {
+// The drag must really trim: the widest change of the clip's range is returned in `moved`.
+std::vector<double> handleSteps(VideoEditorProvider& editor, Playground::ClipWidget* box, bool startHandle,
+                                std::int64_t* moved) {
+  const int index = box->state().index;
+  const auto rangeMs = [&] {
+    const ClipModel& clip = editor.clipsManager.at(index);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clip.end - clip.begin).count();
+  };
+  const std::int64_t before = rangeMs();
+  *moved = 0;
   const QPointF at = (startHandle ? box->startHandleRect() : box->endHandleRect()).center();
   const QPointF global = box->mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -125,6 +132,7 @@ std::vector<double> handleSteps(Playground::ClipWidget* box, bool startHandle) {
                        Qt::NoModifier);
       QApplication::sendEvent(box, &move);
     }));
+    *moved = std::max<std::int64_t>(*moved, std::abs(rangeMs() - before));
   }
   QMouseEvent release(QEvent::MouseButtonRelease, box->mapFromGlobal(QPointF(x, global.y())), QPointF(x, global.y()),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -146,7 +154,6 @@ int main(int argc, char** argv) {
   VideoEditorServices services;
   services.makePlayer = [] { return std::make_unique<InstantPlayer>(); };
   services.probe = [](QString) -> QCoro::Task<std::optional<MediaInformation>> { co_return std::nullopt; };
-  services.database = []() -> AppDatabase& { return Cache::database(); };
   services.feedback = std::make_shared<RecordingFeedback>();
   services.loadSettle = std::chrono::milliseconds(0);
   VideoEditorProvider editor(fiftyClips(), services);
@@ -195,8 +202,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "clip %d shows no handles\n", index);
     return 1;
   }
-  report("end handle drag step", handleSteps(box, false));
+  std::int64_t moved = 0;
+  report("end handle drag step", handleSteps(editor, box, false, &moved));
+  std::printf("  (the clip's length changed by up to %lld ms)\n", static_cast<long long>(moved));
   spin(50);
-  report("start handle drag step", handleSteps(timeline->clipRow()->boxes().at(index), true));
+  report("start handle drag step", handleSteps(editor, timeline->clipRow()->boxes().at(index), true, &moved));
+  std::printf("  (the clip's length changed by up to %lld ms)\n", static_cast<long long>(moved));
   return 0;
 }

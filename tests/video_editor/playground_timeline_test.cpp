@@ -258,6 +258,8 @@ TEST_F(PlaygroundTimelineTest, Gallery) {
     editor->currentIndex = 1;
     editor->currentPosition = milliseconds(12000);
     editor->notify({"veTimeline", "veAllClips"});
+    // As on the page, where the editor's own key handler holds the keyboard.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     spin(100);
     holder->grab().save(dir + "/playground_timeline_" + name + ".png");
 
