@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
-#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "providers/clip_player.h"
 #include "providers/feedback.h"
@@ -31,6 +30,7 @@
 #include "screens/video_editor/clip_widget.h"
 #include "screens/video_editor/current_clip_bar.h"
 #include "screens/video_editor/playground_timeline.h"
+#include "support/bench_helpers.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ VideoEditorOptions fiftyClips() {
                        QStringLiteral("clip %1").arg(i), QSizeF(1920, 1080), std::chrono::seconds(600), path);
   }
   return VideoEditorOptions(QStringLiteral("7d1c0f0e-0000-4000-8000-000000000051"), clips, 1, "1:1",
-                            std::chrono::milliseconds(kClips * kClipMs), "fifty", "Same as first input", infos,
-                            "blur");
+                            std::chrono::milliseconds(kClips * kClipMs), "fifty", "Same as first input", infos, "blur");
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -60,12 +60,12 @@ TEST_F(ClipDragTest, TheEndEdgeSnapsToAMarkerWithinTwoPoints) {
     int expectedEndChangeMs;
   };
   const std::vector<Case> cases{
-      {80, -1, 80},      // moving left, a marker 80 ms ahead: the edge lands on it
-      {80, -30, 80},     // whatever the step's size
-      {150, -1, -50},    // too far: the step moves the edge by its own length
-      {-80, 1, -80},     // moving right just past a marker: pulled back onto it
-      {-150, 1, 50},     // too far behind
-      {100, -1, 100},    // exactly the threshold still snaps
+      {80, -1, 80},  // moving left, a marker 80 ms ahead: the edge lands on it
+      {80, -30, 80},  // whatever the step's size
+      {150, -1, -50},  // too far: the step moves the edge by its own length
+      {-80, 1, -80},  // moving right just past a marker: pulled back onto it
+      {-150, 1, 50},  // too far behind
+      {100, -1, 100},  // exactly the threshold still snaps
       {std::nullopt, 2, 100},  // no markers: never snaps
   };
   for (const Case& c : cases) {
@@ -105,13 +105,13 @@ TEST_F(ClipDragTest, HandlesStopAtTheFileAndKeepAClipOneSecondLong) {
     int end;
   };
   const std::vector<Case> cases{
-      {true, {500, 8000, 10000}, -40, 0, 8000},        // left past the file's start stops at 0
-      {true, {500, 8000, 10000}, 400, 7000, 8000},     // right stops one second before the end
-      {false, {500, 8000, 10000}, 400, 500, 10000},    // right past the file's end stops there
-      {false, {500, 8000, 10000}, -400, 500, 1500},    // left stops one second after the begin
-      {true, {200, 700, 10000}, 1, 0, 700},            // a clip under a second never gets a negative start
+      {true, {500, 8000, 10000}, -40, 0, 8000},  // left past the file's start stops at 0
+      {true, {500, 8000, 10000}, 400, 7000, 8000},  // right stops one second before the end
+      {false, {500, 8000, 10000}, 400, 500, 10000},  // right past the file's end stops there
+      {false, {500, 8000, 10000}, -400, 500, 1500},  // left stops one second after the begin
+      {true, {200, 700, 10000}, 1, 0, 700},  // a clip under a second never gets a negative start
       {true, {200, 700, 10000}, -1, 0, 700},
-      {false, {9500, 9800, 10000}, -1, 9500, 10000},   // near the file's end: the file's length wins
+      {false, {9500, 9800, 10000}, -1, 9500, 10000},  // near the file's end: the file's length wins
       {false, {9500, 9800, 10000}, 1, 9500, 10000},
   };
   for (const Case& c : cases) {

@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -149,6 +150,45 @@ TEST_F(PlaygroundTimelineTest, ControlWheelZoomsAndThePlainWheelScrollsSideways)
   EXPECT_DOUBLE_EQ(editor->pixelsPerSecond, 0.15);
 }
 
+TEST_F(PlaygroundTimelineTest, ATrackpadPinchZoomsAboutTheViewsLeftEdge) {
+  show({{0, 60000}}, 600);
+  scrollBar()->setValue(200);  // 10 s at the view's left edge
+  const auto gesture = [&](Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(50, 50), QPointF(50, 50),
+                              QPointF(50, 50), value, QPointF());
+    QApplication::sendEvent(timeline->scrollArea()->viewport(), &event);
+  };
+  gesture(Qt::BeginNativeGesture, 0);
+  gesture(Qt::ZoomNativeGesture, 0.5);
+  gesture(Qt::ZoomNativeGesture, 1.0 / 3.0);  // 1.5 x 4/3: twice the zoom
+  gesture(Qt::EndNativeGesture, 0);
+  EXPECT_NEAR(editor->pixelsPerSecond, 40, 1e-9);
+  EXPECT_EQ(scrollBar()->value(), 400);
+  EXPECT_EQ(box(0)->width(), 2400);
+}
+
+TEST_F(PlaygroundTimelineTest, ARowRebuiltDuringADragLeavesTheDraggedBoxAlone) {
+  show({{0, 10000}, {3000, 7000, 20000}, {0, 4000}});
+  editor->currentIndex = 1;
+  timeline->clipRow()->rebuild();
+  const QPoint handle = box(1)->startHandleRect().center().toPoint();
+  const QPoint global = box(1)->mapToGlobal(handle);
+  QTest::mousePress(box(1), Qt::LeftButton, {}, handle);
+  QTest::mouseMove(box(1), box(1)->mapFromGlobal(global + QPoint(-20, 0)));
+  QTest::mouseMove(box(1), box(1)->mapFromGlobal(global + QPoint(-10, 0)));
+  ASSERT_TRUE(box(1)->isDragging());
+  // Trimmed back by half a second: the frame still shows the widest extent of the drag.
+  EXPECT_DOUBLE_EQ(box(1)->state().outerWidth, 100);
+  EXPECT_DOUBLE_EQ(box(1)->state().innerWidth, 90);
+  editor->notify({"veAllClips"});
+  EXPECT_DOUBLE_EQ(box(1)->state().outerWidth, 100);
+  EXPECT_DOUBLE_EQ(box(1)->state().innerWidth, 90);
+  EXPECT_EQ(box(2)->x() + timeline->clipRow()->x(), 280);
+  QTest::mouseRelease(box(1), Qt::LeftButton, {}, box(1)->mapFromGlobal(global + QPoint(-10, 0)));
+  EXPECT_DOUBLE_EQ(box(1)->state().outerWidth, 90);
+  EXPECT_EQ(box(2)->x(), 290);
+}
+
 TEST_F(PlaygroundTimelineTest, DraggingTheEndHandleTrimsTheClipAndMovesTheClipsAfterIt) {
   show({{0, 10000}, {1000, 5000, 20000}, {0, 4000}});
   editor->currentIndex = 1;
@@ -253,13 +293,13 @@ TEST_F(PlaygroundTimelineTest, Gallery) {
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
     const QString name = set->isDark() ? "dark" : "light";
     show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 1000, *set);
+    // As on the page, where the editor's own key handler holds the keyboard.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     editor->addMarker(milliseconds(3000));
     editor->addMarker(milliseconds(14000));
     editor->currentIndex = 1;
     editor->currentPosition = milliseconds(12000);
     editor->notify({"veTimeline", "veAllClips"});
-    // As on the page, where the editor's own key handler holds the keyboard.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     spin(100);
     holder->grab().save(dir + "/playground_timeline_" + name + ".png");
 

@@ -33,9 +33,8 @@ std::int64_t stepOf(double dx, double pixelsPerSecond) {
 // The marker an edge at `edgeMs` snaps to in this step, in whole milliseconds.
 std::optional<std::int64_t> snapOf(const VideoEditorProvider& provider, std::int64_t edgeMs, double dx,
                                    double pixelsPerSecond) {
-  const std::optional<Duration> marker =
-      Timeline::findNearestDuration(provider.markers, std::chrono::milliseconds(edgeMs),
-                                    Timeline::snapThreshold(pixelsPerSecond), dx < 0);
+  const std::optional<Duration> marker = Timeline::findNearestDuration(
+      provider.markers, std::chrono::milliseconds(edgeMs), Timeline::snapThreshold(pixelsPerSecond), dx < 0);
   if (!marker) return std::nullopt;
   return ms(*marker);
 }
@@ -211,8 +210,8 @@ void commitEndField(VideoEditorProvider& provider, const QString& text) {
   }
   provider.updateTotalDuration();
   const ClipModel& kept = provider.clipsManager.at(i);
-  provider.currentPosition = std::chrono::milliseconds(provider.clipsManager.getDurationBeforeClip(i) +
-                                                       ms(kept.end) - ms(kept.begin));
+  provider.currentPosition =
+      std::chrono::milliseconds(provider.clipsManager.getDurationBeforeClip(i) + ms(kept.end) - ms(kept.begin));
   provider.notify({kTimeline, kCropArea, kButtonBar});
   provider.notify({kAllClips});
   provider.focus();

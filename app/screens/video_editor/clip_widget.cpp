@@ -44,8 +44,7 @@ void ClipWidget::setClip(int index, double pixelsPerSecond, int clipCount, bool 
     ClipDrag::resetWidths(_state, _provider.clipsManager.at(index));
   }
   // The row is rebuilt on every playback tick: a box repaints only when its look changed.
-  if (wasSelected != _isSelected || before.outerWidth != _state.outerWidth ||
-      before.innerWidth != _state.innerWidth) {
+  if (wasSelected != _isSelected || before.outerWidth != _state.outerWidth || before.innerWidth != _state.innerWidth) {
     update();
   }
 }

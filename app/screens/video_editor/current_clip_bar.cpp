@@ -49,8 +49,8 @@ CurrentClipBar::CurrentClipBar(VideoEditorProvider& provider, QWidget* parent) :
   row->addWidget(_length, 0, Qt::AlignVCenter);
   row->addWidget(_endField, 0, Qt::AlignVCenter);
   row->addStretch(1);
-  for (QWidget* part : {static_cast<QWidget*>(_startField), static_cast<QWidget*>(_length),
-                        static_cast<QWidget*>(_endField)}) {
+  for (QWidget* part :
+       {static_cast<QWidget*>(_startField), static_cast<QWidget*>(_length), static_cast<QWidget*>(_endField)}) {
     part->hide();
   }
   refresh();

@@ -14,8 +14,8 @@ class AllClipWidgets;
 class CurrentClipBar;
 class TimelineModelBridge;
 
-// The editor's bottom section: track panel, ruler, clips with handles, playhead and markers, and the current clip's start, length and end.
-// It redraws when its rebuild key ("veTimeline") is pending in the editor state; the clip row
+// The editor's bottom section: track panel, ruler, clips with handles, playhead and markers, and the current clip's
+// start, length and end. It redraws when its rebuild key ("veTimeline") is pending in the editor state; the clip row
 // when "veAllClips" is.
 //
 // Pointer rules of the track: a press anywhere seeks to the time under it, a horizontal drag
