@@ -312,6 +312,16 @@ TEST_F(PlaygroundTimelineTest, Gallery) {
     holder->grab().save(dir + "/playground_timeline_drag_" + name + ".png");
     QTest::mouseRelease(box(1), Qt::LeftButton, {}, box(1)->mapFromGlobal(global + QPoint(30, 0)));
 
+    // Zoomed in and scrolled in a narrower window: the scroll bar shows.
+    show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 700, *set);
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    editor->pixelsPerSecond = 45;
+    editor->addMarker(milliseconds(11000));
+    editor->notify({"veTimeline", "veAllClips"});
+    scrollBar()->setValue(300);
+    spin(50);
+    holder->grab().save(dir + "/playground_timeline_scrolled_" + name + ".png");
+
     show({}, 1000, *set);
     spin(50);
     holder->grab().save(dir + "/playground_timeline_empty_" + name + ".png");
