@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
@@ -27,16 +28,26 @@ constexpr double kLengthRadius = 8;
 CurrentClipBar::CurrentClipBar(VideoEditorProvider& provider, QWidget* parent) : QWidget(parent), _provider(provider) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto focusBack = [this](bool focused) {
-    if (!focused) _provider.focus();
+  // The fields may report a commit or a focus loss while the page is being torn down.
+  QPointer<VideoEditorProvider> state(&provider);
+  auto focusBack = [state](bool focused) {
+    if (!focused && state) state->focus();
   };
   _startField = new DurationTextField(
-      QString(), [this](const QString& text) { ClipDrag::commitStartField(_provider, text); }, focusBack, this);
+      QString(),
+      [state](const QString& text) {
+        if (state) ClipDrag::commitStartField(*state, text);
+      },
+      focusBack, this);
   _startField->setObjectName(QStringLiteral("clipStartField"));
   _startField->setFixedSize(100, 20);
   _length = new LengthLabel(this);
   _endField = new DurationTextField(
-      QString(), [this](const QString& text) { ClipDrag::commitEndField(_provider, text); }, focusBack, this);
+      QString(),
+      [state](const QString& text) {
+        if (state) ClipDrag::commitEndField(*state, text);
+      },
+      focusBack, this);
   _endField->setObjectName(QStringLiteral("clipEndField"));
   _endField->setFixedSize(100, 20);
   _endField->editor()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
