@@ -23,12 +23,12 @@ const QString kSendErrorReport = QStringLiteral("sendErrorReport");
 
 bool boolOr(const QVariant& value, bool fallback) { return value.isNull() ? fallback : value.toBool(); }
 
-QCoro::Task<void> put(QString key, QVariant value) {
+QCoro::Task<void> storePut(QString key, QVariant value) {
   QCoro::Task<void> write = Cache::settingsBox().put(std::move(key), std::move(value));
   co_await std::move(write);
 }
 
-QCoro::Task<void> remove(QString key) {
+QCoro::Task<void> storeRemove(QString key) {
   QCoro::Task<void> removal = Cache::settingsBox().remove(std::move(key));
   co_await std::move(removal);
 }
@@ -63,21 +63,21 @@ QStringList SettingsController::fileNameSuffixes() { return {kIncrementalCounter
 
 QCoro::Task<void> SettingsController::setDarkTheme(bool dark) {
   const Effects effects = _effects;
-  QCoro::Task<void> write = put(kTheme, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  QCoro::Task<void> write = storePut(kTheme, dark ? QStringLiteral("dark") : QStringLiteral("light"));
   co_await std::move(write);
   run(effects.toggleTheme);
 }
 
 QCoro::Task<void> SettingsController::setOutputDir(QString folder) {
-  QCoro::Task<void> write = put(kOutputDir, folder);
+  QCoro::Task<void> write = storePut(kOutputDir, folder);
   co_await std::move(write);
 }
 
 QCoro::Task<void> SettingsController::clearOutputDir() {
   const Effects effects = _effects;
-  QCoro::Task<void> folder = remove(kOutputDir);
+  QCoro::Task<void> folder = storeRemove(kOutputDir);
   co_await std::move(folder);
-  QCoro::Task<void> flag = remove(kOutputDirIsDefault);
+  QCoro::Task<void> flag = storeRemove(kOutputDirIsDefault);
   co_await std::move(flag);
   run(effects.makeOutputPathSameAsInput);
 }
@@ -85,7 +85,7 @@ QCoro::Task<void> SettingsController::clearOutputDir() {
 QCoro::Task<void> SettingsController::setOutputDirIsDefault(bool on) {
   const Effects effects = _effects;
   // The write comes first: making the paths default reads the flag.
-  QCoro::Task<void> write = put(kOutputDirIsDefault, on);
+  QCoro::Task<void> write = storePut(kOutputDirIsDefault, on);
   co_await std::move(write);
   run(on ? effects.makeOutputPathsDefault : effects.makeOutputPathSameAsInput);
 }
@@ -94,17 +94,17 @@ QCoro::Task<void> SettingsController::setFileNameSuffix(QString suffix) {
   if (!fileNameSuffixes().contains(suffix)) {
     throw std::invalid_argument(("Unknown file name suffix: " + suffix).toStdString());
   }
-  QCoro::Task<void> write = put(kOutputFileName, suffix);
+  QCoro::Task<void> write = storePut(kOutputFileName, suffix);
   co_await std::move(write);
 }
 
 QCoro::Task<void> SettingsController::setSendData(bool on) {
-  QCoro::Task<void> write = put(kSendData, on);
+  QCoro::Task<void> write = storePut(kSendData, on);
   co_await std::move(write);
 }
 
 QCoro::Task<void> SettingsController::setSendErrorReport(bool on) {
-  QCoro::Task<void> write = put(kSendErrorReport, on);
+  QCoro::Task<void> write = storePut(kSendErrorReport, on);
   co_await std::move(write);
 }
 

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "screens/settings/settings_controller.h"
+#include "widgets/icons.h"
 
 class MyPopupMenuButton;
 class SettingsTile;
