@@ -67,14 +67,16 @@ TEST_F(SettingsGalleryTest, SettingsPage) {
 
     window.resize(640, 620);
     openDialogFrame(page, new SettingsMessage(QStringLiteral("Cache cleared successfully!")), true);
+    test_support::spin(400);
     save(&window, *set, "settings_message");
     for (OverlayLayer* layer : OverlayLayer::layersOf(&window)) layer->close();
-    test_support::spin(50);
+    test_support::spin(300);
     openDialogFrame(page, new UpdateNotice(AppUpdate{"2.4.0", "Tervik 2.4.0", QUrl("https://example.org/r/2.4.0")}),
                     true);
+    test_support::spin(400);
     save(&window, *set, "settings_update_notice");
     for (OverlayLayer* layer : OverlayLayer::layersOf(&window)) layer->close();
-    test_support::spin(50);
+    test_support::spin(300);
   }
 }
 

@@ -259,7 +259,8 @@ QWidget* SettingsPage::makeOutputDirExtra() {
   defaultRow->addWidget(new TextLabel(QStringLiteral("Use as default for all output files"),
                                       TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; }),
                         1);
-  _outputDirIsDefault = new ToggleSwitch(false, [self](bool on) {
+  // Made with the stored value, so the first draw does not slide.
+  _outputDirIsDefault = new ToggleSwitch(SettingsController::values().outputDirIsDefault, [self](bool on) {
     if (self) runUnawaited(self->changeOutputDirIsDefault(on));
   }, kSwitchWidth);
   _outputDirIsDefault->setObjectName(QStringLiteral("outputDirIsDefaultSwitch"));
