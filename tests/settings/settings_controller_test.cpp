@@ -18,8 +18,8 @@
 #include "support/await_task.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/settings_box.h"
-#include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/media_information.h"
+#include "utils/task_helper/task_helper.h"
 
 using test_support::awaitTask;
 
@@ -102,11 +102,11 @@ TEST_F(SettingsControllerTest, EachChangeIsWrittenBeforeItsEffect) {
     QStringList expectedCalls;
   };
   const std::vector<Case> cases = {
-      {"theme to light", [](SettingsController& c) { return c.setDarkTheme(false); },
-       {"toggleTheme:light,/out,-"}},
+      {"theme to light", [](SettingsController& c) { return c.setDarkTheme(false); }, {"toggleTheme:light,/out,-"}},
       {"theme to dark", [](SettingsController& c) { return c.setDarkTheme(true); }, {"toggleTheme:dark,/out,-"}},
       {"default on", [](SettingsController& c) { return c.setOutputDirIsDefault(true); }, {"default:-,/out,true"}},
-      {"default off", [](SettingsController& c) { return c.setOutputDirIsDefault(false); },
+      {"default off",
+       [](SettingsController& c) { return c.setOutputDirIsDefault(false); },
        {"sameAsInput:-,/out,false"}},
       {"folder cleared", [](SettingsController& c) { return c.clearOutputDir(); }, {"sameAsInput:-,-,-"}},
       {"folder chosen", [](SettingsController& c) { return c.setOutputDir("/chosen"); }, {}},
@@ -190,7 +190,8 @@ TEST_F(SettingsControllerTest, ARealThumbnailsFolderIsEmptiedAndKept) {
   const CacheClearResult result = awaitTask(SettingsController::clearCache(thumbnails));
   EXPECT_TRUE(result.cleared) << result.error.toStdString();
   EXPECT_TRUE(QFileInfo(thumbnails).isDir());
-  EXPECT_TRUE(QDir(thumbnails).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+  EXPECT_TRUE(
+      QDir(thumbnails).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
   EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep.txt"));
   EXPECT_TRUE(QFileInfo::exists(folders.dataFolder()));
   EXPECT_TRUE(recorder->reports.empty());

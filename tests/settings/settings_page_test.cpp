@@ -62,8 +62,8 @@ class SettingsPageTest : public settings_test::SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     UrlLauncher::setOpenerForTesting([this](const QUrl& url) { openedUrls << url; });
-    LibraryCheck::setTestersForTesting(LibraryCheck::Testers{[](QString) { return passLater(); },
-                                                             [](QString) { return passLater(); }});
+    LibraryCheck::setTestersForTesting(
+        LibraryCheck::Testers{[](QString) { return passLater(); }, [](QString) { return passLater(); }});
     ToolPathTest::setAssumedFoldersForTesting(QStringList{});
     SetupScreens::registerSetupScreen([](std::function<void()>, QWidget* parent) {
       auto* screen = new QWidget(parent);
@@ -132,10 +132,12 @@ class SettingsPageTest : public settings_test::SettingsTest {
   template <class T>
   T* overlay() const {
     T* found = nullptr;
-    waitUntil([&] {
-      found = _window->findChild<T*>();
-      return found != nullptr;
-    }, 10000);
+    waitUntil(
+        [&] {
+          found = _window->findChild<T*>();
+          return found != nullptr;
+        },
+        10000);
     return found;
   }
 
@@ -208,10 +210,12 @@ TEST_F(SettingsPageTest, TheSuffixMenuOffersBothStylesAndWritesTheChoice) {
   SettingsPage* page = showPage();
   click(page->suffixMenu());
   QList<MyPopupMenuItem*> items;
-  ASSERT_TRUE(waitUntil([&] {
-    items = window()->findChildren<MyPopupMenuItem*>();
-    return items.size() == 2;
-  }, 10000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        items = window()->findChildren<MyPopupMenuItem*>();
+        return items.size() == 2;
+      },
+      10000));
   EXPECT_EQ(items[0]->value().toString(), "Incremental counter");
   EXPECT_EQ(items[1]->value().toString(), "Timestamp");
   EXPECT_EQ(items[0]->height(), 26);
@@ -228,7 +232,8 @@ TEST_F(SettingsPageTest, TheUsageAndErrorSwitchesWriteTheirKeys) {
     const char* key;
     ToggleSwitch* control;
   };
-  for (const Case& c : {Case{"sendData", page->sendDataSwitch()}, Case{"sendErrorReport", page->sendErrorReportSwitch()}}) {
+  for (const Case& c :
+       {Case{"sendData", page->sendDataSwitch()}, Case{"sendErrorReport", page->sendErrorReportSwitch()}}) {
     SCOPED_TRACE(c.key);
     click(c.control);
     ASSERT_TRUE(waitUntil([&] { return setting(c.key) == QVariant(false); }));
@@ -411,9 +416,9 @@ TEST_F(SettingsPageTest, OnlyWebPagesAreOfferedAsTheUpdatesLink) {
     const char* link;
     bool offered;
   };
-  for (const Case& c : {Case{"https://example.org/r", true}, Case{"http://example.org/r", true},
-                        Case{"file:///usr/bin/env", false}, Case{"javascript:alert(1)", false},
-                        Case{"/relative/page", false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{"https://example.org/r", true}, Case{"http://example.org/r", true}, Case{"file:///usr/bin/env", false},
+        Case{"javascript:alert(1)", false}, Case{"/relative/page", false}, Case{"", false}}) {
     SCOPED_TRACE(c.link);
     EXPECT_EQ(UpdateNotice::isOpenableLink(QUrl(c.link)), c.offered);
   }
@@ -431,8 +436,8 @@ TEST_F(SettingsPageTest, NoUpdateAndAFailedCheckAreSaid) {
     const char* path;
     const char* text;
   };
-  for (const Case& c : {Case{"/appcast.xml", "You have the latest version!"},
-                        Case{"/broken.xml", "Could not check for updates!"}}) {
+  for (const Case& c :
+       {Case{"/appcast.xml", "You have the latest version!"}, Case{"/broken.xml", "Could not check for updates!"}}) {
     SCOPED_TRACE(c.path);
     AppUpdater::setFeedUrlForTesting(server.baseUrl() + c.path);
     click(page->button("Check for Updates"));

@@ -20,7 +20,8 @@ bool isSameOrBelow(const QString& path, const QString& folder) { return path == 
 // The checks on the written paths, before anything on disk is looked at.
 QString pathRefusal(const QString& folder, const QString& appFolder, const QString& dataFolder) {
   if (folder.trimmed().isEmpty()) return QStringLiteral("The thumbnails folder is not known.");
-  if (!QDir::isAbsolutePath(folder)) return QStringLiteral("The thumbnails folder \"%1\" is not an absolute path.").arg(folder);
+  if (!QDir::isAbsolutePath(folder))
+    return QStringLiteral("The thumbnails folder \"%1\" is not an absolute path.").arg(folder);
   if (appFolder.trimmed().isEmpty() || !QDir::isAbsolutePath(appFolder)) {
     return QStringLiteral("The program's folder is not known.");
   }

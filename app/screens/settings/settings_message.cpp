@@ -8,7 +8,8 @@
 #include "widgets/icon_view.h"
 #include "widgets/text_label.h"
 
-SettingsMessage::SettingsMessage(const QString& message, Icon icon, QWidget* parent) : QWidget(parent), _message(message) {
+SettingsMessage::SettingsMessage(const QString& message, Icon icon, QWidget* parent)
+    : QWidget(parent), _message(message) {
   setObjectName(QStringLiteral("settingsMessage"));
   setFixedSize(200, 160);
   auto* column = new QVBoxLayout(this);
@@ -25,7 +26,8 @@ SettingsMessage::SettingsMessage(const QString& message, Icon icon, QWidget* par
   column->addSpacing(12);
   ShellButton::Look look = ShellButton::accentLook();
   look.radius = 10;
-  auto* ok = new ShellButton(QStringLiteral("Ok"), [this] { closeDialog(this); }, look);
+  auto* ok = new ShellButton(
+      QStringLiteral("Ok"), [this] { closeDialog(this); }, look);
   ok->setObjectName(QStringLiteral("settingsMessageOk"));
   column->addWidget(ok, 0, Qt::AlignHCenter);
   column->addStretch(1);

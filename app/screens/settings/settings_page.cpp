@@ -135,14 +135,20 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), _controller(effec
   addTile(kThemeTitle, QStringLiteral("Change the app theme between light and dark mode."), Icon::code(58300),
           _themeSwitch);
 
-  auto* check = new ShellButton(QStringLiteral("Check"), [self] {
-    if (self) runUnawaited(self->checkForUpdates());
-  }, filledLook(10));
+  auto* check = new ShellButton(
+      QStringLiteral("Check"),
+      [self] {
+        if (self) runUnawaited(self->checkForUpdates());
+      },
+      filledLook(10));
   addTile(kUpdatesTitle, kCheckForUpdatesDescription, StockIcon::download, check);
 
-  _outputDirChip = new ShellButton(QStringLiteral("Not Chosen"), [self] {
-    if (self) self->pickOutputDir();
-  }, chipLook());
+  _outputDirChip = new ShellButton(
+      QStringLiteral("Not Chosen"),
+      [self] {
+        if (self) self->pickOutputDir();
+      },
+      chipLook());
   _outputDirChip->setObjectName(QStringLiteral("outputDirChip"));
   _outputDirTile = addTile(kOutputDirTitle, QStringLiteral("Set the default output directory for all files."),
                            Icon::code(62488), _outputDirChip, makeOutputDirExtra());
@@ -176,34 +182,49 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), _controller(effec
                          "Example: output_2024101312.mp4 (timestamp)"),
           Icon::code(58583), _suffixMenu);
 
-  auto* clearHistoryButton = new ShellButton(QStringLiteral("Clear"), [self] {
-    if (self) runUnawaited(self->clearHistory());
-  }, filledLook(10));
+  auto* clearHistoryButton = new ShellButton(
+      QStringLiteral("Clear"),
+      [self] {
+        if (self) runUnawaited(self->clearHistory());
+      },
+      filledLook(10));
   addTile(kHistoryTitle, QStringLiteral("Clear all output history.\n\nNOTE: This action cannot be undone."),
           Icon::code(62590), clearHistoryButton);
 
-  auto* clearCacheButton = new ShellButton(QStringLiteral("Clear"), [self] {
-    if (self) runUnawaited(self->clearCache());
-  }, filledLook(10));
+  auto* clearCacheButton = new ShellButton(
+      QStringLiteral("Clear"),
+      [self] {
+        if (self) runUnawaited(self->clearCache());
+      },
+      filledLook(10));
   addTile(kCacheTitle, QStringLiteral("Clear cached thumbnails, audio files, and logs."), Icon::code(62284),
           clearCacheButton);
 
-  auto* reconfigureButton = new ShellButton(QStringLiteral("Reconfigure"), [self] {
-    if (self) runUnawaited(self->reconfigure());
-  }, filledLook(8));
+  auto* reconfigureButton = new ShellButton(
+      QStringLiteral("Reconfigure"),
+      [self] {
+        if (self) runUnawaited(self->reconfigure());
+      },
+      filledLook(8));
   addTile(kReconfigureTitle, QStringLiteral("Locate or install FFmpeg and ImageMagick libraries on your device."),
           StockIcon::refresh, reconfigureButton);
 
-  _sendData = new ToggleSwitch(values.sendData, [self](bool on) {
-    if (self) runUnawaited(self->changeSendData(on));
-  }, kSwitchWidth);
+  _sendData = new ToggleSwitch(
+      values.sendData,
+      [self](bool on) {
+        if (self) runUnawaited(self->changeSendData(on));
+      },
+      kSwitchWidth);
   _sendData->setObjectName(QStringLiteral("sendDataSwitch"));
   addTile(kAnalyticsTitle, QStringLiteral("Help improve the app by sending anonymous usage data."), Icon::code(58451),
           _sendData);
 
-  _sendErrorReport = new ToggleSwitch(values.sendErrorReport, [self](bool on) {
-    if (self) runUnawaited(self->changeSendErrorReport(on));
-  }, kSwitchWidth);
+  _sendErrorReport = new ToggleSwitch(
+      values.sendErrorReport,
+      [self](bool on) {
+        if (self) runUnawaited(self->changeSendErrorReport(on));
+      },
+      kSwitchWidth);
   _sendErrorReport->setObjectName(QStringLiteral("sendErrorReportSwitch"));
   addTile(kErrorsTitle, QStringLiteral("Help improve stability by sending error reports to developers."),
           Icon::code(58451), _sendErrorReport);
@@ -233,8 +254,8 @@ QWidget* SettingsPage::makeOutputDirExtra() {
   auto* pathRow = new QHBoxLayout;
   pathRow->setContentsMargins(0, 0, 0, 0);
   pathRow->setSpacing(8);
-  _outputDirText = new TextLabel(QString(), TextStyle{14, 400, -0.2, std::nullopt},
-                                 [](const Fh& set) { return set.secondaryText; });
+  _outputDirText =
+      new TextLabel(QString(), TextStyle{14, 400, -0.2, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
   _outputDirText->setObjectName(QStringLiteral("outputDirText"));
   _outputDirText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pathRow->addWidget(_outputDirText, 1);
@@ -260,9 +281,12 @@ QWidget* SettingsPage::makeOutputDirExtra() {
                                       TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; }),
                         1);
   // Made with the stored value, so the first draw does not slide.
-  _outputDirIsDefault = new ToggleSwitch(SettingsController::values().outputDirIsDefault, [self](bool on) {
-    if (self) runUnawaited(self->changeOutputDirIsDefault(on));
-  }, kSwitchWidth);
+  _outputDirIsDefault = new ToggleSwitch(
+      SettingsController::values().outputDirIsDefault,
+      [self](bool on) {
+        if (self) runUnawaited(self->changeOutputDirIsDefault(on));
+      },
+      kSwitchWidth);
   _outputDirIsDefault->setObjectName(QStringLiteral("outputDirIsDefaultSwitch"));
   defaultRow->addWidget(_outputDirIsDefault);
   column->addLayout(defaultRow);
@@ -391,7 +415,8 @@ QCoro::Task<void> SettingsPage::clearCache() {
     QCoro::Task<void> message = showSettingsMessage(QStringLiteral("Cache cleared successfully!"), self);
     co_await std::move(message);
   } else {
-    QCoro::Task<void> message = showSettingsMessage(QStringLiteral("Cache could not be cleared!"), self, StockIcon::error);
+    QCoro::Task<void> message =
+        showSettingsMessage(QStringLiteral("Cache could not be cleared!"), self, StockIcon::error);
     co_await std::move(message);
   }
 }

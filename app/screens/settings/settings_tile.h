@@ -15,8 +15,8 @@ class SettingsTile : public QWidget {
   Q_OBJECT
 
  public:
-  SettingsTile(const QString& title, const QString& description, Icon icon, QWidget* control,
-               QWidget* extra = nullptr, QWidget* parent = nullptr);
+  SettingsTile(const QString& title, const QString& description, Icon icon, QWidget* control, QWidget* extra = nullptr,
+               QWidget* parent = nullptr);
 
   QString title() const;
   QString description() const;

@@ -25,8 +25,8 @@ UpdateNotice::UpdateNotice(const AppUpdate& update, QWidget* parent) : QWidget(p
   column->addWidget(headlineText);
   if (!update.title.isEmpty()) {
     column->addSpacing(6);
-    auto* title =
-        new TextLabel(update.title, TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
+    auto* title = new TextLabel(update.title, TextStyle{14, 400, 0, std::nullopt},
+                                [](const Fh& set) { return set.secondaryText; });
     title->setObjectName(QStringLiteral("updateTitle"));
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
@@ -47,8 +47,8 @@ UpdateNotice::UpdateNotice(const AppUpdate& update, QWidget* parent) : QWidget(p
     closeLook.text = [](const Fh& set) { return set.text; };
     closeLook.outline = [](const Fh& set) { return set.border; };
   }
-  auto* close = new ShellButton(openable ? QStringLiteral("Later") : QStringLiteral("Ok"),
-                                [this] { closeDialog(this); }, closeLook);
+  auto* close = new ShellButton(
+      openable ? QStringLiteral("Later") : QStringLiteral("Ok"), [this] { closeDialog(this); }, closeLook);
   close->setObjectName(QStringLiteral("updateClose"));
   buttons->addWidget(close);
   if (openable) {
