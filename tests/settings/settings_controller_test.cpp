@@ -16,6 +16,7 @@
 #include "screens/settings/settings_controller.h"
 #include "settings/settings_test_support.h"
 #include "support/await_task.h"
+#include "support/read_only_mount.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/settings_box.h"
 #include "utils/task_helper/media_information.h"
@@ -241,6 +242,19 @@ TEST_F(SettingsControllerTest, UnsafeOrMissingFoldersAreRefusedAndReported) {
   EXPECT_TRUE(QFileInfo(linkInside).isSymLink());
   // A missing folder is not made by a failed clearing.
   EXPECT_FALSE(QFileInfo::exists(appFolder() + "/thumbnails-gone"));
+}
+
+TEST_F(SettingsControllerTest, AFolderThatCannotBeDeletedIsAFailure) {
+  const QString thumbnails = appFolder() + "/thumbnails";
+  writeFile(thumbnails + "/a_1.jpg");
+  test_support::ReadOnlyMount locked(thumbnails);
+  ASSERT_TRUE(locked.active()) << "a read-only bind mount needs root: " << locked.error().toStdString();
+  const CacheClearResult result = awaitTask(SettingsController::clearCache(thumbnails));
+  EXPECT_FALSE(result.cleared);
+  EXPECT_TRUE(result.error.contains("could not be deleted")) << result.error.toStdString();
+  ASSERT_EQ(recorder->reports.size(), 1u);
+  EXPECT_EQ(recorder->reports[0].type, "other");
+  EXPECT_TRUE(QFileInfo::exists(thumbnails + "/a_1.jpg"));
 }
 
 TEST_F(SettingsControllerTest, TheThumbnailsFolderIsTheToolRunners) {
