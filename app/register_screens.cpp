@@ -4,6 +4,7 @@
 #include "screens/audio/register_audio_tools.h"
 #include "screens/image/register_image_tools.h"
 #include "screens/output_list/output_list_page.h"
+#include "screens/settings/register_settings.h"
 #include "screens/setup/automatic_setup.h"
 #include "screens/trim/register_trim_editors.h"
 #include "screens/video/register_video_tools.h"
@@ -21,4 +22,5 @@ void registerScreens() {
   registerImageEditor();
   registerAudioTools();
   registerTrimEditors();
+  registerSettingsPage();
 }
