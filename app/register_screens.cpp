@@ -3,6 +3,7 @@
 #include "providers/screen_registry.h"
 #include "screens/audio/register_audio_tools.h"
 #include "screens/image/register_image_tools.h"
+#include "screens/opened_file/register_opened_file.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/setup/automatic_setup.h"
 #include "screens/trim/register_trim_editors.h"
@@ -21,4 +22,5 @@ void registerScreens() {
   registerImageEditor();
   registerAudioTools();
   registerTrimEditors();
+  registerOpenedFileDialog();
 }
