@@ -15,10 +15,10 @@
 #include "models/input_image.h"
 #include "models/input_video.h"
 #include "models/task_enums.h"
+#include "providers/task_provider.h"
 #include "widgets/icons.h"
 
 class QWidget;
-class TaskProvider;
 
 // The state of the dialog offering one file opened with the program: what the file is, its own
 // input record (never added to a tool page's list), the trim range chosen in the trim editor and
