@@ -179,7 +179,7 @@ void OpenedFileDialog::buildLoaded() {
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   auto* list = new QVBoxLayout(content);
-  list->setContentsMargins(0, 0, 0, 0);
+  list->setContentsMargins(0, 0, 10, 0);  // clear of the scroll bar
   list->setSpacing(0);
   _heading = new SmallHeading(OpenedFileDialogState::toolsHeadingOf(_state->fileType).toUpper(), {}, 13);
   _heading->setObjectName(QStringLiteral("toolsHeading"));
@@ -202,6 +202,9 @@ void OpenedFileDialog::buildLoaded() {
   }
   list->addStretch(1);
   scroll->setWidget(content);
+  // setWidget makes the content fill itself with the palette; the card's colour shows through.
+  content->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
   _column->addWidget(scroll, 1);
 }
 
