@@ -231,6 +231,20 @@ TEST_F(OpenedFileDialogTest, AFileThatCannotBeLoadedShowsAnErrorTextNotASpinner)
   EXPECT_EQ(dialog->tile(), nullptr);
 }
 
+TEST_F(OpenedFileDialogTest, TheCardKeepsItsSizeWhileAnEditorEnlargesTheWindowAndAfter) {
+  OpenedFileDialog* dialog = showLoaded(fixtures::stillImage(folder("media"), "photo.png", QSize(40, 30)));
+  ASSERT_NE(dialog, nullptr);
+  auto* card = qobject_cast<DialogCard*>(dialog->parentWidget());
+  ASSERT_NE(card, nullptr);
+  host->window()->resize(900, 680);
+  spin(50);
+  host->window()->resize(810, 620);
+  spin(50);
+  EXPECT_EQ(dialog->size(), QSize(400, 570));
+  EXPECT_EQ(card->cardRect().size(), QSize(400, 570));
+  EXPECT_TRUE(QRect(QPoint(0, 0), host->window()->size()).contains(card->geometry()));
+}
+
 // A press on the layer at `point` (layer coordinates).
 void pressOn(QWidget* layer, QPoint point) {
   QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, point);

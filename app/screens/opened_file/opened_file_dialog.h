@@ -44,6 +44,9 @@ class OpenedFileDialog : public QWidget {
   // The "Edit" chip: the image editor as a full-window sheet.
   void openEditor();
 
+  // The size is fixed when the dialog is shown; wrapped texts inside never ask for another height.
+  bool hasHeightForWidth() const override { return false; }
+
   // The parts shown now; null (or empty) when not shown.
   ActivityIndicator* loadingIndicator() const { return _indicator; }
   TextLabel* errorText() const { return _errorText; }

@@ -14,12 +14,12 @@
 
 namespace {
 
-// The opened-file frame's own rules on top of the modal frame: a press on the dimmed area closes
-// it, and the dialog stays as high as the window less its margin when the window changes size.
+// The opened-file frame's own rule on top of the modal frame: a press on the dimmed area closes
+// it. The dialog keeps the height it was shown with: the window is larger only while an editor's
+// sheet covers it, and a card re-sized then would not fit the normal window again.
 class OpenedFileFrame : public QObject {
  public:
-  OpenedFileFrame(OverlayLayer* layer, DialogCard* card, OpenedFileDialog* dialog)
-      : QObject(layer), _layer(layer), _card(card), _dialog(dialog) {
+  OpenedFileFrame(OverlayLayer* layer, DialogCard* card) : QObject(layer), _layer(layer), _card(card) {
     layer->installEventFilter(this);
   }
 
@@ -35,16 +35,12 @@ class OpenedFileFrame : public QObject {
         return true;
       }
     }
-    if (event->type() == QEvent::Resize && _dialog) {
-      _dialog->setFixedHeight(std::max(0, _layer->height() - OpenedFileDialog::kHeightMargin));
-    }
     return false;
   }
 
  private:
   QPointer<OverlayLayer> _layer;
   QPointer<DialogCard> _card;
-  QPointer<OpenedFileDialog> _dialog;
 };
 
 }  // namespace
@@ -65,6 +61,6 @@ OpenedFileDialog* showOpenedFileDialog(QWidget* context, const QString& filepath
     return nullptr;
   }
   layer->setObjectName(QStringLiteral("openedFileLayer"));
-  new OpenedFileFrame(layer, qobject_cast<DialogCard*>(dialog->parentWidget()), dialog);
+  new OpenedFileFrame(layer, qobject_cast<DialogCard*>(dialog->parentWidget()));
   return dialog;
 }
