@@ -246,9 +246,7 @@ TEST_F(OpenedFileDialogTest, TheCardKeepsItsSizeWhileAnEditorEnlargesTheWindowAn
 }
 
 // A press on the layer at `point` (layer coordinates).
-void pressOn(QWidget* layer, QPoint point) {
-  QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, point);
-}
+void pressOn(QWidget* layer, QPoint point) { QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, point); }
 
 TEST_F(OpenedFileDialogTest, APressOnTheDimmedAreaClosesTheDialogEvenWhileItLoads) {
   const QString path = fixtures::videoWithTone(folder("media"), "clip.mp4", 2.0);
@@ -281,9 +279,7 @@ TEST_F(OpenedFileDialogTest, TheHomeWindowsPresenterShowsOneDialogPerFile) {
   ASSERT_EQ(layers.size(), 2);
   const QList<OpenedFileDialog*> dialogs = host->window()->findChildren<OpenedFileDialog*>();
   ASSERT_EQ(dialogs.size(), 2);
-  EXPECT_TRUE(waitUntil([&] {
-    return !dialogs[0]->state().isLoading && !dialogs[1]->state().isLoading;
-  }));
+  EXPECT_TRUE(waitUntil([&] { return !dialogs[0]->state().isLoading && !dialogs[1]->state().isLoading; }));
   QStringList names;
   for (OpenedFileDialog* dialog : dialogs) names << QFileInfo(dialog->state().filepath).fileName();
   names.sort();
@@ -315,8 +311,9 @@ class OpenedFileGallery : public OpenedFileTest {
       arrange(*dialog);
       spin(600);
       QDir().mkpath(galleryDir());
-      const QString file = QDir(galleryDir()).filePath(
-          QStringLiteral("opened_file_%1_%2.png").arg(name, set->isDark() ? "dark" : "light"));
+      const QString file =
+          QDir(galleryDir())
+              .filePath(QStringLiteral("opened_file_%1_%2.png").arg(name, set->isDark() ? "dark" : "light"));
       EXPECT_TRUE(host.window()->grab().save(file));
     }
   }
@@ -330,15 +327,12 @@ TEST_F(OpenedFileGallery, EachKindInBothColourSets) {
     d.state().setTrim(1s, 2s);
     d.toolRow("Compressor")->toggle();
   });
-  render("audio", fixtures::mp3WithCover(dir, "evening_song.mp3", 3.0), [](OpenedFileDialog& d) {
-    d.toolRow("Waveform Video")->toggle();
-  });
-  render("image", fixtures::stillImage(dir, "mountain_photo.png", QSize(400, 300)), [](OpenedFileDialog& d) {
-    d.toolRow("Converter")->toggle();
-  });
-  render("gif", fixtures::stillImage(dir, "dancing_cat.gif", QSize(200, 150)), [](OpenedFileDialog& d) {
-    d.toolRow("Compressor")->toggle();
-  });
+  render("audio", fixtures::mp3WithCover(dir, "evening_song.mp3", 3.0),
+         [](OpenedFileDialog& d) { d.toolRow("Waveform Video")->toggle(); });
+  render("image", fixtures::stillImage(dir, "mountain_photo.png", QSize(400, 300)),
+         [](OpenedFileDialog& d) { d.toolRow("Converter")->toggle(); });
+  render("gif", fixtures::stillImage(dir, "dancing_cat.gif", QSize(200, 150)),
+         [](OpenedFileDialog& d) { d.toolRow("Compressor")->toggle(); });
   QFile broken(dir + "/broken.mp4");
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a video");

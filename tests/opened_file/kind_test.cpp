@@ -27,28 +27,27 @@ TEST_P(KindTable, TheLastMatchingTestDecides) {
   EXPECT_EQ(OpenedFileDialogState::kindOf(c.path, c.selectedTool), c.kind) << c.path << " on " << c.selectedTool;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OpenedFiles, KindTable,
-    ::testing::Values(
-        // The extension tests ignore case.
-        KindCase{"/media/clip.MOV", "videoCompressor", FileType::video},
-        KindCase{"/media/clip.mp4", "gifimageCompressor", FileType::video},
-        KindCase{"/media/song.flac", "videoCompressor", FileType::audio},
-        KindCase{"/media/archive.tar.MP3", "imageResizer", FileType::audio},
-        KindCase{"/media/photo.png", "videoCompressor", FileType::image},
-        KindCase{"/media/photo.JPG", "imageConverter", FileType::image},
-        KindCase{"/media/photo.heic", "audioConverter", FileType::image},
-        // While the GIF compressor is the open tool the image test takes ".gif" alone.
-        KindCase{"/media/photo.png", "gifimageCompressor", std::nullopt},
-        // A name ending exactly in ".gif" is a GIF whatever tool is open.
-        KindCase{"/media/anim.gif", "videoCompressor", FileType::gif},
-        KindCase{"/media/anim.gif", "gifimageCompressor", FileType::gif},
-        // ".GIF" passes only the image test, and that only on the GIF compressor.
-        KindCase{"/media/anim.GIF", "gifimageCompressor", FileType::image},
-        KindCase{"/media/anim.GIF", "imageConverter", std::nullopt},
-        KindCase{"/media/notes.txt", "videoCompressor", std::nullopt},
-        KindCase{"/media/no extension", "videoCompressor", std::nullopt},
-        KindCase{"/media/clips.mp4/readme", "videoCompressor", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(OpenedFiles, KindTable,
+                         ::testing::Values(
+                             // The extension tests ignore case.
+                             KindCase{"/media/clip.MOV", "videoCompressor", FileType::video},
+                             KindCase{"/media/clip.mp4", "gifimageCompressor", FileType::video},
+                             KindCase{"/media/song.flac", "videoCompressor", FileType::audio},
+                             KindCase{"/media/archive.tar.MP3", "imageResizer", FileType::audio},
+                             KindCase{"/media/photo.png", "videoCompressor", FileType::image},
+                             KindCase{"/media/photo.JPG", "imageConverter", FileType::image},
+                             KindCase{"/media/photo.heic", "audioConverter", FileType::image},
+                             // While the GIF compressor is the open tool the image test takes ".gif" alone.
+                             KindCase{"/media/photo.png", "gifimageCompressor", std::nullopt},
+                             // A name ending exactly in ".gif" is a GIF whatever tool is open.
+                             KindCase{"/media/anim.gif", "videoCompressor", FileType::gif},
+                             KindCase{"/media/anim.gif", "gifimageCompressor", FileType::gif},
+                             // ".GIF" passes only the image test, and that only on the GIF compressor.
+                             KindCase{"/media/anim.GIF", "gifimageCompressor", FileType::image},
+                             KindCase{"/media/anim.GIF", "imageConverter", std::nullopt},
+                             KindCase{"/media/notes.txt", "videoCompressor", std::nullopt},
+                             KindCase{"/media/no extension", "videoCompressor", std::nullopt},
+                             KindCase{"/media/clips.mp4/readme", "videoCompressor", std::nullopt}));
 
 QStringList titlesOf(FileType type) {
   QStringList titles;
@@ -77,7 +76,8 @@ TEST(OpenedFileRows, EachKindOffersItsToolsInOrderWithTheirOrigins) {
   EXPECT_EQ(titlesOf(FileType::gif), QStringList({"Compressor"}));
   EXPECT_EQ(originsOf(FileType::gif), QList<TaskFrom>({TaskFrom::gifCompressor}));
   for (FileType type : {FileType::video, FileType::audio, FileType::image, FileType::gif}) {
-    for (const auto& row : OpenedFileDialogState::toolRowsOf(type)) EXPECT_FALSE(row.icon.isNull()) << row.title.toStdString();
+    for (const auto& row : OpenedFileDialogState::toolRowsOf(type))
+      EXPECT_FALSE(row.icon.isNull()) << row.title.toStdString();
   }
 }
 

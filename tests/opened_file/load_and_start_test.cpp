@@ -130,7 +130,8 @@ TEST_F(OpenedFileLoad, AFileThatCannotBeLoadedEndsWithAnErrorTextAndAReport) {
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(waitUntil([&] { return !reports->reports.empty(); }, 5000)) << path.toStdString();
     EXPECT_EQ(reports->reports.front().type, "other");
-    EXPECT_TRUE(reports->reports.front().error.contains("cannot be loaded")) << reports->reports.front().error.toStdString();
+    EXPECT_TRUE(reports->reports.front().error.contains("cannot be loaded"))
+        << reports->reports.front().error.toStdString();
   }
 }
 
@@ -185,14 +186,29 @@ TEST_F(StartedVideo, EveryVideoToolGetsTheRangeInItsOwnRecordAndItsOrigin) {
     EXPECT_EQ(v.id, state->inputVideo->id);  // the dialog's own record, not a page's
     std::pair<std::optional<Duration>, std::optional<Duration>> range;
     switch (call.from) {
-      case TaskFrom::videoCompressor: range = {v.compressorOptions.start, v.compressorOptions.end}; break;
-      case TaskFrom::videoConverter: range = {v.converterOptions.start, v.converterOptions.end}; break;
-      case TaskFrom::videoResizer: range = {v.videoReSizerOptions.start, v.videoReSizerOptions.end}; break;
-      case TaskFrom::videoFlipRotate: range = {v.videoFlipRotateOptions.start, v.videoFlipRotateOptions.end}; break;
-      case TaskFrom::videoChangeSpeed: range = {v.changeSpeedOptions.start, v.changeSpeedOptions.end}; break;
-      case TaskFrom::gifMaker: range = {v.gifMakerOptions.start, v.gifMakerOptions.end}; break;
-      case TaskFrom::audioExtractor: range = {v.audioExtractorOptions.start, v.audioExtractorOptions.end}; break;
-      default: ADD_FAILURE() << "unexpected origin";
+      case TaskFrom::videoCompressor:
+        range = {v.compressorOptions.start, v.compressorOptions.end};
+        break;
+      case TaskFrom::videoConverter:
+        range = {v.converterOptions.start, v.converterOptions.end};
+        break;
+      case TaskFrom::videoResizer:
+        range = {v.videoReSizerOptions.start, v.videoReSizerOptions.end};
+        break;
+      case TaskFrom::videoFlipRotate:
+        range = {v.videoFlipRotateOptions.start, v.videoFlipRotateOptions.end};
+        break;
+      case TaskFrom::videoChangeSpeed:
+        range = {v.changeSpeedOptions.start, v.changeSpeedOptions.end};
+        break;
+      case TaskFrom::gifMaker:
+        range = {v.gifMakerOptions.start, v.gifMakerOptions.end};
+        break;
+      case TaskFrom::audioExtractor:
+        range = {v.audioExtractorOptions.start, v.audioExtractorOptions.end};
+        break;
+      default:
+        ADD_FAILURE() << "unexpected origin";
     }
     EXPECT_EQ(range.first, Duration(500ms)) << rows[i].title.toStdString();
     EXPECT_EQ(range.second, Duration(1500ms)) << rows[i].title.toStdString();

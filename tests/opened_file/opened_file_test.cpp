@@ -113,9 +113,7 @@ bool OpenedFileTest::waitForCalls(size_t count) {
   return waitUntil([&] { return calls->size() >= count; }) && calls->size() == count;
 }
 
-void OpenedFileTest::load(OpenedFileDialogState& state) {
-  awaitTask(state.loadFile());
-}
+void OpenedFileTest::load(OpenedFileDialogState& state) { awaitTask(state.loadFile()); }
 
 void click(QWidget* widget) {
   ASSERT_NE(widget, nullptr);

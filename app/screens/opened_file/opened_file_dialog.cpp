@@ -132,7 +132,8 @@ void OpenedFileDialog::buildFailed() {
   auto* icon = new IconView(StockIcon::error, 32, [](const Fh&) { return QColor::fromRgba(kRed); });
   _column->addWidget(icon, 0, Qt::AlignHCenter);
   _column->addSpacing(12);
-  _errorText = new TextLabel(*_state->loadError, TextStyle{15, 500, 0, std::nullopt}, [](const Fh& set) { return set.text; });
+  _errorText =
+      new TextLabel(*_state->loadError, TextStyle{15, 500, 0, std::nullopt}, [](const Fh& set) { return set.text; });
   _errorText->setObjectName(QStringLiteral("loadError"));
   _errorText->setAlignment(Qt::AlignCenter);
   _column->addWidget(_errorText);
@@ -149,10 +150,13 @@ void OpenedFileDialog::buildFailed() {
 QWidget* OpenedFileDialog::buildTile() {
   if (!_state->fileType) return nullptr;
   switch (*_state->fileType) {
-    case FileType::video: return viewOnlyTile<InputVideoFileTile>(_state->inputVideo);
-    case FileType::audio: return viewOnlyTile<InputAudioFileTile>(_state->inputAudio);
+    case FileType::video:
+      return viewOnlyTile<InputVideoFileTile>(_state->inputVideo);
+    case FileType::audio:
+      return viewOnlyTile<InputAudioFileTile>(_state->inputAudio);
     case FileType::image:
-    case FileType::gif: return viewOnlyTile<InputImageFileTile>(_state->inputImage);
+    case FileType::gif:
+      return viewOnlyTile<InputImageFileTile>(_state->inputImage);
   }
   return nullptr;
 }
@@ -192,7 +196,8 @@ void OpenedFileDialog::buildLoaded() {
       const QPointer<OpenedFileDialog> self(this);
       auto* accordion = new Accordion(
           tool.title, [self, from, row]() -> QWidget* { return self ? self->buildPanel(from, *row) : nullptr; },
-          tool.icon, [self, from] {
+          tool.icon,
+          [self, from] {
             if (self) self->_state->start(from, self);
           });
       *row = accordion;
@@ -243,8 +248,9 @@ void OpenedFileDialog::rebuildActionRow() {
       _clearTrim = new HoverIconButton(std::move(close));
       _clearTrim->setObjectName(QStringLiteral("clearTrim"));
       row->addWidget(_clearTrim, 0, Qt::AlignVCenter);
-      _trimText = new TextLabel(VideoToolFrame::trimRangeText(*_state->trimStart, *_state->trimEnd),
-                                TextStyle{12, 400, -0.3, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
+      _trimText =
+          new TextLabel(VideoToolFrame::trimRangeText(*_state->trimStart, *_state->trimEnd),
+                        TextStyle{12, 400, -0.3, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
       _trimText->setObjectName(QStringLiteral("trimRangeText"));
       row->addWidget(_trimText, 0, Qt::AlignVCenter);
     }
@@ -254,8 +260,8 @@ void OpenedFileDialog::rebuildActionRow() {
     });
     const bool available = type == FileType::video ? VideoTrimOpener::isAvailable() : AudioTrimOpener::isAvailable();
     if (!available) {
-      disableChip(_chip, type == FileType::video ? VideoTrimOpener::notAvailableText()
-                                                 : AudioTrimOpener::notAvailableText());
+      disableChip(_chip,
+                  type == FileType::video ? VideoTrimOpener::notAvailableText() : AudioTrimOpener::notAvailableText());
     }
     row->addWidget(_chip);
   } else {
@@ -282,20 +288,34 @@ QWidget* OpenedFileDialog::buildPanel(TaskFrom from, const QPointer<Accordion>& 
   const std::shared_ptr<InputAudio>& audio = _state->inputAudio;
   const std::shared_ptr<InputImage>& image = _state->inputImage;
   switch (from) {
-    case TaskFrom::videoCompressor: return new VideoCompressorInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::videoConverter: return new VideoConverterInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::videoResizer: return new VideoResizerInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::videoFlipRotate: return new VideoFileRotateInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::videoChangeSpeed: return new VideoChangeSpeedInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::gifMaker: return new VideoGifMakerInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::audioExtractor: return new VideoAudioExtractorInOptions(video, onChanged, nullptr, provider);
-    case TaskFrom::audioConverter: return new AudioConverterInOptions(audio, onChanged, nullptr, provider);
-    case TaskFrom::audioWaveformVideo: return new AudioWaveformVideoInOptions(audio, onChanged, nullptr, provider);
-    case TaskFrom::imageConverter: return new ImageConverterInOptions(image, onChanged, nullptr, provider);
-    case TaskFrom::imageCompressor: return new ImageCompressorInOptions(image, onChanged, nullptr, provider);
-    case TaskFrom::imageResizer: return new ImageResizerInOptions(image, onChanged, nullptr, provider);
-    case TaskFrom::gifCompressor: return new ImageGifCompressorInOptions(image, onChanged, nullptr, provider);
-    default: return nullptr;
+    case TaskFrom::videoCompressor:
+      return new VideoCompressorInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::videoConverter:
+      return new VideoConverterInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::videoResizer:
+      return new VideoResizerInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::videoFlipRotate:
+      return new VideoFileRotateInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::videoChangeSpeed:
+      return new VideoChangeSpeedInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::gifMaker:
+      return new VideoGifMakerInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::audioExtractor:
+      return new VideoAudioExtractorInOptions(video, onChanged, nullptr, provider);
+    case TaskFrom::audioConverter:
+      return new AudioConverterInOptions(audio, onChanged, nullptr, provider);
+    case TaskFrom::audioWaveformVideo:
+      return new AudioWaveformVideoInOptions(audio, onChanged, nullptr, provider);
+    case TaskFrom::imageConverter:
+      return new ImageConverterInOptions(image, onChanged, nullptr, provider);
+    case TaskFrom::imageCompressor:
+      return new ImageCompressorInOptions(image, onChanged, nullptr, provider);
+    case TaskFrom::imageResizer:
+      return new ImageResizerInOptions(image, onChanged, nullptr, provider);
+    case TaskFrom::gifCompressor:
+      return new ImageGifCompressorInOptions(image, onChanged, nullptr, provider);
+    default:
+      return nullptr;
   }
 }
 
@@ -309,11 +329,10 @@ void OpenedFileDialog::openTrim() {
   auto onTrimmed = [self = QPointer<OpenedFileDialog>(this), editor](Duration from, Duration to) {
     runUnawaited(finishTrim(self, editor, from, to));
   };
-  QWidget* page =
-      type == FileType::video
-          ? VideoTrimOpener::create(QStringLiteral("Trim video"), _state->filepath, fileDuration, end, start, onTrimmed)
-          : AudioTrimOpener::create(QStringLiteral("Trim audio"), _state->filepath, fileDuration, end, start,
-                                    onTrimmed);
+  QWidget* page = type == FileType::video ? VideoTrimOpener::create(QStringLiteral("Trim video"), _state->filepath,
+                                                                    fileDuration, end, start, onTrimmed)
+                                          : AudioTrimOpener::create(QStringLiteral("Trim audio"), _state->filepath,
+                                                                    fileDuration, end, start, onTrimmed);
   if (!page) return;
   *editor = page;
   runUnawaited(showSheet(this, page));

@@ -32,10 +32,14 @@ void writeRange(Options& options, std::optional<Duration> start, std::optional<D
 
 QString OpenedFileDialogState::fileTypeText(FileType type) {
   switch (type) {
-    case FileType::video: return QStringLiteral("_FileType.video");
-    case FileType::audio: return QStringLiteral("_FileType.audio");
-    case FileType::image: return QStringLiteral("_FileType.image");
-    case FileType::gif: return QStringLiteral("_FileType.gif");
+    case FileType::video:
+      return QStringLiteral("_FileType.video");
+    case FileType::audio:
+      return QStringLiteral("_FileType.audio");
+    case FileType::image:
+      return QStringLiteral("_FileType.image");
+    case FileType::gif:
+      return QStringLiteral("_FileType.gif");
   }
   return {};
 }
@@ -84,10 +88,14 @@ const std::vector<OpenedFileDialogState::ToolRow>& OpenedFileDialogState::toolRo
       {QStringLiteral("Compressor"), StockIcon::loop, TaskFrom::gifCompressor},
   };
   switch (type) {
-    case FileType::video: return video;
-    case FileType::audio: return audio;
-    case FileType::image: return image;
-    case FileType::gif: return gif;
+    case FileType::video:
+      return video;
+    case FileType::audio:
+      return audio;
+    case FileType::image:
+      return image;
+    case FileType::gif:
+      return gif;
   }
   return image;
 }
@@ -216,22 +224,42 @@ void OpenedFileDialogState::_writeTrim(TaskFrom from) {
   if (inputVideo && fileType == FileType::video) {
     InputVideo& v = *inputVideo;
     switch (from) {
-      case TaskFrom::videoCompressor: writeRange(v.compressorOptions, start, end); break;
-      case TaskFrom::videoConverter: writeRange(v.converterOptions, start, end); break;
-      case TaskFrom::videoResizer: writeRange(v.videoReSizerOptions, start, end); break;
-      case TaskFrom::videoFlipRotate: writeRange(v.videoFlipRotateOptions, start, end); break;
-      case TaskFrom::videoChangeSpeed: writeRange(v.changeSpeedOptions, start, end); break;
-      case TaskFrom::gifMaker: writeRange(v.gifMakerOptions, start, end); break;
-      case TaskFrom::audioExtractor: writeRange(v.audioExtractorOptions, start, end); break;
-      default: break;
+      case TaskFrom::videoCompressor:
+        writeRange(v.compressorOptions, start, end);
+        break;
+      case TaskFrom::videoConverter:
+        writeRange(v.converterOptions, start, end);
+        break;
+      case TaskFrom::videoResizer:
+        writeRange(v.videoReSizerOptions, start, end);
+        break;
+      case TaskFrom::videoFlipRotate:
+        writeRange(v.videoFlipRotateOptions, start, end);
+        break;
+      case TaskFrom::videoChangeSpeed:
+        writeRange(v.changeSpeedOptions, start, end);
+        break;
+      case TaskFrom::gifMaker:
+        writeRange(v.gifMakerOptions, start, end);
+        break;
+      case TaskFrom::audioExtractor:
+        writeRange(v.audioExtractorOptions, start, end);
+        break;
+      default:
+        break;
     }
   }
   if (inputAudio && fileType == FileType::audio) {
     InputAudio& a = *inputAudio;
     switch (from) {
-      case TaskFrom::audioConverter: writeRange(a.converterOptions, start, end); break;
-      case TaskFrom::audioWaveformVideo: writeRange(a.audioWaveformOptions, start, end); break;
-      default: break;
+      case TaskFrom::audioConverter:
+        writeRange(a.converterOptions, start, end);
+        break;
+      case TaskFrom::audioWaveformVideo:
+        writeRange(a.audioWaveformOptions, start, end);
+        break;
+      default:
+        break;
     }
   }
 }
