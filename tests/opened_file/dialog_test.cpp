@@ -15,23 +15,28 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_test_host.h"
 #include "opened_file/opened_file_test.h"
 #include "screens/home/opened_file_presenter.h"
+#include "screens/image/register_image_tools.h"
 #include "screens/opened_file/accordion.h"
 #include "screens/opened_file/opened_file_dialog.h"
 #include "screens/opened_file/register_opened_file.h"
+#include "screens/trim/register_trim_editors.h"
 #include "screens/video/video_compressor_in_options.h"
 #include "screens/video/video_converter_in_options.h"
 #include "support/media_fixtures.h"
 #include "widgets/activity_indicator.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/dialog_box.h"
+#include "widgets/editor_registry.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/text_label.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/trim_opener.h"
 
 namespace {
 
@@ -142,6 +147,66 @@ TEST_F(OpenedFileDialogTest, TheTrimRowShowsTheRangeAndItsClearButtonClearsIt) {
   EXPECT_FALSE((*calls)[1].videos.front().converterOptions.end.has_value());
 }
 
+// What the dialog asked of a stand-in trim editor.
+struct TrimRequest {
+  QString title;
+  QString path;
+  std::chrono::microseconds fileDuration{0};
+  std::chrono::microseconds end{0};
+  std::chrono::microseconds start{0};
+  VideoTrimOpener::OnTrimmed onTrimmed;
+  QPointer<QWidget> page;
+};
+
+// Puts the real trim editors back whatever the test did.
+struct RealTrimEditorsAfterwards {
+  ~RealTrimEditorsAfterwards() { registerTrimEditors(); }
+};
+
+TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsDoneSetsTheRange) {
+  RealTrimEditorsAfterwards restore;
+  std::vector<TrimRequest> requests;
+  VideoTrimOpener::setFactory([&](const QString& title, const QString& path, std::chrono::microseconds fileDuration,
+                                  std::chrono::microseconds end, std::chrono::microseconds start,
+                                  VideoTrimOpener::OnTrimmed onTrimmed) {
+    auto* page = new QWidget;
+    requests.push_back({title, path, fileDuration, end, start, std::move(onTrimmed), page});
+    return page;
+  });
+  EngineTestHost engine(host->window());
+  const QString path = fixtures::videoWithTone(folder("media"), "clip.mp4", 2.0);
+  OpenedFileDialog* dialog = showLoaded(path);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->chip()->isEnabled());
+
+  click(dialog->chip());
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 1 && OverlayLayer::enclosing(requests[0].page); }, 5000));
+  EXPECT_EQ(requests[0].title, "Trim video");
+  EXPECT_EQ(requests[0].path, path);
+  // No range yet: the whole file.
+  EXPECT_EQ(requests[0].start, std::chrono::microseconds(0));
+  EXPECT_EQ(requests[0].end, dialog->state().fileDuration());
+  EXPECT_EQ(requests[0].fileDuration, dialog->state().fileDuration());
+
+  requests[0].onTrimmed(500ms, 1500ms);
+  ASSERT_TRUE(waitUntil([&] { return !requests[0].page; }, 5000));
+  EXPECT_EQ(host->window()->size(), QSize(810, 620));
+  ASSERT_TRUE(dialog->state().hasTrim());
+  EXPECT_EQ(*dialog->state().trimStart, std::chrono::microseconds(500ms));
+  ASSERT_NE(dialog->trimText(), nullptr);
+  EXPECT_EQ(dialog->trimText()->label(), "  00:00 - 00:01");
+
+  // Opened again, the editor starts from the present range.
+  click(dialog->chip());
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 2 && OverlayLayer::enclosing(requests[1].page); }, 5000));
+  EXPECT_EQ(requests[1].start, std::chrono::microseconds(500ms));
+  EXPECT_EQ(requests[1].end, std::chrono::microseconds(1500ms));
+  // Leaving it any other way changes nothing.
+  closeDialog(requests[1].page);
+  ASSERT_TRUE(waitUntil([&] { return !requests[1].page; }, 5000));
+  EXPECT_EQ(*dialog->state().trimEnd, std::chrono::microseconds(1500ms));
+}
+
 TEST_F(OpenedFileDialogTest, AnEditInAPanelShowsAtOnce) {
   OpenedFileDialog* dialog = showLoaded(fixtures::videoWithTone(folder("media"), "clip.mp4", 1.0));
   ASSERT_NE(dialog, nullptr);
@@ -189,6 +254,38 @@ TEST_F(OpenedFileDialogTest, PicturesShowTheEditChipAndSummary) {
   EXPECT_EQ(rowTitles(*gif), QStringList({"Compressor"}));
   EXPECT_EQ(gif->chip()->label(), "Edit");
   EXPECT_EQ(gif->toolsHeading()->label(), "IMAGE TOOL(S)");
+}
+
+// Puts the real image editor back whatever the test did.
+struct RealImageEditorAfterwards {
+  ~RealImageEditorAfterwards() { registerImageEditor(); }
+};
+
+TEST_F(OpenedFileDialogTest, TheEditChipOpensTheImageEditorOnTheDialogsRecord) {
+  RealImageEditorAfterwards restore;
+  std::shared_ptr<InputImage> edited;
+  std::function<void()> onEdited;
+  QPointer<QWidget> page;
+  EditorRegistry::instance().setImageEditor([&](std::shared_ptr<InputImage> image, std::function<void()> done) {
+    edited = std::move(image);
+    onEdited = std::move(done);
+    page = new QWidget;
+    return page.data();
+  });
+  EngineTestHost engine(host->window());
+  OpenedFileDialog* dialog = showLoaded(fixtures::stillImage(folder("media"), "anim.gif", QSize(60, 40)));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->state().fileType, FileType::gif);
+  click(dialog->chip());
+  ASSERT_TRUE(waitUntil([&] { return page && OverlayLayer::enclosing(page); }, 5000));
+  EXPECT_EQ(edited, dialog->state().inputImage);
+  // The editor writes the record, calls back and closes itself.
+  edited->editorOptions.flipX = true;
+  edited->editorOptions.flipY = false;
+  edited->editorOptions.rotateAngle = 0;
+  onEdited();
+  closeDialog(page);
+  EXPECT_EQ(dialog->editSummary()->label(), "APPLIED: FLIP");
 }
 
 TEST_F(OpenedFileDialogTest, AudioShowsTwoRowsAndTheTrimChip) {

@@ -1,5 +1,6 @@
 #include "screens/opened_file/opened_file_dialog.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -81,9 +82,16 @@ QWidget* viewOnlyTile(typename Tile::File file) {
 QCoro::Task<void> finishTrim(QPointer<OpenedFileDialog> dialog, std::shared_ptr<QPointer<QWidget>> editor,
                              Duration start, Duration end) {
   if (dialog) dialog->state().setTrim(start, end);
-  QCoro::Task<void> resizing = toNormalSize();
-  co_await std::move(resizing);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> resizing = toNormalSize();
+    co_await std::move(resizing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A window that could not be resized still gets its editor closed: the range is taken.
   if (*editor) closeDialog(editor->data());
+  if (failure) ErrorCatcher::instance().reportException(failure);
   if (dialog) dialog->rebuild();
 }
 
