@@ -3,6 +3,7 @@
 #include "providers/screen_registry.h"
 #include "screens/audio/register_audio_tools.h"
 #include "screens/image/register_image_tools.h"
+#include "screens/opened_file/register_opened_file.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/settings/register_settings.h"
 #include "screens/setup/automatic_setup.h"
@@ -23,4 +24,5 @@ void registerScreens() {
   registerAudioTools();
   registerTrimEditors();
   registerSettingsPage();
+  registerOpenedFileDialog();
 }

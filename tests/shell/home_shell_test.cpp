@@ -25,7 +25,6 @@
 #include "screens/home/output_sidebar_item.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/sidebar_item.h"
-#include "widgets/toast.h"
 
 namespace {
 
@@ -324,12 +323,13 @@ TEST_F(HomeShellTest, NoFileAtLaunchOffersNothingButLaterFilesStillCome) {
   EngineTestHost host(&hostWindow);
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
   OstrelPlugin::registerWith(host.registrarForPlugin("OstrelPlugin"));
+  QStringList offered;
+  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) { offered << path; });
   showHome();
   spin(100);
-  // Until the dialog exists the home window names the file in a toast.
-  EXPECT_TRUE(window()->findChildren<Toast*>().isEmpty());
+  EXPECT_TRUE(offered.isEmpty());
   OstrelPlugin::instance()->handleFileOpen("/media/later.webm");
-  ASSERT_TRUE(waitUntil([&] { return !window()->findChildren<Toast*>().isEmpty(); }));
-  EXPECT_EQ(window()->findChildren<Toast*>().first()->message(), "later.webm");
+  ASSERT_TRUE(waitUntil([&] { return offered.size() == 1; }));
+  EXPECT_EQ(offered.first(), "/media/later.webm");
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
 }

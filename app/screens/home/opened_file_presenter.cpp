@@ -1,10 +1,6 @@
 #include "screens/home/opened_file_presenter.h"
 
-#include <QColor>
-#include <QFileInfo>
-
-#include "theme.h"
-#include "widgets/toast.h"
+#include <QDebug>
 
 namespace {
 
@@ -20,10 +16,9 @@ void OpenedFilePresenter::registerPresenter(Presenter presenter) { registered() 
 bool OpenedFilePresenter::hasPresenter() { return static_cast<bool>(registered()); }
 
 void OpenedFilePresenter::present(QWidget* context, const QString& filepath) {
-  if (registered()) {
-    registered()(context, filepath);
+  if (!registered()) {
+    qWarning().noquote() << "no opened-file dialog is registered; not offered:" << filepath;
     return;
   }
-  // Not an error: the accent colour, not the toast's red.
-  showErrorMessage(context, QFileInfo(filepath).fileName(), QColor::fromRgba(kAccentColor));
+  registered()(context, filepath);
 }

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// How the home window offers a file opened with the program. The opened-file dialog registers
-// its presenter when it is built; until then the home window only names the file in a toast.
+// How the home window offers a file opened with the program: the opened-file dialog registers
+// its presenter (registerOpenedFileDialog); without one the file is not offered.
 class OpenedFilePresenter {
  public:
   // Shows the offer for `filepath` over `context`'s window and returns at once.
