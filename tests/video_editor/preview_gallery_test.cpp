@@ -3,6 +3,7 @@
 // (xvfb-run) the picture shows through libmpv's render API; elsewhere it stays black.
 #include <QDir>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -77,6 +78,11 @@ TEST_P(PreviewGallery, PreviewAndToolBar) {
   editor->aspectRatio = 9.0 / 16;
   editor->aspectRatioName = "9:16";
   auto* page = new QWidget;
+  // The editor page's ground.
+  page->setAutoFillBackground(true);
+  QPalette ground = page->palette();
+  ground.setColor(QPalette::Window, set().window);
+  page->setPalette(ground);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

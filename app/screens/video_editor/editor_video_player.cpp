@@ -8,6 +8,8 @@
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/crop_area.h"
 #include "screens/video_editor/import_card.h"
+#include "widgets/player/video_clip_player.h"
+#include "widgets/player/video_player.h"
 
 namespace Playground {
 
@@ -43,6 +45,7 @@ EditorVideoPlayer::EditorVideoPlayer(VideoEditorProvider& provider, QWidget* par
   _window->setObjectName(QStringLiteral("pictureWindow"));
   _cropArea = new CropArea(provider, _frame);
   connect(&_provider, &VideoEditorProvider::changed, this, &EditorVideoPlayer::onChanged);
+  connect(&_provider, &VideoEditorProvider::playerCreated, this, &EditorVideoPlayer::onPlayerCreated);
   refresh();
 }
 
@@ -60,21 +63,51 @@ void EditorVideoPlayer::setGeometryIfChanged(QWidget* widget, const QRect& geome
   if (widget->geometry() != geometry) widget->setGeometry(geometry);
 }
 
-QWidget* EditorVideoPlayer::viewFor(const QString& path, ClipPlayer* player) {
-  for (const View& view : _views) {
-    if (view.path == path && view.player == player && view.widget) return view.widget;
-  }
+QWidget* EditorVideoPlayer::makeView(const QString& path, ClipPlayer* player, bool opening) {
   QWidget* widget = player->createView(_window);
   if (!widget) return nullptr;
   // Pointer presses reach the crop box and the page, not the picture.
   widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   widget->setFocusPolicy(Qt::NoFocus);
-  _views.push_back(View{path, player, widget});
+  // The view goes with its player (also when the player fails to open).
+  if (auto* clipPlayer = dynamic_cast<VideoClipPlayer*>(player)) {
+    connect(&clipPlayer->player(), &QObject::destroyed, widget, &QObject::deleteLater);
+  }
+  _views.push_back(View{path, player, widget, opening});
   return widget;
+}
+
+QWidget* EditorVideoPlayer::viewFor(const QString& path, ClipPlayer* player) {
+  for (const View& view : _views) {
+    if (view.path == path && view.player == player && view.widget) return view.widget;
+  }
+  return makeView(path, player, false);
+}
+
+void EditorVideoPlayer::onPlayerCreated(const QString& path, ClipPlayer* player) {
+  makeView(path, player, true);
+  placeOpeningViews();
+  // Shown at once, so that it gets its drawing surface while the player opens.
+  refresh();
+}
+
+void EditorVideoPlayer::placeOpeningViews() {
+  // A speck under everything else: shown (so it is made ready to draw) but not seen.
+  for (const View& view : _views) {
+    if (!view.opening || !view.widget) continue;
+    setGeometryIfChanged(view.widget, QRect(0, 0, 1, 1));
+    view.widget->lower();
+    view.widget->show();
+  }
 }
 
 void EditorVideoPlayer::dropStaleViews() {
   std::erase_if(_views, [this](View& view) {
+    if (view.widget && view.opening) {
+      if (_provider.playerFor(view.path) == view.player) view.opening = false;
+      // Still opening, unless the file was refused meanwhile.
+      else if (!_provider.unplayablePaths.contains(view.path)) return false;
+    }
     const bool live = view.widget && _provider.playerFor(view.path) == view.player;
     if (!live) {
       if (_current == view.widget) _current = nullptr;
@@ -93,7 +126,17 @@ void EditorVideoPlayer::refresh() {
   if (_form == Form::importCard) {
     // A card shown again is a new card.
     if (previous != Form::importCard) _card->reset();
-    _frame->hide();
+    for (const View& view : _views) {
+      if (view.widget && !view.opening) view.widget->hide();
+    }
+    // Views of players still opening stay shown, a speck behind the card.
+    const bool opening = std::any_of(_views.begin(), _views.end(), [](const View& v) { return v.opening; });
+    setGeometryIfChanged(_frame, QRect(area.center(), QSize(1, 1)));
+    setGeometryIfChanged(_window, QRect(0, 0, 1, 1));
+    _cropArea->hide();
+    _frame->setVisible(opening);
+    _frame->lower();
+    placeOpeningViews();
     _card->setGeometry(QRect(area.left() + (area.width() - ImportCard::kSize) / 2,
                              area.top() + (area.height() - ImportCard::kSize) / 2, ImportCard::kSize,
                              ImportCard::kSize));
@@ -108,7 +151,7 @@ void EditorVideoPlayer::refresh() {
   ClipPlayer* player = _provider.playerFor(clip.videoFilePath);
   QWidget* view = player ? viewFor(clip.videoFilePath, player) : nullptr;
   for (const View& other : _views) {
-    if (other.widget && other.widget != view) other.widget->hide();
+    if (other.widget && other.widget != view && !other.opening) other.widget->hide();
   }
   _current = view;
 
@@ -159,6 +202,9 @@ void EditorVideoPlayer::refresh() {
   }
   _cropArea->setVisible(cropShown);
   _frame->show();
+  placeOpeningViews();
+  if (view) view->raise();
+  if (cropShown) _cropArea->raise();
 }
 
 void EditorVideoPlayer::resizeEvent(QResizeEvent*) { refresh(); }

@@ -53,10 +53,15 @@ class EditorVideoPlayer : public QWidget {
     QString path;
     ClipPlayer* player = nullptr;
     QPointer<QWidget> widget;
+    // Made for a player that is still opening its file (not yet among the editor's players).
+    bool opening = false;
   };
 
   void onChanged();
+  void onPlayerCreated(const QString& path, ClipPlayer* player);
+  QWidget* makeView(const QString& path, ClipPlayer* player, bool opening);
   QWidget* viewFor(const QString& path, ClipPlayer* player);
+  void placeOpeningViews();
   void dropStaleViews();
   void setGeometryIfChanged(QWidget* widget, const QRect& geometry);
 

@@ -37,7 +37,8 @@ ImportCard::ImportCard(VideoEditorProvider& provider, QWidget* parent) : QWidget
   _icon = new IconView(StockIcon::video, 80, [](const Fh& set) { return set.text; }, this);
   _icon->setFixedSize(80, 80);
   column->addWidget(_icon, 0, Qt::AlignHCenter);
-  _spinner = new ActivityIndicator(24, ThemeProvider::of(this).text, this);
+  _spinnerColor = ThemeProvider::of(this).text;
+  _spinner = new ActivityIndicator(24, _spinnerColor, this);
   _spinner->setObjectName(QStringLiteral("importSpinner"));
   column->addWidget(_spinner, 0, Qt::AlignHCenter);
   column->addSpacing(20);
@@ -57,6 +58,7 @@ QString ImportCard::text() const { return _label->label(); }
 
 void ImportCard::setImporting(bool importing) {
   _importing = importing;
+  if (importing) updateSpinnerColor();
   _icon->setVisible(!importing);
   _spinner->setVisible(importing);
   _label->setLabel(importing ? kImportingText : kIdleText);
@@ -93,17 +95,25 @@ void ImportCard::mouseReleaseEvent(QMouseEvent* event) {
   runUnawaited(importFiles(*picked));
 }
 
+void ImportCard::updateSpinnerColor() {
+  // The spinner takes its colour when made: another colour set makes a new one.
+  const QColor color = ThemeProvider::of(this).text;
+  if (color == _spinnerColor) return;
+  _spinnerColor = color;
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  const int at = column->indexOf(_spinner);
+  auto* spinner = new ActivityIndicator(24, color, this);
+  spinner->setObjectName(QStringLiteral("importSpinner"));
+  spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+  spinner->setVisible(_importing);
+  column->insertWidget(at, spinner, 0, Qt::AlignHCenter);
+  delete _spinner;
+  _spinner = spinner;
+}
+
 bool ImportCard::event(QEvent* event) {
-  // The spinner takes its colour when made: a new colour set makes a new one.
-  if (event->type() == ThemeProvider::themeChangedEventType() && _spinner) {
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    const int at = column->indexOf(_spinner);
-    auto* spinner = new ActivityIndicator(24, ThemeProvider::of(this).text, this);
-    spinner->setObjectName(QStringLiteral("importSpinner"));
-    spinner->setVisible(_spinner->isVisible());
-    column->insertWidget(at, spinner, 0, Qt::AlignHCenter);
-    delete _spinner;
-    _spinner = spinner;
+  if (event->type() == ThemeProvider::themeChangedEventType() || event->type() == QEvent::Show) {
+    updateSpinnerColor();
   }
   return QWidget::event(event);
 }

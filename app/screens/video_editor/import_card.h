@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -37,12 +38,14 @@ class ImportCard : public QWidget {
 
  private:
   void setImporting(bool importing);
+  void updateSpinnerColor();
 
   QPointer<VideoEditorProvider> _provider;
   bool _importing = false;
   int _generation = 0;
   IconView* _icon = nullptr;
   ActivityIndicator* _spinner = nullptr;
+  QColor _spinnerColor;
   TextLabel* _label = nullptr;
 };
 
