@@ -85,6 +85,9 @@ QWidget* EditorVideoPlayer::viewFor(const QString& path, ClipPlayer* player) {
 }
 
 void EditorVideoPlayer::onPlayerCreated(const QString& path, ClipPlayer* player) {
+  // A hidden preview could not give the view its drawing surface: the player would only wait
+  // for it. Its view is then made when the clip is first shown.
+  if (!isVisible()) return;
   makeView(path, player, true);
   placeOpeningViews();
   // Shown at once, so that it gets its drawing surface while the player opens.
