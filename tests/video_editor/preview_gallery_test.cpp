@@ -21,6 +21,7 @@
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "video_editor/editor_test_support.h"
+#include "widgets/my_popup_menu_button.h"
 #include "widgets/player/mpv_video_player.h"
 #include "widgets/player/video_clip_player.h"
 
@@ -122,6 +123,12 @@ TEST_P(PreviewGallery, PreviewAndToolBar) {
   awaitTask(editor->toNextClip());
   QTest::qWait(500);
   ASSERT_TRUE(host.grab().save(name("paused_tall")));
+  awaitTask(editor->toPrevClip());
+  QTest::qWait(300);
+  ASSERT_NE(bar->audioTrackButton(), nullptr);
+  bar->audioTrackButton()->showButtonMenu();
+  QTest::qWait(400);
+  ASSERT_TRUE(host.grab().save(name("audio_track_menu")));
   editor->dispose();
 }
 
