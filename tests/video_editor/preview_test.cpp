@@ -110,6 +110,10 @@ class PreviewTest : public EditorTest {
       // The picture's size follows the file it opens.
       fake->openSize = nextSize;
       fake->openDuration = 60s;
+      if (failNextOpen) {
+        fake->openFailure = QStringLiteral("This file cannot be played.");
+        failNextOpen = false;
+      }
       return std::make_unique<VideoClipPlayer>(std::move(fake));
     };
     s.makeClock = [this] {
@@ -138,6 +142,7 @@ class PreviewTest : public EditorTest {
   std::map<QString, QSize> sizes;
   QSize nextSize{1920, 1080};
   std::chrono::milliseconds probeDelay{0};
+  bool failNextOpen = false;
   FakePlayClock* clock = nullptr;
 };
 
@@ -286,6 +291,30 @@ TEST_F(PreviewTest, EachFileKeepsOneViewAndADeletedFilesViewGoes) {
   awaitTask(editor->deleteClip());
   EXPECT_EQ(preview.currentView(), first);
   EXPECT_EQ(preview.pictureWindow()->findChildren<QWidget*>().size(), 1);
+}
+
+TEST_F(PreviewTest, AShownPreviewMakesTheViewBeforeThePlayerOpens) {
+  auto editor = makeEditor();
+  EditorVideoPlayer preview(*editor);
+  preview.resize(700, 400);
+  preview.show();
+  int viewsAtCreation = -1;
+  QObject::connect(editor.get(), &VideoEditorProvider::playerCreated, &preview, [&] {
+    viewsAtCreation = static_cast<int>(preview.pictureWindow()->findChildren<QWidget*>().size());
+  });
+  awaitTask(editor->addFile(kWide));
+  EXPECT_EQ(viewsAtCreation, 1);  // made on the signal, before the file opened
+  const auto views = preview.pictureWindow()->findChildren<QWidget*>();
+  ASSERT_EQ(views.size(), 1);      // and no second one once the clip is shown
+  EXPECT_EQ(preview.currentView(), views.first());
+  EXPECT_EQ(views.first()->size(), QSize(640, 360));
+
+  failNextOpen = true;
+  awaitTask(editor->addFile(kTall));  // the player fails: its view goes with it
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  preview.refresh();
+  EXPECT_EQ(preview.pictureWindow()->findChildren<QWidget*>().size(), 1);
+  EXPECT_EQ(editor->clipsManager.size(), 1);
 }
 
 TEST_F(PreviewTest, AfterTheBoxMovedPlayShowsOnlyTheCroppedArea) {
