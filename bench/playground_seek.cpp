@@ -19,11 +19,11 @@
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 
-#include "support/bench_helpers.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/editor_video_player.h"
+#include "support/bench_helpers.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/task_helper/media_information.h"
@@ -125,8 +125,9 @@ bool measure(const QString& clip, const char* label, bool onX, const QString& sh
   std::printf("seek request -> player done:  median %.1f ms, p95 %.1f ms\n", percentile(toDone, 0.5),
               percentile(toDone, 0.95));
   if (!toShown.empty()) {
-    std::printf("seek request -> new frame shown: median %.1f ms, p95 %.1f ms (%d of %d seeks, %d without a new frame)\n",
-                percentile(toShown, 0.5), percentile(toShown, 0.95), static_cast<int>(toShown.size()), kSeeks, missed);
+    std::printf(
+        "seek request -> new frame shown: median %.1f ms, p95 %.1f ms (%d of %d seeks, %d without a new frame)\n",
+        percentile(toShown, 0.5), percentile(toShown, 0.95), static_cast<int>(toShown.size()), kSeeks, missed);
     std::printf("frames swapped per seek: median %.0f, max %.0f; first swap: median %.1f ms, p95 %.1f ms\n",
                 percentile(swapCounts, 0.5), percentile(swapCounts, 1.0), percentile(firstSwap, 0.5),
                 percentile(firstSwap, 0.95));
@@ -144,9 +145,13 @@ bool measure(const QString& clip, const char* label, bool onX, const QString& sh
 
 QString makeClip(const QString& dir, const QString& name, const QStringList& keyframes) {
   const QString path = QDir(dir).filePath(name);
-  QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                      QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kClipSeconds), "-c:v",
-                      "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
+  QStringList args = {"-hide_banner", "-loglevel",
+                      "error",        "-y",
+                      "-f",           "lavfi",
+                      "-i",           QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kClipSeconds),
+                      "-c:v",         "libx264",
+                      "-preset",      "veryfast",
+                      "-pix_fmt",     "yuv420p"};
   args << keyframes << path;
   return run("ffmpeg", args) ? path : QString();
 }

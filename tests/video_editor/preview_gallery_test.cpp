@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -68,11 +67,38 @@ TEST_P(PreviewGallery, PreviewAndToolBar) {
   // A wide clip with two audio streams (one tagged) and a tall one.
   const QString dir = folder("media");
   const QString wide = dir + "/wide.mp4";
-  ASSERT_TRUE(fixtures::runTool(
-      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=8", "-f", "lavfi",
-                 "-i", "sine=frequency=300:duration=8", "-f", "lavfi", "-i", "sine=frequency=500:duration=8", "-map",
-                 "0", "-map", "1", "-map", "2", "-metadata:s:a:0", "language=eng", "-c:v", "libx264", "-preset",
-                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", wide}));
+  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "testsrc2=size=1280x720:rate=30:duration=8",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=frequency=300:duration=8",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=frequency=500:duration=8",
+                                           "-map",
+                                           "0",
+                                           "-map",
+                                           "1",
+                                           "-map",
+                                           "2",
+                                           "-metadata:s:a:0",
+                                           "language=eng",
+                                           "-c:v",
+                                           "libx264",
+                                           "-preset",
+                                           "ultrafast",
+                                           "-pix_fmt",
+                                           "yuv420p",
+                                           "-c:a",
+                                           "aac",
+                                           wide}));
   const QString tall = fixtures::videoWithTone(dir, "tall.mp4", 5.0, QSize(360, 640));
 
   auto editor = makeEditor();

@@ -8,7 +8,6 @@
 
 #include <QMouseEvent>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "providers/task_base.h"
@@ -48,9 +47,9 @@ using test_support::FakePlayClock;
 using test_support::FakeVideoPlayer;
 using test_support::waitUntil;
 
-const QString kWide = "/media/wide.mp4";      // 1920x1080, one audio stream
+const QString kWide = "/media/wide.mp4";  // 1920x1080, one audio stream
 const QString kTracks = "/media/tracks.mp4";  // 1920x1080, two audio streams
-const QString kTall = "/media/tall.mp4";      // 1080x1920, no audio
+const QString kTall = "/media/tall.mp4";  // 1080x1920, no audio
 
 void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 0.01) {
   EXPECT_NEAR(actual.left(), expected.left(), tolerance);
@@ -305,7 +304,7 @@ TEST_F(PreviewTest, AShownPreviewMakesTheViewBeforeThePlayerOpens) {
   awaitTask(editor->addFile(kWide));
   EXPECT_EQ(viewsAtCreation, 1);  // made on the signal, before the file opened
   const auto views = preview.pictureWindow()->findChildren<QWidget*>();
-  ASSERT_EQ(views.size(), 1);      // and no second one once the clip is shown
+  ASSERT_EQ(views.size(), 1);  // and no second one once the clip is shown
   EXPECT_EQ(preview.currentView(), views.first());
   EXPECT_EQ(views.first()->size(), QSize(640, 360));
 

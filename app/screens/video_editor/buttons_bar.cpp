@@ -120,10 +120,10 @@ ButtonsBar::ButtonsBar(VideoEditorProvider& provider, QWidget* parent) : QWidget
   timeRow->setContentsMargins(0, 0, 0, 0);
   timeRow->setSpacing(0);
   timeRow->addStretch(1);
-  _position = new TextLabel(QString(), TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; },
-                            time);
-  _duration = new TextLabel(QString(), TextStyle{14, 400, 0, std::nullopt},
-                            [](const Fh& set) { return set.secondaryText; }, time);
+  _position = new TextLabel(
+      QString(), TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; }, time);
+  _duration = new TextLabel(
+      QString(), TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.secondaryText; }, time);
   timeRow->addWidget(_position);
   timeRow->addWidget(_duration);
   row->addWidget(time);
@@ -157,7 +157,8 @@ ButtonsBar::ButtonsBar(VideoEditorProvider& provider, QWidget* parent) : QWidget
       _provider.addCropToAsset();
     }
   });
-  _dimmedWhilePlaying << add(StockIcon::cut, QStringLiteral("Cut (CMD + B)"), [this] { _provider.cutAtCurrentDuration(); });
+  _dimmedWhilePlaying << add(StockIcon::cut, QStringLiteral("Cut (CMD + B)"),
+                             [this] { _provider.cutAtCurrentDuration(); });
   _dimmedWhilePlaying << add(StockIcon::deleteIcon, QStringLiteral("Delete"),
                              [this] { runUnawaited(_provider.deleteClip()); });
   _dimmedWhilePlaying << add(StockIcon::marker, QStringLiteral("Add Marker (M)"),
@@ -188,7 +189,8 @@ ButtonsBar::ButtonsBar(VideoEditorProvider& provider, QWidget* parent) : QWidget
     _buttons << button;
     return button;
   };
-  addTransport(StockIcon::previousClip, QStringLiteral("Previous clip"), [this] { runUnawaited(_provider.toPrevClip()); });
+  addTransport(StockIcon::previousClip, QStringLiteral("Previous clip"),
+               [this] { runUnawaited(_provider.toPrevClip()); });
   _dimmedWhilePlaying << addTransport(StockIcon::previousFrame, QStringLiteral("Previous frame"),
                                       [this] { runUnawaited(_provider.toPrevFrame()); });
   _play = addTransport(StockIcon::play, QStringLiteral("Play/pause"), [this] {
@@ -248,8 +250,8 @@ void ButtonsBar::rebuildAudioMenu(const QStringList& tracks) {
   options.itemBuilder = [tracks] {
     QList<MyPopupMenuEntry*> entries;
     for (int i = 0; i < tracks.size(); ++i) {
-      auto* face = new TextLabel(tracks.at(i), TextStyle{14, 400, 0, std::nullopt},
-                                 [](const Fh& set) { return set.text; });
+      auto* face =
+          new TextLabel(tracks.at(i), TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; });
       entries << new MyPopupMenuItem(i, nullptr, true, 26, face);
     }
     return entries;

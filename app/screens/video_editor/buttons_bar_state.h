@@ -10,9 +10,9 @@ namespace Playground {
 
 // What the tool bar shows, read from the editor state without widgets.
 struct ButtonsBarState {
-  QString positionText;   // the playhead
-  QString durationText;   // " / " and the total length
-  QString speedText;      // "1.0x"
+  QString positionText;  // the playhead
+  QString durationText;  // " / " and the total length
+  QString speedText;  // "1.0x"
   // One entry per audio stream of the current clip's file; empty (no menu) below two streams.
   QStringList audioTracks;
   bool hasClip = false;

@@ -109,7 +109,8 @@ void EditorVideoPlayer::dropStaleViews() {
     if (view.widget && view.opening) {
       if (_provider.playerFor(view.path) == view.player) view.opening = false;
       // Still opening, unless the file was refused meanwhile.
-      else if (!_provider.unplayablePaths.contains(view.path)) return false;
+      else if (!_provider.unplayablePaths.contains(view.path))
+        return false;
     }
     const bool live = view.widget && _provider.playerFor(view.path) == view.player;
     if (!live) {
@@ -182,7 +183,8 @@ void EditorVideoPlayer::refresh() {
       picture = layout.video;
       break;
     }
-    case Form::importCard: break;
+    case Form::importCard:
+      break;
   }
   const bool playing = _form == Form::playing || _form == Form::playingCropped;
   // The free parts of the output frame are black; a paused picture sits on the page's ground

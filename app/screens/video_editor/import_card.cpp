@@ -34,7 +34,8 @@ ImportCard::ImportCard(VideoEditorProvider& provider, QWidget* parent) : QWidget
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);
-  _icon = new IconView(StockIcon::video, 80, [](const Fh& set) { return set.text; }, this);
+  _icon = new IconView(
+      StockIcon::video, 80, [](const Fh& set) { return set.text; }, this);
   _icon->setFixedSize(80, 80);
   column->addWidget(_icon, 0, Qt::AlignHCenter);
   _spinnerColor = ThemeProvider::of(this).text;
@@ -42,13 +43,14 @@ ImportCard::ImportCard(VideoEditorProvider& provider, QWidget* parent) : QWidget
   _spinner->setObjectName(QStringLiteral("importSpinner"));
   column->addWidget(_spinner, 0, Qt::AlignHCenter);
   column->addSpacing(20);
-  _label = new TextLabel(kIdleText, TextStyle{14, 400, -0.1, std::nullopt}, [](const Fh& set) { return set.text; },
-                         this);
+  _label = new TextLabel(
+      kIdleText, TextStyle{14, 400, -0.1, std::nullopt}, [](const Fh& set) { return set.text; }, this);
   _label->setAlignment(Qt::AlignCenter);
   column->addWidget(_label, 0, Qt::AlignHCenter);
   column->addStretch(1);
   // A press anywhere on the card is the card's.
-  for (QWidget* child : {static_cast<QWidget*>(_icon), static_cast<QWidget*>(_spinner), static_cast<QWidget*>(_label)}) {
+  for (QWidget* child :
+       {static_cast<QWidget*>(_icon), static_cast<QWidget*>(_spinner), static_cast<QWidget*>(_label)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   setImporting(false);

@@ -44,8 +44,7 @@ Rects getRects(const ClipModel& clip, const VideoEditorProvider& provider) {
 
 Crop cropOf(const QRectF& r, QSizeF preview, QSizeF videoSize) {
   return Crop{getRelativeSmallSize(preview, videoSize, r.size()),
-              QPointF(r.left() / preview.width() * videoSize.width(),
-                      r.top() / preview.height() * videoSize.height())};
+              QPointF(r.left() / preview.width() * videoSize.width(), r.top() / preview.height() * videoSize.height())};
 }
 
 void writeCrop(VideoEditorProvider& provider, const QRectF& r) {

@@ -16,7 +16,7 @@ constexpr double kPreviewHeight = 360;
 
 struct Rects {
   QRectF preview;  // P, at the origin
-  QRectF crop;     // R, inside P's coordinates
+  QRectF crop;  // R, inside P's coordinates
 };
 
 // Which of its forms the preview takes.
