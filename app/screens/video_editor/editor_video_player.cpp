@@ -203,13 +203,16 @@ void EditorVideoPlayer::refresh() {
     setGeometryIfChanged(_cropArea, QRect(QPoint(0, 0), _frame->size()));
     // Its key may have been taken while it was hidden.
     if (!_cropArea->isVisible()) _cropArea->refresh();
-    _cropArea->raise();
   }
   _cropArea->setVisible(cropShown);
   _frame->show();
   placeOpeningViews();
-  if (view) view->raise();
-  if (cropShown) _cropArea->raise();
+  // Restacking repaints: playback asks for a refresh on every tick, so only when something moved.
+  if (view != _stackedView || previous != _form) {
+    if (view) view->raise();
+    if (cropShown) _cropArea->raise();
+    _stackedView = view;
+  }
 }
 
 void EditorVideoPlayer::resizeEvent(QResizeEvent*) { refresh(); }

@@ -72,6 +72,7 @@ class EditorVideoPlayer : public QWidget {
   QWidget* _window = nullptr;
   CropArea* _cropArea = nullptr;
   QWidget* _current = nullptr;
+  QPointer<QWidget> _stackedView;
   std::vector<View> _views;
 };
 
