@@ -28,6 +28,7 @@
 #include "widgets/file_picker.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_popup_menu_button.h"
+#include "widgets/my_popup_menu_item.h"
 #include "widgets/player/video_clip_player.h"
 #include "widgets/timeline/thin_slider.h"
 
@@ -478,6 +479,28 @@ TEST_F(PreviewTest, AudioTrackMenuOnlyForTwoOrMoreStreams) {
   info.audioStreams[1].tags = Json::object({{"language", "deu"}, {"title", "Kommentar"}});
   info.audioStreams[2].tags = Json::object({{"language", ""}});
   EXPECT_EQ(ButtonsBarState::audioTrackLabels(info), QStringList({"UND", "DEU", "UND"}));
+}
+
+TEST_F(PreviewTest, ChoosingAnAudioTrackSwitchesTheClipAndItsPlayer) {
+  auto editor = editorWith({kTracks});
+  auto* bar = new ButtonsBar(*editor);
+  ThemeProvider host(Fh::darkSet(), bar);
+  host.resize(1000, 300);
+  host.show();
+  ASSERT_NE(bar->audioTrackButton(), nullptr);
+  bar->audioTrackButton()->showButtonMenu();
+  MyPopupMenuItem* second = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (MyPopupMenuItem* item : host.window()->findChildren<MyPopupMenuItem*>()) {
+          if (item->value() == QVariant(1)) second = item;
+        }
+        return second != nullptr;
+      },
+      5000));
+  EXPECT_FALSE(second->isHighlighted());  // no entry is marked
+  second->handleTap();
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.at(0).audioTrackIndex == 1; }, 5000));
 }
 
 TEST_F(PreviewTest, TheCropToggleAndTheDimmedIconsWhilePlaying) {
