@@ -95,6 +95,7 @@ QCoro::Task<bool> VideoEditorProvider::_openPlayer(QString path) {
   std::unique_ptr<ClipPlayer> player;
   try {
     player = _services.makePlayer();
+    emit playerCreated(path, player.get());
     QCoro::Task<void> opening = player->open(path);
     co_await std::move(opening);
   } catch (...) {

@@ -164,6 +164,9 @@ class VideoEditorProvider : public QObject {
   void changed();
   // The editor page should take the keyboard focus.
   void focusRequested();
+  // A player was made for `path` and is about to open it: a picture view made now gives it its
+  // drawing surface before the file loads (the picture's size is known only then).
+  void playerCreated(const QString& path, ClipPlayer* player);
 
  private:
   QCoro::Task<bool> _openPlayer(QString path);

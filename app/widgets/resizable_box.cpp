@@ -7,6 +7,8 @@ namespace {
 
 constexpr QRgb kBorderColor = 0xFF007AFF;
 
+}  // namespace
+
 void paintCornerMarks(QPainter& p, const QRectF& r) {
   // A 10-point mark at each corner, 8 points inward, with 4-point edges along the outer sides.
   constexpr double inset = 8;
@@ -27,8 +29,6 @@ void paintCornerMarks(QPainter& p, const QRectF& r) {
   p.drawRect(QRectF(br.left(), br.bottom() - edge, size, edge));
   p.drawRect(QRectF(br.right() - edge, br.top(), edge, size));
 }
-
-}  // namespace
 
 void paintCropLines(QPainter& painter, const QRectF& rect) {
   painter.setPen(QPen(Qt::white, 1));

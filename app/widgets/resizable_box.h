@@ -48,3 +48,5 @@ class ResizableBox : public QWidget {
 
 // Paints the rule-of-thirds grid over `rect`: white 1-point lines at a third and two thirds.
 void paintCropLines(class QPainter& painter, const QRectF& rect);
+// Paints the white corner marks of a crop box at `rect`: 10 points, 8 inward, 4-point edges.
+void paintCornerMarks(class QPainter& painter, const QRectF& rect);
