@@ -137,6 +137,8 @@ OverlayLayer* ConfirmDialog::open(QWidget* context, ConfirmDialog* dialog) {
   dialog->_layer = layer;
   // The frame itself ignores presses beside its card; this dialog closes on those outside its area.
   layer->installEventFilter(dialog);
+  // The colour overlay lies on the window beside the frame: it goes when the frame closes.
+  QObject::connect(layer, &OverlayLayer::closed, dialog, [dialog] { dialog->_color->hideOverlay(); });
   return layer;
 }
 

@@ -28,7 +28,7 @@ constexpr Entry kTable[] = {
 
 const Entry* find(int key, Qt::KeyboardModifiers modifiers) {
   // Arrow keys carry the keypad flag on some keyboards; it says nothing about the key's meaning.
-  modifiers &= ~Qt::KeypadModifier;
+  modifiers.setFlag(Qt::KeypadModifier, false);
   bool ctrl = false;
   if (modifiers == Qt::ControlModifier) {
     ctrl = true;

@@ -51,6 +51,8 @@ class ColorSwatch : public QWidget {
     update();
   }
 
+  QString text() const { return _value == kBlur ? QStringLiteral("Blur") : QString(); }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -63,9 +65,9 @@ class ColorSwatch : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(swatchColor(_value, set));
     p.drawRoundedRect(box, kRadius, kRadius);
-    if (_value == kBlur) {
+    if (!text().isEmpty()) {
       p.setPen(set.text);
-      p.drawText(box, Qt::AlignCenter, QStringLiteral("Blur"));
+      p.drawText(box, Qt::AlignCenter, text());
     }
   }
 
@@ -109,6 +111,8 @@ ColorPicker::~ColorPicker() {
 }
 
 QWidget* ColorPicker::swatch() const { return _swatch; }
+
+QString ColorPicker::swatchText() const { return _swatch->text(); }
 
 QPoint ColorPicker::overlayPosition(QSize window, QPoint swatchTopLeft, int swatchWidth) {
   int x = swatchTopLeft.x();

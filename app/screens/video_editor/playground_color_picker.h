@@ -53,6 +53,8 @@ class ColorPicker : public QWidget {
   ColorOverlay* overlay() const { return _overlay; }
   MyPopupMenuButton* button() const { return _button; }
   QWidget* swatch() const;
+  // The word the swatch shows: "Blur" for "blur", nothing for a colour.
+  QString swatchText() const;
 
  private:
   friend class ColorOverlay;
