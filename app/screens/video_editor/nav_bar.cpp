@@ -83,6 +83,8 @@ NavBar::NavBar(VideoEditorProvider& editor, std::function<void()> onExport, std:
   connect(&_editor, &VideoEditorProvider::changed, this, &NavBar::refresh);
 }
 
+VideoRatioPopUp* NavBar::ratioMenu() const { return _ratio; }
+
 QString NavBar::lockTooltip(bool locked) {
   return locked ? QStringLiteral("Lock Aspect Ratio") : QStringLiteral("Free Aspect Ratio");
 }

@@ -30,7 +30,7 @@ class NavBar : public QWidget {
   static QString lockTooltip(bool locked);
 
   MyBackButton* closeButton() const { return _close; }
-  VideoRatioPopUp* ratioMenu() const { return _ratio; }
+  VideoRatioPopUp* ratioMenu() const;
   HoverIconButton* lockButton() const { return _lock; }
   ExportButton* exportButton() const { return _export; }
   // A row of the ratio menu, by name.

@@ -112,6 +112,10 @@ ColorPicker::~ColorPicker() {
 
 QWidget* ColorPicker::swatch() const { return _swatch; }
 
+bool ColorPicker::isOverlayShown() const { return _overlay != nullptr; }
+
+ColorOverlay* ColorPicker::overlay() const { return _overlay; }
+
 QString ColorPicker::swatchText() const { return _swatch->text(); }
 
 QPoint ColorPicker::overlayPosition(QSize window, QPoint swatchTopLeft, int swatchWidth) {

@@ -49,8 +49,8 @@ class ColorPicker : public QWidget {
   void choose(const QVariant& entry);
   void toggleOverlay();
   void hideOverlay();
-  bool isOverlayShown() const { return _overlay != nullptr; }
-  ColorOverlay* overlay() const { return _overlay; }
+  bool isOverlayShown() const;
+  ColorOverlay* overlay() const;
   MyPopupMenuButton* button() const { return _button; }
   QWidget* swatch() const;
   // The word the swatch shows: "Blur" for "blur", nothing for a colour.

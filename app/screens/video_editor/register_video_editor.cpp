@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "providers/screen_registry.h"
+#include "providers/video_editor_provider.h"
 #include "screens/video_editor/video_editor.h"
 #include "screens/video_editor/video_editor_home_page.h"
 #include "widgets/output_widgets/output_summary_registry.h"

@@ -136,6 +136,8 @@ QString VideoEditor::saveFailedText() { return QStringLiteral("The playground co
 
 QWidget* VideoEditor::shortcutHolder() const { return _holder; }
 
+ConfirmDialog* VideoEditor::exportDialog() const { return _dialog; }
+
 void VideoEditor::_onChanged() {
   if (_editor->shouldRebuild(kEditorKey)) _rebuild();
 }

@@ -50,7 +50,7 @@ class VideoEditor : public QWidget {
   VideoFileDropperWrapper* content() const { return _content; }
   NavBar* navBar() const { return _navBar; }
   QWidget* shortcutHolder() const;
-  ConfirmDialog* exportDialog() const { return _dialog; }
+  ConfirmDialog* exportDialog() const;
 
   // The close sequence: save, then onClose, the normal window size, and the page goes.
   QCoro::Task<void> close();
