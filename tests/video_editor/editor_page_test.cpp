@@ -16,7 +16,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "models/app_database.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/confirm_dialog.h"
@@ -30,6 +29,7 @@
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "video_editor/editor_test_support.h"
+#include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/color_picker.h"
 #include "widgets/dropped_items.h"
@@ -79,7 +79,7 @@ class EditorPageTest : public EditorTest {
     EditorTest::SetUp();
     known[kA] = fakeInfo(kA, QSize(1920, 1080), 1, "10.000");
     known[kB] = fakeInfo(kB, QSize(1920, 1080), 1, "6.000");
-    database = &Cache::database();
+    database = &editor_test::runDatabase();
   }
 
   void TearDown() override {
@@ -123,11 +123,11 @@ class EditorPageTest : public EditorTest {
   }
 
   void breakDatabase() {
-    broken = std::make_unique<AppDatabase>(AppDatabase::_openConnection(folder("gone") + "/missing/deeper"));
-    database = broken.get();
+    broken = std::make_unique<editor_test::BrokenDatabase>(folder("gone"));
+    database = &broken->get();
   }
 
-  int storedCount() { return awaitTask(Cache::database().getTotalPlaygroundsCount()); }
+  int storedCount() { return editor_test::storedPlaygroundCount(); }
 
   static void key(QWidget* target, int code, bool autoRepeat = false,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
@@ -146,7 +146,7 @@ class EditorPageTest : public EditorTest {
   std::vector<FakeVideoPlayer*> players;
   std::chrono::milliseconds settle{0};
   AppDatabase* database = nullptr;
-  std::unique_ptr<AppDatabase> broken;
+  std::unique_ptr<editor_test::BrokenDatabase> broken;
   std::unique_ptr<ThemeProvider> window;
   OverlayLayer* sheet = nullptr;
   std::vector<VideoEditorOptions> exported;
@@ -192,13 +192,13 @@ TEST_F(EditorPageTest, CloseKeepsThePageWhileSavingFailsAndLeavesOnceSaved) {
   EXPECT_FALSE(sheet->isClosed()) << "the edits would be lost";
   EXPECT_EQ(feedback->toasts(), QStringList({VideoEditor::saveFailedText()}));
 
-  database = &Cache::database();
+  database = &editor_test::runDatabase();
   QPointer<OverlayLayer> layer(sheet);
   awaitTask(page->close());
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(resizes, 1);
   EXPECT_TRUE(!layer || layer->isClosed());
-  const QList<VideoEditorOptions> rows = awaitTask(Cache::database().getPlaygrounds(0));
+  const QList<VideoEditorOptions> rows = editor_test::storedPlaygrounds();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows.first().fileName, "kept edits");
   EXPECT_EQ(rows.first().clips.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(EditorPageTest, ExportKeepsTheDialogWhileSavingFailsThenHandsOverTheDocum
   EXPECT_FALSE(OverlayLayer::enclosing(dialog)->isClosed());
   EXPECT_EQ(feedback->toasts(), QStringList({VideoEditor::saveFailedText()}));
 
-  database = &Cache::database();
+  database = &editor_test::runDatabase();
   awaitTask(page->exportPlayground());
   ASSERT_EQ(exported.size(), 1u);
   EXPECT_EQ(exported[0].id, page->editor().id);
@@ -295,14 +295,15 @@ TEST_F(EditorPageTest, TheLockTogglesWithItsTooltip) {
 
 TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTargetsOrder) {
   const QString root = folder("drop");
-  for (const QString& name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "clips/notes.txt", "x.mp4"}) {
-    QDir().mkpath(QFileInfo(root + "/" + name).path());
-    QFile file(root + "/" + name);
+  for (const char* name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "clips/notes.txt", "x.mp4"}) {
+    const QString path = root + "/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   // Later files answer sooner: adding them side by side would mix the order up.
   int delay = 80;
-  for (const QString& name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "x.mp4"}) {
+  for (const char* name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "x.mp4"}) {
     const QString path = root + "/" + name;
     known[path] = fakeInfo(path, QSize(640, 360), 1, "2.000");
     delays[path] = delay;
@@ -425,7 +426,7 @@ TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommi
   EXPECT_EQ(again->editor()->text(), "my cut");
 
   awaitTask(page->close());
-  const QList<VideoEditorOptions> rows = awaitTask(Cache::database().getPlaygrounds(0));
+  const QList<VideoEditorOptions> rows = editor_test::storedPlaygrounds();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows.first().fileName, "my cut");
 }

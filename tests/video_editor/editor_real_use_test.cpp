@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_test_host.h"
-#include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
@@ -32,6 +31,7 @@
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "video_editor/editor_test_support.h"
+#include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/my_back_button.h"
 #include "widgets/my_text_field.h"
@@ -180,7 +180,7 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   QTest::mouseClick(again->findChild<MyBackButton*>("editorClose"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000));
   EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }, 5000));
-  EXPECT_EQ(awaitTask(Cache::database().getTotalPlaygroundsCount()), 1);
+  EXPECT_EQ(editor_test::storedPlaygroundCount(), 1);
 }
 
 }  // namespace
