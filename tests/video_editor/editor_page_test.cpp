@@ -319,15 +319,21 @@ TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTarge
 
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(root + "/clips"), QUrl::fromLocalFile(root + "/x.mp4")});
+  QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &enter);
+  EXPECT_TRUE(page->content()->isDragging());
   QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &drop);
-  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 4 && !page->isAddingFiles(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 4 && !page->isAddingFiles(); }, 5000))
+      << page->editor().clipsManager.size() << " " << expected.join(",").toStdString();
   QStringList order;
   for (const ClipModel& clip : page->editor().clipsManager.clips()) order << clip.videoFilePath;
   EXPECT_EQ(order, expected);
 
   QMimeData again;
   again.setUrls({QUrl::fromLocalFile(root + "/x.mp4")});
+  QDragEnterEvent enterAgain(QPoint(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &enterAgain);
   QDropEvent second(QPointF(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &second);
   QTest::qWait(50);

@@ -119,6 +119,8 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
 
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(wide), QUrl::fromLocalFile(square)});
+  QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &enter);
   QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &drop);
   ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2 && !page->isAddingFiles(); }, 30000));
