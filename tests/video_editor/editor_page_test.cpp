@@ -92,7 +92,7 @@ class EditorPageTest : public EditorTest {
     VideoEditorServices s;
     s.makePlayer = [this] {
       auto fake = std::make_unique<FakeVideoPlayer>();
-      fake->openSize = QSize(1920, 1080);
+      fake->openSize = playerSize;
       fake->openDuration = 60s;
       players.push_back(fake.get());
       return std::make_unique<VideoClipPlayer>(std::move(fake));
@@ -145,6 +145,7 @@ class EditorPageTest : public EditorTest {
   std::map<QString, int> delays;
   std::vector<FakeVideoPlayer*> players;
   std::chrono::milliseconds settle{0};
+  QSize playerSize{1920, 1080};
   AppDatabase* database = nullptr;
   std::unique_ptr<editor_test::BrokenDatabase> broken;
   std::unique_ptr<ThemeProvider> window;
@@ -279,6 +280,16 @@ TEST_F(EditorPageTest, ARatioReplacesTheCurrentClipsCropAndAutoCannotBeChosen) {
   page->navBar()->ratioMenu()->select(QStringLiteral("Auto"));
   page->navBar()->chooseRatio(QStringLiteral("Auto"));
   EXPECT_EQ(page->editor().aspectRatioName, "16:9");
+}
+
+TEST_F(EditorPageTest, AFileWhosePlayerKnowsNoPictureSizeYetTakesTheProbedOne) {
+  playerSize = QSize();
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  ASSERT_EQ(page->editor().clipsManager.size(), 1);
+  EXPECT_EQ(page->editor().clipsManager.at(0).size, QSizeF(1920, 1080));
+  page->navBar()->chooseRatio(QStringLiteral("1:1"));
+  EXPECT_EQ(page->editor().clipsManager.at(0).cropSize, QSizeF(1080, 1080));
 }
 
 TEST_F(EditorPageTest, TheLockTogglesWithItsTooltip) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -17,7 +18,6 @@
 
 #include "engine/engine_test_host.h"
 #include "providers/task_provider.h"
-#include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/confirm_dialog.h"
 #include "screens/video_editor/export_button.h"
@@ -30,6 +30,7 @@
 #include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
+#include "utils/task_helper/task_helper.h"
 #include "video_editor/editor_test_support.h"
 #include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
@@ -70,7 +71,9 @@ class EditorRealUseTest : public EditorTest {
     EditorTest::SetUp();
     PlaygroundEditorOpener::setFactory({});
     registerVideoEditor();
-    window = std::make_unique<ThemeProvider>(Fh::darkSet());
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    awaitTask(TaskHelper::instance().initialize(support, "/usr/bin/ffmpeg", "/usr/bin/convert", QDir::tempPath()));
+    window = std::make_unique<QWidget>();
     window->resize(810, 620);
     host = std::make_unique<EngineTestHost>(window.get());
     provider = std::make_unique<TaskProvider>(feedback);
@@ -100,7 +103,7 @@ class EditorRealUseTest : public EditorTest {
     return editor;
   }
 
-  std::unique_ptr<ThemeProvider> window;
+  std::unique_ptr<QWidget> window;
   std::unique_ptr<EngineTestHost> host;
   std::unique_ptr<TaskProvider> provider;
   VideoEditorHomePage* home = nullptr;
