@@ -117,6 +117,8 @@ ConfirmDialog::ConfirmDialog(VideoEditorProvider& editor, std::function<void()> 
   column->addStretch(1);
 
   scroll->setWidget(body);
+  // The card paints the dialog's rounded background; the scrolling part stays see-through.
+  body->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
