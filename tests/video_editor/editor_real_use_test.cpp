@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -171,6 +172,12 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   ASSERT_TRUE(waitUntil([&] { return !home->controller()->loadedPlaygrounds.isEmpty(); }, 10000));
   const VideoEditorOptions stored = home->controller()->loadedPlaygrounds.first();
   EXPECT_EQ(stored.id, id);
+  // The stored document, for a run of the program over the same files (TERVIK_PLAYGROUND_OUT).
+  if (const QString out = qEnvironmentVariable("TERVIK_PLAYGROUND_OUT"); !out.isEmpty()) {
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(stored.toJson().dump()));
+  }
   home->openPlayground(stored);
   VideoEditor* again = openedEditor();
   ASSERT_NE(again, nullptr);
