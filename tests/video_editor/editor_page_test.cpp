@@ -11,9 +11,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
-
 #include <gtest/gtest.h>
-
 #include <qcoro/qcorotimer.h>
 
 #include "providers/theme_provider.h"
@@ -129,8 +127,8 @@ class EditorPageTest : public EditorTest {
 
   int storedCount() { return editor_test::storedPlaygroundCount(); }
 
-  static void key(QWidget* target, int code, bool autoRepeat = false,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  static void key(QWidget* target, int code, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, code, modifiers, text, autoRepeat);
     QApplication::sendEvent(target, &press);
   }
@@ -470,9 +468,9 @@ TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   }
   chooser->overlay()->picker()->setColor(QColor(0x10, 0x20, 0x30));
   const QPoint overlayCorner = chooser->overlay()->pos();
-  EXPECT_EQ(overlayCorner, Playground::ColorPicker::overlayPosition(
-                               window->size(), chooser->swatch()->mapTo(window.get(), QPoint(0, 0)),
-                               chooser->swatch()->width()));
+  EXPECT_EQ(overlayCorner,
+            Playground::ColorPicker::overlayPosition(
+                window->size(), chooser->swatch()->mapTo(window.get(), QPoint(0, 0)), chooser->swatch()->width()));
   chooser->choose(QStringLiteral("Solid"));
   EXPECT_FALSE(chooser->isOverlayShown()) << "\"Solid color\" again hides it";
   chooser->choose(QStringLiteral("Solid"));

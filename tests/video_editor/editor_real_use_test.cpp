@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "engine/engine_test_host.h"
@@ -50,10 +49,29 @@ using test_support::waitUntil;
 
 QString clipWithTone(const QString& dir, const QString& name, QSize size, double seconds) {
   const QString path = QDir(dir).filePath(name);
-  const QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                         QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds),
-                         "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path};
+  const QStringList args{
+      "-hide_banner",
+      "-loglevel",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds),
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+      "-c:v",
+      "libx264",
+      "-preset",
+      "ultrafast",
+      "-pix_fmt",
+      "yuv420p",
+      "-c:a",
+      "aac",
+      "-shortest",
+      path};
   return fixtures::runTool("/usr/bin/ffmpeg", args) ? path : QString();
 }
 

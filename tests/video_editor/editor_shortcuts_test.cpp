@@ -62,9 +62,8 @@ TEST(EditorShortcuts, KeysOfTheTableAreKeptEvenWhenTheyDoNothing) {
 
 TEST(PaddingColorText, CommittedHexTextBecomesRrggbbOrTheAccent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"f80", "#FF8800"},      {"#f80", "#FF8800"},  {"00ff7f", "#00FF7F"}, {"#12AbEf", "#12ABEF"},
-      {"80ff8800", "#FF8800"}, {"zz", "#007AFF"},    {"", "#007AFF"},       {"#12345", "#007AFF"},
-      {"blur", "#007AFF"},     {" f80", "#007AFF"},
+      {"f80", "#FF8800"}, {"#f80", "#FF8800"}, {"00ff7f", "#00FF7F"}, {"#12AbEf", "#12ABEF"}, {"80ff8800", "#FF8800"},
+      {"zz", "#007AFF"},  {"", "#007AFF"},     {"#12345", "#007AFF"}, {"blur", "#007AFF"},    {" f80", "#007AFF"},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ColorPicker::valueFromText(text), value) << text;
 }
@@ -86,7 +85,8 @@ TEST(PaddingColorOverlay, PlacedBesideTheSwatchAndKeptAboveTheBottom) {
       {"exactly 200 above the bottom stays", QSize(1000, 730), QPoint(500, 530), 64, QPoint(465, 560)},
       {"both", QSize(810, 620), QPoint(780, 500), 64, QPoint(681, 450)},
   };
-  for (const Case& c : cases) EXPECT_EQ(ColorPicker::overlayPosition(c.window, c.swatch, c.width), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(ColorPicker::overlayPosition(c.window, c.swatch, c.width), c.expected) << c.name;
 }
 
 TEST(ExportDialogArea, TheOutsidePressAreaIsCentredOnTheRealWindow) {

@@ -74,8 +74,9 @@ ConfirmDialog::ConfirmDialog(VideoEditorProvider& editor, std::function<void()> 
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
 
-  auto* heading = new TextLabel(QStringLiteral("Export video"), TextStyle{24, 700, 0, std::nullopt},
-                                [](const Fh& set) { return set.text; }, body);
+  auto* heading = new TextLabel(
+      QStringLiteral("Export video"), TextStyle{24, 700, 0, std::nullopt}, [](const Fh& set) { return set.text; },
+      body);
   heading->setObjectName(QStringLiteral("exportHeading"));
   column->addWidget(heading);
   column->addWidget(new Divider(body));

@@ -49,7 +49,9 @@ std::optional<EditorAction> EditorShortcuts::actionFor(int key, Qt::KeyboardModi
   return entry->action;
 }
 
-bool EditorShortcuts::isShortcutKey(int key, Qt::KeyboardModifiers modifiers) { return find(key, modifiers) != nullptr; }
+bool EditorShortcuts::isShortcutKey(int key, Qt::KeyboardModifiers modifiers) {
+  return find(key, modifiers) != nullptr;
+}
 
 void EditorShortcuts::run(EditorAction action, VideoEditorProvider& editor) {
   switch (action) {

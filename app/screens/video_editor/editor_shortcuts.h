@@ -11,12 +11,12 @@ namespace Playground {
 // What a key on the editor page does.
 enum class EditorAction {
   togglePlay,  // stop while playing, else play
-  cut,         // split the current clip at the playhead
+  cut,  // split the current clip at the playhead
   previousFrame,
   nextFrame,
   previousClip,
   nextClip,
-  addMarker,   // at the playhead
+  addMarker,  // at the playhead
   deleteClip,  // the current clip
 };
 

@@ -43,11 +43,13 @@ NavBar::NavBar(VideoEditorProvider& editor, std::function<void()> onExport, std:
   setFixedHeight(kHeight);
   _close = new MyBackButton(QStringLiteral("Close"), std::move(onClose), this);
   _close->setObjectName(QStringLiteral("editorClose"));
-  auto* title = new TextLabel(QStringLiteral("Videos Playground"), TextStyle{18, 400, -0.6, std::nullopt},
-                              [](const Fh& set) { return set.text; }, this);
+  auto* title = new TextLabel(
+      QStringLiteral("Videos Playground"), TextStyle{18, 400, -0.6, std::nullopt},
+      [](const Fh& set) { return set.text; }, this);
   title->setObjectName(QStringLiteral("editorTitle"));
-  auto* ratioLabel = new TextLabel(QStringLiteral("Aspect Ratio"), TextStyle{14, 400, 0, std::nullopt},
-                                   [](const Fh& set) { return set.text; }, this);
+  auto* ratioLabel = new TextLabel(
+      QStringLiteral("Aspect Ratio"), TextStyle{14, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; },
+      this);
   _ratioSlot = new QWidget(this);
   auto* slotLayout = new QHBoxLayout(_ratioSlot);
   slotLayout->setContentsMargins(0, 0, 0, 0);

@@ -85,20 +85,21 @@ ColorPicker::ColorPicker(const QString& value, OnChanged onChanged, QWidget* par
     return static_cast<MyPopupMenuEntry*>(new MyPopupMenuItem(choice, {}, true, 26, face));
   };
   QPointer<ColorPicker> self(this);
-  _button = new MyPopupMenuButton(
-      MyPopupMenuButton::Options{
-          .itemBuilder = [entry]() {
-            return QList<MyPopupMenuEntry*>{entry(QStringLiteral("Blur"), kBlur),
-                                            entry(QStringLiteral("Solid color"), kSolid)};
-          },
-          .onSelected =
-              [self](const QVariant& choice) {
-                if (self) self->choose(choice);
-              },
-          .tooltip = QString(),
-          .child = _swatch,
-      },
-      this);
+  _button =
+      new MyPopupMenuButton(MyPopupMenuButton::Options{
+                                .itemBuilder =
+                                    [entry]() {
+                                      return QList<MyPopupMenuEntry*>{entry(QStringLiteral("Blur"), kBlur),
+                                                                      entry(QStringLiteral("Solid color"), kSolid)};
+                                    },
+                                .onSelected =
+                                    [self](const QVariant& choice) {
+                                      if (self) self->choose(choice);
+                                    },
+                                .tooltip = QString(),
+                                .child = _swatch,
+                            },
+                            this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_button);
@@ -179,19 +180,25 @@ ColorOverlay::ColorOverlay(ColorPicker* owner, QWidget* window) : QWidget(window
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kOverlayMargin, kOverlayMargin, kOverlayMargin, kOverlayMargin);
   column->setSpacing(0);
-  _picker = new ::ColorPicker(start, [this](const QColor& color) {
-    if (!_owner) return;
-    _owner->_changed(colorToHex(color));
-  }, this);
+  _picker = new ::ColorPicker(
+      start,
+      [this](const QColor& color) {
+        if (!_owner) return;
+        _owner->_changed(colorToHex(color));
+      },
+      this);
   _picker->setFixedSize(inner, kPickerHeight);
   column->addWidget(_picker);
   column->addSpacing(kGap);
-  _hexField = new MyTextField(colorToHex(start), [this](const QString& text) {
-    if (!_owner) return;
-    const QString value = ColorPicker::valueFromText(text);
-    _hexField->setValue(value);
-    _owner->_changed(value);
-  }, Qt::AlignHCenter, this);
+  _hexField = new MyTextField(
+      colorToHex(start),
+      [this](const QString& text) {
+        if (!_owner) return;
+        const QString value = ColorPicker::valueFromText(text);
+        _hexField->setValue(value);
+        _owner->_changed(value);
+      },
+      Qt::AlignHCenter, this);
   _hexField->setObjectName(QStringLiteral("paddingHexField"));
   _hexField->setFixedSize(inner, kFieldHeight);
   column->addWidget(_hexField);
