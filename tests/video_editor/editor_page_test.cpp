@@ -373,7 +373,20 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   key(holder, Qt::Key_M);
   EXPECT_EQ(page->editor().markers.size(), 1u);
 
+  awaitTask(page->editor().seek(3s));
+  key(holder, Qt::Key_B, false, Qt::ControlModifier);
+  ASSERT_EQ(page->editor().clipsManager.size(), 3) << "Ctrl+B cuts at the playhead";
+  EXPECT_EQ(page->editor().currentIndex, 1);
+  key(holder, Qt::Key_Right, false, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 2; }, 2000));
+  key(holder, Qt::Key_Left, true, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 1; }, 2000));
+  key(holder, Qt::Key_B, true, Qt::ControlModifier);
+  EXPECT_EQ(page->editor().clipsManager.size(), 3) << "a held Ctrl+B cuts once";
+
   key(holder, Qt::Key_Backspace);
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2; }, 2000));
+  key(holder, Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }, 2000));
   key(holder, Qt::Key_Delete, true);  // held: once only
   QTest::qWait(20);
@@ -407,6 +420,18 @@ TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
   // The state asks for the focus back while the dialog holds it: the dialog keeps it.
   page->editor().focus();
   EXPECT_TRUE(field->editor()->hasFocus());
+
+  // A field on the page itself (a clip's start or end) gives it back when the state asks.
+  QTest::keyClick(field->editor(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return page->exportDialog() == nullptr; }, 2000));
+  auto* pageField = new MyTextField("00:00", {}, std::nullopt, page->content()->child());
+  pageField->show();
+  pageField->editor()->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return pageField->editor()->hasFocus(); }, 2000));
+  key(QApplication::focusWidget(), Qt::Key_M, false, Qt::NoModifier, "m");
+  EXPECT_EQ(page->editor().markers.size(), 1u);
+  page->editor().focus();
+  EXPECT_TRUE(page->shortcutHolder()->hasFocus());
 }
 
 TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommitted) {

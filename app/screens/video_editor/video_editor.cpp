@@ -152,7 +152,19 @@ void VideoEditor::_rebuild() {
   if (first) _buildContent();
   _spinner->hide();
   _content->show();
-  if (first) _holder->setFocus(Qt::OtherFocusReason);
+  if (first && isVisible()) _focusShortcuts();
+}
+
+void VideoEditor::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The sheet may hand the focus to another child when it opens; the shortcuts ask for it once.
+  if (_holder && _holder->isVisible()) _focusShortcuts();
+}
+
+void VideoEditor::_focusShortcuts() {
+  if (_focusedOnce) return;
+  _focusedOnce = true;
+  _holder->setFocus(Qt::OtherFocusReason);
 }
 
 void VideoEditor::_buildContent() {

@@ -63,12 +63,14 @@ class VideoEditor : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void _onChanged();
   void _rebuild();
   void _buildContent();
   void _takeFocus();
+  void _focusShortcuts();
   QCoro::Task<void> _addPending();
 
   VideoEditorProvider* _editor;
@@ -87,6 +89,7 @@ class VideoEditor : public QWidget {
   bool _adding = false;
   bool _closing = false;
   bool _exporting = false;
+  bool _focusedOnce = false;
 };
 
 // The invisible 1 by 1 element that holds the editor's keyboard focus and turns key presses
