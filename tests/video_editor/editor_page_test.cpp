@@ -456,6 +456,17 @@ TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommi
   EXPECT_TRUE(layer->isClosed());
   EXPECT_EQ(page->editor().fileName, "my cut");
 
+  // The area follows the real window: in a larger one it lies about that window's centre.
+  window->resize(1200, 800);
+  page->openExportDialog();
+  OverlayLayer* larger = OverlayLayer::enclosing(page->exportDialog());
+  ASSERT_TRUE(waitUntil([&] { return larger->size() == QSize(1200, 800); }, 2000));
+  QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(750, 160));  // outside the 1000 by 730 one
+  EXPECT_FALSE(larger->isClosed());
+  QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(350, 400));
+  EXPECT_TRUE(larger->isClosed());
+  window->resize(1000, 730);
+
   // A name that would leave the output folder is not taken.
   page->openExportDialog();
   MyTextField* again = page->exportDialog()->fileNameField();
