@@ -243,7 +243,10 @@ void VideoEditor::openExportDialog() {
   _dialog = new ConfirmDialog(*_editor, [self] {
     if (self) runUnawaited(self->exportPlayground());
   });
-  ConfirmDialog::open(this, _dialog);
+  if (OverlayLayer* layer = ConfirmDialog::open(this, _dialog)) {
+    // A closed dialog is gone for the page at once, even before its frame is deleted.
+    connect(layer, &OverlayLayer::closed, this, [this] { _dialog = nullptr; });
+  }
 }
 
 QCoro::Task<void> VideoEditor::exportPlayground() {
