@@ -187,7 +187,11 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   infos[path] = *info;
 
   const Duration length = info->duration();
-  const QSizeF size = playerFor(path)->videoSize();
+  QSizeF size = playerFor(path)->videoSize();
+  // A player may learn the picture size only with its first frame; the probe knows it already.
+  if (size.isEmpty()) {
+    if (const VideoStream* video = info->firstVideoStream()) size = QSizeF(video->width, video->height);
+  }
   ClipModel clip(Duration(0), length, QFileInfo(path).completeBaseName(), size, length, path);
   if (clipsManager.isEmpty()) currentIndex = 0;
   clipsManager.insertClip(clipsManager.size(), std::move(clip));

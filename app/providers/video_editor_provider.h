@@ -97,6 +97,8 @@ class VideoEditorProvider : public QObject {
 
   // The toasts appear over this view's window.
   void setContext(QWidget* context);
+  // A red toast over the context's window, through the state's feedback.
+  void showErrorMessage(const QString& message) { _toast(message); }
 
   // ---- Document ----
   QCoro::Task<void> init(VideoEditorOptions document);

@@ -248,6 +248,7 @@ TEST_F(PlaygroundsPageTest, OpeningAPlaygroundWithAMissingFileSaysSo) {
 }
 
 TEST_F(PlaygroundsPageTest, WithoutTheEditorOpenAndCreateShowTheNotBuiltSheet) {
+  PlaygroundEditorOpener::setFactory({});
   ASSERT_FALSE(PlaygroundEditorOpener::isAvailable());
   page->createPlayground();
   ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>("playgroundEditorNotAvailable") != nullptr; }, 5000));

@@ -1,0 +1,559 @@
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+#include "providers/theme_provider.h"
+#include "providers/video_editor_provider.h"
+#include "screens/video_editor/confirm_dialog.h"
+#include "screens/video_editor/nav_bar.h"
+#include "screens/video_editor/playground_color_picker.h"
+#include "screens/video_editor/register_video_editor.h"
+#include "screens/video_editor/video_editor.h"
+#include "support/await_task.h"
+#include "support/fake_play_clock.h"
+#include "support/fake_players.h"
+#include "support/wait.h"
+#include "utils/cache/cache.h"
+#include "video_editor/editor_test_support.h"
+#include "video_editor/stored_playgrounds.h"
+#include "widgets/accent_line_edit.h"
+#include "widgets/color_picker.h"
+#include "widgets/dropped_items.h"
+#include "widgets/hover_icon_button.h"
+#include "widgets/my_back_button.h"
+#include "widgets/my_popup_menu_item.h"
+#include "widgets/my_text_field.h"
+#include "widgets/overlay_layer.h"
+#include "widgets/player/video_clip_player.h"
+#include "widgets/popup_menus/video_ratio_pop_up.h"
+#include "widgets/video_file_dropper_wrapper.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using editor_test::EditorTest;
+using editor_test::fakeInfo;
+using Playground::ConfirmDialog;
+using Playground::VideoEditor;
+using test_support::awaitTask;
+using test_support::FakePlayClock;
+using test_support::FakeVideoPlayer;
+using test_support::waitUntil;
+
+const QString kA = "/media/a.mp4";  // 10 s
+const QString kB = "/media/b.mp4";  // 6 s
+
+QCoro::Task<std::optional<MediaInformation>> probeOf(std::map<QString, MediaInformation> known,
+                                                     std::map<QString, int> delays, QString path) {
+  const auto delay = delays.find(path);
+  if (delay != delays.end()) co_await QCoro::sleepFor(std::chrono::milliseconds(delay->second));
+  const auto found = known.find(path);
+  if (found == known.end()) co_return std::nullopt;
+  co_return found->second;
+}
+
+QCoro::Task<void> countedResize(int* count) {
+  ++*count;
+  co_return;
+}
+
+// The page in a window of the video-editor size, on a full-window layer as the sheet shows it,
+// over fake players, a hand-ticked clock, made-up probes and a database the test can break.
+class EditorPageTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    known[kA] = fakeInfo(kA, QSize(1920, 1080), 1, "10.000");
+    known[kB] = fakeInfo(kB, QSize(1920, 1080), 1, "6.000");
+    database = &editor_test::runDatabase();
+  }
+
+  void TearDown() override {
+    window.reset();
+    broken.reset();
+    EditorTest::TearDown();
+  }
+
+  VideoEditorServices services() {
+    VideoEditorServices s;
+    s.makePlayer = [this] {
+      auto fake = std::make_unique<FakeVideoPlayer>();
+      fake->openSize = playerSize;
+      fake->openDuration = 60s;
+      players.push_back(fake.get());
+      return std::make_unique<VideoClipPlayer>(std::move(fake));
+    };
+    s.makeClock = [] { return std::make_unique<FakePlayClock>(); };
+    s.probe = [this](QString path) { return probeOf(known, delays, std::move(path)); };
+    s.database = [this]() -> AppDatabase& { return *database; };
+    s.feedback = feedback;
+    s.loadSettle = settle;
+    return s;
+  }
+
+  // The page shown over `set`, 1000 by 730.
+  VideoEditor* show(std::optional<VideoEditorOptions> document = std::nullopt, const Fh& set = Fh::darkSet()) {
+    window = std::make_unique<ThemeProvider>(set);
+    window->resize(1000, 730);
+    auto provider = std::make_unique<VideoEditorProvider>(std::move(document), services());
+    auto* page = new VideoEditor(
+        std::move(provider), [this](VideoEditorOptions doc) { exported.push_back(std::move(doc)); },
+        [this] { ++closes; }, [this] { return countedResize(&resizes); });
+    sheet = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
+    sheet->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
+    window->show();
+    sheet->open();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return page;
+  }
+
+  void breakDatabase() {
+    broken = std::make_unique<editor_test::BrokenDatabase>(folder("gone"));
+    database = &broken->get();
+  }
+
+  int storedCount() { return editor_test::storedPlaygroundCount(); }
+
+  static void key(QWidget* target, int code, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &press);
+  }
+
+  int callsOf(const QString& call) const {
+    int n = 0;
+    for (FakeVideoPlayer* p : players) n += static_cast<int>(p->calls.count(call));
+    return n;
+  }
+
+  std::map<QString, MediaInformation> known;
+  std::map<QString, int> delays;
+  std::vector<FakeVideoPlayer*> players;
+  std::chrono::milliseconds settle{0};
+  QSize playerSize{1920, 1080};
+  AppDatabase* database = nullptr;
+  std::unique_ptr<editor_test::BrokenDatabase> broken;
+  std::unique_ptr<ThemeProvider> window;
+  OverlayLayer* sheet = nullptr;
+  std::vector<VideoEditorOptions> exported;
+  int closes = 0;
+  int resizes = 0;
+};
+
+TEST_F(EditorPageTest, ANewPlaygroundShowsTheWholePageWithTheShortcutsFocused) {
+  VideoEditor* page = show();
+  ASSERT_NE(page->content(), nullptr);
+  EXPECT_TRUE(page->content()->isVisible());
+  EXPECT_FALSE(page->spinner()->isVisible());
+  EXPECT_NE(page->findChild<MyBackButton*>("editorClose"), nullptr);
+  EXPECT_EQ(page->shortcutHolder()->size(), QSize(1, 1));
+  EXPECT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
+  EXPECT_EQ(page->navBar()->height(), Playground::NavBar::kHeight);
+}
+
+TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
+  settle = 300ms;
+  VideoEditorOptions doc = editor_test::document({editor_test::clip(kA, 0, 4000, QSizeF(1920, 1080))},
+                                                 {{kA, known[kA]}}, 1.0, "1:1", "#000000");
+  VideoEditor* page = show(doc);
+  EXPECT_TRUE(page->spinner()->isVisible());
+  EXPECT_EQ(page->content(), nullptr);
+  EXPECT_EQ(page->findChild<MyBackButton*>(), nullptr) << "Close is not reachable while loading";
+  EXPECT_EQ(page->shortcutHolder(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 5000));
+  ASSERT_NE(page->content(), nullptr);
+  EXPECT_TRUE(page->content()->isVisible());
+  EXPECT_FALSE(page->spinner()->isVisible());
+  EXPECT_NE(page->findChild<MyBackButton*>("editorClose"), nullptr);
+}
+
+TEST_F(EditorPageTest, CloseKeepsThePageWhileSavingFailsAndLeavesOnceSaved) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  page->editor().fileName = "kept edits";
+  breakDatabase();
+  awaitTask(page->close());
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(resizes, 0);
+  EXPECT_FALSE(sheet->isClosed()) << "the edits would be lost";
+  EXPECT_EQ(feedback->toasts(), QStringList({VideoEditor::saveFailedText()}));
+
+  database = &editor_test::runDatabase();
+  QPointer<OverlayLayer> layer(sheet);
+  awaitTask(page->close());
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(resizes, 1);
+  EXPECT_TRUE(!layer || layer->isClosed());
+  const QList<VideoEditorOptions> rows = editor_test::storedPlaygrounds();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().fileName, "kept edits");
+  EXPECT_EQ(rows.first().clips.size(), 1u);
+}
+
+TEST_F(EditorPageTest, ExportKeepsTheDialogWhileSavingFailsThenHandsOverTheDocument) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  page->openExportDialog();
+  ASSERT_NE(page->exportDialog(), nullptr);
+  QPointer<ConfirmDialog> dialog(page->exportDialog());
+  breakDatabase();
+  awaitTask(page->exportPlayground());
+  EXPECT_TRUE(exported.empty());
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(OverlayLayer::enclosing(dialog)->isClosed());
+  EXPECT_EQ(feedback->toasts(), QStringList({VideoEditor::saveFailedText()}));
+
+  database = &editor_test::runDatabase();
+  awaitTask(page->exportPlayground());
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_EQ(exported[0].id, page->editor().id);
+  EXPECT_EQ(exported[0].clips.size(), 1u);
+  EXPECT_TRUE(!dialog || OverlayLayer::enclosing(dialog)->isClosed());
+  EXPECT_FALSE(sheet->isClosed()) << "the opener removes the page";
+  EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(EditorPageTest, WithoutClipsCloseDeletesTheStoredRowAndExportStillHandsOverTheDocument) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().saveToTheDb());
+  ASSERT_EQ(storedCount(), 1);
+  awaitTask(page->editor().deleteClip());
+  page->openExportDialog();
+  awaitTask(page->exportPlayground());
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_TRUE(exported[0].clips.empty());
+  EXPECT_EQ(storedCount(), 0);
+
+  awaitTask(page->editor().addFile(kB));
+  awaitTask(page->editor().saveToTheDb());
+  awaitTask(page->editor().deleteClip());
+  awaitTask(page->close());
+  EXPECT_EQ(storedCount(), 0);
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(EditorPageTest, ARatioReplacesTheCurrentClipsCropAndAutoCannotBeChosen) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kB));
+  VideoRatioPopUp* menu = page->navBar()->ratioMenu();
+  ASSERT_NE(menu, nullptr);
+  const QList<MyPopupMenuEntry*> entries = menu->buildEntries();
+  QStringList names;
+  for (MyPopupMenuEntry* entry : entries) {
+    auto* item = qobject_cast<MyPopupMenuItem*>(entry);
+    ASSERT_NE(item, nullptr);
+    names << item->value().toString();
+    EXPECT_EQ(item->isEnabled(), item->value().toString() != "Auto") << item->value().toString().toStdString();
+  }
+  qDeleteAll(entries);
+  EXPECT_EQ(names, QStringList({"Auto", "1:1", "4:5", "16:9", "9:16", "2:1", "3:2", "5:4", "21:9", "4:3"}));
+
+  menu->select(QStringLiteral("1:1"));
+  const ClipModel& first = page->editor().clipsManager.at(0);
+  EXPECT_EQ(first.cropSize, QSizeF(1080, 1080));
+  EXPECT_EQ(first.cropOffset, QPointF(420, 0));
+  page->navBar()->ratioMenu()->select(QStringLiteral("16:9"));
+  EXPECT_EQ(page->editor().aspectRatioName, "16:9");
+  EXPECT_DOUBLE_EQ(page->editor().aspectRatio, 16.0 / 9.0);
+  EXPECT_EQ(first.cropSize, QSizeF(1920, 1080));
+  EXPECT_EQ(first.cropOffset, QPointF(0, 0));
+  EXPECT_FALSE(page->editor().clipsManager.at(1).cropSize.has_value()) << "other clips keep theirs";
+  EXPECT_EQ(page->navBar()->ratioMenu()->faceText(), "16:9");
+
+  page->navBar()->ratioMenu()->select(QStringLiteral("Auto"));
+  page->navBar()->chooseRatio(QStringLiteral("Auto"));
+  EXPECT_EQ(page->editor().aspectRatioName, "16:9");
+}
+
+TEST_F(EditorPageTest, AFileWhosePlayerKnowsNoPictureSizeYetTakesTheProbedOne) {
+  playerSize = QSize();
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  ASSERT_EQ(page->editor().clipsManager.size(), 1);
+  EXPECT_EQ(page->editor().clipsManager.at(0).size, QSizeF(1920, 1080));
+  page->navBar()->chooseRatio(QStringLiteral("1:1"));
+  EXPECT_EQ(page->editor().clipsManager.at(0).cropSize, QSizeF(1080, 1080));
+}
+
+TEST_F(EditorPageTest, TheLockTogglesWithItsTooltip) {
+  VideoEditor* page = show();
+  HoverIconButton* lock = page->navBar()->lockButton();
+  EXPECT_EQ(lock->toolTip(), "Free Aspect Ratio");
+  QTest::mouseClick(lock, Qt::LeftButton);
+  EXPECT_TRUE(page->editor().lockAspectRatio);
+  EXPECT_EQ(lock->toolTip(), "Lock Aspect Ratio");
+  QTest::mouseClick(lock, Qt::LeftButton);
+  EXPECT_FALSE(page->editor().lockAspectRatio);
+  EXPECT_EQ(lock->toolTip(), "Free Aspect Ratio");
+}
+
+TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTargetsOrder) {
+  const QString root = folder("drop");
+  for (const char* name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "clips/notes.txt", "x.mp4"}) {
+    const QString path = root + "/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  // Later files answer sooner: adding them side by side would mix the order up.
+  int delay = 80;
+  for (const char* name : {"clips/a.mp4", "clips/sub/b.mp4", "clips/sub/deeper/c.mp4", "x.mp4"}) {
+    const QString path = root + "/" + name;
+    known[path] = fakeInfo(path, QSize(640, 360), 1, "2.000");
+    delays[path] = delay;
+    delay -= 20;
+  }
+  VideoEditor* page = show();
+  const QStringList listed = awaitTask(handleDroppedItems({root + "/clips", root + "/x.mp4"}));
+  QStringList expected;
+  for (const QString& path : listed) {
+    if (known.count(path)) expected << path;
+  }
+  ASSERT_EQ(expected.size(), 4);
+
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(root + "/clips"), QUrl::fromLocalFile(root + "/x.mp4")});
+  QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &enter);
+  EXPECT_TRUE(page->content()->isDragging());
+  QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &drop);
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 4 && !page->isAddingFiles(); }, 5000))
+      << page->editor().clipsManager.size() << " " << expected.join(",").toStdString();
+  QStringList order;
+  for (const ClipModel& clip : page->editor().clipsManager.clips()) order << clip.videoFilePath;
+  EXPECT_EQ(order, expected);
+
+  QMimeData again;
+  again.setUrls({QUrl::fromLocalFile(root + "/x.mp4")});
+  QDragEnterEvent enterAgain(QPoint(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &enterAgain);
+  QDropEvent second(QPointF(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page->content(), &second);
+  QTest::qWait(50);
+  EXPECT_TRUE(waitUntil([&] { return !page->isAddingFiles(); }, 5000));
+  EXPECT_EQ(page->editor().clipsManager.size(), 4);
+}
+
+TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kB));
+  QWidget* holder = page->shortcutHolder();
+  key(holder, Qt::Key_Right);
+  key(holder, Qt::Key_Right, true);
+  key(holder, Qt::Key_Right, true);
+  EXPECT_TRUE(waitUntil([&] { return callsOf("stepForward") == 3; }, 2000)) << callsOf("stepForward");
+  key(holder, Qt::Key_Left, true);
+  EXPECT_TRUE(waitUntil([&] { return callsOf("stepBackward") == 1; }, 2000));
+
+  key(holder, Qt::Key_Space);
+  EXPECT_TRUE(page->editor().isPlaying);
+  key(holder, Qt::Key_Space, true);
+  key(holder, Qt::Key_Space, true);
+  EXPECT_TRUE(page->editor().isPlaying) << "a held Space toggles once";
+  key(holder, Qt::Key_Space);
+  EXPECT_FALSE(page->editor().isPlaying);
+
+  key(holder, Qt::Key_M);
+  EXPECT_EQ(page->editor().markers.size(), 1u);
+
+  awaitTask(page->editor().seek(3s));
+  key(holder, Qt::Key_B, false, Qt::ControlModifier);
+  ASSERT_EQ(page->editor().clipsManager.size(), 3) << "Ctrl+B cuts at the playhead";
+  EXPECT_EQ(page->editor().currentIndex, 1);
+  key(holder, Qt::Key_Right, false, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 2; }, 2000));
+  key(holder, Qt::Key_Left, true, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 1; }, 2000));
+  key(holder, Qt::Key_B, true, Qt::ControlModifier);
+  EXPECT_EQ(page->editor().clipsManager.size(), 3) << "a held Ctrl+B cuts once";
+
+  key(holder, Qt::Key_Backspace);
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2; }, 2000));
+  key(holder, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }, 2000));
+  key(holder, Qt::Key_Delete, true);  // held: once only
+  QTest::qWait(20);
+  EXPECT_EQ(page->editor().clipsManager.size(), 1);
+  key(holder, Qt::Key_Delete);
+  EXPECT_TRUE(waitUntil([&] { return page->editor().clipsManager.isEmpty(); }, 2000));
+}
+
+TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  ASSERT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
+  key(QApplication::focusWidget(), Qt::Key_M);
+  EXPECT_EQ(page->editor().markers.size(), 1u) << "the shortcuts work while the page holds the focus";
+
+  page->openExportDialog();
+  MyTextField* field = page->exportDialog()->fileNameField();
+  field->editor()->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 2000));
+  field->editor()->setCursorPosition(field->editor()->text().size());
+  for (auto [code, text] : {std::pair{Qt::Key_M, "m"}, std::pair{Qt::Key_Space, " "}}) {
+    key(QApplication::focusWidget(), code, false, Qt::NoModifier, text);
+  }
+  EXPECT_EQ(field->editor()->text(), "untitled playgroundm ");
+  key(QApplication::focusWidget(), Qt::Key_Backspace);
+  EXPECT_EQ(field->editor()->text(), "untitled playgroundm");
+  EXPECT_EQ(page->editor().markers.size(), 1u);
+  EXPECT_FALSE(page->editor().isPlaying);
+  EXPECT_EQ(page->editor().clipsManager.size(), 1);
+
+  // The state asks for the focus back while the dialog holds it: the dialog keeps it.
+  page->editor().focus();
+  EXPECT_TRUE(field->editor()->hasFocus());
+
+  // A field on the page itself (a clip's start or end) gives it back when the state asks.
+  QTest::keyClick(field->editor(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return page->exportDialog() == nullptr; }, 2000));
+  auto* pageField = new MyTextField("00:00", {}, std::nullopt, page->content()->child());
+  pageField->show();
+  pageField->editor()->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return pageField->editor()->hasFocus(); }, 2000));
+  key(QApplication::focusWidget(), Qt::Key_M, false, Qt::NoModifier, "m");
+  EXPECT_EQ(page->editor().markers.size(), 1u);
+  page->editor().focus();
+  EXPECT_TRUE(page->shortcutHolder()->hasFocus());
+}
+
+TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommitted) {
+  VideoEditor* page = show();
+  awaitTask(page->editor().addFile(kA));
+  page->openExportDialog();
+  QPointer<ConfirmDialog> dialog(page->exportDialog());
+  OverlayLayer* layer = OverlayLayer::enclosing(dialog);
+  ASSERT_NE(layer, nullptr);
+  MyTextField* field = dialog->fileNameField();
+  field->editor()->setText("my cut");
+  QTest::keyClick(field->editor(), Qt::Key_Return);
+  EXPECT_EQ(page->editor().fileName, "my cut");
+
+  // Inside the 400 by 500 area but beside the dialog's card.
+  const QRect card = dialog->geometry().translated(dialog->parentWidget()->pos());
+  const QPoint beside(320, 130);
+  ASSERT_FALSE(card.contains(beside));
+  QTest::mousePress(layer, Qt::LeftButton, {}, beside);
+  EXPECT_FALSE(layer->isClosed());
+  QTest::mousePress(layer, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_TRUE(layer->isClosed());
+  EXPECT_EQ(page->editor().fileName, "my cut");
+
+  // The area follows the real window: in a larger one it lies about that window's centre.
+  window->resize(1200, 800);
+  page->openExportDialog();
+  OverlayLayer* larger = OverlayLayer::enclosing(page->exportDialog());
+  ASSERT_TRUE(waitUntil([&] { return larger->size() == QSize(1200, 800); }, 2000));
+  QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(750, 160));  // outside the 1000 by 730 one
+  EXPECT_FALSE(larger->isClosed());
+  QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(350, 400));
+  EXPECT_TRUE(larger->isClosed());
+  window->resize(1000, 730);
+
+  // A name that would leave the output folder is not taken.
+  page->openExportDialog();
+  MyTextField* again = page->exportDialog()->fileNameField();
+  EXPECT_EQ(again->editor()->text(), "my cut");
+  again->editor()->setText("../elsewhere");
+  QTest::keyClick(again->editor(), Qt::Key_Return);
+  EXPECT_EQ(page->editor().fileName, "my cut");
+  EXPECT_EQ(again->editor()->text(), "my cut");
+
+  awaitTask(page->close());
+  const QList<VideoEditorOptions> rows = editor_test::storedPlaygrounds();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().fileName, "my cut");
+}
+
+TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
+  VideoEditor* page = show();
+  page->openExportDialog();
+  Playground::ColorPicker* chooser = page->exportDialog()->colorChooser();
+  EXPECT_EQ(chooser->swatchText(), "");
+  chooser->choose(QStringLiteral("blur"));
+  EXPECT_EQ(page->editor().paddingColor, "blur");
+  EXPECT_EQ(chooser->swatchText(), "Blur");
+
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isOverlayShown());
+  MyTextField* hex = chooser->overlay()->hexField();
+  for (const auto& [text, value] : {std::pair{"f80", "#FF8800"}, std::pair{"zz", "#007AFF"}}) {
+    hex->editor()->setText(text);
+    QTest::keyClick(hex->editor(), Qt::Key_Return);
+    EXPECT_EQ(page->editor().paddingColor, value);
+    EXPECT_EQ(chooser->swatchText(), "");
+    ASSERT_TRUE(chooser->isOverlayShown()) << "the overlay stays after a choice";
+    EXPECT_EQ(hex->editor()->text(), value);
+  }
+  chooser->overlay()->picker()->setColor(QColor(0x10, 0x20, 0x30));
+  const QPoint overlayCorner = chooser->overlay()->pos();
+  EXPECT_EQ(overlayCorner,
+            Playground::ColorPicker::overlayPosition(
+                window->size(), chooser->swatch()->mapTo(window.get(), QPoint(0, 0)), chooser->swatch()->width()));
+  chooser->choose(QStringLiteral("Solid"));
+  EXPECT_FALSE(chooser->isOverlayShown()) << "\"Solid color\" again hides it";
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isOverlayShown());
+  QTest::mousePress(OverlayLayer::enclosing(page->exportDialog()), Qt::LeftButton, {}, QPoint(320, 130));
+  EXPECT_FALSE(chooser->isOverlayShown()) << "a press outside hides it";
+}
+
+TEST_F(EditorPageTest, TheRegisteredFactoryMakesThisPage) {
+  PlaygroundEditorOpener::setFactory({});
+  registerVideoEditor();
+  ASSERT_TRUE(PlaygroundEditorOpener::isAvailable());
+  auto provider = std::make_unique<VideoEditorProvider>(std::nullopt, services());
+  std::unique_ptr<QWidget> page(PlaygroundEditorOpener::create(std::move(provider), {}, {}));
+  EXPECT_NE(dynamic_cast<VideoEditor*>(page.get()), nullptr);
+}
+
+// Pictures of the page, the export dialog and the colour overlay in both colour sets
+// (TERVIK_GALLERY_DIR names the folder).
+TEST_F(EditorPageTest, Gallery) {
+  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  QDir().mkpath(dir);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    const QString name = set->isDark() ? "dark" : "light";
+    settle = 0ms;
+    VideoEditor* page = show(std::nullopt, *set);
+    awaitTask(page->editor().addFile(kA));
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_editor_" + name + ".png");
+    page->openExportDialog();
+    QTest::qWait(600);
+    window->grab().save(dir + "/playground_export_dialog_" + name + ".png");
+    page->exportDialog()->colorChooser()->choose(QStringLiteral("Solid"));
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_color_overlay_" + name + ".png");
+    page->exportDialog()->colorChooser()->hideOverlay();
+    window.reset();
+    settle = 300ms;
+    VideoEditorOptions doc = editor_test::document({editor_test::clip(kA, 0, 4000, QSizeF(1920, 1080))},
+                                                   {{kA, known[kA]}}, 1.0, "1:1", "#000000");
+    show(doc, *set);
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_loading_" + name + ".png");
+    QTest::qWait(400);
+    window.reset();
+  }
+}
+
+}  // namespace
