@@ -45,8 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 using editor_test::EditorTest;
 using editor_test::fakeInfo;
-using Playground::ConfirmDialog;
-using Playground::VideoEditor;
+using PlaygroundUi::ConfirmDialog;
+using PlaygroundUi::VideoEditor;
 using test_support::awaitTask;
 using test_support::FakePlayClock;
 using test_support::FakeVideoPlayer;
@@ -161,7 +161,7 @@ TEST_F(EditorPageTest, ANewPlaygroundShowsTheWholePageWithTheShortcutsFocused) {
   EXPECT_NE(page->findChild<MyBackButton*>("editorClose"), nullptr);
   EXPECT_EQ(page->shortcutHolder()->size(), QSize(1, 1));
   EXPECT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
-  EXPECT_EQ(page->navBar()->height(), Playground::NavBar::kHeight);
+  EXPECT_EQ(page->navBar()->height(), PlaygroundUi::NavBar::kHeight);
 }
 
 TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
@@ -485,7 +485,7 @@ TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommi
 TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   VideoEditor* page = show();
   page->openExportDialog();
-  Playground::ColorPicker* chooser = page->exportDialog()->colorChooser();
+  PlaygroundUi::ColorPicker* chooser = page->exportDialog()->colorChooser();
   EXPECT_EQ(chooser->swatchText(), "");
   chooser->choose(QStringLiteral("blur"));
   EXPECT_EQ(page->editor().paddingColor, "blur");
@@ -505,7 +505,7 @@ TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   chooser->overlay()->picker()->setColor(QColor(0x10, 0x20, 0x30));
   const QPoint overlayCorner = chooser->overlay()->pos();
   EXPECT_EQ(overlayCorner,
-            Playground::ColorPicker::overlayPosition(
+            PlaygroundUi::ColorPicker::overlayPosition(
                 window->size(), chooser->swatch()->mapTo(window.get(), QPoint(0, 0)), chooser->swatch()->width()));
   chooser->choose(QStringLiteral("Solid"));
   EXPECT_FALSE(chooser->isOverlayShown()) << "\"Solid color\" again hides it";

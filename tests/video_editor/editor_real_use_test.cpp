@@ -43,7 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using editor_test::EditorTest;
-using Playground::VideoEditor;
+using PlaygroundUi::VideoEditor;
 using test_support::awaitTask;
 using test_support::waitUntil;
 

@@ -8,10 +8,10 @@
 
 namespace {
 
-using Playground::ColorPicker;
-using Playground::ConfirmDialog;
-using Playground::EditorAction;
-using Playground::EditorShortcuts;
+using PlaygroundUi::ColorPicker;
+using PlaygroundUi::ConfirmDialog;
+using PlaygroundUi::EditorAction;
+using PlaygroundUi::EditorShortcuts;
 
 struct KeyCase {
   const char* name;

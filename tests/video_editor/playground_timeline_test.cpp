@@ -30,7 +30,7 @@ namespace {
 
 using editor_test::ClipRange;
 using editor_test::TimelineFixture;
-using Playground::ClipWidget;
+using PlaygroundUi::ClipWidget;
 using std::chrono::milliseconds;
 using test_support::spin;
 using test_support::waitUntil;
@@ -43,9 +43,9 @@ class PlaygroundTimelineTest : public TimelineFixture {
   void show(const std::vector<ClipRange>& ranges, int width = 1000, const Fh& set = Fh::darkSet()) {
     holder.reset();
     editor = editorWith(ranges);
-    timeline = new Playground::Timeline(*editor);
+    timeline = new PlaygroundUi::Timeline(*editor);
     holder = std::make_unique<ThemeProvider>(set, timeline);
-    holder->resize(width, Playground::Timeline::kTrackHeight + Playground::CurrentClipBar::kHeight);
+    holder->resize(width, PlaygroundUi::Timeline::kTrackHeight + PlaygroundUi::CurrentClipBar::kHeight);
     holder->show();
     holder->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
@@ -69,7 +69,7 @@ class PlaygroundTimelineTest : public TimelineFixture {
   }
 
   std::unique_ptr<VideoEditorProvider> editor;
-  Playground::Timeline* timeline = nullptr;
+  PlaygroundUi::Timeline* timeline = nullptr;
   std::unique_ptr<ThemeProvider> holder;
 };
 
@@ -79,13 +79,13 @@ TEST_F(PlaygroundTimelineTest, ClipBoxesSitSideBySideAtTheZoomWithRoomAfterTheLa
   EXPECT_EQ(box(0)->geometry(), QRect(0, 0, 200, 55));
   EXPECT_EQ(box(1)->geometry(), QRect(200, 0, 120, 55));
   EXPECT_EQ(box(2)->geometry(), QRect(320, 0, 80, 55));
-  EXPECT_EQ(timeline->clipRow()->pos(), QPoint(0, Playground::Timeline::kClipRowTop));
+  EXPECT_EQ(timeline->clipRow()->pos(), QPoint(0, PlaygroundUi::Timeline::kClipRowTop));
   // total x zoom / 1000 + 500
   EXPECT_EQ(timeline->content()->width(), 20000 * 20 / 1000 + 500);
   EXPECT_TRUE(box(0)->isSelected());
   EXPECT_TRUE(box(0)->showsHandles());
   EXPECT_FALSE(box(1)->showsHandles());
-  EXPECT_EQ(timeline->trackArea()->mapTo(timeline, QPoint(0, 0)).x(), Playground::Timeline::kPanelWidth);
+  EXPECT_EQ(timeline->trackArea()->mapTo(timeline, QPoint(0, 0)).x(), PlaygroundUi::Timeline::kPanelWidth);
 }
 
 TEST_F(PlaygroundTimelineTest, HandlesShowOnlyOnACurrentClipWiderThanFivePoints) {

@@ -113,8 +113,8 @@ TEST_P(PreviewGallery, PreviewAndToolBar) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* preview = new Playground::EditorVideoPlayer(*editor, page);
-  auto* bar = new Playground::ButtonsBar(*editor, page);
+  auto* preview = new PlaygroundUi::EditorVideoPlayer(*editor, page);
+  auto* bar = new PlaygroundUi::ButtonsBar(*editor, page);
   column->addWidget(preview, 1);
   column->addWidget(bar);
   ThemeProvider host(set(), page);

@@ -37,11 +37,11 @@ namespace {
 using namespace std::chrono_literals;
 using editor_test::EditorTest;
 using editor_test::fakeInfo;
-using Playground::ButtonsBar;
-using Playground::ButtonsBarState;
-using Playground::CropArea;
-using Playground::EditorVideoPlayer;
-using Playground::ImportCard;
+using PlaygroundUi::ButtonsBar;
+using PlaygroundUi::ButtonsBarState;
+using PlaygroundUi::CropArea;
+using PlaygroundUi::EditorVideoPlayer;
+using PlaygroundUi::ImportCard;
 using PlaygroundRects::Form;
 using test_support::awaitTask;
 using test_support::FakePlayClock;

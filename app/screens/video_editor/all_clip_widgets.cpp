@@ -5,7 +5,7 @@
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/clip_widget.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 AllClipWidgets::AllClipWidgets(VideoEditorProvider& provider, QWidget* parent) : QWidget(parent), _provider(provider) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -47,4 +47,4 @@ double AllClipWidgets::contentX(const QWidget* box, const QPointF& position) con
   return inRow.x() + x();
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -5,7 +5,7 @@
 
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class ClipWidget;
 
@@ -30,4 +30,4 @@ class AllClipWidgets : public QWidget {
   QList<ClipWidget*> _boxes;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

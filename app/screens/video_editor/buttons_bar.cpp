@@ -20,7 +20,7 @@
 #include "widgets/text_label.h"
 #include "widgets/timeline/thin_slider.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -302,4 +302,4 @@ void ButtonsBar::paintEvent(QPaintEvent*) {
   p.fillRect(QRectF(0, box.height() - kLineWidth, box.width(), kLineWidth), set.border);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -10,7 +10,7 @@ class TextLabel;
 class ThinSlider;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 struct ButtonsBarState;
 
@@ -62,4 +62,4 @@ class ButtonsBar : public QWidget {
   ThinSlider* _zoom = nullptr;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

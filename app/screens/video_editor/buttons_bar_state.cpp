@@ -4,7 +4,7 @@
 #include "utils/helpers.h"
 #include "utils/task_helper/media_information.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 QString ButtonsBarState::speedLabel(double speed) {
   QString number = QString::number(speed, 'g', 6);
@@ -47,4 +47,4 @@ ButtonsBarState ButtonsBarState::of(const VideoEditorProvider& provider) {
   return state;
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

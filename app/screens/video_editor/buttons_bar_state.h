@@ -6,7 +6,7 @@
 class MediaInformation;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // What the tool bar shows, read from the editor state without widgets.
 struct ButtonsBarState {
@@ -28,4 +28,4 @@ struct ButtonsBarState {
   static QStringList audioTrackLabels(const MediaInformation& info);
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -13,7 +13,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/timeline/timeline_math.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -195,4 +195,4 @@ void ClipWidget::_updateCursor(const QPointF& position) {
   }
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -7,7 +7,7 @@
 
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class AllClipWidgets;
 
@@ -67,4 +67,4 @@ class ClipWidget : public QWidget {
   double _lastX = 0;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -21,7 +21,7 @@
 #include "widgets/sub_title_text.h"
 #include "widgets/text_label.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

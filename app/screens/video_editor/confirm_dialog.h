@@ -12,7 +12,7 @@ class OverlayLayer;
 class PickDirectory;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class ColorPicker;
 class ExportButton;
@@ -57,4 +57,4 @@ class ConfirmDialog : public QWidget {
   QPointer<OverlayLayer> _layer;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

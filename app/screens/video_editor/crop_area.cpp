@@ -8,7 +8,7 @@
 #include "screens/video_editor/playground_rects.h"
 #include "theme.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 CropArea::CropArea(VideoEditorProvider& provider, QWidget* parent) : ResizableBox(parent), _provider(provider) {
   setObjectName(QStringLiteral("cropArea"));
@@ -62,4 +62,4 @@ void CropArea::paintEvent(QPaintEvent*) {
   paintCornerMarks(p, r);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -6,7 +6,7 @@
 
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // The crop box over the paused preview, laid over the preview rectangle P (the widget's own
 // area): the current clip's crop, moved inside it and resized by its corners, with the rest of P
@@ -37,4 +37,4 @@ class CropArea : public ResizableBox {
   bool _showsBox = false;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

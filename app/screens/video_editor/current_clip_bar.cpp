@@ -14,7 +14,7 @@
 #include "widgets/duration_text_field.h"
 #include "widgets/text_style.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -124,4 +124,4 @@ void LengthLabel::paintEvent(QPaintEvent*) {
   p.drawText(QRectF(rect()).adjusted(kLengthPadX, 0, -kLengthPadX, 0), Qt::AlignCenter, _text);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

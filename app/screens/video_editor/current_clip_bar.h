@@ -5,7 +5,7 @@
 class DurationTextField;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class LengthLabel;
 
@@ -57,4 +57,4 @@ class LengthLabel : public QWidget {
   QString _text;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

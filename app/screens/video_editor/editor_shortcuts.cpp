@@ -3,7 +3,7 @@
 #include "providers/video_editor_provider.h"
 #include "utils/error_catcher/error_catcher.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -86,4 +86,4 @@ void EditorShortcuts::run(EditorAction action, VideoEditorProvider& editor) {
   }
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

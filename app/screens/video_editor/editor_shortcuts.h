@@ -6,7 +6,7 @@
 
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // What a key on the editor page does.
 enum class EditorAction {
@@ -32,4 +32,4 @@ class EditorShortcuts {
   static void run(EditorAction action, VideoEditorProvider& editor);
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

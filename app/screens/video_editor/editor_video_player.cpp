@@ -11,7 +11,7 @@
 #include "widgets/player/video_clip_player.h"
 #include "widgets/player/video_player.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -217,4 +217,4 @@ void EditorVideoPlayer::refresh() {
 
 void EditorVideoPlayer::resizeEvent(QResizeEvent*) { refresh(); }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -11,7 +11,7 @@
 class ClipPlayer;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class CropArea;
 class ImportCard;
@@ -76,4 +76,4 @@ class EditorVideoPlayer : public QWidget {
   std::vector<View> _views;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

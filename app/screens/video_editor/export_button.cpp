@@ -9,7 +9,7 @@
 #include "widgets/squircle_border.h"
 #include "widgets/text_style.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 const QString kLabel = QStringLiteral("Export");
@@ -42,4 +42,4 @@ void ExportButton::mouseReleaseEvent(QMouseEvent* event) {
   if (tap && _onTap) _onTap();
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // "Export": white 14-point text on the accent, squircle corners of radius 30.
 class ExportButton : public QWidget {
@@ -24,4 +24,4 @@ class ExportButton : public QWidget {
   bool _pressed = false;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

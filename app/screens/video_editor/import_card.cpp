@@ -17,7 +17,7 @@
 #include "widgets/squircle_border.h"
 #include "widgets/text_label.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -128,4 +128,4 @@ void ImportCard::paintEvent(QPaintEvent*) {
   p.fillPath(shape, ThemeProvider::of(this).background);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -11,7 +11,7 @@ class IconView;
 class TextLabel;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // The card the preview shows while the playground has no clips: pressing it picks video files
 // and adds them one after the other, showing "Importing media..." meanwhile.
@@ -48,4 +48,4 @@ class ImportCard : public QWidget {
   TextLabel* _label = nullptr;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

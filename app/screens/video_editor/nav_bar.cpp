@@ -16,7 +16,7 @@
 #include "widgets/popup_menus/video_ratio_pop_up.h"
 #include "widgets/text_label.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -130,4 +130,4 @@ void NavBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), ThemeProvider::of(this).background);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

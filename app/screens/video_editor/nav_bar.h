@@ -11,7 +11,7 @@ class MyBackButton;
 class VideoEditorProvider;
 class VideoRatioPopUp;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class ExportButton;
 
@@ -54,4 +54,4 @@ class NavBar : public QWidget {
   ExportButton* _export = nullptr;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

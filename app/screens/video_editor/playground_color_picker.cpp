@@ -17,7 +17,7 @@
 #include "widgets/text_label.h"
 #include "widgets/text_style.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -234,4 +234,4 @@ void ColorOverlay::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kRadius, kRadius);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -13,7 +13,7 @@ class MyPopupMenuButton;
 class MyTextField;
 class ColorPicker;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class ColorOverlay;
 class ColorSwatch;
@@ -91,4 +91,4 @@ class ColorOverlay : public QWidget {
   MyTextField* _hexField = nullptr;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

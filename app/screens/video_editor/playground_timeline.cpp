@@ -26,7 +26,7 @@
 #include "widgets/timeline/timeline_scroll.h"
 #include "widgets/timeline/timeline_wheel.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -259,4 +259,4 @@ bool Timeline::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -8,7 +8,7 @@ class QScrollArea;
 class TimelineRuler;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class AllClipWidgets;
 class CurrentClipBar;
@@ -69,4 +69,4 @@ class Timeline : public QWidget {
   double _pinchScale = 1;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -19,7 +19,7 @@ void registerVideoEditor() {
   PlaygroundEditorOpener::setFactory([](std::unique_ptr<VideoEditorProvider> editor,
                                         PlaygroundEditorOpener::OnExport onExport,
                                         PlaygroundEditorOpener::OnClose onClose) -> QWidget* {
-    return new Playground::VideoEditor(std::move(editor), std::move(onExport), std::move(onClose));
+    return new PlaygroundUi::VideoEditor(std::move(editor), std::move(onExport), std::move(onClose));
   });
   OutputSummaryRegistry::instance().registerSummary(
       TaskFrom::videosPlayground, [](const OutputFile& file, bool pending, QWidget* parent) -> QWidget* {

@@ -5,7 +5,7 @@
 #include "providers/video_editor_provider.h"
 #include "widgets/timeline/timeline_model.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 TimelineModelBridge::TimelineModelBridge(VideoEditorProvider& provider, QObject* parent)
     : QObject(parent), _provider(provider) {
@@ -50,4 +50,4 @@ void TimelineModelBridge::_markersChanged() {
   for (const Timeline::Duration time : removed) _provider.removeMarker(time);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

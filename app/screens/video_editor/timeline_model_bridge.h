@@ -5,7 +5,7 @@
 class TimelineModel;
 class VideoEditorProvider;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 // The timeline kit's model for the playground: the kit's ruler, playhead and marker lines read
 // zoom, scroll, playhead and markers from it, while the editor state stays their owner. sync()
@@ -27,4 +27,4 @@ class TimelineModelBridge : public QObject {
   bool _syncing = false;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -23,7 +23,7 @@
 #include "widgets/overlay_layer.h"
 #include "widgets/video_file_dropper_wrapper.h"
 
-namespace Playground {
+namespace PlaygroundUi {
 
 namespace {
 
@@ -298,4 +298,4 @@ void VideoEditor::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), ThemeProvider::of(this).window);
 }
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

@@ -13,7 +13,7 @@
 class VideoEditorProvider;
 class VideoFileDropperWrapper;
 
-namespace Playground {
+namespace PlaygroundUi {
 
 class ButtonsBar;
 class ConfirmDialog;
@@ -108,4 +108,4 @@ class ShortcutHolder : public QWidget {
   VideoEditorProvider& _editor;
 };
 
-}  // namespace Playground
+}  // namespace PlaygroundUi

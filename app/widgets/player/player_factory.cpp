@@ -1,5 +1,7 @@
 #include "widgets/player/player_factory.h"
 
+#include <QOpenGLContext>
+
 #include "widgets/player/mpv_audio_player.h"
 #include "widgets/player/mpv_video_player.h"
 
@@ -17,11 +19,23 @@ AudioMaker& audioMaker() {
   return maker;
 }
 
+// Pictures are drawn through OpenGL; a platform without it (offscreen, no display) decodes and
+// drops them instead of failing in the window's flush.
+bool platformDrawsVideo() {
+  static const bool draws = [] {
+    QOpenGLContext context;
+    return context.create();
+  }();
+  return draws;
+}
+
 }  // namespace
 
 std::unique_ptr<VideoPlayer> createVideoPlayer() {
   if (videoMaker()) return videoMaker()();
-  return std::make_unique<MpvVideoPlayer>();
+  MpvVideoPlayer::Options options;
+  options.videoOutput = platformDrawsVideo();
+  return std::make_unique<MpvVideoPlayer>(options);
 }
 
 std::unique_ptr<AudioPlayer> createAudioPlayer() {
