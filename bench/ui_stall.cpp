@@ -61,11 +61,22 @@ void removeOutputs(const QString& dir) {
   for (const QString& name : QDir(dir).entryList({"*_(*).mp4"}, QDir::Files)) QFile::remove(QDir(dir).filePath(name));
 }
 
-// The slow deliveries inside the longest stall, as the timed application recorded them.
+// The slow deliveries inside the longest stall, as the timed application recorded them, and the
+// slowest outermost deliveries of the whole round (the UI thread's own longest pieces of work).
 void printSlowDeliveries(const TimedApplication& app, const EventLoopLatencyProbe& probe) {
   // The probe's clock started a moment before the application's: compare with a margin.
   const QStringList slow = app.slowEventsBefore(probe.longestStallEndMs() + 5.0, probe.longestStallMs() + 10.0);
   std::printf("  slow deliveries in it: %s\n", slow.isEmpty() ? "none" : qPrintable(slow.join(QStringLiteral("; "))));
+  std::vector<TimedApplication::SlowEvent> outermost;
+  for (const auto& e : app.slowEvents()) {
+    if (e.depth == 0) outermost.push_back(e);
+  }
+  std::sort(outermost.begin(), outermost.end(), [](const auto& a, const auto& b) { return a.tookMs > b.tookMs; });
+  QStringList top;
+  for (size_t i = 0; i < std::min<size_t>(4, outermost.size()); ++i) {
+    top << QStringLiteral("%1 (%2 ms at %3 ms)").arg(outermost[i].what).arg(outermost[i].tookMs, 0, 'f', 1).arg(outermost[i].atMs, 0, 'f', 0);
+  }
+  std::printf("  slowest deliveries of the round: %s\n", top.isEmpty() ? "none over 16 ms" : qPrintable(top.join(QStringLiteral("; "))));
 }
 
 // The outputs page on screen while a queue of 20 clips runs; the median longest stall.
@@ -94,6 +105,7 @@ double queueCase(TimedApplication& app, const QString& inDir) {
 
   std::vector<double> longest;
   std::vector<double> deliveries;
+  std::vector<double> busy;  // the most CPU the UI thread used between two ticks
   for (int round = 0; round < kRounds; ++round) {
     int stored = 0;
     QObject context;
@@ -129,10 +141,13 @@ double queueCase(TimedApplication& app, const QString& inDir) {
     std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
     deliveries.push_back(app.longestDeliveryMs());
+    busy.push_back(probe.longestBusyMs());
     removeOutputs(inDir);
   }
   std::printf("queue: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
               bench::median(deliveries));
+  std::printf("queue: most UI-thread CPU between two ticks, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(busy));
   provider.dispose();
   delete window;
   return bench::median(longest);
@@ -169,6 +184,7 @@ double addCase(TimedApplication& app, const QString& dir) {
 
   std::vector<double> longest;
   std::vector<double> deliveries;
+  std::vector<double> busy;  // the most CPU the UI thread used between two ticks
   for (int round = 0; round < kRounds; ++round) {
     provider.removeInputVideo(provider.inputVideos["videoConverter"]);
     spin(300);
@@ -199,9 +215,12 @@ double addCase(TimedApplication& app, const QString& dir) {
     std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
     deliveries.push_back(app.longestDeliveryMs());
+    busy.push_back(probe.longestBusyMs());
   }
   std::printf("add: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
               bench::median(deliveries));
+  std::printf("add: most UI-thread CPU between two ticks, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(busy));
   provider.dispose();
   delete page;
   delete window;

@@ -2,6 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+
+namespace {
+
+// The CPU time the calling thread has used.
+std::int64_t threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
 
 EventLoopLatencyProbe::EventLoopLatencyProbe(int intervalMs) : _intervalMs(intervalMs) {
   _timer.setTimerType(Qt::PreciseTimer);
@@ -13,8 +25,11 @@ void EventLoopLatencyProbe::start() {
   _stallsNs.clear();
   _longestNs = 0;
   _longestEndNs = 0;
+  _longestCpuNs = 0;
+  _busiestCpuNs = 0;
   _clock.start();
   _lastNs = 0;
+  _lastCpuNs = threadCpuNs();
   _timer.start();
 }
 
@@ -24,12 +39,17 @@ void EventLoopLatencyProbe::tick() {
   const std::int64_t now = _clock.nsecsElapsed();
   const std::int64_t late = now - _lastNs - static_cast<std::int64_t>(_intervalMs) * 1000000;
   const std::int64_t stall = std::max<std::int64_t>(0, late);
+  const std::int64_t cpu = threadCpuNs();
+  const std::int64_t ran = cpu - _lastCpuNs;
   if (stall > _longestNs) {
     _longestNs = stall;
     _longestEndNs = now;
+    _longestCpuNs = ran;
   }
+  _busiestCpuNs = std::max(_busiestCpuNs, ran);
   _stallsNs.push_back(stall);
   _lastNs = now;
+  _lastCpuNs = cpu;
 }
 
 double EventLoopLatencyProbe::longestStallMs() const {
@@ -53,9 +73,11 @@ int EventLoopLatencyProbe::stallsOver(double ms) const {
 }
 
 QString EventLoopLatencyProbe::summary() const {
-  return QStringLiteral("longest %1 ms, p99 %2 ms, %3 over 16 ms, %4 ticks")
+  return QStringLiteral("longest %1 ms (ran %2 ms of it), p99 %3 ms, %4 over 16 ms, most work at once %5 ms, %6 ticks")
       .arg(longestStallMs(), 0, 'f', 1)
+      .arg(longestStallCpuMs(), 0, 'f', 1)
       .arg(stallPercentileMs(0.99), 0, 'f', 1)
       .arg(stallsOver(16.0))
+      .arg(longestBusyMs(), 0, 'f', 1)
       .arg(ticks());
 }
