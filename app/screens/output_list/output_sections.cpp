@@ -1,5 +1,6 @@
 #include "screens/output_list/output_sections.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -57,6 +58,12 @@ OutputSections::OutputSections(TaskProviderBase* provider, QWidget* parent)
 
 void OutputSections::rebuild() {
   ++_rebuilds;
+  // A queued row that is still queued and unchanged moves to the new block as it is: with a long
+  // queue, making every row again on each status would hold the window for a while.
+  QHash<QString, OutputListTile*> queuedTiles;
+  for (OutputListTile* tile : rows()) {
+    if (tile->rowKind() == OutputListTile::RowKind::queued) queuedTiles.insert(tile->outputFile().id, tile);
+  }
   if (_content) {
     _content->hide();
     _content->deleteLater();
@@ -75,7 +82,14 @@ void OutputSections::rebuild() {
     }
     if (!sections.queued.isEmpty()) {
       column->addWidget(heading(QStringLiteral("In Queue")));
-      for (const auto& record : sections.queued) column->addWidget(new OutputListTile(*record, nullptr, {}, provider));
+      for (const auto& record : sections.queued) {
+        OutputListTile* tile = queuedTiles.take(record->id);
+        if (!tile || tile->rowKind() != OutputListTile::rowKindOf(record->status) ||
+            tile->outputFile().toJson() != record->toJson()) {
+          tile = new OutputListTile(*record, nullptr, {}, provider);
+        }
+        column->addWidget(tile);
+      }
     }
     if (!sections.runAgain.isEmpty()) {
       auto* line = new QWidget;
