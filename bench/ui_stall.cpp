@@ -27,6 +27,7 @@
 
 #include "models/input_video.h"
 #include "providers/task_provider.h"
+#include "widgets/my_sliver_navigation_bar.h"
 #include "providers/theme_provider.h"
 #include "app_components.h"
 #include "screens/output_list/output_list_page.h"
@@ -79,6 +80,48 @@ void printSlowDeliveries(const TimedApplication& app, const EventLoopLatencyProb
   std::printf("  slowest deliveries of the round: %s\n", top.isEmpty() ? "none over 16 ms" : qPrintable(top.join(QStringLiteral("; "))));
 }
 
+// Times every paint of the navigation bar and tells the paints that made its blurred backdrop
+// from those that drew the kept one (each paint made it before the backdrop was kept).
+class BarPaintTimer : public QObject {
+ public:
+  explicit BarPaintTimer(MySliverNavigationBar* bar) : _bar(bar) { bar->installEventFilter(this); }
+  void reset() { _figures = Figures{}; }
+  struct Figures {
+    int paints = 0;
+    int made = 0;
+    double madeMs = 0;
+    double keptMs = 0;
+    double longestMadeMs = 0;
+  };
+  const Figures& figures() const { return _figures; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _bar || event->type() != QEvent::Paint || _inside) return false;
+    _inside = true;
+    const int before = _bar->backdropRenderCount();
+    QElapsedTimer timer;
+    timer.start();
+    static_cast<QObject*>(_bar)->event(event);  // the bar's own paint, timed
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    _inside = false;
+    ++_figures.paints;
+    if (_bar->backdropRenderCount() != before) {
+      ++_figures.made;
+      _figures.madeMs += ms;
+      _figures.longestMadeMs = std::max(_figures.longestMadeMs, ms);
+    } else {
+      _figures.keptMs += ms;
+    }
+    return true;
+  }
+
+ private:
+  MySliverNavigationBar* _bar;
+  bool _inside = false;
+  Figures _figures;
+};
+
 // The outputs page on screen while a queue of 20 clips runs; the median longest stall.
 double queueCase(TimedApplication& app, const QString& inDir) {
   InputVideoList inputs;
@@ -102,6 +145,7 @@ double queueCase(TimedApplication& app, const QString& inDir) {
   holder.resize(610, 620);
   holder.show();
   spin(500);  // the worker's start, the first history load
+  BarPaintTimer barPaints(page->navigationBar());
 
   std::vector<double> longest;
   std::vector<double> deliveries;
@@ -121,6 +165,7 @@ double queueCase(TimedApplication& app, const QString& inDir) {
     });
     QElapsedTimer timer;
     timer.start();
+    barPaints.reset();
     probe.start();
     app.startRecording();
     provider.addToQueue(inputs, nullptr, TaskFrom::videoConverter);
@@ -139,6 +184,11 @@ double queueCase(TimedApplication& app, const QString& inDir) {
                 before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
     printSlowDeliveries(app, probe);
     std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
+    const BarPaintTimer::Figures& bar = barPaints.figures();
+    std::printf("  navigation bar: %d paints, %d made the backdrop (%.1f ms each on average, longest %.1f ms), "
+                "%d drew the kept one (%.2f ms each)\n",
+                bar.paints, bar.made, bar.made ? bar.madeMs / bar.made : 0.0, bar.longestMadeMs, bar.paints - bar.made,
+                bar.paints > bar.made ? bar.keptMs / (bar.paints - bar.made) : 0.0);
     longest.push_back(probe.longestStallMs());
     deliveries.push_back(app.longestDeliveryMs());
     busy.push_back(probe.longestBusyMs());
