@@ -27,7 +27,6 @@
 
 #include "models/input_video.h"
 #include "providers/task_provider.h"
-#include "widgets/my_sliver_navigation_bar.h"
 #include "providers/theme_provider.h"
 #include "app_components.h"
 #include "screens/output_list/output_list_page.h"
@@ -39,6 +38,7 @@
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/input_tool_page.h"
+#include "widgets/my_sliver_navigation_bar.h"
 
 namespace {
 
@@ -75,9 +75,13 @@ void printSlowDeliveries(const TimedApplication& app, const EventLoopLatencyProb
   std::sort(outermost.begin(), outermost.end(), [](const auto& a, const auto& b) { return a.tookMs > b.tookMs; });
   QStringList top;
   for (size_t i = 0; i < std::min<size_t>(4, outermost.size()); ++i) {
-    top << QStringLiteral("%1 (%2 ms at %3 ms)").arg(outermost[i].what).arg(outermost[i].tookMs, 0, 'f', 1).arg(outermost[i].atMs, 0, 'f', 0);
+    top << QStringLiteral("%1 (%2 ms at %3 ms)")
+               .arg(outermost[i].what)
+               .arg(outermost[i].tookMs, 0, 'f', 1)
+               .arg(outermost[i].atMs, 0, 'f', 0);
   }
-  std::printf("  slowest deliveries of the round: %s\n", top.isEmpty() ? "none over 16 ms" : qPrintable(top.join(QStringLiteral("; "))));
+  std::printf("  slowest deliveries of the round: %s\n",
+              top.isEmpty() ? "none over 16 ms" : qPrintable(top.join(QStringLiteral("; "))));
 }
 
 // Times every paint of the navigation bar and tells the paints that made its blurred backdrop

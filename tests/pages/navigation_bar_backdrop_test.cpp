@@ -41,7 +41,8 @@ struct Page {
   explicit Page(const Fh& set = Fh::darkSet()) {
     MySliverNavigationBar::Params params;
     params.leading = new TextLabel("Outputs", TextStyle{28, 700, -1, std::nullopt}, [](const Fh& s) { return s.text; });
-    params.largeTitle = new TextLabel("History", TextStyle{17, 400, -1, std::nullopt}, [](const Fh& s) { return s.text; });
+    params.largeTitle =
+        new TextLabel("History", TextStyle{17, 400, -1, std::nullopt}, [](const Fh& s) { return s.text; });
     bar = new MySliverNavigationBar(params);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);

@@ -1,7 +1,7 @@
 #include "screens/output_list/output_sections.h"
 
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
