@@ -133,6 +133,7 @@ qint64 median(std::vector<qint64> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
   QCoreApplication app(argc, argv);
   if (argc > 1) kRounds = std::max(1, std::atoi(argv[1]));
   QTemporaryDir dir;
@@ -171,6 +172,16 @@ int main(int argc, char** argv) {
   std::printf("direct runs + output probe:       %6lld ms\n", static_cast<long long>(pp));
   std::printf("through the worker (incl. probe): %6lld ms\n", static_cast<long long>(w));
   std::printf("worker / direct:                  %6.3f\n", static_cast<double>(w) / static_cast<double>(p));
+  // Each round's two runs were taken close together: their ratio shakes off a load that drifts
+  // between rounds better than the ratio of the medians.
+  std::vector<double> paired;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    paired.push_back(static_cast<double>(worker[i]) / static_cast<double>(plain[i]));
+  }
+  std::sort(paired.begin(), paired.end());
+  const double pairedMedian = paired.size() % 2 ? paired[paired.size() / 2]
+                                                : (paired[paired.size() / 2 - 1] + paired[paired.size() / 2]) / 2;
+  std::printf("worker / direct, median of rounds: %6.3f\n", pairedMedian);
   std::printf("worker / direct + probe:          %6.3f\n", static_cast<double>(w) / static_cast<double>(pp));
   std::printf("worker + thumbnail per success:   %6lld ms (/ direct %.3f)\n", static_cast<long long>(wp),
               static_cast<double>(wp) / static_cast<double>(p));
