@@ -44,8 +44,8 @@ class SectionsReuseTest : public OutputsTest {
   std::unique_ptr<TaskProvider> provider;
 };
 
-// The queue moves on: the next task starts, the others wait on. Their rows are kept, the rows
-// whose task changed are made again from the record.
+// The queue moves on: the next task starts, the others wait on. The rows of waiting and ended
+// tasks are kept, the rows whose task changed are made again from the record.
 TEST_F(SectionsReuseTest, QueuedRowsThatStayQueuedAreKeptAndChangedOnesAreMadeAgain) {
   const auto first = add(OutputStatus::running, "a");
   const auto second = add(OutputStatus::inQueue, "b");
@@ -74,6 +74,17 @@ TEST_F(SectionsReuseTest, QueuedRowsThatStayQueuedAreKeptAndChangedOnesAreMadeAg
   EXPECT_EQ(rows[2]->outputFile().outputPath, fourth->outputPath);
   EXPECT_EQ(rows[3]->rowKind(), OutputListTile::RowKind::failed);
   for (OutputListTile* tile : rows) EXPECT_EQ(tile->parentWidget()->parentWidget(), &block);
+
+  // "b" fails too: the row of "a", failed before and unchanged, is kept under "Run Again?".
+  const QPointer<OutputListTile> failedTile = rows[3];
+  second->status = OutputStatus::failed;
+  third->status = OutputStatus::running;
+  provider->runningId = third->id;
+  provider->notify({"outputList"});
+  const QList<OutputListTile*> after = block.rows();
+  ASSERT_EQ(namesOf(after), QStringList({"c", "d", "b", "a"}));
+  EXPECT_EQ(after[3], failedTile.data());
+  EXPECT_EQ(after[1]->rowKind(), OutputListTile::RowKind::queued);
 }
 
 // A kept row is shown in the new block; the rows not kept go with the old one.
