@@ -46,7 +46,7 @@ class SectionsReuseTest : public OutputsTest {
 
 // The queue moves on: the next task starts, the others wait on. The rows of waiting and ended
 // tasks are kept, the rows whose task changed are made again from the record.
-TEST_F(SectionsReuseTest, QueuedRowsThatStayQueuedAreKeptAndChangedOnesAreMadeAgain) {
+TEST_F(SectionsReuseTest, UnchangedWaitingAndEndedRowsAreKeptAndChangedOnesAreMadeAgain) {
   const auto first = add(OutputStatus::running, "a");
   const auto second = add(OutputStatus::inQueue, "b");
   const auto third = add(OutputStatus::inQueue, "c");
