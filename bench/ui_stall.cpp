@@ -38,6 +38,7 @@
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/input_tool_page.h"
+#include "widgets/my_sliver_navigation_bar.h"
 
 namespace {
 
@@ -61,12 +62,69 @@ void removeOutputs(const QString& dir) {
   for (const QString& name : QDir(dir).entryList({"*_(*).mp4"}, QDir::Files)) QFile::remove(QDir(dir).filePath(name));
 }
 
-// The slow deliveries inside the longest stall, as the timed application recorded them.
+// The slow deliveries inside the longest stall, as the timed application recorded them, and the
+// slowest outermost deliveries of the whole round (the UI thread's own longest pieces of work).
 void printSlowDeliveries(const TimedApplication& app, const EventLoopLatencyProbe& probe) {
   // The probe's clock started a moment before the application's: compare with a margin.
   const QStringList slow = app.slowEventsBefore(probe.longestStallEndMs() + 5.0, probe.longestStallMs() + 10.0);
   std::printf("  slow deliveries in it: %s\n", slow.isEmpty() ? "none" : qPrintable(slow.join(QStringLiteral("; "))));
+  std::vector<TimedApplication::SlowEvent> outermost;
+  for (const auto& e : app.slowEvents()) {
+    if (e.depth == 0) outermost.push_back(e);
+  }
+  std::sort(outermost.begin(), outermost.end(), [](const auto& a, const auto& b) { return a.tookMs > b.tookMs; });
+  QStringList top;
+  for (size_t i = 0; i < std::min<size_t>(4, outermost.size()); ++i) {
+    top << QStringLiteral("%1 (%2 ms at %3 ms)")
+               .arg(outermost[i].what)
+               .arg(outermost[i].tookMs, 0, 'f', 1)
+               .arg(outermost[i].atMs, 0, 'f', 0);
+  }
+  std::printf("  slowest deliveries of the round: %s\n",
+              top.isEmpty() ? "none over 16 ms" : qPrintable(top.join(QStringLiteral("; "))));
 }
+
+// Times every paint of the navigation bar and tells the paints that made its blurred backdrop
+// from those that drew the kept one (each paint made it before the backdrop was kept).
+class BarPaintTimer : public QObject {
+ public:
+  explicit BarPaintTimer(MySliverNavigationBar* bar) : _bar(bar) { bar->installEventFilter(this); }
+  void reset() { _figures = Figures{}; }
+  struct Figures {
+    int paints = 0;
+    int made = 0;
+    double madeMs = 0;
+    double keptMs = 0;
+    double longestMadeMs = 0;
+  };
+  const Figures& figures() const { return _figures; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _bar || event->type() != QEvent::Paint || _inside) return false;
+    _inside = true;
+    const int before = _bar->backdropRenderCount();
+    QElapsedTimer timer;
+    timer.start();
+    static_cast<QObject*>(_bar)->event(event);  // the bar's own paint, timed
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    _inside = false;
+    ++_figures.paints;
+    if (_bar->backdropRenderCount() != before) {
+      ++_figures.made;
+      _figures.madeMs += ms;
+      _figures.longestMadeMs = std::max(_figures.longestMadeMs, ms);
+    } else {
+      _figures.keptMs += ms;
+    }
+    return true;
+  }
+
+ private:
+  MySliverNavigationBar* _bar;
+  bool _inside = false;
+  Figures _figures;
+};
 
 // The outputs page on screen while a queue of 20 clips runs; the median longest stall.
 double queueCase(TimedApplication& app, const QString& inDir) {
@@ -91,9 +149,11 @@ double queueCase(TimedApplication& app, const QString& inDir) {
   holder.resize(610, 620);
   holder.show();
   spin(500);  // the worker's start, the first history load
+  BarPaintTimer barPaints(page->navigationBar());
 
   std::vector<double> longest;
   std::vector<double> deliveries;
+  std::vector<double> busy;  // the most CPU the UI thread used between two ticks
   for (int round = 0; round < kRounds; ++round) {
     int stored = 0;
     QObject context;
@@ -109,6 +169,7 @@ double queueCase(TimedApplication& app, const QString& inDir) {
     });
     QElapsedTimer timer;
     timer.start();
+    barPaints.reset();
     probe.start();
     app.startRecording();
     provider.addToQueue(inputs, nullptr, TaskFrom::videoConverter);
@@ -127,12 +188,20 @@ double queueCase(TimedApplication& app, const QString& inDir) {
                 before.isEmpty() ? "no status or history event" : qPrintable(before.join(QStringLiteral(", "))));
     printSlowDeliveries(app, probe);
     std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
+    const BarPaintTimer::Figures& bar = barPaints.figures();
+    std::printf("  navigation bar: %d paints, %d made the backdrop (%.1f ms each on average, longest %.1f ms), "
+                "%d drew the kept one (%.2f ms each)\n",
+                bar.paints, bar.made, bar.made ? bar.madeMs / bar.made : 0.0, bar.longestMadeMs, bar.paints - bar.made,
+                bar.paints > bar.made ? bar.keptMs / (bar.paints - bar.made) : 0.0);
     longest.push_back(probe.longestStallMs());
     deliveries.push_back(app.longestDeliveryMs());
+    busy.push_back(probe.longestBusyMs());
     removeOutputs(inDir);
   }
   std::printf("queue: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
               bench::median(deliveries));
+  std::printf("queue: most UI-thread CPU between two ticks, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(busy));
   provider.dispose();
   delete window;
   return bench::median(longest);
@@ -169,6 +238,7 @@ double addCase(TimedApplication& app, const QString& dir) {
 
   std::vector<double> longest;
   std::vector<double> deliveries;
+  std::vector<double> busy;  // the most CPU the UI thread used between two ticks
   for (int round = 0; round < kRounds; ++round) {
     provider.removeInputVideo(provider.inputVideos["videoConverter"]);
     spin(300);
@@ -199,9 +269,12 @@ double addCase(TimedApplication& app, const QString& dir) {
     std::printf("  longest single event delivery: %.1f ms\n", app.longestDeliveryMs());
     longest.push_back(probe.longestStallMs());
     deliveries.push_back(app.longestDeliveryMs());
+    busy.push_back(probe.longestBusyMs());
   }
   std::printf("add: longest single event delivery, median of %d rounds: %.1f ms\n", kRounds,
               bench::median(deliveries));
+  std::printf("add: most UI-thread CPU between two ticks, median of %d rounds: %.1f ms\n", kRounds,
+              bench::median(busy));
   provider.dispose();
   delete page;
   delete window;

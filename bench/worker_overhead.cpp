@@ -3,10 +3,17 @@
 // Prints both wall times and their ratio (target: within 1.15). The worker also probes each output
 // after success (part of its job, run beside the next encode), so another figure adds that probe
 // to the plain runs; a last one asks the worker for a thumbnail per success, as the state holder
-// does. Run by hand: build-bench/bin/bench_worker_overhead
+// does. Run by hand: build-bench/bin/bench_worker_overhead [rounds]
+//
+// Each way also counts the CPU time its child processes used: on a machine whose cores are all
+// busy the wall times follow the CPU, and the worker's extra CPU is that of the output probes
+// (an ffmpeg tool start costs about as much as a short encode here).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +33,15 @@
 namespace {
 
 constexpr int kTasks = 20;
-constexpr int kRounds = 7;
+int kRounds = 7;  // the first argument changes it
+
+// CPU time (user + system) of every child process this one has waited for, in milliseconds.
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 QStringList encodeArgs(const QString& output) {
   return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -118,7 +133,9 @@ qint64 median(std::vector<qint64> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
   QCoreApplication app(argc, argv);
+  if (argc > 1) kRounds = std::max(1, std::atoi(argv[1]));
   QTemporaryDir dir;
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (!dir.isValid() || ffmpeg.isEmpty()) {
@@ -129,23 +146,47 @@ int main(int argc, char** argv) {
 
   // Rounds alternate the three ways, so a busy machine weighs on each alike; medians are shown.
   std::vector<qint64> plain, plainProbed, worker, workerPictures;
+  std::vector<qint64> plainCpu, probedCpu, workerCpu;
   for (int round = 0; round < kRounds; ++round) {
     const QString tag = QStringLiteral("r%1").arg(round);
+    double cpu = childrenCpuMs();
     plain.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("direct"), false));
+    plainCpu.push_back(static_cast<qint64>(childrenCpuMs() - cpu));
+    cpu = childrenCpuMs();
     worker.push_back(QCoro::waitFor(throughWorker(dir.path(), ffmpeg, tag + QStringLiteral("worker"))));
+    workerCpu.push_back(static_cast<qint64>(childrenCpuMs() - cpu));
+    cpu = childrenCpuMs();
     plainProbed.push_back(direct(dir.path(), ffmpeg, tag + QStringLiteral("probed"), true));
+    probedCpu.push_back(static_cast<qint64>(childrenCpuMs() - cpu));
     workerPictures.push_back(
         QCoro::waitFor(throughWorker(dir.path(), ffmpeg, tag + QStringLiteral("pictures"), true)));
+    std::printf("round %d: direct %lld ms, worker %lld ms, direct + probe %lld ms, worker + thumbnails %lld ms\n",
+                round + 1, static_cast<long long>(plain.back()), static_cast<long long>(worker.back()),
+                static_cast<long long>(plainProbed.back()), static_cast<long long>(workerPictures.back()));
   }
   const qint64 p = median(plain), pp = median(plainProbed), w = median(worker), wp = median(workerPictures);
+  const qint64 pc = median(plainCpu), ppc = median(probedCpu), wc = median(workerCpu);
 
   std::printf("%d tasks: 1 s test pattern to H.264 (320x240, 25 fps); median of %d rounds\n", kTasks, kRounds);
   std::printf("direct QProcess runs:             %6lld ms\n", static_cast<long long>(p));
   std::printf("direct runs + output probe:       %6lld ms\n", static_cast<long long>(pp));
   std::printf("through the worker (incl. probe): %6lld ms\n", static_cast<long long>(w));
   std::printf("worker / direct:                  %6.3f\n", static_cast<double>(w) / static_cast<double>(p));
+  // Each round's two runs were taken close together: their ratio shakes off a load that drifts
+  // between rounds better than the ratio of the medians.
+  std::vector<double> paired;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    paired.push_back(static_cast<double>(worker[i]) / static_cast<double>(plain[i]));
+  }
+  std::sort(paired.begin(), paired.end());
+  const double pairedMedian = paired.size() % 2 ? paired[paired.size() / 2]
+                                                : (paired[paired.size() / 2 - 1] + paired[paired.size() / 2]) / 2;
+  std::printf("worker / direct, median of rounds: %6.3f\n", pairedMedian);
   std::printf("worker / direct + probe:          %6.3f\n", static_cast<double>(w) / static_cast<double>(pp));
   std::printf("worker + thumbnail per success:   %6lld ms (/ direct %.3f)\n", static_cast<long long>(wp),
               static_cast<double>(wp) / static_cast<double>(p));
+  std::printf("child CPU: direct %lld ms, direct + probe %lld ms, worker %lld ms (worker / direct %.3f)\n",
+              static_cast<long long>(pc), static_cast<long long>(ppc), static_cast<long long>(wc),
+              static_cast<double>(wc) / static_cast<double>(pc));
   return 0;
 }

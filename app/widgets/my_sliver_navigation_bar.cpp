@@ -22,6 +22,21 @@ constexpr double kLargeTitleBottomInset = 8;
 constexpr double kLargeTitleTopGap = 8;
 constexpr double kBlurSigma = 10;
 
+// Records `widget`'s visible children that reach into `area` (all in the coordinates of the
+// bar's parent, `widget` at `origin`), and theirs, so a row added, moved or hidden under the bar
+// changes the record while a row repainting in place does not.
+void collectUnder(const QWidget* widget, QPoint origin, const QRect& area,
+                  std::vector<std::pair<const QWidget*, QRect>>& under) {
+  for (const QObject* object : widget->children()) {
+    const auto* child = qobject_cast<const QWidget*>(object);
+    if (!child || child->isWindow() || child->isHidden()) continue;
+    const QRect placed(origin + child->pos(), child->size());
+    if (!placed.intersects(area)) continue;
+    under.emplace_back(child, placed);
+    collectUnder(child, placed.topLeft(), area, under);
+  }
+}
+
 void paintSide(QPainter& p, const BorderSide& side, const QRectF& line) {
   if (side.style == BorderSide::Style::none) return;
   p.fillRect(line, side.color);
@@ -82,6 +97,11 @@ bool MySliverNavigationBar::showLargeTitleAt(double shrinkOffset) {
 }
 
 void MySliverNavigationBar::setShrinkOffset(double shrinkOffset) {
+  // The scroll view sets the offset on every layout of the page: an unchanged one repaints nothing.
+  if (shrinkOffset == _shrinkOffset) {
+    relayout();
+    return;
+  }
   _shrinkOffset = shrinkOffset;
   const bool show = showLargeTitleAt(shrinkOffset);
   if (show != _showLargeTitle) {
@@ -191,13 +211,50 @@ bool MySliverNavigationBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void MySliverNavigationBar::invalidateBackdrop() {
+  _backdropKey.reset();
+  update();
+}
+
+QRect MySliverNavigationBar::backdropArea() const {
+  // What lies under the bar, and a margin so the blur's edges see real content.
+  return geometry().adjusted(0, 0, 0, static_cast<int>(3 * kBlurSigma));
+}
+
+MySliverNavigationBar::BackdropKey MySliverNavigationBar::backdropKey(QRgb background) const {
+  BackdropKey key;
+  key.area = backdropArea();
+  key.dpr = devicePixelRatioF();
+  key.background = background;
+  key.dark = ThemeProvider::of(this).isDark();
+  QWidget* parent = parentWidget();
+  if (!parent) return key;
+  for (QObject* object : parent->children()) {
+    if (object == this) break;  // only what is stacked below the bar
+    const auto* sibling = qobject_cast<const QWidget*>(object);
+    if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+    if (!sibling->geometry().intersects(key.area)) continue;
+    key.under.emplace_back(sibling, sibling->geometry());
+    collectUnder(sibling, sibling->pos(), key.area, key.under);
+  }
+  return key;
+}
+
+const QImage& MySliverNavigationBar::cachedBackdrop(QRgb background) {
+  BackdropKey key = backdropKey(background);
+  if (!_backdropKey || !(*_backdropKey == key)) {
+    _backdrop = blurredBackdrop();
+    _backdropKey = std::move(key);
+    ++_backdropRenders;
+  }
+  return _backdrop;
+}
+
 QImage MySliverNavigationBar::blurredBackdrop() const {
   QWidget* parent = parentWidget();
   if (!parent) return {};
   const qreal dpr = devicePixelRatioF();
-  const int margin = static_cast<int>(3 * kBlurSigma);
-  // What lies under the bar (and a margin, so the blur's edges see real content).
-  const QRect area = geometry().adjusted(0, 0, 0, margin);
+  const QRect area = backdropArea();
   QImage image((area.size() * dpr), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
@@ -222,8 +279,11 @@ void MySliverNavigationBar::paintEvent(QPaintEvent*) {
   const QColor background = resolvedBackgroundColor();
   p.setClipRect(box);
   if (background.alpha() < 255) {
-    const QImage backdrop = blurredBackdrop();
+    const QImage& backdrop = cachedBackdrop(background.rgba());
     if (!backdrop.isNull()) p.drawImage(QPointF(0, 0), backdrop);
+  } else if (_backdropKey) {
+    _backdrop = QImage();  // opaque now: nothing to keep
+    _backdropKey.reset();
   }
   p.fillRect(box, background);
   // Border sides inside the box; a width of 0 is a hairline (one device pixel).

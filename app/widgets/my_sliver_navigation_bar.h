@@ -1,8 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSizeF>
 #include <QWidget>
 
@@ -79,6 +82,13 @@ class MySliverNavigationBar : public QWidget {
   QColor resolvedBackgroundColor() const;
   // A translucent background blurs (sigma 10) what scrolls under the bar; an opaque one does not.
   bool drawsBlur() const;
+  // The blur is made once and kept while what lies under the bar stays put: it is made again
+  // after a scroll, a resize, a change of colour set or of the widgets under the bar (added,
+  // removed, moved, shown, hidden), or after this call. A repaint of a row in place (progress)
+  // keeps it: the bar is almost opaque, so a blur a few frames old looks the same.
+  void invalidateBackdrop();
+  // How many times the blurred backdrop has been made (for checks of the cache).
+  int backdropRenderCount() const { return _backdropRenders; }
   // The toolkit's own bar colour, used when no background colour is given.
   static QColor defaultBackgroundColor(const Fh& set);
 
@@ -104,7 +114,19 @@ class MySliverNavigationBar : public QWidget {
  private:
   void relayout();
   void applyLeadingFontSize();
+  // What the cached backdrop was made from: where the bar is and what lies under it.
+  struct BackdropKey {
+    QRect area;
+    qreal dpr = 1;
+    QRgb background = 0;
+    bool dark = false;
+    std::vector<std::pair<const QWidget*, QRect>> under;
+    bool operator==(const BackdropKey&) const = default;
+  };
+  QRect backdropArea() const;
+  BackdropKey backdropKey(QRgb background) const;
   QImage blurredBackdrop() const;
+  const QImage& cachedBackdrop(QRgb background);
 
   QPointer<QWidget> _largeTitle;
   QPointer<QWidget> _leading;
@@ -117,4 +139,7 @@ class MySliverNavigationBar : public QWidget {
   QWidget* _topRow;
   QGraphicsOpacityEffect* _largeOpacity;
   QVariantAnimation* _fade;
+  QImage _backdrop;
+  std::optional<BackdropKey> _backdropKey;
+  int _backdropRenders = 0;
 };

@@ -18,6 +18,7 @@
 class EventLoopLatencyProbe {
  public:
   explicit EventLoopLatencyProbe(int intervalMs = 2);
+  ~EventLoopLatencyProbe();
   EventLoopLatencyProbe(const EventLoopLatencyProbe&) = delete;
   EventLoopLatencyProbe& operator=(const EventLoopLatencyProbe&) = delete;
 
@@ -36,7 +37,18 @@ class EventLoopLatencyProbe {
   double longestStallEndMs() const;
   // Milliseconds since start(), on the probe's clock (for timelines of the work).
   double elapsedMs() const { return static_cast<double>(_clock.nsecsElapsed()) / 1e6; }
-  // "longest 12.3 ms, p99 4.1 ms, 3 over 16 ms, 1234 ticks"
+  // How much of the longest stall the thread itself ran (its CPU time between the two ticks);
+  // the rest it waited: for a core, a lock, the disk. On a busy machine this tells our own
+  // work from the machine's.
+  double longestStallCpuMs() const { return static_cast<double>(_longestCpuNs) / 1e6; }
+  // How much of the longest stall the thread was ready to run but waited for a core (from the
+  // kernel's scheduler statistics; -1 where it keeps none). The rest of the stall, neither run
+  // nor waited for a core, the thread slept: a lock, the disk, a page fault.
+  double longestStallRunQueueMs() const { return static_cast<double>(_longestWaitNs) / 1e6; }
+  // The most CPU time the thread used between two ticks: the longest stretch of its own work.
+  double longestBusyMs() const { return static_cast<double>(_busiestCpuNs) / 1e6; }
+  // "longest 12.3 ms (ran 2.1 ms, waited for a core 9.0 ms), p99 4.1 ms, 3 over 16 ms, most work at
+  // once 5.0 ms, 1234 ticks"
   QString summary() const;
 
  private:
@@ -49,4 +61,10 @@ class EventLoopLatencyProbe {
   std::vector<std::int64_t> _stallsNs;
   std::int64_t _longestNs = 0;
   std::int64_t _longestEndNs = 0;
+  std::int64_t _lastCpuNs = 0;
+  std::int64_t _longestCpuNs = 0;
+  std::int64_t _busiestCpuNs = 0;
+  int _schedstat = -1;
+  std::int64_t _lastWaitNs = -1;
+  std::int64_t _longestWaitNs = 0;
 };

@@ -1,6 +1,7 @@
 #include "screens/output_list/output_sections.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -57,6 +58,20 @@ OutputSections::OutputSections(TaskProviderBase* provider, QWidget* parent)
 
 void OutputSections::rebuild() {
   ++_rebuilds;
+  // A waiting or ended row whose record did not change moves to the new block as it is: with a
+  // long queue, making every row again on each status would hold the window for a while.
+  QHash<QString, OutputListTile*> keptTiles;
+  for (OutputListTile* tile : rows()) {
+    if (tile->rowKind() != OutputListTile::RowKind::running) keptTiles.insert(tile->outputFile().id, tile);
+  }
+  const auto tileFor = [&](const OutputFile& record) {
+    OutputListTile* tile = keptTiles.take(record.id);
+    if (tile && tile->rowKind() == OutputListTile::rowKindOf(record.status) &&
+        tile->outputFile().toJson() == record.toJson()) {
+      return tile;
+    }
+    return new OutputListTile(record, nullptr, {}, _provider.data());
+  };
   if (_content) {
     _content->hide();
     _content->deleteLater();
@@ -75,7 +90,7 @@ void OutputSections::rebuild() {
     }
     if (!sections.queued.isEmpty()) {
       column->addWidget(heading(QStringLiteral("In Queue")));
-      for (const auto& record : sections.queued) column->addWidget(new OutputListTile(*record, nullptr, {}, provider));
+      for (const auto& record : sections.queued) column->addWidget(tileFor(*record));
     }
     if (!sections.runAgain.isEmpty()) {
       auto* line = new QWidget;
@@ -86,9 +101,7 @@ void OutputSections::rebuild() {
       link->setInset(QMargins(0, 16, 0, 6));
       row->addWidget(link, 0, Qt::AlignBottom);
       column->addWidget(line);
-      for (const auto& record : sections.runAgain) {
-        column->addWidget(new OutputListTile(*record, nullptr, {}, provider));
-      }
+      for (const auto& record : sections.runAgain) column->addWidget(tileFor(*record));
     }
   }
   _layout->addWidget(_content);

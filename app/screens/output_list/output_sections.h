@@ -10,7 +10,7 @@ class OutputListTile;
 // The block of this run's tasks above the history: "Currently Running", "In Queue" and "Run
 // Again?" with "Clear All". It rebuilds when it is made and whenever the state holder notifies
 // with the key "outputList" pending, never on a progress sample (the running row's own view
-// follows those).
+// follows those). A rebuild keeps the waiting and ended rows whose records did not change.
 class OutputSections : public QWidget {
   Q_OBJECT
 
