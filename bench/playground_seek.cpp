@@ -65,7 +65,7 @@ bool measure(const QString& clip, const char* label, bool onX, const QString& sh
   services.loadSettle = 0ms;
   VideoEditorProvider editor(std::nullopt, std::move(services));
 
-  auto* preview = new Playground::EditorVideoPlayer(editor);
+  auto* preview = new PlaygroundUi::EditorVideoPlayer(editor);
   ThemeProvider window(Fh::darkSet(), preview);
   window.resize(700, 400);
   window.show();

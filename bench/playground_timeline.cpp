@@ -106,7 +106,7 @@ double frame(Send send) {
 }
 
 // The drag must really trim: the widest change of the clip's range is returned in `moved`.
-std::vector<double> handleSteps(VideoEditorProvider& editor, Playground::ClipWidget* box, bool startHandle,
+std::vector<double> handleSteps(VideoEditorProvider& editor, PlaygroundUi::ClipWidget* box, bool startHandle,
                                 std::int64_t* moved) {
   const int index = box->state().index;
   const auto rangeMs = [&] {
@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
   editor.addMarker(std::chrono::milliseconds(25 * kClipMs + 1500));
   editor.addMarker(std::chrono::milliseconds(26 * kClipMs + 2000));
 
-  auto* timeline = new Playground::Timeline(editor);
+  auto* timeline = new PlaygroundUi::Timeline(editor);
   ThemeProvider holder(Fh::darkSet(), timeline);
-  holder.resize(1000, Playground::Timeline::kTrackHeight + Playground::CurrentClipBar::kHeight);
+  holder.resize(1000, PlaygroundUi::Timeline::kTrackHeight + PlaygroundUi::CurrentClipBar::kHeight);
   holder.show();
   spin(200);
   editor.notify({QStringLiteral("veTimeline"), QStringLiteral("veAllClips")});
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   QCoro::Task<void> seeking = editor.seek(std::chrono::milliseconds(index * kClipMs + 500));
   finish(std::move(seeking));
   spin(50);
-  Playground::ClipWidget* box = timeline->clipRow()->boxes().at(index);
+  PlaygroundUi::ClipWidget* box = timeline->clipRow()->boxes().at(index);
   if (!box->showsHandles()) {
     std::fprintf(stderr, "clip %d shows no handles\n", index);
     return 1;
