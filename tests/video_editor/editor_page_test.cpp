@@ -170,12 +170,15 @@ TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
                                                  {{kA, known[kA]}}, 1.0, "1:1", "#000000");
   VideoEditor* page = show(doc);
   EXPECT_TRUE(page->spinner()->isVisible());
-  EXPECT_EQ(page->content(), nullptr);
-  EXPECT_EQ(page->findChild<MyBackButton*>(), nullptr) << "Close is not reachable while loading";
-  EXPECT_EQ(page->shortcutHolder(), nullptr);
+  EXPECT_EQ(page->spinner()->geometry(), page->rect()) << "the cover hides the whole page";
+  EXPECT_EQ(page->childAt(page->rect().topLeft() + QPoint(20, 40)), page->spinner())
+      << "Close is not reachable while loading";
+  EXPECT_FALSE(page->content()->isEnabled());
+  EXPECT_FALSE(page->shortcutHolder()->hasFocus());
   ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 5000));
   ASSERT_NE(page->content(), nullptr);
   EXPECT_TRUE(page->content()->isVisible());
+  EXPECT_TRUE(page->content()->isEnabled());
   EXPECT_FALSE(page->spinner()->isVisible());
   EXPECT_NE(page->findChild<MyBackButton*>("editorClose"), nullptr);
 }

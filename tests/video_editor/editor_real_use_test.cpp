@@ -116,7 +116,8 @@ class EditorRealUseTest : public EditorTest {
     EXPECT_TRUE(waitUntil(
         [&] {
           editor = window->findChild<VideoEditor*>();
-          return editor && editor->content() && editor->content()->isVisible();
+          return editor && editor->content() && editor->content()->isVisible() &&
+                 editor->content()->isEnabled();
         },
         20000));
     return editor;

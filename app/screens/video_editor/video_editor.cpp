@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
@@ -34,7 +35,6 @@ class LoadingView : public QWidget {
  public:
   explicit LoadingView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("editorLoading"));
-    setAttribute(Qt::WA_NoSystemBackground);
     new QVBoxLayout(this);
   }
 
@@ -42,6 +42,12 @@ class LoadingView : public QWidget {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::Show || event->type() == ThemeProvider::themeChangedEventType()) place();
     return QWidget::event(event);
+  }
+
+  // Opaque: the page's sections lie under it while the playground loads.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ThemeProvider::of(this).window);
   }
 
  private:
@@ -103,11 +109,14 @@ VideoEditor::VideoEditor(std::unique_ptr<VideoEditorProvider> editor, OnExport o
   _editor->setParent(this);
   _editor->setContext(this);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  // The sections are made at once and lie under the loading cover: the preview must be on screen
+  // while a stored playground's players open, or they open without a picture.
+  auto* stack = new QStackedLayout(this);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  stack->setContentsMargins(0, 0, 0, 0);
+  _buildContent();
   _spinner = new LoadingView(this);
-  column->addWidget(_spinner, 1);
+  stack->addWidget(_spinner);
 
   connect(_editor, &VideoEditorProvider::changed, this, &VideoEditor::_onChanged);
   connect(_editor, &VideoEditorProvider::focusRequested, this, &VideoEditor::_takeFocus);
@@ -143,22 +152,24 @@ void VideoEditor::_onChanged() {
 }
 
 void VideoEditor::_rebuild() {
+  auto* stack = static_cast<QStackedLayout*>(layout());
   if (_editor->isLoading) {
+    // Covered and disabled: no Close, no shortcuts, no drops until the playground is there.
+    _content->setEnabled(false);
+    stack->setCurrentWidget(_spinner);
     _spinner->show();
-    if (_content) _content->hide();
     return;
   }
-  const bool first = !_content;
-  if (first) _buildContent();
   _spinner->hide();
-  _content->show();
-  if (first && isVisible()) _focusShortcuts();
+  _content->setEnabled(true);
+  stack->setCurrentWidget(_content);
+  if (isVisible()) _focusShortcuts();
 }
 
 void VideoEditor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The sheet may hand the focus to another child when it opens; the shortcuts ask for it once.
-  if (_holder && _holder->isVisible()) _focusShortcuts();
+  if (_holder && !_editor->isLoading && _holder->isVisible()) _focusShortcuts();
 }
 
 void VideoEditor::_focusShortcuts() {

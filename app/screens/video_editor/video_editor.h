@@ -45,7 +45,7 @@ class VideoEditor : public QWidget {
 
   VideoEditorProvider& editor() const { return *_editor; }
   QWidget* spinner() const { return _spinner; }
-  // The page's content once loaded (null before).
+  // The page's sections; disabled under the loading cover until the playground has loaded.
   VideoFileDropperWrapper* content() const { return _content; }
   NavBar* navBar() const { return _navBar; }
   QWidget* shortcutHolder() const;
