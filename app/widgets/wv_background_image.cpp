@@ -104,13 +104,14 @@ void WVBackgroundImage::toggleOverlay(QWidget* placedAt) {
   const QColor initial = colour.value_or(QColor::fromRgba(kAccentColor));
   const QString text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
   QPointer<WVBackgroundImage> self(this);
-  _overlay = new WaveColorOverlay(placedAt, WaveColorOverlay::kBackgroundShift, initial, text,
-                                  [onChanged = _onColorChanged](const QColor& c) {
-                                    if (onChanged) onChanged(c);
-                                  },
-                                  [self] {
-                                    if (self) self->_overlay = nullptr;
-                                  });
+  _overlay = new WaveColorOverlay(
+      placedAt, WaveColorOverlay::kBackgroundShift, initial, text,
+      [onChanged = _onColorChanged](const QColor& c) {
+        if (onChanged) onChanged(c);
+      },
+      [self] {
+        if (self) self->_overlay = nullptr;
+      });
   _overlay->setSwatch(this);
 }
 

@@ -170,9 +170,12 @@ TEST_F(ImageTest, AnAnimationOrPagesBecomeTheOneRecordedFileAndKeepTheirFramesWh
     int frames;
   };
   const std::vector<Target> targets{
-      {"imageConverter", TaskFrom::imageConverter, "png", 1},  {"imageConverter", TaskFrom::imageConverter, "jpg", 1},
-      {"imageConverter", TaskFrom::imageConverter, "bmp", 1},  {"imageConverter", TaskFrom::imageConverter, "webp", 3},
-      {"imageConverter", TaskFrom::imageConverter, "tiff", 3}, {"imageCompressor", TaskFrom::imageCompressor, "jpeg", 1},
+      {"imageConverter", TaskFrom::imageConverter, "png", 1},
+      {"imageConverter", TaskFrom::imageConverter, "jpg", 1},
+      {"imageConverter", TaskFrom::imageConverter, "bmp", 1},
+      {"imageConverter", TaskFrom::imageConverter, "webp", 3},
+      {"imageConverter", TaskFrom::imageConverter, "tiff", 3},
+      {"imageCompressor", TaskFrom::imageCompressor, "jpeg", 1},
       {"imageCompressor", TaskFrom::imageCompressor, "copy", 3},
   };
   int queued = 0;

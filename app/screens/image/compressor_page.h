@@ -23,8 +23,8 @@ class CompressorPage : public OptionsToolPage<InputToolPageOf<InputImage>, Tasks
     QWidget* row = this->optionRow(layout);
     row->setObjectName(QStringLiteral("qualityRow"));
     (*layout)->addWidget(this->optionLabel(QStringLiteral("Quality:"), 108));
-    (*layout)->addWidget(
-        ImagePageParts::qualityField(this->defaultOf(&Options::quality), this->defaultSetter(&Options::quality), 60, 30));
+    (*layout)->addWidget(ImagePageParts::qualityField(this->defaultOf(&Options::quality),
+                                                      this->defaultSetter(&Options::quality), 60, 30));
     (*layout)->addSpacing(4);
     (*layout)->addWidget(ImagePageParts::text(QStringLiteral("%")));
     (*layout)->addStretch(1);
@@ -56,9 +56,9 @@ class CompressorInOptions : public ToolOptionsPanel<Tasks> {
     column->setSpacing(12);
     QHBoxLayout* first = this->panelRow(14);
     first->addWidget(
-        this->labelledColumn(QStringLiteral("Quality:"),
-                             ImagePageParts::qualityField(this->valueOf(&O::quality), this->setter(&O::quality), 50, 24),
-                             100),
+        this->labelledColumn(
+            QStringLiteral("Quality:"),
+            ImagePageParts::qualityField(this->valueOf(&O::quality), this->setter(&O::quality), 50, 24), 100),
         0, Qt::AlignBottom);
     addColumns(first);
     first->addSpacing(2);

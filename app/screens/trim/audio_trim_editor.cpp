@@ -99,9 +99,9 @@ AudioTrimEditor::AudioTrimEditor(OnTrimmed onTrimmed, AudioTrimProvider* provide
   column()->addWidget(makeFailureLabel());
   _cover = new CoverArea(_provider->coverPath(), this);
   column()->addWidget(_cover, 1);
-  column()->addWidget(makeButtonBar(
-      this, {StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }},
-      {StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }}));
+  column()->addWidget(
+      makeButtonBar(this, {StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }},
+                    {StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }}));
 
   _waveform = new WaveformLayer(_provider, nullptr);
   TrimParts::Timeline::Style style;

@@ -49,8 +49,8 @@ TrimEditorPage::TrimEditorPage(const QString& title, TrimProviderBase* provider,
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
   _column->setSpacing(0);
-  _focusHolder = new TrimParts::FocusHolder(
-      [this](int key, bool autoRepeat) { return _trim->handleKey(key, autoRepeat); }, this);
+  _focusHolder =
+      new TrimParts::FocusHolder([this](int key, bool autoRepeat) { return _trim->handleKey(key, autoRepeat); }, this);
   _header = new TrimParts::Header(
       title, [this] { runUnawaited(close()); }, [this] { done(); }, this);
   _column->addWidget(_header);
@@ -75,14 +75,15 @@ QWidget* TrimEditorPage::makeButtonBar(QWidget* parent, BarButton back, BarButto
   row->addWidget(_readout);
   row->addStretch(1);
   _back = barButton(back.icon, back.tooltip, std::move(back.onTap), bar);
-  _play = barButton(Icon::code(59791), QStringLiteral("Play/Pause (Space)"), [this] { _trim->togglePlay(); }, bar);
+  _play = barButton(
+      Icon::code(59791), QStringLiteral("Play/Pause (Space)"), [this] { _trim->togglePlay(); }, bar);
   _forward = barButton(forward.icon, forward.tooltip, std::move(forward.onTap), bar);
   row->addWidget(_back);
   row->addWidget(_play);
   row->addWidget(_forward);
   row->addStretch(1);
-  _marker = barButton(Icon::code(62975), QStringLiteral("Add Marker (M)"), [this] { _trim->addMarker(_trim->position()); },
-                      bar);
+  _marker = barButton(
+      Icon::code(62975), QStringLiteral("Add Marker (M)"), [this] { _trim->addMarker(_trim->position()); }, bar);
   row->addWidget(_marker);
   _zoom = new ZoomSlider(_trim->timeline(), bar);
   _zoom->setFocusPolicy(Qt::NoFocus);
