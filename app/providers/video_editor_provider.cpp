@@ -349,25 +349,20 @@ void VideoEditorProvider::stop() {
 }
 
 QCoro::Task<void> VideoEditorProvider::toNextClip() {
-  QPointer<VideoEditorProvider> self(this);
-  if (clipsManager.isEmpty()) co_return;
-  const bool wasPlaying = isPlaying;
-  if (wasPlaying) stop();
-  currentIndex = currentIndex + 1 >= clipsManager.size() ? 0 : currentIndex + 1;
-  QCoro::Task<void> seeking = seek(std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + 5));
-  co_await std::move(seeking);
-  if (!self || _disposed) co_return;
-  if (wasPlaying) play();
-  notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
-  focus();
+  if (clipsManager.isEmpty()) return _toClip(0);
+  return _toClip(currentIndex + 1 >= clipsManager.size() ? 0 : currentIndex + 1);
 }
 
 QCoro::Task<void> VideoEditorProvider::toPrevClip() {
+  return _toClip(std::max(0, std::min(currentIndex - 1, clipsManager.size() - 1)));
+}
+
+QCoro::Task<void> VideoEditorProvider::_toClip(int index) {
   QPointer<VideoEditorProvider> self(this);
   if (clipsManager.isEmpty()) co_return;
   const bool wasPlaying = isPlaying;
   if (wasPlaying) stop();
-  currentIndex = std::max(0, std::min(currentIndex - 1, clipsManager.size() - 1));
+  currentIndex = index;
   QCoro::Task<void> seeking = seek(std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + 5));
   co_await std::move(seeking);
   if (!self || _disposed) co_return;
@@ -376,26 +371,15 @@ QCoro::Task<void> VideoEditorProvider::toPrevClip() {
   focus();
 }
 
-QCoro::Task<void> VideoEditorProvider::toNextFrame() {
-  QPointer<VideoEditorProvider> self(this);
-  ClipPlayer* player = videoController();
-  if (isPlaying || !player) co_return;
-  QCoro::Task<std::optional<Duration>> stepping = player->stepForward();
-  const std::optional<Duration> answer = co_await std::move(stepping);
-  if (!self || _disposed || !_currentClip()) co_return;
-  if (answer && *answer > Duration(0)) {
-    currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + _ms(*answer) -
-                                                _ms(_currentClip()->begin));
-  }
-  notify({kButtonBar});
-  focus();
-}
+QCoro::Task<void> VideoEditorProvider::toNextFrame() { return _stepFrame(true); }
 
-QCoro::Task<void> VideoEditorProvider::toPrevFrame() {
+QCoro::Task<void> VideoEditorProvider::toPrevFrame() { return _stepFrame(false); }
+
+QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
   QPointer<VideoEditorProvider> self(this);
   ClipPlayer* player = videoController();
   if (isPlaying || !player) co_return;
-  QCoro::Task<std::optional<Duration>> stepping = player->stepBackward();
+  QCoro::Task<std::optional<Duration>> stepping = forward ? player->stepForward() : player->stepBackward();
   const std::optional<Duration> answer = co_await std::move(stepping);
   if (!self || _disposed || !_currentClip()) co_return;
   if (answer && *answer > Duration(0)) {

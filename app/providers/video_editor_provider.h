@@ -172,6 +172,9 @@ class VideoEditorProvider : public QObject {
 
  private:
   QCoro::Task<bool> _openPlayer(QString path);
+  // The clip at `index` from its start (+5 ms), playing on when it played; one frame either way.
+  QCoro::Task<void> _toClip(int index);
+  QCoro::Task<void> _stepFrame(bool forward);
   void _onTick();
   void _toast(const QString& message);
   const ClipModel* _currentClip() const;

@@ -40,6 +40,8 @@ class WaveColorOverlay : public QWidget {
   // Shows `color` in the picker and the field.
   void showColor(const QColor& color);
   void close();
+  // The swatch whose taps do not close the overlay (a rebuilt owner's new swatch takes over).
+  void setSwatch(QWidget* swatch) { _swatch = swatch; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,6 +19,12 @@
 
 namespace {
 
+// Orders swatches by when they were made.
+quint64 nextSerial() {
+  static quint64 serial = 0;
+  return ++serial;
+}
+
 MyPopupMenuEntry* menuItem(const QString& label, const QString& value) {
   auto* face = new TextLabel(label, TextStyle{12, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; });
   return new MyPopupMenuItem(value, {}, true, 26, face);
@@ -34,7 +40,8 @@ WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(co
       _onColorChanged(std::move(onColorChanged)),
       _onImagePicked(std::move(onImagePicked)),
       _onSolidColor(std::move(onSolidColor)),
-      _compact(compact) {
+      _compact(compact),
+      _serial(nextSerial()) {
   setObjectName(QStringLiteral("backgroundSwatch"));
   const int side = compact ? 70 : 90;
   setFixedSize(side, side);
@@ -74,11 +81,21 @@ void WVBackgroundImage::choose(const QString& item) {
     // The owner may rebuild (and so delete) this swatch when the picture record goes.
     QPointer<WVBackgroundImage> self(this);
     if (_onSolidColor) _onSolidColor();
-    if (self) toggleOverlay();
+    // A rebuild made a new swatch here: it owns the overlay, placed where this one stands (the
+    // new one is laid out only later).
+    if (self) newest()->toggleOverlay(this);
   }
 }
 
-void WVBackgroundImage::toggleOverlay() {
+WVBackgroundImage* WVBackgroundImage::newest() {
+  WVBackgroundImage* found = this;
+  for (WVBackgroundImage* other : window()->findChildren<WVBackgroundImage*>()) {
+    if (other->_place == _place && other->_serial > found->_serial) found = other;
+  }
+  return found;
+}
+
+void WVBackgroundImage::toggleOverlay(QWidget* placedAt) {
   if (_overlay) {
     _overlay->close();
     return;
@@ -87,13 +104,15 @@ void WVBackgroundImage::toggleOverlay() {
   const QColor initial = colour.value_or(QColor::fromRgba(kAccentColor));
   const QString text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
   QPointer<WVBackgroundImage> self(this);
-  _overlay = new WaveColorOverlay(this, WaveColorOverlay::kBackgroundShift, initial, text,
-                                  [onChanged = _onColorChanged](const QColor& c) {
-                                    if (onChanged) onChanged(c);
-                                  },
-                                  [self] {
-                                    if (self) self->_overlay = nullptr;
-                                  });
+  _overlay = new WaveColorOverlay(
+      placedAt, WaveColorOverlay::kBackgroundShift, initial, text,
+      [onChanged = _onColorChanged](const QColor& c) {
+        if (onChanged) onChanged(c);
+      },
+      [self] {
+        if (self) self->_overlay = nullptr;
+      });
+  _overlay->setSwatch(this);
 }
 
 QString WVBackgroundImage::labelText() const {

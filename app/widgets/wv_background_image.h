@@ -18,6 +18,8 @@ class TextLabel;
 // middle (" Change " while hovered, the colour text otherwise, nothing over a picture) opens a
 // menu of "Solid Color" and "Pick an Image"; "Solid Color" calls `onSolidColor`, then opens the
 // colour overlay (or closes it when open); a picked picture's path goes to `onImagePicked`.
+// An owner that rebuilds on `onSolidColor` makes a new swatch at the same place (`setPlace`):
+// that one then owns the overlay, so one choice opens it and the next closes it.
 class WVBackgroundImage : public QWidget {
   Q_OBJECT
 
@@ -31,6 +33,8 @@ class WVBackgroundImage : public QWidget {
   static constexpr const char* kPickImage = "pick an image";
 
   const QString& value() const { return _value; }
+  // Where the swatch stands among its window's swatches (the page's, a file's panel).
+  void setPlace(const QString& place) { _place = place; }
   bool isPicture() const { return !_value.startsWith(QLatin1Char('#')); }
   // The menu's choice, as if picked from it.
   void choose(const QString& item);
@@ -47,8 +51,11 @@ class WVBackgroundImage : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void toggleOverlay();
+  // Opens the overlay placed at `placedAt` (this swatch, or the one it replaces), or closes it.
+  void toggleOverlay(QWidget* placedAt);
   void refreshLabel();
+  // The newest swatch at this place in this window (this one when there is none newer).
+  WVBackgroundImage* newest();
 
   QString _value;
   std::function<void(const QColor&)> _onColorChanged;
@@ -60,4 +67,6 @@ class WVBackgroundImage : public QWidget {
   MyPopupMenuButton* _menu;
   TextLabel* _label;
   QPointer<WaveColorOverlay> _overlay;
+  QString _place;
+  quint64 _serial;
 };

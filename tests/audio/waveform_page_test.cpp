@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
@@ -82,6 +84,69 @@ TEST_F(AudioTest, WaveformPageAppliesTheSizeRules) {
   EXPECT_EQ(*d.background, picture);  // the colour comes with the overlay's first choice
   host.page->setBackgroundColor(QColor("#112233"));
   EXPECT_EQ(*d.background, "#112233");
+}
+
+// The colour overlays open in `window` now.
+int openOverlays(QWidget* window) {
+  int open = 0;
+  for (WaveColorOverlay* overlay : window->findChildren<WaveColorOverlay*>()) open += overlay->isVisible() ? 1 : 0;
+  return open;
+}
+
+// After a picture background, one "Solid Color" drops the picture and opens the colour overlay,
+// which the swatch then on the page owns: choosing it again closes the overlay.
+TEST_F(AudioTest, OneSolidColorChoiceAfterAPictureOpensTheOverlay) {
+  useRealTools();
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  PageHost<WaveformVideo> host(*provider);
+  auto& d = provider->tool<AudioWaveformTasks>()->defaults;
+  awaitTask(host.page->pickBackground(fixtures::stillImage(scratch(), "wide.png", QSize(192, 108))));
+  ASSERT_TRUE(d.backgroundImage);
+  host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_FALSE(d.backgroundImage);
+  EXPECT_EQ(openOverlays(host.window.get()), 1);
+  EXPECT_TRUE(host.page->backgroundSwatch()->isOverlayOpen());
+  host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_EQ(openOverlays(host.window.get()), 0);
+  EXPECT_FALSE(host.page->backgroundSwatch()->isOverlayOpen());
+  // Without a picture the same choice opens and closes it as before.
+  host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_EQ(openOverlays(host.window.get()), 1);
+  host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_EQ(openOverlays(host.window.get()), 0);
+}
+
+// The same in a file's panel whose owner makes it anew on every change, as the page's list does.
+TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
+  auto provider = makeProvider();
+  QWidget window;
+  window.resize(600, 400);
+  auto* column = new QVBoxLayout(&window);
+  auto input = fakeInput("/music/a.mp3");
+  input->audioWaveformOptions.background = "/own.png";
+  input->audioWaveformOptions.backgroundImage = ImageWithSize{"/own.png", 10, 10};
+  QPointer<AudioWaveformVideoInOptions> panel;
+  std::function<void()> rebuild = [&] {
+    if (panel) panel->deleteLater();
+    panel = new AudioWaveformVideoInOptions(input, rebuild, &window, provider.get());
+    column->addWidget(panel);
+  };
+  rebuild();
+  window.show();
+  const auto swatch = [&] { return panel->findChild<WVBackgroundImage*>(); };
+  swatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_FALSE(input->audioWaveformOptions.backgroundImage);
+  EXPECT_EQ(openOverlays(&window), 1);
+  EXPECT_TRUE(swatch()->isOverlayOpen());
+  swatch()->choose(WVBackgroundImage::kSolidColor);
+  test_support::spin(50);
+  EXPECT_EQ(openOverlays(&window), 0);
 }
 
 // The panel's edits write only the file's record, with the sizes resolved at its build.

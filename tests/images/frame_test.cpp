@@ -42,7 +42,7 @@ struct FrameCase {
 };
 
 TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorded) {
-  const QStringList upright{"convert", kIn + "[0--1]", "-auto-orient"};
+  const QStringList upright{"convert", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"};
   const std::vector<FrameCase> cases{
       {"never edited", std::nullopt, false, {}},
       {"edited back to nothing", edited(std::nullopt, false, false, 0), false, {"-rotate", "0"}},
@@ -71,6 +71,25 @@ TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorde
 TEST(ImageCommandFrame, APercentInTheOutputNameIsEscapedSoMagickWritesThatVeryName) {
   EXPECT_EQ(ImageToolFrame::outputArgument("/p/a%d_%03d[0].png"), "/p/a%%d_%%03d[0].png");
   EXPECT_EQ(ImageToolFrame::outputArgument("/p/plain.png"), "/p/plain.png");
+}
+
+TEST(ImageCommandFrame, OnlyFormatsThatHoldSeveralFramesGetEveryFrame) {
+  struct Case {
+    const char* output;
+    bool every;
+  };
+  const std::vector<Case> cases{{"/p/o.gif", true},   {"/p/o.WEBP", true}, {"/p/o.tiff", true},  {"/p/o.tif", true},
+                                {"/p/o.png", false},  {"/p/o.jpg", false}, {"/p/o.jpeg", false}, {"/p/o.bmp", false},
+                                {"/p/o.heic", false}, {"/p/gif", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    QStringList expected{kIn + "[0--1]"};
+    if (!c.every)
+      expected << "-delete"
+               << "1--1";
+    EXPECT_EQ(ImageToolFrame::inputArguments(kIn, c.output), expected);
+    EXPECT_EQ(ImageToolFrame::command(image(), {}, c.output).mid(1, expected.size()), expected);
+  }
 }
 
 TEST(ImageResizeArguments, TheFourFormsAndTheRefusedSizes) {
@@ -137,8 +156,8 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
-  const QStringList whole =
-      QStringList({"convert", kIn + "[0--1]", "-auto-orient"}) + png + QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
+  const QStringList whole = QStringList({"convert", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"}) + png +
+                            QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
   EXPECT_EQ(defaults, whole);
 }
 

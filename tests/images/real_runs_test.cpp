@@ -157,6 +157,58 @@ TEST_F(ImageTest, TheGifCompressorWritesAnAnimatedGifOfAtMost64Colours) {
   EXPECT_LE(facts.colours, 64);
 }
 
+TEST_F(ImageTest, AnAnimationOrPagesBecomeTheOneRecordedFileAndKeepTheirFramesWhereTheFormatHoldsThem) {
+  auto provider = makeProvider();
+  const QString dir = folder("frames");
+  const QStringList threeColours{"-delay", "10", "-size", "40x30", "xc:red", "xc:lime", "xc:blue"};
+  const QStringList inputs{makePicture(dir, "anim.webp", threeColours), makePicture(dir, "pages.tiff", threeColours)};
+  for (const QString& path : inputs) ASSERT_EQ(identify(path).frames, 3) << path.toStdString();
+  struct Target {
+    const char* screen;
+    TaskFrom from;
+    const char* format;
+    int frames;
+  };
+  const std::vector<Target> targets{
+      {"imageConverter", TaskFrom::imageConverter, "png", 1},
+      {"imageConverter", TaskFrom::imageConverter, "jpg", 1},
+      {"imageConverter", TaskFrom::imageConverter, "bmp", 1},
+      {"imageConverter", TaskFrom::imageConverter, "webp", 3},
+      {"imageConverter", TaskFrom::imageConverter, "tiff", 3},
+      {"imageCompressor", TaskFrom::imageCompressor, "jpeg", 1},
+      {"imageCompressor", TaskFrom::imageCompressor, "copy", 3},
+  };
+  int queued = 0;
+  for (const Target& target : targets) {
+    SCOPED_TRACE(std::string(target.screen) + " " + target.format);
+    provider->openScreen(target.screen);
+    if (inputsOf(*provider, target.screen).isEmpty()) add(*provider, inputs);
+    if (target.from == TaskFrom::imageConverter) {
+      provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = target.format;
+    } else {
+      provider->tool<ImageCompressorTasks>()->defaults.format = target.format;
+    }
+    ASSERT_TRUE(queueAndFinish(*provider, inputsOf(*provider, target.screen), target.from));
+    queued += static_cast<int>(inputs.size());
+    const QList<OutputFile> rows = history();
+    ASSERT_EQ(rows.size(), queued);
+    for (int i = 0; i < inputs.size(); ++i) {
+      const OutputFile& row = rows[i];
+      SCOPED_TRACE(row.inputPath.toStdString());
+      ASSERT_EQ(row.status, OutputStatus::success);
+      ASSERT_TRUE(row.outputPath && QFileInfo::exists(*row.outputPath)) << "the recorded output exists";
+      const image_test::Facts facts = identify(*row.outputPath);
+      EXPECT_EQ(facts.frames, target.frames);
+      EXPECT_EQ(facts.size, QSize(40, 30));
+      const QColor first = image_test::pixel(*row.outputPath, 20, 15);
+      EXPECT_GT(first.red(), 200) << "the first frame leads";
+      EXPECT_LT(first.green(), 60);
+    }
+    // Inputs and one file per task: nothing written under a numbered name.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), inputs.size() + queued);
+  }
+}
+
 TEST_F(ImageTest, ANameWithPercentOrBracketsIsReadAndWrittenAsThatVeryFile) {
   auto provider = makeProvider();
   provider->openScreen("imageConverter");

@@ -71,7 +71,8 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Sample Rate:")));
   auto* sampleRate = new AudioSampleRatePopup(
-      defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, false);
+      defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, false,
+      AudioEncoderRules::sampleRateKeys(defaultOf(&O::formatConvertTo)));
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   return {formats, rates};

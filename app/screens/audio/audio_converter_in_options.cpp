@@ -32,7 +32,8 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   bitrate->setObjectName(QStringLiteral("bitrateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Bitrate:"), bitrate, 100));
   auto* sampleRate = new AudioSampleRatePopup(
-      valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false);
+      valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false,
+      AudioEncoderRules::sampleRateKeys(valueOf(&O::formatConvertTo)));
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Sample Rate:"), sampleRate));
   first->addStretch(1);

@@ -80,7 +80,8 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   layout->addWidget(rowLabel(QStringLiteral("Sample Rate:")));
   layout->addWidget(spacer(16));
   auto* sampleRate = new AudioSampleRatePopup(
-      defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, true);
+      defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, true,
+      AudioEncoderRules::sampleRateKeys(defaultOf(&O::format)));
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   layout->addStretch(1);

@@ -43,6 +43,7 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   auto* background = new WVBackgroundImage(
       valueOf(&O::background), colourWriter(&O::background),
       [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, true);
+  background->setPlace(input().id);
   first->addWidget(background, 0, Qt::AlignTop);
   auto* sizes = new QVBoxLayout;
   auto* fields = panelRow(10);

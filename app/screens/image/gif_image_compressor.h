@@ -1,11 +1,10 @@
 #pragma once
 
 #include "providers/mixins/image_mixins/gif_compressor_tasks.h"
-#include "widgets/input_options_panel.h"
-#include "widgets/input_tool_page.h"
+#include "screens/image/compressor_page.h"
 
 // The Compress GIF page: quality and the metadata choice over GIF inputs only.
-class GifImageCompressor : public OptionsToolPage<InputToolPageOf<InputImage>, GifCompressorTasks> {
+class GifImageCompressor : public CompressorPage<GifCompressorTasks> {
   Q_OBJECT
 
  public:
@@ -21,13 +20,10 @@ class GifImageCompressor : public OptionsToolPage<InputToolPageOf<InputImage>, G
 };
 
 // The GIF compressor's panel for one input.
-class ImageGifCompressorInOptions : public ToolOptionsPanel<GifCompressorTasks> {
+class ImageGifCompressorInOptions : public CompressorInOptions<GifCompressorTasks> {
   Q_OBJECT
 
  public:
   explicit ImageGifCompressorInOptions(std::shared_ptr<InputImage> image, std::function<void()> onChanged = {},
                                        QWidget* parent = nullptr, TaskProvider* provider = nullptr);
-
- protected:
-  void buildFor(GifCompressorTasks& tool) override;
 };

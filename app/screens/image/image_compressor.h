@@ -1,11 +1,10 @@
 #pragma once
 
 #include "providers/mixins/image_mixins/image_compressor_tasks.h"
-#include "widgets/input_options_panel.h"
-#include "widgets/input_tool_page.h"
+#include "screens/image/compressor_page.h"
 
 // The image Compressor page: quality, format and the metadata choice.
-class ImageCompressor : public OptionsToolPage<InputToolPageOf<InputImage>, ImageCompressorTasks> {
+class ImageCompressor : public CompressorPage<ImageCompressorTasks> {
   Q_OBJECT
 
  public:
@@ -21,7 +20,7 @@ class ImageCompressor : public OptionsToolPage<InputToolPageOf<InputImage>, Imag
 };
 
 // The compressor's panel for one input.
-class ImageCompressorInOptions : public ToolOptionsPanel<ImageCompressorTasks> {
+class ImageCompressorInOptions : public CompressorInOptions<ImageCompressorTasks> {
   Q_OBJECT
 
  public:
@@ -29,5 +28,5 @@ class ImageCompressorInOptions : public ToolOptionsPanel<ImageCompressorTasks> {
                                     QWidget* parent = nullptr, TaskProvider* provider = nullptr);
 
  protected:
-  void buildFor(ImageCompressorTasks& tool) override;
+  void addColumns(QHBoxLayout* row) override;
 };

@@ -1,45 +1,19 @@
 #include "screens/trim/audio_trim_editor.h"
 
-#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
-#include "utils/error_catcher/error_catcher.h"
-#include "utils/window.h"
-#include "widgets/dialog_box.h"
-#include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
-#include "widgets/timeline/zoom_slider.h"
 #include "widgets/trim/audio_trim_provider.h"
 #include "widgets/trim/trim_editor_parts.h"
 #include "widgets/trim/waveform_painter.h"
 
 namespace {
-
-HoverIconButton* barButton(Icon icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent) {
-  HoverIconButton::Options options;
-  options.icon = icon;
-  options.onTap = std::move(onTap);
-  options.iconSize = 22;
-  options.height = 32;
-  options.width = 32;
-  options.tooltip = tooltip;
-  options.backgroundColor = ThemedColor(QColor(Qt::transparent));
-  options.hoverColor = ThemedColor(QColor(Qt::transparent));
-  auto* button = new HoverIconButton(std::move(options), parent);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-ThemedColor glyphColor(bool playing) {
-  if (playing) return [](const Fh& set) { return set.secondaryText; };
-  return [](const Fh& set) { return set.text; };
-}
 
 // The cover picture in a rounded square with a 30 inset, or the music glyph without one.
 class CoverArea : public QWidget {
@@ -119,52 +93,15 @@ class WaveformLayer : public QWidget {
 
 AudioTrimEditor::AudioTrimEditor(OnTrimmed onTrimmed, AudioTrimProvider* provider, RestoreSize restoreSize,
                                  QWidget* parent)
-    : QWidget(parent),
-      _provider(provider),
-      _onTrimmed(std::move(onTrimmed)),
-      _restoreSize(restoreSize ? std::move(restoreSize) : RestoreSize(&toNormalSize)) {
+    : TrimEditorPage(QStringLiteral("Trim audio"), provider, std::move(onTrimmed), std::move(restoreSize), parent),
+      _provider(provider) {
   setObjectName(QStringLiteral("audioTrimEditor"));
-  _provider->setParent(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  _focusHolder = new TrimParts::FocusHolder(
-      [this](int key, bool autoRepeat) { return _provider->handleKey(key, autoRepeat); }, this);
-  _header = new TrimParts::Header(
-      QStringLiteral("Trim audio"), [this] { runUnawaited(close()); }, [this] { done(); }, this);
-  column->addWidget(_header);
-  _failure = new QLabel(this);
-  _failure->setObjectName(QStringLiteral("trimFailure"));
-  _failure->setAlignment(Qt::AlignCenter);
-  _failure->setWordWrap(true);
-  column->addWidget(_failure);
+  column()->addWidget(makeFailureLabel());
   _cover = new CoverArea(_provider->coverPath(), this);
-  column->addWidget(_cover, 1);
-
-  auto* bar = new TrimParts::ColorBox([](const Fh& set) { return set.background; }, this, 0.6, 0.6);
-  bar->setObjectName(QStringLiteral("trimButtonBar"));
-  bar->setFixedHeight(40);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(20, 0, 20, 0);
-  row->setSpacing(4);
-  _readout = new TrimParts::TimeReadout(_provider, bar);
-  row->addWidget(_readout);
-  row->addStretch(1);
-  _rewind = barButton(StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }, bar);
-  _play = barButton(Icon::code(59791), QStringLiteral("Play/Pause (Space)"), [this] { _provider->togglePlay(); }, bar);
-  _skip = barButton(StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }, bar);
-  row->addWidget(_rewind);
-  row->addWidget(_play);
-  row->addWidget(_skip);
-  row->addStretch(1);
-  _marker = barButton(Icon::code(62975), QStringLiteral("Add Marker (M)"),
-                      [this] { _provider->addMarker(_provider->position()); }, bar);
-  row->addWidget(_marker);
-  _zoom = new ZoomSlider(_provider->timeline(), bar);
-  _zoom->setFocusPolicy(Qt::NoFocus);
-  row->addWidget(_zoom);
-  column->addWidget(bar);
+  column()->addWidget(_cover, 1);
+  column()->addWidget(
+      makeButtonBar(this, {StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }},
+                    {StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }}));
 
   _waveform = new WaveformLayer(_provider, nullptr);
   TrimParts::Timeline::Style style;
@@ -172,14 +109,8 @@ AudioTrimEditor::AudioTrimEditor(OnTrimmed onTrimmed, AudioTrimProvider* provide
   style.spareWidth = 0;
   style.clipBar = false;
   style.trimArea = {45, 110, false};
-  _timeline = new TrimParts::Timeline(_provider, style, _waveform, this);
-  column->addWidget(_timeline);
-  _bottomBar = new TrimParts::BottomBar(_provider, this);
-  column->addWidget(_bottomBar);
-
-  connect(_provider, &TrimProviderBase::changed, this, &AudioTrimEditor::rebuild);
-  connect(_provider, &TrimProviderBase::focusRequested, this, &AudioTrimEditor::takeFocus);
-  rebuild();
+  addTimeline(column(), style, _waveform, this);
+  follow();
 }
 
 AudioTrimEditor::~AudioTrimEditor() {
@@ -188,54 +119,13 @@ AudioTrimEditor::~AudioTrimEditor() {
   _provider->dispose();
 }
 
-QWidget* AudioTrimEditor::focusHolder() const { return _focusHolder; }
-
-QString AudioTrimEditor::timeText() const { return _readout->text(); }
-
 void AudioTrimEditor::rebuild() {
-  const bool failed = _provider->failure().has_value();
-  _failure->setVisible(failed);
+  const bool failed = showFailure();
   _header->setDoneVisible(!failed);
-  for (QWidget* part : std::initializer_list<QWidget*>{_cover, _readout->parentWidget(), _timeline, _bottomBar}) {
+  for (QWidget* part : std::initializer_list<QWidget*>{_cover, _readout->parentWidget(), timeline(), bottomBar()}) {
     part->setVisible(!failed);
   }
-  if (failed) {
-    _failure->setText(*_provider->failure());
-    _failure->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px;").arg(ThemeProvider::of(this).secondaryText.name()));
-    return;
-  }
-  const bool playing = _provider->isPlaying();
-  _play->setIcon(Icon::code(playing ? 59596 : 59791));
-  for (HoverIconButton* button : {_rewind, _skip, _marker}) button->setIconColor(glyphColor(playing));
-  _provider->setViewWidth(window() ? window()->width() : width());
-  _readout->update();
-  _timeline->refresh();
+  if (failed) return;
+  refreshParts();
   _waveform->update();
-  _bottomBar->refresh();
-}
-
-void AudioTrimEditor::showEvent(QShowEvent*) {
-  takeFocus();
-  QTimer::singleShot(0, this, [this] { takeFocus(); });
-}
-
-void AudioTrimEditor::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), ThemeProvider::of(this).window); }
-
-void AudioTrimEditor::takeFocus() {
-  if (!_focusHolder->hasFocus()) _focusHolder->setFocus(Qt::OtherFocusReason);
-}
-
-void AudioTrimEditor::done() {
-  if (_onTrimmed) _onTrimmed(_provider->start(), _provider->end());
-}
-
-QCoro::Task<void> AudioTrimEditor::close() {
-  if (_closing) co_return;
-  _closing = true;
-  QPointer<AudioTrimEditor> self(this);
-  _provider->stop();
-  QCoro::Task<void> restore = _restoreSize();
-  co_await std::move(restore);
-  if (self) closeDialog(self);
 }

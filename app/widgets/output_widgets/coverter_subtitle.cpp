@@ -35,24 +35,31 @@ QStringList CoverterSubtitle::formatTexts(const OutputFile& outputFile, bool pen
 }
 
 CoverterSubtitle::CoverterSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent) : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
+  const ConverterOptions options = outputFile.converterOptions.value_or(ConverterOptions{});
+  buildTrimmedSummary(this, QStringLiteral("Video Converter"), formatTexts(outputFile, pending), options.start,
+                      options.end, outputFile, pending);
+}
+
+void buildTrimmedSummary(QWidget* owner, const QString& toolName, const QStringList& texts,
+                         std::optional<std::chrono::microseconds> start, std::optional<std::chrono::microseconds> end,
+                         const OutputFile& outputFile, bool pending) {
+  auto* column = new QVBoxLayout(owner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
 
   auto* first = new QHBoxLayout;
   first->setContentsMargins(0, 0, 0, 0);
   first->setSpacing(6);
-  first->addWidget(new ToolBadge(QStringLiteral("Video Converter"), this));
-  for (const QString& text : formatTexts(outputFile, pending)) first->addWidget(new SubtitleText(text, false, this));
+  first->addWidget(new ToolBadge(toolName, owner));
+  for (const QString& text : texts) first->addWidget(new SubtitleText(text, false, owner));
   first->addStretch(1);
   column->addLayout(first);
 
   auto* second = new QHBoxLayout;
   second->setContentsMargins(0, 0, 0, 0);
   second->setSpacing(0);
-  const ConverterOptions options = outputFile.converterOptions.value_or(ConverterOptions{});
-  if (options.start) second->addWidget(new TrimText(options, this));
-  for (QWidget* view : getTimeAndDate(outputFile.timeTook, this, pending)) second->addWidget(view);
+  if (start) second->addWidget(new TrimText(start, end, owner));
+  for (QWidget* view : getTimeAndDate(outputFile.timeTook, owner, pending)) second->addWidget(view);
   if (pending || !outputFile.timeTook) second->addStretch(1);
   column->addLayout(second);
 }

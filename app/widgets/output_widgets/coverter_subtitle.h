@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include <QStringList>
 #include <QWidget>
 
@@ -18,6 +21,12 @@ class CoverterSubtitle : public QWidget {
   // The texts after the badge on the first line, in order ("MKV", "→", "MP4", "H264", "720p").
   static QStringList formatTexts(const OutputFile& outputFile, bool pending);
 };
+
+// A trimming tool's summary laid out in `owner`: the badge `toolName` and `texts` on the first
+// row; under them the range from `start` to `end` when trimmed, then the time taken.
+void buildTrimmedSummary(QWidget* owner, const QString& toolName, const QStringList& texts,
+                         std::optional<std::chrono::microseconds> start, std::optional<std::chrono::microseconds> end,
+                         const OutputFile& outputFile, bool pending);
 
 // The bordered tool name that opens the video tools' summaries ("VIDEO CONVERTER"): 10-point
 // capitals in the secondary text colour, a 1-wide border in the secondary colour at 50 %,

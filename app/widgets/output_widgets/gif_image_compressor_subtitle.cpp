@@ -1,32 +1,20 @@
 #include "widgets/output_widgets/gif_image_compressor_subtitle.h"
 
 #include "models/output_file.h"
-#include "utils/helpers.h"
 #include "widgets/output_widgets/image_subtitle_parts.h"
-#include "widgets/subtitle_text.h"
 
-using namespace ImageSubtitleParts;
+namespace {
+
+std::optional<int> storedQuality(const OutputFile& f) {
+  return f.imageGifCompressorOptions ? f.imageGifCompressorOptions->quality : std::nullopt;
+}
+
+}  // namespace
 
 QStringList GifImageCompressorSubtitle::firstTexts(const OutputFile& f, bool pending) {
-  QStringList texts{formatBytes(inputSize(f)), QStringLiteral("→")};
-  if (pending) {
-    const ImageGifCompressorOptions options = f.imageGifCompressorOptions.value_or(ImageGifCompressorOptions{});
-    texts << QString::number(options.quality.value_or(0)) + QStringLiteral("% Quality");
-  } else {
-    texts << formatBytes(outputSize(f));
-  }
-  texts << inputExtension(f);
-  return texts;
+  return ImageSubtitleParts::compressorTexts(f, pending, storedQuality(f));
 }
 
 GifImageCompressorSubtitle::GifImageCompressorSubtitle(const OutputFile& f, bool pending, QWidget* parent) : QWidget(parent) {
-  QList<QWidget*> second;
-  if (!pending) {
-    second << new SizeChangeBadge(inputSize(f), outputSize(f), this);
-    const QString edits = editsText(f);
-    if (!edits.isEmpty()) {
-      second << new SubtitleText(edits, false, this);
-    }
-  }
-  build(this, QStringLiteral("Compress GIF"), firstTexts(f, pending), second, f, pending);
+  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Compress GIF"), f, pending, storedQuality(f));
 }

@@ -72,6 +72,28 @@ QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, Q
   return owner;
 }
 
+QStringList compressorTexts(const OutputFile& file, bool pending, std::optional<int> quality) {
+  QStringList texts{formatBytes(inputSize(file)), QStringLiteral("→")};
+  if (pending) {
+    texts << QString::number(quality.value_or(0)) + QStringLiteral("% Quality");
+  } else {
+    texts << formatBytes(outputSize(file));
+  }
+  texts << inputExtension(file);
+  return texts;
+}
+
+QWidget* buildCompressor(QWidget* owner, const QString& badge, const OutputFile& file, bool pending,
+                         std::optional<int> quality) {
+  QList<QWidget*> second;
+  if (!pending) {
+    second << new SizeChangeBadge(inputSize(file), outputSize(file), owner);
+    const QString edits = editsText(file);
+    if (!edits.isEmpty()) second << new SubtitleText(edits, false, owner);
+  }
+  return build(owner, badge, compressorTexts(file, pending, quality), second, file, pending);
+}
+
 }  // namespace ImageSubtitleParts
 
 SizeChangeBadge::SizeChangeBadge(qint64 inputSize, qint64 outputSize, QWidget* parent)

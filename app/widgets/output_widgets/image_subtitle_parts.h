@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -24,6 +26,14 @@ QString editsText(const OutputFile& file);
 // A summary's two rows: the badge and `first` texts; then `second` widgets and the time line.
 QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, QList<QWidget*> second,
                const OutputFile& file, bool pending);
+
+// The compressors' first texts: the input's size, "→", `quality` and "% Quality" while pending
+// (0 when not stored), else the output's size; then the input's extension.
+QStringList compressorTexts(const OutputFile& file, bool pending, std::optional<int> quality);
+// A compressor's summary: the badge and those texts; once finished the size-change badge and
+// the applied edits; the time.
+QWidget* buildCompressor(QWidget* owner, const QString& badge, const OutputFile& file, bool pending,
+                         std::optional<int> quality);
 
 }  // namespace ImageSubtitleParts
 

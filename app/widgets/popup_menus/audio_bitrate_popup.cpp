@@ -2,4 +2,4 @@
 
 AudioBitratePopup::AudioBitratePopup(const QString& value, std::function<void(const QString&)> onChanged, bool compact,
                                      bool forMerger, QWidget* parent)
-    : AudioRatePopup(audioBitrateValues(), value, std::move(onChanged), compact, forMerger, parent) {}
+    : AudioRatePopup(audioBitrateValues(), value, std::move(onChanged), compact, forMerger, {}, parent) {}

@@ -8,10 +8,10 @@ bool isCopy(const AudioRateEntry& row) { return row.value.toString() == QLatin1S
 
 AudioRatePopup::AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QString& value,
                                std::function<void(const QString&)> onChanged, bool compact, bool forMerger,
-                               QWidget* parent)
+                               const QStringList& offered, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(table, value, forMerger),
-                 .rows = rowsFor(table, forMerger),
+                 .rows = rowsFor(table, forMerger, offered),
                  .onChanged = std::move(onChanged),
                  .compact = compact,
                  .faceSize = 13,
@@ -25,11 +25,16 @@ QString AudioRatePopup::nameOf(const ValueTable<AudioRateEntry>& table, const QS
   return row->name;
 }
 
-QList<ValueMenu::Row> AudioRatePopup::rowsFor(const ValueTable<AudioRateEntry>& table, bool forMerger) {
-  return rowsOf(table, [forMerger](const QString&, const AudioRateEntry& row) {
+QList<ValueMenu::Row> AudioRatePopup::rowsFor(const ValueTable<AudioRateEntry>& table, bool forMerger,
+                                              const QStringList& offered) {
+  QList<Row> rows;
+  for (const auto& [key, row] : table) {
+    if (!offered.isEmpty() && !offered.contains(key)) continue;
     if (forMerger && isCopy(row)) {
-      return Row{row.value.toString(), QString::fromLatin1(kMergerCopyName), QString::fromLatin1(kMergerCopySubtitle)};
+      rows << Row{row.value.toString(), QString::fromLatin1(kMergerCopyName), QString::fromLatin1(kMergerCopySubtitle)};
+    } else {
+      rows << Row{row.value.toString(), row.name, row.subtitle};
     }
-    return Row{row.value.toString(), row.name, row.subtitle};
-  });
+  }
+  return rows;
 }

@@ -12,25 +12,6 @@
 
 namespace {
 
-TimelineConfig audioTrimConfig(std::function<double()> lowerBound) {
-  TimelineConfig config;
-  config.labelTop = 14;
-  config.markerLineHeight = 196;
-  config.deleteButtonPlace = TimelineConfig::DeleteButtonPlace::top35;
-  // The marker's delete button removes it here too, as in the other two editors.
-  config.deleteRemovesMarker = true;
-  config.zoomSliderDivisions = 820;
-  config.lowerBound = std::move(lowerBound);
-  return config;
-}
-
-QCoro::Task<void> quietly(QCoro::Task<void> seek) {
-  try {
-    co_await std::move(seek);
-  } catch (const PlayerError&) {
-  }
-}
-
 std::chrono::seconds wholeSeconds(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::seconds>(d);
 }
@@ -41,7 +22,8 @@ AudioTrimProvider::AudioTrimProvider(QString path, std::optional<QString> coverP
                                      Duration end, Duration start, std::unique_ptr<AudioPlayer> player,
                                      WaveformLoader loader, QObject* parent)
     : TrimProviderBase(fileDuration, end, start,
-                       audioTrimConfig([this] { return Timeline::audioTrimLowerBound(this->fileDuration()); }), parent),
+                       timelineConfig(14, 196, [this] { return Timeline::audioTrimLowerBound(this->fileDuration()); }),
+                       parent),
       _player(std::move(player)),
       _loader(loader ? std::move(loader) : WaveformLoader(&WaveformCache::load)),
       _coverPath(std::move(coverPath)),
@@ -65,8 +47,7 @@ QCoro::Task<void> AudioTrimProvider::init(QString path) {
     if (!self || !_player) co_return;
   } catch (const std::exception& e) {
     if (!self || !_player) co_return;
-    _failure = QString::fromUtf8(e.what());
-    if (_failure->isEmpty()) _failure = QStringLiteral("This file cannot be opened.");
+    setFailure(e);
   }
   _ready = true;
   notify();
@@ -93,16 +74,8 @@ QCoro::Task<void> AudioTrimProvider::loadWaveformValues(QString path) {
 
 bool AudioTrimProvider::isPlaying() const { return _player && _player->isPlaying(); }
 
-void AudioTrimProvider::togglePlay() {
-  if (isPlaying()) {
-    stop();
-  } else {
-    play();
-  }
-}
-
 void AudioTrimProvider::play() {
-  if (!_player || !_ready || _failure || isPlaying()) return;
+  if (!_player || !_ready || failure() || isPlaying()) return;
   _player->resume();
   disconnect(_positionSubscription);
   _positionSubscription = connect(_player.get(), &AudioPlayer::positionChanged, this, [this](PlayerDuration at) {
@@ -134,27 +107,8 @@ void AudioTrimProvider::seekAndShow(Duration time) {
   notify();
 }
 
-bool AudioTrimProvider::handleKey(int key, bool autoRepeat) {
-  switch (key) {
-    case Qt::Key_Space:
-      if (!autoRepeat) togglePlay();
-      return true;
-    case Qt::Key_Left:
-      rewind();
-      return true;
-    case Qt::Key_Right:
-      skip();
-      return true;
-    case Qt::Key_M:
-      addMarker(position());
-      return true;
-    default:
-      return false;
-  }
-}
-
 void AudioTrimProvider::seekPlayer(Duration time) {
-  if (_player && _ready && !_failure) runUnawaited(quietly(_player->seek(time)));
+  if (_player && _ready && !failure()) runUnawaited(quietly(_player->seek(time)));
 }
 
 void AudioTrimProvider::dispose() {

@@ -41,18 +41,12 @@ class AudioTrimProvider : public TrimProviderBase {
   bool isWaveformLoaded() const { return _isWaveformLoaded; }
   std::shared_ptr<const WaveformStore> waveformStore() const { return _waveformStore; }
   bool isReady() const { return _ready; }
-  // Why the player could not open the file; the page shows it with its Close.
-  const std::optional<QString>& failure() const { return _failure; }
 
   bool isPlaying() const override;
-  void play();
-  void stop();
-  void togglePlay();
+  void play() override;
+  void stop() override;
   void rewind();
   void skip();
-
-  // Space, the arrows and M; answers whether the key was taken.
-  bool handleKey(int key, bool autoRepeat);
 
   // Ends a waveform run still going (its result is dropped), releases the player; nothing is
   // notified afterwards.
@@ -60,6 +54,8 @@ class AudioTrimProvider : public TrimProviderBase {
 
  protected:
   void seekPlayer(Duration time) override;
+  void stepBackward() override { rewind(); }
+  void stepForward() override { skip(); }
 
  private:
   QCoro::Task<void> init(QString path);
@@ -75,5 +71,4 @@ class AudioTrimProvider : public TrimProviderBase {
   bool _isWaveformLoaded = false;
   bool _ready = false;
   bool _disposed = false;
-  std::optional<QString> _failure;
 };

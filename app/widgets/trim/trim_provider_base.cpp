@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "widgets/player/player_types.h"
 
 TrimProviderBase::TrimProviderBase(Duration fileDuration, Duration end, Duration start, TimelineConfig config,
                                    QObject* parent)
@@ -13,6 +16,58 @@ TrimProviderBase::TrimProviderBase(Duration fileDuration, Duration end, Duration
   connect(_timeline, &TimelineModel::changed, this, [this] {
     if (_notifying) emit changed();
   });
+}
+
+TimelineConfig TrimProviderBase::timelineConfig(double labelTop, double markerLineHeight,
+                                                std::function<double()> lowerBound) {
+  TimelineConfig config;
+  config.labelTop = labelTop;
+  config.markerLineHeight = markerLineHeight;
+  config.deleteButtonPlace = TimelineConfig::DeleteButtonPlace::top35;
+  // The marker's delete button removes it here too, as in the other editors.
+  config.deleteRemovesMarker = true;
+  config.zoomSliderDivisions = 820;
+  config.lowerBound = std::move(lowerBound);
+  return config;
+}
+
+QCoro::Task<void> TrimProviderBase::quietly(QCoro::Task<void> seek) {
+  try {
+    co_await std::move(seek);
+  } catch (const PlayerError&) {
+  }
+}
+
+void TrimProviderBase::setFailure(const std::exception& error) {
+  _failure = QString::fromUtf8(error.what());
+  if (_failure->isEmpty()) _failure = QStringLiteral("This file cannot be opened.");
+}
+
+void TrimProviderBase::togglePlay() {
+  if (isPlaying()) {
+    stop();
+  } else {
+    play();
+  }
+}
+
+bool TrimProviderBase::handleKey(int key, bool autoRepeat) {
+  switch (key) {
+    case Qt::Key_Space:
+      if (!autoRepeat) togglePlay();
+      return true;
+    case Qt::Key_Left:
+      stepBackward();
+      return true;
+    case Qt::Key_Right:
+      stepForward();
+      return true;
+    case Qt::Key_M:
+      addMarker(position());
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TrimProviderBase::notify() {

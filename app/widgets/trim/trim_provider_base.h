@@ -1,17 +1,22 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include "widgets/timeline/timeline_model.h"
 #include "widgets/trim/trim_range.h"
 
 // What the video and the audio trim editor share, without widgets: the file's length, the trim
 // range with its handles, range move and typed fields, the playhead, and the time axis (zoom,
-// markers, scroll) of the timeline kit. Every change emits `changed`; `focusRequested` asks the
-// page to give the keys back to its focus holder.
+// markers, scroll) of the timeline kit, play and the keys. Every change emits `changed`;
+// `focusRequested` asks the page to give the keys back to its focus holder.
 class TrimProviderBase : public QObject {
   Q_OBJECT
 
@@ -33,6 +38,13 @@ class TrimProviderBase : public QObject {
   void setViewWidth(double width) { _viewWidth = width; }
 
   virtual bool isPlaying() const = 0;
+  virtual void play() = 0;
+  virtual void stop() = 0;
+  void togglePlay();
+  // Space, the arrows and M; answers whether the key was taken.
+  bool handleKey(int key, bool autoRepeat);
+  // Why the player could not open the file; the page shows it with its Close.
+  const std::optional<QString>& failure() const { return _failure; }
 
   // Asks for the keyboard focus, then notifies.
   void focus();
@@ -64,6 +76,17 @@ class TrimProviderBase : public QObject {
 
  protected:
   TrimProviderBase(Duration fileDuration, Duration end, Duration start, TimelineConfig config, QObject* parent);
+  // The editors' time axis: labels at `labelTop`, marker lines `markerLineHeight` high, each
+  // marker's delete button removing it.
+  static TimelineConfig timelineConfig(double labelTop, double markerLineHeight, std::function<double()> lowerBound);
+  // A seek of a player that may be released meanwhile: that failure is no error.
+  static QCoro::Task<void> quietly(QCoro::Task<void> seek);
+
+  // The left and right arrows' steps.
+  virtual void stepBackward() = 0;
+  virtual void stepForward() = 0;
+  // The player could not open the file: `error`'s text, or a plain one when it has none.
+  void setFailure(const std::exception& error);
 
   // Seeks the player (not waited for).
   virtual void seekPlayer(Duration time) = 0;
@@ -85,4 +108,5 @@ class TrimProviderBase : public QObject {
   TimelineModel* _timeline;
   double _viewWidth = 900;
   bool _notifying = true;
+  std::optional<QString> _failure;
 };

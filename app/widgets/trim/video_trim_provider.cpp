@@ -13,32 +13,14 @@
 
 namespace {
 
-TimelineConfig videoTrimConfig(std::function<double()> lowerBound) {
-  TimelineConfig config;
-  config.labelTop = 16;
-  config.markerLineHeight = 156;
-  config.deleteButtonPlace = TimelineConfig::DeleteButtonPlace::top35;
-  config.deleteRemovesMarker = true;
-  config.zoomSliderDivisions = 820;
-  config.lowerBound = std::move(lowerBound);
-  return config;
-}
-
-// A seek of a player that may be released meanwhile: that failure is no error.
-QCoro::Task<void> quietly(QCoro::Task<void> seek) {
-  try {
-    co_await std::move(seek);
-  } catch (const PlayerError&) {
-  }
-}
-
 }  // namespace
 
 VideoTrimProvider::VideoTrimProvider(QString path, Duration fileDuration, Duration end, Duration start,
                                      std::unique_ptr<VideoPlayer> player, std::unique_ptr<PlayTicker> ticker,
                                      QObject* parent)
     : TrimProviderBase(fileDuration, end, start,
-                       videoTrimConfig([this] { return Timeline::videoTrimLowerBound(this->fileDuration()); }), parent),
+                       timelineConfig(16, 156, [this] { return Timeline::videoTrimLowerBound(this->fileDuration()); }),
+                       parent),
       _player(std::move(player)),
       _ticker(std::move(ticker)) {
   runUnawaited(loadVideo(std::move(path)));
@@ -62,8 +44,7 @@ QCoro::Task<void> VideoTrimProvider::loadVideo(QString path) {
     _player->setLooping(true);
   } catch (const std::exception& e) {
     if (!self || !_player) co_return;
-    _failure = QString::fromUtf8(e.what());
-    if (_failure->isEmpty()) _failure = QStringLiteral("This file cannot be opened.");
+    setFailure(e);
   }
   _isLoading = false;
   notify();
@@ -71,16 +52,8 @@ QCoro::Task<void> VideoTrimProvider::loadVideo(QString path) {
 
 bool VideoTrimProvider::isPlaying() const { return _player && _player->isPlaying(); }
 
-void VideoTrimProvider::togglePlay() {
-  if (isPlaying()) {
-    stop();
-  } else {
-    play();
-  }
-}
-
 void VideoTrimProvider::play() {
-  if (isPlaying() || _starting || !_player || _isLoading || _failure) return;
+  if (isPlaying() || _starting || !_player || _isLoading || failure()) return;
   runUnawaited(startPlaying());
 }
 
@@ -138,27 +111,12 @@ QCoro::Task<void> VideoTrimProvider::step(bool forward) {
   notify();
 }
 
-bool VideoTrimProvider::handleKey(int key, bool autoRepeat) {
-  switch (key) {
-    case Qt::Key_Space:
-      if (!autoRepeat) togglePlay();
-      return true;
-    case Qt::Key_Left:
-      runUnawaited(toPrevFrame());
-      return true;
-    case Qt::Key_Right:
-      runUnawaited(toNextFrame());
-      return true;
-    case Qt::Key_M:
-      addMarker(position());
-      return true;
-    default:
-      return false;
-  }
-}
+void VideoTrimProvider::stepBackward() { runUnawaited(toPrevFrame()); }
+
+void VideoTrimProvider::stepForward() { runUnawaited(toNextFrame()); }
 
 void VideoTrimProvider::seekPlayer(Duration time) {
-  if (_player && !_isLoading && !_failure) runUnawaited(quietly(_player->seekTo(time)));
+  if (_player && !_isLoading && !failure()) runUnawaited(quietly(_player->seekTo(time)));
 }
 
 void VideoTrimProvider::dispose() {

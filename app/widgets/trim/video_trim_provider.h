@@ -31,24 +31,20 @@ class VideoTrimProvider : public TrimProviderBase {
   // Null once disposed.
   VideoPlayer* controller() const { return _player.get(); }
   bool isLoading() const { return _isLoading; }
-  // Why the player could not open the file; the page shows it with its Close.
-  const std::optional<QString>& failure() const { return _failure; }
 
   bool isPlaying() const override;
-  void play();
-  void stop();
-  void togglePlay();
+  void play() override;
+  void stop() override;
   QCoro::Task<void> toNextFrame();
   QCoro::Task<void> toPrevFrame();
-
-  // Space, the arrows and M; answers whether the key was taken.
-  bool handleKey(int key, bool autoRepeat);
 
   // Stops the clock and releases the player; nothing is notified afterwards.
   void dispose();
 
  protected:
   void seekPlayer(Duration time) override;
+  void stepBackward() override;
+  void stepForward() override;
 
  private:
   QCoro::Task<void> loadVideo(QString path);
@@ -60,5 +56,4 @@ class VideoTrimProvider : public TrimProviderBase {
   std::unique_ptr<PlayTicker> _ticker;
   bool _isLoading = true;
   bool _starting = false;
-  std::optional<QString> _failure;
 };

@@ -29,27 +29,13 @@ long long wholeOrZero(const std::optional<std::int64_t>& value) { return value.v
 
 }  // namespace
 
-AudioMergerTasks::AudioMergerTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, mergerDefaults()) {}
+AudioMergerTasks::AudioMergerTasks(TaskProviderBase& provider) : MergeToolTasks(provider, kFrom, mergerDefaults()) {}
 
 AudioMergerOptions AudioMergerTasks::resolve(const InputAudio& first) const {
-  const AudioMergerOptions& own = first.audioMergerOptions;
-  AudioMergerOptions resolved;
-  resolved.format = own.format.value_or(*defaults.format);
-  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
-  resolved.sampleRate = own.sampleRate.value_or(*defaults.sampleRate);
-  resolved.bitrate = own.bitrate.value_or(*defaults.bitrate);
-  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
-  return resolved;
+  using O = AudioMergerOptions;
+  return resolveFields(first.audioMergerOptions, &O::format, &O::outputPath, &O::sampleRate, &O::bitrate,
+                       &O::deleteOriginalFile);
 }
-
-QCoro::Task<void> AudioMergerTasks::queueInputs(InputList inputs) {
-  if (inputs.isEmpty()) co_return;
-  QList<PlannedTask> plans{planMerge(inputs)};
-  QCoro::Task<void> queued = queuePlanned(std::move(plans));
-  co_await std::move(queued);
-}
-
-PlannedTask AudioMergerTasks::plan(const std::shared_ptr<InputAudio>& input) const { return planMerge({input}); }
 
 PlannedTask AudioMergerTasks::planMerge(const InputList& inputs) const {
   const AudioMergerOptions resolved = resolve(*inputs.front());

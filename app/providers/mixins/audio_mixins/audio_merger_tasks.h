@@ -10,13 +10,13 @@
 
 #include "models/audio_merger_options.h"
 #include "models/input_audio.h"
-#include "providers/tool_tasks.h"
+#include "providers/mixins/merge_tool_tasks.h"
 
 // The audio merger: one ffmpeg run that joins every listed input, in list order and each with
 // its own trim, into "merged_file". Format, folder, bit rate, sample rate and the delete flag are
 // read once, from the first input's record when set there, else from the tool-wide `defaults`;
 // "copy" for the rates means the highest value among the inputs.
-class AudioMergerTasks : public OptionsToolTasks<InputAudio, AudioMergerOptions> {
+class AudioMergerTasks : public MergeToolTasks<InputAudio, AudioMergerOptions> {
  public:
   static constexpr TaskFrom kFrom = TaskFrom::audioMerger;
 
@@ -24,9 +24,6 @@ class AudioMergerTasks : public OptionsToolTasks<InputAudio, AudioMergerOptions>
 
   // One task for all `inputs` (at least one), in their order.
   QCoro::Task<void> amAddToQueue(InputAudioList inputs) { return queueInputs(std::move(inputs)); }
-  QCoro::Task<void> queueInputs(InputList inputs) override;
-
-  QString inputFolderValue() const override { return QStringLiteral("Same as first input"); }
 
   // The first input's format, folder, rates and delete flag, else the tool-wide ones; the trim
   // as that input has it.
@@ -52,9 +49,6 @@ class AudioMergerTasks : public OptionsToolTasks<InputAudio, AudioMergerOptions>
   // `newIndex`, less one when it moved down the list.
   static InputList reordered(InputList inputs, int oldIndex, int newIndex);
 
- protected:
-  PlannedTask plan(const std::shared_ptr<InputAudio>& input) const override;
-
  private:
-  PlannedTask planMerge(const InputList& inputs) const;
+  PlannedTask planMerge(const InputList& inputs) const override;
 };

@@ -48,6 +48,19 @@ QString inputArgument(const QString& path) {
   return TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]");
 }
 
+bool keepsEveryFrame(const QString& outputPath) {
+  static const QStringList kSeveral{QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("tif"),
+                                    QStringLiteral("tiff")};
+  return kSeveral.contains(QFileInfo(outputPath).suffix(), Qt::CaseInsensitive);
+}
+
+QStringList inputArguments(const QString& path, const QString& outputPath) {
+  QStringList args{inputArgument(path)};
+  // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
+  if (!keepsEveryFrame(outputPath)) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  return args;
+}
+
 QString outputArgument(const QString& path) {
   QString escaped = path;
   escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
@@ -61,7 +74,8 @@ bool isGif(const InputImage& input) {
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.
-  QStringList args{QStringLiteral("convert"), inputArgument(input.path), QStringLiteral("-auto-orient")};
+  QStringList args{QStringLiteral("convert")};
+  args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
   args << editArguments(input.editorOptions, gif) << toolArguments;
   args << QStringLiteral("-monitor") << outputArgument(outputPath);
   return args;

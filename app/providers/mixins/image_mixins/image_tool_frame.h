@@ -15,10 +15,13 @@
 class OutputFile;
 
 // What the five image tools share: one magick command per input,
-//   "convert", input"[0--1]", "-auto-orient", [edits], tool arguments, "-monitor", output
+//   "convert", input"[0--1]", ["-delete" "1--1"], "-auto-orient", [edits], tool arguments,
+//   "-monitor", output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
-// exactly the recorded path (its "%" sequences are escaped).
+// exactly the recorded path (its "%" sequences are escaped); an output format that holds one
+// picture gets the input's first frame only, so an animation or a multi-page file still makes
+// that one file and not name-0, name-1, ...
 namespace ImageToolFrame {
 
 // The edit prefix of `edits`: "-crop" geometry "+repage" (a GIF is coalesced first), "-rotate"
@@ -32,6 +35,11 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
                     bool gif = false);
 // `path` as ImageMagick must be given it to read that very file, every frame of it.
 QString inputArgument(const QString& path);
+// Whether a file named `outputPath` can hold several frames or pages (GIF, WebP, TIFF).
+bool keepsEveryFrame(const QString& outputPath);
+// The input as read for `outputPath`: every frame, then "-delete" "1--1" unless the output
+// keeps every frame.
+QStringList inputArguments(const QString& path, const QString& outputPath);
 // `path` as ImageMagick must be given it to write that very file ("%" doubled).
 QString outputArgument(const QString& path);
 // Whether the input is a GIF by its extension (any case).

@@ -66,25 +66,12 @@ std::optional<double> rateValue(const std::optional<QString>& text) {
 
 }  // namespace
 
-VideoMergerTasks::VideoMergerTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, mergerDefaults()) {}
+VideoMergerTasks::VideoMergerTasks(TaskProviderBase& provider) : MergeToolTasks(provider, kFrom, mergerDefaults()) {}
 
 VideoMergerOptions VideoMergerTasks::resolve(const InputVideo& first) const {
-  const VideoMergerOptions& own = first.videoMergerOptions;
-  VideoMergerOptions resolved;
-  resolved.format = own.format.value_or(*defaults.format);
-  resolved.fit = own.fit.value_or(*defaults.fit);
-  resolved.resolution = own.resolution.value_or(*defaults.resolution);
-  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
-  resolved.ratio = own.ratio.value_or(*defaults.ratio);
-  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
-  return resolved;
-}
-
-QCoro::Task<void> VideoMergerTasks::queueInputs(InputList inputs) {
-  if (inputs.isEmpty()) co_return;
-  QList<PlannedTask> plans{planMerge(inputs)};
-  QCoro::Task<void> queued = queuePlanned(std::move(plans));
-  co_await std::move(queued);
+  using O = VideoMergerOptions;
+  return resolveFields(first.videoMergerOptions, &O::format, &O::fit, &O::resolution, &O::outputPath, &O::ratio,
+                       &O::deleteOriginalFile);
 }
 
 PlannedTask VideoMergerTasks::planMerge(const InputVideoList& inputs) const {

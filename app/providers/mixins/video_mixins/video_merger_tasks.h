@@ -12,7 +12,7 @@
 
 #include "models/input_video.h"
 #include "models/video_merger_options.h"
-#include "providers/tool_tasks.h"
+#include "providers/mixins/merge_tool_tasks.h"
 
 // The video merger: ONE ffmpeg run that joins every input, in list order, into one file named
 // after "merged_file". Each picture is fitted into one frame over a blurred copy of itself or
@@ -23,7 +23,7 @@
 // Frame rules shared with the resizer (and the editor's export): `_getScaleFilter`,
 // `outputFrame` and `checkFit`. Choices that would reach ffmpeg broken (an empty or odd frame,
 // an unknown ratio, a padding text that is no colour) are refused with QueueRefused.
-class VideoMergerTasks : public OptionsToolTasks<InputVideo, VideoMergerOptions> {
+class VideoMergerTasks : public MergeToolTasks<InputVideo, VideoMergerOptions> {
  public:
   static constexpr TaskFrom kFrom = TaskFrom::videoMerger;
 
@@ -31,14 +31,11 @@ class VideoMergerTasks : public OptionsToolTasks<InputVideo, VideoMergerOptions>
 
   // One task for all `inputs`, in their order; nothing for an empty list.
   QCoro::Task<void> vmAddToQueue(InputVideoList inputs) { return queueInputs(std::move(inputs)); }
-  QCoro::Task<void> queueInputs(InputList inputs) override;
-
-  QString inputFolderValue() const override { return QStringLiteral("Same as first input"); }
 
   // The six tool-wide values: the first input's record, else `defaults`.
   VideoMergerOptions resolve(const InputVideo& first) const;
   // The one task of a merge (throws QueueRefused for choices ffmpeg cannot take).
-  PlannedTask planMerge(const InputVideoList& inputs) const;
+  PlannedTask planMerge(const InputVideoList& inputs) const override;
 
   // "copy": the size of the widest input (the earlier one on a tie); else the preset's size.
   static QSizeF frameSizeOf(const InputVideoList& inputs, const QString& resolution);
@@ -60,7 +57,4 @@ class VideoMergerTasks : public OptionsToolTasks<InputVideo, VideoMergerOptions>
   // make the concat duplicate frames without end): the highest rate among the inputs, 30
   // when none is known.
   static QString commonFrameRate(const InputVideoList& inputs);
-
- protected:
-  PlannedTask plan(const std::shared_ptr<InputVideo>& input) const override { return planMerge({input}); }
 };
