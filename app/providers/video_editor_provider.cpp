@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include "models/app_database.h"
@@ -56,7 +57,11 @@ VideoEditorProvider::VideoEditorProvider(std::optional<VideoEditorOptions> docum
     notify({kTimeline, kVideo, kButtonBar, kEditor});
     return;
   }
-  runUnawaited(init(std::move(*document)));
+  // The playground is known by its id at once; the rest comes with init().
+  id = document->id;
+  // Started from the event loop: the page over this state is made and shown first, so the views
+  // exist when the players open (a player opened without one never draws).
+  QTimer::singleShot(0, this, [this, stored = std::move(*document)]() mutable { runUnawaited(init(std::move(stored))); });
 }
 
 VideoEditorProvider::~VideoEditorProvider() { dispose(); }

@@ -62,7 +62,8 @@ class VideoEditorProvider : public QObject {
   static constexpr std::chrono::milliseconds kTick{16};
   static constexpr double kPreviewWidth = 360;
 
-  // Without a document the editor is ready at once; with one it starts init() unawaited.
+  // Without a document the editor is ready at once; with one it starts init() unawaited from the
+  // event loop.
   VideoEditorProvider(std::optional<VideoEditorOptions> document, VideoEditorServices services,
                       QObject* parent = nullptr);
   ~VideoEditorProvider() override;

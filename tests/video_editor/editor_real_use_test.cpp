@@ -19,9 +19,13 @@
 #include "engine/engine_test_host.h"
 #include "providers/task_provider.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/all_clip_widgets.h"
+#include "screens/video_editor/buttons_bar.h"
+#include "screens/video_editor/clip_widget.h"
 #include "screens/video_editor/confirm_dialog.h"
 #include "screens/video_editor/export_button.h"
 #include "screens/video_editor/nav_bar.h"
+#include "screens/video_editor/playground_timeline.h"
 #include "screens/video_editor/playgrounds_list_controller.h"
 #include "screens/video_editor/register_video_editor.h"
 #include "screens/video_editor/video_editor.h"
@@ -34,6 +38,7 @@
 #include "video_editor/editor_test_support.h"
 #include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
+#include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
 #include "widgets/my_text_field.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
@@ -151,6 +156,26 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   EXPECT_EQ(page->editor().totalDuration, 3s);
 
   page->navBar()->ratioMenu()->select(QStringLiteral("16:9"));
+
+  // Cut the wide clip at 1 s (Ctrl+B) and delete its second half (Delete); then press the square
+  // clip's box and switch its crop on from the tool bar.
+  VideoEditorProvider& state = page->editor();
+  awaitTask(state.seek(1s));
+  QTest::keyClick(page->shortcutHolder(), Qt::Key_B, Qt::ControlModifier);
+  ASSERT_EQ(state.clipsManager.size(), 3);
+  QTest::keyClick(page->shortcutHolder(), Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2 && state.totalDuration == 2s; }, 5000));
+  auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000));
+  PlaygroundUi::ClipWidget* squareBox = row->boxes().at(1);
+  QTest::mouseClick(squareBox, Qt::LeftButton, Qt::NoModifier, squareBox->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }, 5000));
+  HoverIconButton* crop = page->findChild<PlaygroundUi::ButtonsBar*>()->button(QStringLiteral("Enable/Disable Crop"));
+  ASSERT_NE(crop, nullptr);
+  QTest::mouseClick(crop, Qt::LeftButton);
+  ASSERT_TRUE(state.clipsManager.at(1).cropSize.has_value());
+  EXPECT_EQ(*state.clipsManager.at(1).cropSize, QSizeF(320, 180));
+
   const QString id = page->editor().id;
   page->openExportDialog();
   ASSERT_NE(page->exportDialog(), nullptr);
@@ -183,7 +208,7 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   }
   EXPECT_EQ(video, 1);
   EXPECT_EQ(audio, 1);
-  EXPECT_NEAR(facts["format"].toObject()["duration"].toString().toDouble(), 3.0, 0.2);
+  EXPECT_NEAR(facts["format"].toObject()["duration"].toString().toDouble(), 2.0, 0.2);
   std::cout << "[real use] " << made.first().toStdString() << ": "
             << facts["format"].toObject()["duration"].toString().toStdString() << " s" << std::endl;
 
@@ -204,7 +229,9 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   EXPECT_EQ(again->editor().fileName, "two sizes");
   EXPECT_EQ(again->editor().aspectRatioName, "16:9");
   EXPECT_EQ(again->editor().clipsManager.at(1).videoFilePath, square);
-  EXPECT_EQ(again->editor().totalDuration, 3s);
+  EXPECT_EQ(again->editor().totalDuration, 2s);
+  ASSERT_TRUE(again->editor().clipsManager.at(1).cropSize.has_value());
+  EXPECT_EQ(*again->editor().clipsManager.at(1).cropSize, QSizeF(320, 180));
   EXPECT_EQ(again->navBar()->ratioMenu()->faceText(), "16:9");
 
   // Close saves and returns to the page at the normal size.
