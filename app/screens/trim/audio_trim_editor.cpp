@@ -21,7 +21,7 @@
 
 namespace {
 
-HoverIconButton* barButton(Icon icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent) {
+HoverIconButton* audioBarButton(Icon icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent) {
   HoverIconButton::Options options;
   options.icon = icon;
   options.onTap = std::move(onTap);
@@ -36,7 +36,7 @@ HoverIconButton* barButton(Icon icon, const QString& tooltip, std::function<void
   return button;
 }
 
-ThemedColor glyphColor(bool playing) {
+ThemedColor audioGlyphColor(bool playing) {
   if (playing) return [](const Fh& set) { return set.secondaryText; };
   return [](const Fh& set) { return set.text; };
 }
@@ -151,14 +151,14 @@ AudioTrimEditor::AudioTrimEditor(OnTrimmed onTrimmed, AudioTrimProvider* provide
   _readout = new TrimParts::TimeReadout(_provider, bar);
   row->addWidget(_readout);
   row->addStretch(1);
-  _rewind = barButton(StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }, bar);
-  _play = barButton(Icon::code(59791), QStringLiteral("Play/Pause (Space)"), [this] { _provider->togglePlay(); }, bar);
-  _skip = barButton(StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }, bar);
+  _rewind = audioBarButton(StockIcon::replay5, QStringLiteral("rewind 5 seconds (←)"), [this] { _provider->rewind(); }, bar);
+  _play = audioBarButton(Icon::code(59791), QStringLiteral("Play/Pause (Space)"), [this] { _provider->togglePlay(); }, bar);
+  _skip = audioBarButton(StockIcon::forward5, QStringLiteral("skip 5 seconds (→)"), [this] { _provider->skip(); }, bar);
   row->addWidget(_rewind);
   row->addWidget(_play);
   row->addWidget(_skip);
   row->addStretch(1);
-  _marker = barButton(Icon::code(62975), QStringLiteral("Add Marker (M)"),
+  _marker = audioBarButton(Icon::code(62975), QStringLiteral("Add Marker (M)"),
                       [this] { _provider->addMarker(_provider->position()); }, bar);
   row->addWidget(_marker);
   _zoom = new ZoomSlider(_provider->timeline(), bar);
@@ -207,7 +207,7 @@ void AudioTrimEditor::rebuild() {
   }
   const bool playing = _provider->isPlaying();
   _play->setIcon(Icon::code(playing ? 59596 : 59791));
-  for (HoverIconButton* button : {_rewind, _skip, _marker}) button->setIconColor(glyphColor(playing));
+  for (HoverIconButton* button : {_rewind, _skip, _marker}) button->setIconColor(audioGlyphColor(playing));
   _provider->setViewWidth(window() ? window()->width() : width());
   _readout->update();
   _timeline->refresh();

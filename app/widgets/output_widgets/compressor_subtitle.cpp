@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr QRgb kSmallerColor = 0xFF1D9965;
-constexpr QRgb kLargerColor = 0xFFF44336;
+constexpr QRgb kCompressorSmallerColor = 0xFF1D9965;
+constexpr QRgb kCompressorLargerColor = 0xFFF44336;
 
 double sizeChange(qint64 inputSize, qint64 outputSize) {
   return static_cast<double>(inputSize - outputSize) / static_cast<double>(inputSize) * 100.0;
@@ -81,8 +81,8 @@ QString CompressorSubtitle::sizeChangeText(qint64 inputSize, qint64 outputSize) 
 
 QColor CompressorSubtitle::sizeChangeColor(qint64 inputSize, qint64 outputSize) {
   const double x = sizeChange(inputSize, outputSize);
-  if (x < 0) return QColor::fromRgba(kLargerColor);
-  return withOpacity(QColor::fromRgba(kSmallerColor), 0.8);
+  if (x < 0) return QColor::fromRgba(kCompressorLargerColor);
+  return withOpacity(QColor::fromRgba(kCompressorSmallerColor), 0.8);
 }
 
 CompressorSubtitle::CompressorSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent) : QWidget(parent) {

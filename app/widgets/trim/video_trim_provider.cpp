@@ -25,7 +25,7 @@ TimelineConfig videoTrimConfig(std::function<double()> lowerBound) {
 }
 
 // A seek of a player that may be released meanwhile: that failure is no error.
-QCoro::Task<void> quietly(QCoro::Task<void> seek) {
+QCoro::Task<void> seekQuietly(QCoro::Task<void> seek) {
   try {
     co_await std::move(seek);
   } catch (const PlayerError&) {
@@ -158,7 +158,7 @@ bool VideoTrimProvider::handleKey(int key, bool autoRepeat) {
 }
 
 void VideoTrimProvider::seekPlayer(Duration time) {
-  if (_player && !_isLoading && !_failure) runUnawaited(quietly(_player->seekTo(time)));
+  if (_player && !_isLoading && !_failure) runUnawaited(seekQuietly(_player->seekTo(time)));
 }
 
 void VideoTrimProvider::dispose() {
