@@ -26,9 +26,9 @@ double sizeChange(qint64 inputSize, qint64 outputSize) {
 }
 
 // The size-change badge: white 12-point text on its colour.
-class SizeChangeBadge : public TextLabel {
+class CompressorSizeBadge : public TextLabel {
  public:
-  SizeChangeBadge(const QString& text, QColor fill, QWidget* parent)
+  CompressorSizeBadge(const QString& text, QColor fill, QWidget* parent)
       : TextLabel(text, TextStyle{12, 400, 0, std::nullopt}, [](const Fh&) { return QColor(Qt::white); }, parent),
         _fill(fill) {
     setInset(QMargins(6, 1, 6, 1));
@@ -110,7 +110,7 @@ CompressorSubtitle::CompressorSubtitle(const OutputFile& outputFile, bool pendin
     if (!pending) {
       const qint64 in = outputFile.inputInfo.fileSize();
       const qint64 out = outputFile.outputInfo ? outputFile.outputInfo->fileSize() : 0;
-      second->addWidget(new SizeChangeBadge(sizeChangeText(in, out), sizeChangeColor(in, out), this));
+      second->addWidget(new CompressorSizeBadge(sizeChangeText(in, out), sizeChangeColor(in, out), this));
     }
   }
   for (QWidget* view : getTimeAndDate(outputFile.timeTook, this, pending)) second->addWidget(view);
