@@ -25,7 +25,7 @@ namespace {
 // How long teardown waits for killed processes to be reaped.
 constexpr qint64 kShutdownWaitMs = 5000;
 
-std::int64_t wholeMillis(std::chrono::microseconds d) {
+std::int64_t wholeMillisOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
@@ -161,8 +161,8 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   _send(TaskStatusMessage::running(task.id));
   _progress = Progress{};
   for (const RunTaskArgs& command : task.commands) {
-    _progress.totalMs += wholeMillis(command.duration);
-    _progress.expectedMs[command.argId] = wholeMillis(command.duration);
+    _progress.totalMs += wholeMillisOf(command.duration);
+    _progress.expectedMs[command.argId] = wholeMillisOf(command.duration);
   }
   // Taken now: a cancel or a queue change must not make the loop lose the partial output.
   const QString outputPath = task.outputPath;

@@ -33,7 +33,7 @@ bool installReportScheduled = false;
 bool uploadRunning = false;
 bool uploadAgain = false;
 
-std::string text(const QString& value) { return value.toStdString(); }
+std::string analyticsText(const QString& value) { return value.toStdString(); }
 
 Json textOrNull(const std::optional<QString>& value) {
   if (!value) return nullptr;
@@ -76,18 +76,18 @@ Json Analytics::mediaSummary(const MediaInformation& info) {
   Json map = Json::object();
   map["fileSize"] = info.fileSize();
   map["duration"] = std::chrono::duration_cast<std::chrono::milliseconds>(info.duration()).count();
-  map["format"] = text(info.fileFormatInfo.format_name);
-  map["fileExtension"] = text(info.fileExtension());
+  map["format"] = analyticsText(info.fileFormatInfo.format_name);
+  map["fileExtension"] = analyticsText(info.fileExtension());
   map["resolution"] = textOrNull(info.resolution());
   map["sampleRate"] = intOrNull(info.sampleRate());
   map["bitrate"] = intOrNull(info.bitrate());
   int i = 0;
   for (const auto& [position, stream] : info.videoStreams) {
     Json entry = Json::object();
-    entry["codec"] = text(stream.codec_name);
-    entry["codecLongName"] = text(stream.codec_long_name);
+    entry["codec"] = analyticsText(stream.codec_name);
+    entry["codecLongName"] = analyticsText(stream.codec_long_name);
     entry["frameRate"] = textOrNull(stream.r_frame_rate);
-    entry["codecType"] = text(stream.codec_type);
+    entry["codecType"] = analyticsText(stream.codec_type);
     entry["width"] = stream.width;
     entry["height"] = stream.height;
     map["video_" + std::to_string(i++)] = std::move(entry);
@@ -95,17 +95,17 @@ Json Analytics::mediaSummary(const MediaInformation& info) {
   i = 0;
   for (const auto& [position, stream] : info.audioStreams) {
     Json entry = Json::object();
-    entry["codec"] = text(stream.codec_name);
+    entry["codec"] = analyticsText(stream.codec_name);
     entry["bitrate"] = std::to_string(wholeOrZero(stream.bit_rate) / 1000) + " kbps";
     entry["channels"] = intOrNull(stream.channels);
-    entry["sampleRate"] = text(stream.sample_rate);
+    entry["sampleRate"] = analyticsText(stream.sample_rate);
     entry["language"] = languageOf(stream.tags);
     map["audio_" + std::to_string(i++)] = std::move(entry);
   }
   i = 0;
   for (const auto& [position, stream] : info.subtitleStreams) {
     Json entry = Json::object();
-    entry["codec"] = text(stream.codec_name);
+    entry["codec"] = analyticsText(stream.codec_name);
     entry["language"] = languageOf(stream.tags);
     map["subtitle_" + std::to_string(i++)] = std::move(entry);
   }
@@ -128,7 +128,7 @@ Json Analytics::toJson() {
   map["inputFileData"] = _inputFileData;
   map["outputFileData"] = _outputFileData;
   map["options"] = _options;
-  map["taskFrom"] = text(taskFromSentence(_taskFrom));
+  map["taskFrom"] = analyticsText(taskFromSentence(_taskFrom));
   if (_timeTaken) {
     map["timeTaken"] = std::chrono::duration_cast<std::chrono::milliseconds>(*_timeTaken).count();
   } else {

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 const QString kSomethingWentWrong = QStringLiteral("Something went wrong");
 
-bool alive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
+bool holderAlive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
 
 QString gathering(qsizetype count) {
   return QStringLiteral("Gathering metadata of ") + QString::number(count) + QStringLiteral(" file(s)");
@@ -178,7 +178,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     std::vector<QCoro::Task<void>> lanes;
     for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_probeLane(batch));
     for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
-    if (!alive(self)) {
+    if (!holderAlive(self)) {
       card->close();
       co_return;
     }
@@ -214,7 +214,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     }
     co_await pauseFor(500ms);
     card->close();
-    if (!alive(self)) co_return;
+    if (!holderAlive(self)) co_return;
     if (unreadable > 0) {
       shown->showErrorMessage(view.data(), QString::number(unreadable) + QStringLiteral(" file(s) couldn't be loaded."));
     }
@@ -226,7 +226,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     shown->showErrorMessage(view.data(), kSomethingWentWrong);
     ErrorCatcher::instance().reportException(std::current_exception());
   }
-  if (!alive(self)) co_return;
+  if (!holderAlive(self)) co_return;
   if (kind == InputKind::video) runUnawaited(loadThumbnails(page));
   if (kind == InputKind::audio) runUnawaited(loadCovers(page));
 }
@@ -257,7 +257,7 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
     }
     result.done = true;
     batch->results[static_cast<size_t>(index)] = std::move(result);
-    if (!alive(self)) {
+    if (!holderAlive(self)) {
       batch->stopped = true;
       co_return;
     }
@@ -327,7 +327,7 @@ QCoro::Task<void> InputFiles::_thumbnailLane(std::shared_ptr<PictureBatch> batch
       batch->stopped = true;
       co_return;
     }
-    if (!alive(self)) {
+    if (!holderAlive(self)) {
       batch->stopped = true;
       co_return;
     }
@@ -365,13 +365,13 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
       QCoro::Task<bool> copying = worker().generatetAlbumCover(input->path, picture);
       copied = co_await std::move(copying);
     } catch (...) {
-      if (!alive(self)) {
+      if (!holderAlive(self)) {
         batch->stopped = true;
         co_return;
       }
       continue;  // one file's cover is not worth stopping the others
     }
-    if (!alive(self)) {
+    if (!holderAlive(self)) {
       batch->stopped = true;
       co_return;
     }

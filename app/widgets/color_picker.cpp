@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr QRgb kThumbRing = 0x1F000000;
-constexpr double kThumbRadius = 8;
+constexpr QRgb kPickerThumbRing = 0x1F000000;
+constexpr double kPickerThumbRadius = 8;
 
 }  // namespace
 
@@ -37,11 +37,11 @@ class ColorShadeArea : public QWidget {
     p.fillRect(r, vertical);
     const QPointF thumb(r.width() * _picker->colorSaturation(), r.height() * (1 - _picker->colorValue()));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgba(kThumbRing), 3));
-    p.drawEllipse(thumb, kThumbRadius, kThumbRadius);
+    p.setPen(QPen(QColor::fromRgba(kPickerThumbRing), 3));
+    p.drawEllipse(thumb, kPickerThumbRadius, kPickerThumbRadius);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawEllipse(thumb, kThumbRadius, kThumbRadius);
+    p.drawEllipse(thumb, kPickerThumbRadius, kPickerThumbRadius);
   }
 
   void mousePressEvent(QMouseEvent* event) override {

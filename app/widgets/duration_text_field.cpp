@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kRadius = 8;
+constexpr double kDurationRadius = 8;
 
 }  // namespace
 
@@ -150,5 +150,5 @@ void DurationTextField::paintEvent(QPaintEvent*) {
   const QRectF line = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
   p.setPen(QPen(QColor::fromRgba(kAccentColor), width));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(line, kRadius - width / 2, kRadius - width / 2);
+  p.drawRoundedRect(line, kDurationRadius - width / 2, kDurationRadius - width / 2);
 }

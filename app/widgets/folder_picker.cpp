@@ -4,7 +4,7 @@
 
 namespace {
 
-std::function<std::optional<QString>(QWidget*)>& testPicker() {
+std::function<std::optional<QString>(QWidget*)>& testFolderPicker() {
   static std::function<std::optional<QString>(QWidget*)> picker;
   return picker;
 }
@@ -12,12 +12,12 @@ std::function<std::optional<QString>(QWidget*)>& testPicker() {
 }  // namespace
 
 std::optional<QString> pickFolder(QWidget* parent) {
-  if (testPicker()) return testPicker()(parent);
+  if (testFolderPicker()) return testFolderPicker()(parent);
   const QString folder = QFileDialog::getExistingDirectory(parent);
   if (folder.isEmpty()) return std::nullopt;
   return folder;
 }
 
 void setFolderPickerForTesting(std::function<std::optional<QString>(QWidget*)> picker) {
-  testPicker() = std::move(picker);
+  testFolderPicker() = std::move(picker);
 }

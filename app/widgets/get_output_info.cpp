@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kMargin = 24;
-constexpr int kGap = 20;
+constexpr int kInfoMargin = 24;
+constexpr int kInfoGap = 20;
 constexpr int kScrollBarInset = 8;
 
 QWidget* pathBox(const QString& path) {
@@ -86,15 +86,15 @@ GetOutputInfo::GetOutputInfo(const OutputFile& outputFile, QWidget* parent) : QW
   scroll->viewport()->setAutoFillBackground(false);
   auto* outer = new QVBoxLayout(this);
   // The scroll bar stays clear of the card's rounded corners.
-  outer->setContentsMargins(0, kMargin, kScrollBarInset, kMargin);
+  outer->setContentsMargins(0, kInfoMargin, kScrollBarInset, kInfoMargin);
   outer->addWidget(scroll);
 
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(content);
-  row->setContentsMargins(kMargin, 0, kMargin - kScrollBarInset, 0);
-  row->setSpacing(kGap);
-  const int columnWidth = (kSize - scroll->verticalScrollBar()->sizeHint().width() - 2 * kMargin - kGap) / 2;
+  row->setContentsMargins(kInfoMargin, 0, kInfoMargin - kScrollBarInset, 0);
+  row->setSpacing(kInfoGap);
+  const int columnWidth = (kSize - scroll->verticalScrollBar()->sizeHint().width() - 2 * kInfoMargin - kInfoGap) / 2;
 
 
   _input = new QWidget;

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kPageRed = 0xFFF44336;
 
 // The 1-point line under the option rows, in the border colour.
 class OptionsDivider : public QWidget {
@@ -330,7 +330,7 @@ QWidget* InputToolPageOf<Input>::buildTrimRange(const File& input) {
   close.height = 16;
   close.width = 16;
   close.backgroundColor = ThemedColor(QColor(Qt::transparent));
-  close.hoverColor = ThemedColor(QColor::fromRgba(kRed));
+  close.hoverColor = ThemedColor(QColor::fromRgba(kPageRed));
   close.iconColor = ThemedColor([](const Fh& set) { return set.secondaryText; });
   close.hoverIconColor = ThemedColor(QColor(Qt::white));
   close.onTap = [self = QPointer<InputToolPageOf>(this), state, weak] {

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr QSize kPanelSize{200, 250};
-constexpr double kRadius = 5;
+constexpr double kIrPickerRadius = 5;
 
 }  // namespace
 
@@ -73,10 +73,10 @@ void IRColorPicker::paintEvent(QPaintEvent*) {
   const Fh& set = ThemeProvider::of(this);
   p.setPen(QPen(set.border, 1));
   p.setBrush(set.surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kIrPickerRadius, kIrPickerRadius);
   p.setPen(Qt::NoPen);
   p.setBrush(_value);
-  p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 1, kRadius - 1);
+  p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kIrPickerRadius - 1, kIrPickerRadius - 1);
 }
 
 void IRColorPicker::mousePressEvent(QMouseEvent* event) {
@@ -131,5 +131,5 @@ void IRColorPickerPanel::paintEvent(QPaintEvent*) {
   const Fh& set = ThemeProvider::of(this);
   p.setPen(QPen(set.border, 0.5));
   p.setBrush(set.surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kRadius, kRadius);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kIrPickerRadius, kIrPickerRadius);
 }

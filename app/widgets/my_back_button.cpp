@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr double kIconSize = 12;
-constexpr double kGap = 6;
-const TextStyle kLabelStyle{14, 400, 0, std::nullopt};
+constexpr double kBackIconSize = 12;
+constexpr double kBackGap = 6;
+const TextStyle kBackLabelStyle{14, 400, 0, std::nullopt};
 
 }  // namespace
 
 MyBackButton::MyBackButton(std::optional<QString> label, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), _label(label.value_or(QStringLiteral("Home"))), _onTap(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
-  setFont(kLabelStyle.font());
+  setFont(kBackLabelStyle.font());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -33,18 +33,18 @@ QColor MyBackButton::color() const {
 
 QSize MyBackButton::sizeHint() const {
   const QFontMetricsF metrics(font());
-  const double width = kIconSize + kGap + metrics.horizontalAdvance(_label);
-  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(kIconSize, metrics.height()))));
+  const double width = kBackIconSize + kBackGap + metrics.horizontalAdvance(_label);
+  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(kBackIconSize, metrics.height()))));
 }
 
 void MyBackButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor c = color();
-  IconFont::paint(p, QRectF(0, 0, kIconSize, height()), StockIcon::backArrow, kIconSize, c);
+  IconFont::paint(p, QRectF(0, 0, kBackIconSize, height()), StockIcon::backArrow, kBackIconSize, c);
   p.setFont(font());
   p.setPen(c);
-  p.drawText(QRectF(kIconSize + kGap, 0, width() - kIconSize - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(kBackIconSize + kBackGap, 0, width() - kBackIconSize - kBackGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
              _label);
 }
 

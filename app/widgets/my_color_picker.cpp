@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kSwatchPadding = 2;
-constexpr double kRadius = 5;
+constexpr double kPickerRadius = 5;
 // The margin a floating panel keeps from the window's edges (as the popup menu does).
 constexpr int kWindowMargin = 8;
 
@@ -51,11 +51,11 @@ class ColorSwatch : public QWidget {
     const QRectF outer = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     p.setPen(QPen(set.border, 0.5));
     p.setBrush(set.surface);
-    p.drawRoundedRect(outer, kRadius, kRadius);
+    p.drawRoundedRect(outer, kPickerRadius, kPickerRadius);
     const QRectF box(QPointF(kSwatchPadding, kSwatchPadding), QSizeF(inner()));
     p.setPen(Qt::NoPen);
     p.setBrush(swatchColor(_value, set));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    p.drawRoundedRect(box, kPickerRadius, kPickerRadius);
     if (_value == QLatin1String("blur")) {
       p.setFont(font());
       p.setPen(set.text);
@@ -203,5 +203,5 @@ void ColorPanel::paintEvent(QPaintEvent*) {
   const Fh& set = ThemeProvider::of(this);
   p.setPen(QPen(set.border, 0.5));
   p.setBrush(set.border);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kRadius, kRadius);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kPickerRadius, kPickerRadius);
 }

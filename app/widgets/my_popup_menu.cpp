@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kListPadding = 6;
-constexpr double kBackdropSigma = 40;
+constexpr double kMenuBackdropSigma = 40;
 constexpr double kClipRadius = 12;
 
 double interval(double t, double begin, double end) {
@@ -253,10 +253,10 @@ OverlayLayer* openMenu(QWidget* context, QVariant initialValue, QList<MyPopupMen
 
   // What the menu covers, blurred (sigma 40, edges clamped), cut to the menu's place.
   const QRect menuRect = place(window->size());
-  const int margin = static_cast<int>(3 * kBackdropSigma);
+  const int margin = static_cast<int>(3 * kMenuBackdropSigma);
   const QRect area = menuRect.adjusted(-margin, -margin, margin, margin).intersected(window->rect());
   if (!area.isEmpty()) {
-    const QImage blurred = gaussianBlur(window->grab(area).toImage(), kBackdropSigma);
+    const QImage blurred = gaussianBlur(window->grab(area).toImage(), kMenuBackdropSigma);
     const qreal dpr = blurred.devicePixelRatio();
     QImage backdrop = blurred.copy(QRect((menuRect.topLeft() - area.topLeft()) * dpr, menuRect.size() * dpr));
     backdrop.setDevicePixelRatio(dpr);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kIconSize = 24;
+constexpr double kMenuIconSize = 24;
 
 }  // namespace
 
@@ -36,8 +36,8 @@ MyPopupMenuButton::MyPopupMenuButton(Options options, QWidget* parent)
 QSize MyPopupMenuButton::sizeHint() const {
   if (_options.child) return _options.child->sizeHint();
   const QMargins& pad = _options.iconPadding;
-  return QSize(static_cast<int>(kIconSize) + pad.left() + pad.right(),
-               static_cast<int>(kIconSize) + pad.top() + pad.bottom());
+  return QSize(static_cast<int>(kMenuIconSize) + pad.left() + pad.right(),
+               static_cast<int>(kMenuIconSize) + pad.top() + pad.bottom());
 }
 
 void MyPopupMenuButton::paintEvent(QPaintEvent*) {
@@ -45,7 +45,7 @@ void MyPopupMenuButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const Icon icon = _options.icon.value_or(StockIcon::moreHoriz);
-  IconFont::paint(p, QRectF(rect()).marginsRemoved(QMarginsF(_options.iconPadding)), icon, kIconSize,
+  IconFont::paint(p, QRectF(rect()).marginsRemoved(QMarginsF(_options.iconPadding)), icon, kMenuIconSize,
                   ThemeProvider::of(this).text);
 }
 

@@ -28,7 +28,7 @@ double fadeOutBy(double progress, double by) { return 1 - easeOut(progress / by)
 // Opacity 0 to 1 over progress `from`..1.
 double fadeInFrom(double progress, double from) { return easeIn((progress - from) / (1 - from)); }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
+QColor mixColors(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
                           static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
                           static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
@@ -103,7 +103,7 @@ void NavigationBarCrossFade::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const double t = std::clamp(_progress, 0.0, 1.0);
   const int height = static_cast<int>(_bottom.height + (_top.height - _bottom.height) * t);
-  p.fillRect(QRect(0, 0, width(), height), mix(_bottom.background, _top.background, t));
+  p.fillRect(QRect(0, 0, width(), height), mixColors(_bottom.background, _top.background, t));
   const Opacities o = opacitiesAt(t, _bottom.showsLargeTitle, _top.showsLargeTitle);
   const auto draw = [&](const QImage& image, const QRect& rect, double opacity) {
     if (image.isNull() || opacity <= 0) return;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kRadius = 8;
+constexpr double kNumberRadius = 8;
 // A mouse drag starts once the pointer has moved this far sideways.
 constexpr double kDragSlop = 1;
 
@@ -202,10 +202,10 @@ void NumaricTextField::paintEvent(QPaintEvent*) {
   const bool focused = _editor->hasFocus();
   const double width = focused ? 1.5 : 1;
   QPainterPath fill;
-  fill.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  fill.addRoundedRect(QRectF(rect()), kNumberRadius, kNumberRadius);
   p.fillPath(fill, set.surface);
   const QRectF line = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
   p.setPen(QPen(focused ? QColor::fromRgba(kAccentColor) : set.border, width));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(line, kRadius - width / 2, kRadius - width / 2);
+  p.drawRoundedRect(line, kNumberRadius - width / 2, kNumberRadius - width / 2);
 }

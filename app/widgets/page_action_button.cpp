@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double kIconSize = 20;
-constexpr double kGap = 6;
+constexpr double kActionIconSize = 20;
+constexpr double kActionGap = 6;
 constexpr double kPadX = 14;
 constexpr double kPadY = 8;
 
@@ -50,8 +50,8 @@ QColor PageActionButton::contentColor() const {
 
 QSize PageActionButton::sizeHint() const {
   const QFontMetricsF metrics(labelStyle().font());
-  const double width = kPadX * 2 + kIconSize + kGap + metrics.horizontalAdvance(_label);
-  const double height = kPadY * 2 + std::max(kIconSize, labelStyle().lineHeight());
+  const double width = kPadX * 2 + kActionIconSize + kActionGap + metrics.horizontalAdvance(_label);
+  const double height = kPadY * 2 + std::max(kActionIconSize, labelStyle().lineHeight());
   return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
@@ -61,11 +61,11 @@ void PageActionButton::paintEvent(QPaintEvent*) {
   const QRectF box(rect());
   p.fillPath(SquircleBorder::getPath(RRect{box, BorderRadius::circular(6)}), fillColor());
   const QColor content = contentColor();
-  IconFont::paint(p, QRectF(kPadX, (box.height() - kIconSize) / 2, kIconSize, kIconSize), Icon::code(57649),
-                  kIconSize, content);
+  IconFont::paint(p, QRectF(kPadX, (box.height() - kActionIconSize) / 2, kActionIconSize, kActionIconSize), Icon::code(57649),
+                  kActionIconSize, content);
   p.setFont(labelStyle().font());
   p.setPen(content);
-  p.drawText(QRectF(kPadX + kIconSize + kGap, 0, box.width() - kPadX * 2 - kIconSize - kGap + 1, box.height()),
+  p.drawText(QRectF(kPadX + kActionIconSize + kActionGap, 0, box.width() - kPadX * 2 - kActionIconSize - kActionGap + 1, box.height()),
              Qt::AlignLeft | Qt::AlignVCenter, _label);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-QPainterPath cardPath(const QRectF& card) {
+QPainterPath toastPath(const QRectF& card) {
   return SquircleBorder::getPath(RRect{card, BorderRadius::circular(40)});
 }
 
@@ -49,7 +49,7 @@ Toast::Toast(const QString& message, QColor color, QWidget* parent)
   {
     QPainter sp(&shadow);
     sp.setRenderHint(QPainter::Antialiasing);
-    sp.fillPath(cardPath(card.adjusted(-1, -1, 1, 1).translated(0, 2)), withOpacity(color, 0.4));
+    sp.fillPath(toastPath(card.adjusted(-1, -1, 1, 1).translated(0, 2)), withOpacity(color, 0.4));
   }
   // A blur radius of 3 is a standard deviation of 3 x 0.57735 + 0.5.
   _shadow = gaussianBlur(shadow, 3 * 0.57735 + 0.5);
@@ -63,7 +63,7 @@ void Toast::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.drawImage(0, 0, _shadow);
-  p.fillPath(cardPath(cardRect()), _color);
+  p.fillPath(toastPath(cardRect()), _color);
 }
 
 OverlayHandle showErrorMessage(QWidget* context, const QString& message, QColor color) {

@@ -27,13 +27,13 @@ using audio_test::probedInput;
 using audio_test::spin;
 using audio_test::waitUntil;
 
-QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
-const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
+QString waveformGalleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
+const char* waveformSetName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
 class WaveformGallery : public AudioTest {
  protected:
   void SetUp() override {
-    if (galleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+    if (waveformGalleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
     AudioTest::SetUp();
     provider = makeProvider();
     const QString dir = folder("music");
@@ -47,12 +47,12 @@ class WaveformGallery : public AudioTest {
   }
   void TearDown() override {
     provider.reset();
-    if (!galleryDir().isEmpty()) AudioTest::TearDown();
+    if (!waveformGalleryDir().isEmpty()) AudioTest::TearDown();
   }
 
   void save(QWidget* window, const QString& name, const Fh& colours) {
     spin(80);
-    const QString path = QDir(galleryDir()).filePath(name + "_" + setName(colours) + ".png");
+    const QString path = QDir(waveformGalleryDir()).filePath(name + "_" + waveformSetName(colours) + ".png");
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
   }
 
@@ -121,7 +121,7 @@ TEST_F(WaveformGallery, OutputFrames) {
         ASSERT_TRUE(audio_test::runFfmpeg(AudioWaveformTasks::_getFFmpegCommand(*inputs[0], o, video), &log))
             << log.toStdString();
         ASSERT_TRUE(audio_test::runFfmpeg(
-            {"-ss", "0.5", "-i", video, "-frames:v", "1", QDir(galleryDir()).filePath(name + ".png")}, &log))
+            {"-ss", "0.5", "-i", video, "-frames:v", "1", QDir(waveformGalleryDir()).filePath(name + ".png")}, &log))
             << log.toStdString();
       }
     }

@@ -32,7 +32,7 @@ QWidget* column(std::initializer_list<QWidget*> widgets) {
   return w;
 }
 
-QWidget* panel() {
+QWidget* tilesPanel() {
   auto* w = new QWidget;
   w->setObjectName("panel");
   w->setFixedHeight(40);
@@ -116,7 +116,7 @@ TEST_F(TilesTest, StripAppearsByKindAndBuilders) {
   // Audio with a panel but no trailing control: no "Trim" chip.
   InputAudioFileTile::Params audioPanel = audioParams;
   audioPanel.file = audio("/m/b.mp3");
-  audioPanel.optionsPanelBuilder = [](const InputAudioFileTile::File&) { return panel(); };
+  audioPanel.optionsPanelBuilder = [](const InputAudioFileTile::File&) { return tilesPanel(); };
   auto* audioPanelTile = new InputAudioFileTile(audioPanel);
   // Image without a panel builder: no strip, no "Edit".
   InputImageFileTile::Params imageParams;
@@ -145,7 +145,7 @@ TEST_F(TilesTest, PanelOpensOnATapOfTheStripAndClearLinkCallsBack) {
   std::vector<QString> trimmed;
   InputVideoFileTile::Params params;
   params.file = video("/m/a.mp4");
-  params.optionsPanelBuilder = [](const InputVideoFileTile::File&) { return panel(); };
+  params.optionsPanelBuilder = [](const InputVideoFileTile::File&) { return tilesPanel(); };
   params.onOpenTrim = [&](const InputVideoFileTile::File& f) { trimmed.push_back(f->path); };
   params.hasOptions = true;
   params.onClearOptions = [&](const InputVideoFileTile::File& f) { cleared.push_back(f->path); };
@@ -264,7 +264,7 @@ TEST_F(TilesTest, EditedImageShowsItsNewSummaryAfterTheEditorCallsBack) {
   });
   InputImageFileTile::Params params;
   params.file = file;
-  params.optionsPanelBuilder = [](const InputImageFileTile::File&) { return panel(); };
+  params.optionsPanelBuilder = [](const InputImageFileTile::File&) { return tilesPanel(); };
   auto* tile = new InputImageFileTile(params);
   Window window(tile, QSize(600, 200), Fh::darkSet(), &state);
   ASSERT_NE(tile->editSummary(), nullptr);

@@ -9,12 +9,12 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::FakeAudioPlayer;
 
-struct Fixture {
+struct AudioFixture {
   FakeAudioPlayer* player = nullptr;
   bool destroyed = false;
   std::unique_ptr<AudioPlayerController> controller;
 
-  explicit Fixture(std::function<void(FakeAudioPlayer&)> setUp = {}) {
+  explicit AudioFixture(std::function<void(FakeAudioPlayer&)> setUp = {}) {
     auto fake = std::make_unique<FakeAudioPlayer>();
     player = fake.get();
     player->destroyedFlag = &destroyed;
@@ -24,7 +24,7 @@ struct Fixture {
 };
 
 TEST(AudioPlayerController, StartsPlayingAtFullVolumeAndReadsTheDuration) {
-  Fixture f;
+  AudioFixture f;
   test_support::awaitTask(f.controller->start());
   EXPECT_EQ(f.player->calls, (QStringList{"source /m/song.mp3", "volume 1", "resume"}));
   EXPECT_EQ(f.controller->duration(), std::optional<PlayerDuration>(200s));
@@ -32,7 +32,7 @@ TEST(AudioPlayerController, StartsPlayingAtFullVolumeAndReadsTheDuration) {
 }
 
 TEST(AudioPlayerController, TimeTextBeforeAndAfterTheFirstPosition) {
-  Fixture f;
+  AudioFixture f;
   test_support::awaitTask(f.controller->start());
   EXPECT_EQ(f.controller->timeText(), "00:00 / 03:20");
   EXPECT_FALSE(f.controller->sliderShown());
@@ -44,7 +44,7 @@ TEST(AudioPlayerController, TimeTextBeforeAndAfterTheFirstPosition) {
 }
 
 TEST(AudioPlayerController, UnknownDurationReadsDashes) {
-  Fixture f([](FakeAudioPlayer& p) { p.openDuration = std::nullopt; });
+  AudioFixture f([](FakeAudioPlayer& p) { p.openDuration = std::nullopt; });
   test_support::awaitTask(f.controller->start());
   EXPECT_EQ(f.controller->timeText(), "00:00 / --:--");
   EXPECT_EQ(f.controller->sliderMaximum(), 0);
@@ -56,14 +56,14 @@ TEST(AudioPlayerController, SliderSeeksToTheNearestWholeSecond) {
     PlayerDuration target;
   } cases[] = {{59.6, 60s}, {59.4, 59s}, {59.5, 60s}, {0, 0s}, {-3, 0s}, {200, 200s}};
   for (const auto& c : cases) EXPECT_EQ(AudioPlayerController::seekTarget(c.value), c.target) << c.value;
-  Fixture f;
+  AudioFixture f;
   test_support::awaitTask(f.controller->start());
   f.controller->seekFromSlider(59.6);
   EXPECT_EQ(f.player->calls.last(), "seek 60000000");
 }
 
 TEST(AudioPlayerController, CoverClickPausesAndResumesFromTheSamePlace) {
-  Fixture f;
+  AudioFixture f;
   test_support::awaitTask(f.controller->start());
   f.player->setPosition(12s);
   f.controller->togglePlay();
@@ -74,7 +74,7 @@ TEST(AudioPlayerController, CoverClickPausesAndResumesFromTheSamePlace) {
 }
 
 TEST(AudioPlayerController, ClosingStopsAndReleasesThePlayer) {
-  Fixture f;
+  AudioFixture f;
   test_support::awaitTask(f.controller->start());
   f.controller->close();
   EXPECT_TRUE(f.destroyed);
@@ -83,7 +83,7 @@ TEST(AudioPlayerController, ClosingStopsAndReleasesThePlayer) {
 }
 
 TEST(AudioPlayerController, AFailedStartThrowsAndLeavesAMessage) {
-  Fixture f([](FakeAudioPlayer& p) { p.openFailure = QString("File not found!"); });
+  AudioFixture f([](FakeAudioPlayer& p) { p.openFailure = QString("File not found!"); });
   EXPECT_THROW(test_support::awaitTask(f.controller->start()), PlayerError);
   ASSERT_TRUE(f.controller->failure());
   EXPECT_EQ(*f.controller->failure(), "File not found!");

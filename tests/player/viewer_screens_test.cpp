@@ -43,7 +43,7 @@ using test_support::FakeAudioPlayer;
 using test_support::FakeVideoPlayer;
 using test_support::waitUntil;
 
-PlayerStream stream(int index, const QString& language) {
+PlayerStream streamOf(int index, const QString& language) {
   PlayerStream s;
   s.index = index;
   s.metadata.insert("language", language);
@@ -81,7 +81,7 @@ struct VideoScreen {
 };
 
 TEST(VideoPlayerScreen, ShowsAnAudioPickerOfTheStreamsAndNoSubtitlePicker) {
-  VideoScreen v([](FakeVideoPlayer& p) { p.openInfo.audioStreams = {stream(0, "eng"), stream(1, "fra")}; });
+  VideoScreen v([](FakeVideoPlayer& p) { p.openInfo.audioStreams = {streamOf(0, "eng"), streamOf(1, "fra")}; });
   ASSERT_TRUE(waitUntil([&] { return v.screen->audioPicker() != nullptr; }));
   EXPECT_EQ(v.screen->subtitlePicker(), nullptr);
   EXPECT_EQ(v.screen->audioPicker()->faceText(), "ENG");

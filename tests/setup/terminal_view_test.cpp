@@ -48,7 +48,7 @@ QSize cells(const TerminalView& view, int columns, int rows) {
   return QSizeF(view.cellSize().width() * columns, view.cellSize().height() * rows).toSize() + QSize(1, 1);
 }
 
-QByteArray inputOf(TerminalModel& model, const std::function<void()>& action) {
+QByteArray viewInputOf(TerminalModel& model, const std::function<void()>& action) {
   QByteArray bytes;
   auto connection = QObject::connect(&model, &TerminalModel::input, [&](const QByteArray& b) { bytes += b; });
   action();
@@ -119,13 +119,13 @@ TEST(TerminalViewTest, SecondaryClickCopiesTheSelectionOrPastes) {
   EXPECT_EQ(view.selectedText(), "copy me");
 
   QApplication::clipboard()->setText("before");
-  const QByteArray copied = inputOf(model, [&] { QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at(2)); });
+  const QByteArray copied = viewInputOf(model, [&] { QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at(2)); });
   EXPECT_TRUE(copied.isEmpty());
   EXPECT_EQ(QApplication::clipboard()->text(), "copy me");
   EXPECT_FALSE(view.hasSelection());
 
   QApplication::clipboard()->setText("pasted\nline");
-  const QByteArray pasted = inputOf(model, [&] { QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at(2)); });
+  const QByteArray pasted = viewInputOf(model, [&] { QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, at(2)); });
   EXPECT_EQ(pasted, "pasted\rline");
 }
 
@@ -140,7 +140,7 @@ TEST(TerminalViewTest, KeysGoToTheModelTabIncluded) {
   TerminalView& view = *terminal;
   window.show();
   view.setFocus();
-  const QByteArray typed = inputOf(model, [&] {
+  const QByteArray typed = viewInputOf(model, [&] {
     QTest::keyClicks(&view, "ls");
     QTest::keyClick(&view, Qt::Key_Tab);
     QTest::keyClick(&view, Qt::Key_Return);

@@ -34,7 +34,7 @@ using video_test::probe;
 using video_test::VideoTest;
 using video_test::waitUntil;
 
-void dropFiles(QWidget* target, const QStringList& paths) {
+void dropFourToolFiles(QWidget* target, const QStringList& paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
@@ -65,7 +65,7 @@ class FourToolsEndToEnd : public VideoTest {
                         const std::function<void(Page&)>& before = {}) {
     provider->openScreen(screenId);
     PageHost<Page> host(*provider);
-    dropFiles(host.page->page()->dropWrapper(), paths);
+    dropFourToolFiles(host.page->page()->dropWrapper(), paths);
     EXPECT_TRUE(waitUntil([&] { return host.page->inputs().size() == count && feedback->openCards() == 0; }));
     if (before) before(*host.page);
     QTest::mouseClick(host.page->page()->actionButton(), Qt::LeftButton);

@@ -41,15 +41,15 @@ using video_test::spin;
 using video_test::VideoTest;
 using video_test::waitUntil;
 
-QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
-const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
+QString fourToolsGalleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
+const char* fourToolsSetName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
 class FourToolsGallery : public VideoTest {
  protected:
   void SetUp() override {
-    if (galleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+    if (fourToolsGalleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
     VideoTest::SetUp();
-    QDir().mkpath(galleryDir());
+    QDir().mkpath(fourToolsGalleryDir());
     useFakeFfmpeg();
     provider = makeProvider();
     const QString dir = folder("media");
@@ -69,7 +69,7 @@ class FourToolsGallery : public VideoTest {
   }
   void TearDown() override {
     provider.reset();
-    if (!galleryDir().isEmpty()) VideoTest::TearDown();
+    if (!fourToolsGalleryDir().isEmpty()) VideoTest::TearDown();
   }
 
   template <class Page>
@@ -82,7 +82,7 @@ class FourToolsGallery : public VideoTest {
       ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
       host.page->list()->tileAt(1)->setExpanded(true);
       spin(50);
-      const QString path = QDir(galleryDir()).filePath(name + "_" + setName(*set) + ".png");
+      const QString path = QDir(fourToolsGalleryDir()).filePath(name + "_" + fourToolsSetName(*set) + ".png");
       ASSERT_TRUE(host.window->grab().save(path)) << path.toStdString();
     }
   }
@@ -176,7 +176,7 @@ TEST_F(FourToolsGallery, OutputsPageWithOneFinishedTaskOfEach) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading(); }));
     QTest::qWait(300);
-    const QString path = QDir(galleryDir()).filePath(QString("four_tools_outputs_%1.png").arg(setName(*set)));
+    const QString path = QDir(fourToolsGalleryDir()).filePath(QString("four_tools_outputs_%1.png").arg(fourToolsSetName(*set)));
     ASSERT_TRUE(holder.grab().save(path)) << path.toStdString();
   }
 }

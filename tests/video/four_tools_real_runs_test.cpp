@@ -28,9 +28,9 @@ using video_test::probe;
 using video_test::probedInput;
 using video_test::runFfmpeg;
 
-const QSize kClipSize(64, 48);
+const QSize kSmallClipSize(64, 48);
 
-QString clip(const QString& dir, bool withAudio, const QString& name = QString(), QSize size = kClipSize) {
+QString fourToolsClip(const QString& dir, bool withAudio, const QString& name = QString(), QSize size = kSmallClipSize) {
   if (withAudio) return fixtures::videoWithTone(dir, name.isEmpty() ? "tone.mp4" : name, 1.0, size);
   return fixtures::videoOnly(dir, name.isEmpty() ? "silent.mp4" : name, 1.0, size);
 }
@@ -110,7 +110,7 @@ class ChangeSpeedRealRun : public ::testing::TestWithParam<SpeedRow> {};
 TEST_P(ChangeSpeedRealRun, OutputLastsTheLengthOverTheFactor) {
   const SpeedRow row = GetParam();
   QTemporaryDir dir;
-  const QString source = clip(dir.path(), row.withAudio);
+  const QString source = fourToolsClip(dir.path(), row.withAudio);
   ASSERT_FALSE(source.isEmpty());
   auto input = probedInput(source);
   const QString out = dir.filePath("out.mp4");
@@ -122,7 +122,7 @@ TEST_P(ChangeSpeedRealRun, OutputLastsTheLengthOverTheFactor) {
   EXPECT_NEAR(made.fileFormatInfo.duration.value_or("0").toDouble(), expected, 0.15 + expected * 0.05);
   EXPECT_EQ(made.videoCount(), 1);
   EXPECT_EQ(made.audioCount(), row.withAudio ? 1 : 0);
-  EXPECT_EQ(outputFacts(out).size, kClipSize);
+  EXPECT_EQ(outputFacts(out).size, kSmallClipSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySpeed, ChangeSpeedRealRun, ::testing::ValuesIn(speedRows()),
@@ -152,7 +152,7 @@ TEST(ChangeSpeedRealRunMore, TwoTracksBothRetimedAndSubtitlesKeptOnlyAtOneX) {
 
 TEST(ChangeSpeedRealRunMore, OddFrameInto3gpPlaysWithTheNamedEncoder) {
   QTemporaryDir dir;
-  auto odd = probedInput(clip(dir.path(), true, "odd.avi", QSize(65, 49)));
+  auto odd = probedInput(fourToolsClip(dir.path(), true, "odd.avi", QSize(65, 49)));
   for (const QString& extension : {QString("3gp"), QString("wmv")}) {
     SCOPED_TRACE(extension.toStdString());
     const QString out = dir.filePath("odd." + extension);
@@ -173,7 +173,7 @@ class AudioExtractorRealRun : public ::testing::TestWithParam<const char*> {};
 TEST_P(AudioExtractorRealRun, OneAudioStreamOfTheFormatsCodec) {
   const QString format = GetParam();
   QTemporaryDir dir;
-  const QString source = clip(dir.path(), true, "clip.mov");
+  const QString source = fourToolsClip(dir.path(), true, "clip.mov");
   ASSERT_FALSE(source.isEmpty());
   auto input = probedInput(source);
   input->audioExtractorOptions.format = format;
@@ -236,7 +236,7 @@ TEST_P(FlipRotateRealRun, PictureTurnsAndStreamsStay) {
   QTemporaryDir dir;
   // An odd frame comes in an AVI: its MPEG-4 encoder takes odd sides, H.264 in 4:2:0 does not.
   const bool odd = row.size.width() % 2 != 0;
-  const QString source = clip(dir.path(), true, odd ? "clip.avi" : "clip.mp4", row.size);
+  const QString source = fourToolsClip(dir.path(), true, odd ? "clip.avi" : "clip.mp4", row.size);
   ASSERT_FALSE(source.isEmpty());
   auto input = probedInput(source);
   const QString out = dir.filePath("out." + row.extension);
@@ -258,9 +258,9 @@ TEST_P(FlipRotateRealRun, PictureTurnsAndStreamsStay) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, FlipRotateRealRun,
-    ::testing::Values(FlipRow{false, false, 0, "mp4", kClipSize}, FlipRow{true, false, 0, "mp4", kClipSize},
-                      FlipRow{false, true, 90, "mkv", kClipSize}, FlipRow{true, true, 180, "mov", kClipSize},
-                      FlipRow{false, false, 270, "webm", kClipSize}, FlipRow{false, false, 90, "3gp", QSize(65, 49)},
+    ::testing::Values(FlipRow{false, false, 0, "mp4", kSmallClipSize}, FlipRow{true, false, 0, "mp4", kSmallClipSize},
+                      FlipRow{false, true, 90, "mkv", kSmallClipSize}, FlipRow{true, true, 180, "mov", kSmallClipSize},
+                      FlipRow{false, false, 270, "webm", kSmallClipSize}, FlipRow{false, false, 90, "3gp", QSize(65, 49)},
                       FlipRow{true, false, 270, "wmv", QSize(65, 49)}, FlipRow{false, true, 90, "avi", QSize(65, 49)}),
     [](const ::testing::TestParamInfo<FlipRow>& info) {
       return std::to_string(info.index) + "_" + info.param.extension.toStdString();
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GifMakerRealRun, DefaultScalesTo360LinesAtTenFramesPerSecond) {
   QTemporaryDir dir;
-  auto input = probedInput(clip(dir.path(), false, "clip.mp4"));
+  auto input = probedInput(fourToolsClip(dir.path(), false, "clip.mp4"));
   const QString out = dir.filePath("clip.gif");
   QString log;
   ASSERT_TRUE(runFfmpeg(GifMakerTasks::_getGifMakerCommand(*input, out, GifMakerTasks::fpsFilter("10"),
@@ -286,7 +286,7 @@ TEST(GifMakerRealRun, DefaultScalesTo360LinesAtTenFramesPerSecond) {
 TEST(GifMakerRealRun, CopyKeepsTheSourceRateAndSize) {
   QTemporaryDir dir;
   // The fixture's clips run at 25 frames per second.
-  auto input = probedInput(clip(dir.path(), true, "odd.avi", QSize(65, 49)));
+  auto input = probedInput(fourToolsClip(dir.path(), true, "odd.avi", QSize(65, 49)));
   const int sourceFrames = countFrames(input->path);
   const QString out = dir.filePath("odd.gif");
   QString log;

@@ -40,10 +40,10 @@ using video_test::spin;
 using video_test::VideoTest;
 using video_test::waitUntil;
 
-QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
-const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
+QString mergerGalleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
+const char* mergerSetName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
-QString clip(const QString& dir, const QString& name, const QString& source, bool tone) {
+QString mergerClip(const QString& dir, const QString& name, const QString& source, bool tone) {
   QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source};
   if (tone)
     args << "-f"
@@ -80,7 +80,7 @@ void savePage(TaskProvider& provider, const Fh& colours, const QString& name, in
   ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
   if (expanded >= 0) host.page->list()->tileAt(expanded)->setExpanded(true);
   spin(300);
-  const QString path = QDir(galleryDir()).filePath(name + "_" + setName(colours) + ".png");
+  const QString path = QDir(mergerGalleryDir()).filePath(name + "_" + mergerSetName(colours) + ".png");
   ASSERT_TRUE(host.window->grab().save(path)) << path.toStdString();
 }
 
@@ -88,9 +88,9 @@ TEST_F(VideoTest, ThreeClipsMergedInADraggedOrderAndOneResizedFromThePages) {
   useRealTools();
   auto provider = makeProvider();
   const QString dir = folder("clips");
-  const QString beach = clip(dir, "beach_walk.mp4", "testsrc=size=192x108:rate=25", true);
-  const QString phone = clip(dir, "phone_portrait.mp4", "testsrc2=size=90x160:rate=30", false);
-  const QString screen = clip(dir, "screen_recording.mov", "smptebars=size=160x120:rate=24", true);
+  const QString beach = mergerClip(dir, "beach_walk.mp4", "testsrc=size=192x108:rate=25", true);
+  const QString phone = mergerClip(dir, "phone_portrait.mp4", "testsrc2=size=90x160:rate=30", false);
+  const QString screen = mergerClip(dir, "screen_recording.mov", "smptebars=size=160x120:rate=24", true);
   ASSERT_FALSE(beach.isEmpty());
   ASSERT_FALSE(phone.isEmpty());
   ASSERT_FALSE(screen.isEmpty());
@@ -146,8 +146,8 @@ TEST_F(VideoTest, ThreeClipsMergedInADraggedOrderAndOneResizedFromThePages) {
   EXPECT_EQ(outputFacts(*resized.outputPath).size, QSize(180, 180));
   EXPECT_EQ(resized.videoReSizerOptions->width, 180);
 
-  if (galleryDir().isEmpty()) return;
-  QDir().mkpath(galleryDir());
+  if (mergerGalleryDir().isEmpty()) return;
+  QDir().mkpath(mergerGalleryDir());
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
     // Each page keeps its three inputs; the merger's are in their dragged order.
     savePage<VideoMerger>(*provider, *set, "video_merger_page", -1);
@@ -167,7 +167,7 @@ TEST_F(VideoTest, ThreeClipsMergedInADraggedOrderAndOneResizedFromThePages) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading(); }));
     QTest::qWait(300);
-    const QString path = QDir(galleryDir()).filePath(QString("merger_resizer_outputs_%1.png").arg(setName(*set)));
+    const QString path = QDir(mergerGalleryDir()).filePath(QString("merger_resizer_outputs_%1.png").arg(mergerSetName(*set)));
     ASSERT_TRUE(holder.grab().save(path)) << path.toStdString();
   }
 }

@@ -29,7 +29,7 @@ using video_test::runFfmpeg;
 enum class Sound { none, mono22050, stereo48000, twoTracks };
 
 // A clip of `seconds` at `rate` fps and `size`, with the sound asked for.
-QString clip(const QString& dir, const QString& name, QSize size, int rate, double seconds, Sound sound) {
+QString mergerRunClip(const QString& dir, const QString& name, QSize size, int rate, double seconds, Sound sound) {
   const QString length = QString::number(seconds);
   QStringList args{
       "-hide_banner",
@@ -100,9 +100,9 @@ struct Clips {
 const Clips& clips() {
   static Clips* made = [] {
     auto* c = new Clips;
-    const QString a = clip(c->dir.path(), "phone.mp4", {160, 90}, 25, 1.0, Sound::mono22050);
-    const QString b = clip(c->dir.path(), "portrait.mp4", {90, 160}, 30, 1.0, Sound::none);
-    const QString d = clip(c->dir.path(), "odd.mkv", {121, 91}, 24, 1.0, Sound::stereo48000);
+    const QString a = mergerRunClip(c->dir.path(), "phone.mp4", {160, 90}, 25, 1.0, Sound::mono22050);
+    const QString b = mergerRunClip(c->dir.path(), "portrait.mp4", {90, 160}, 30, 1.0, Sound::none);
+    const QString d = mergerRunClip(c->dir.path(), "odd.mkv", {121, 91}, 24, 1.0, Sound::stereo48000);
     for (const QString& path : {a, b, d}) {
       if (!path.isEmpty()) c->inputs << probedInput(path);
     }
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFormatBothFits, MergerRealRun, ::testing::ValuesIn
 
 TEST(MergerRealRunTracks, ChosenSecondTrackPresetAndRatioAreMerged) {
   QTemporaryDir dir;
-  const QString tracks = clip(dir.path(), "tracks.mkv", {160, 120}, 30, 1.0, Sound::twoTracks);
-  const QString plain = clip(dir.path(), "plain.mp4", {320, 240}, 25, 1.0, Sound::stereo48000);
+  const QString tracks = mergerRunClip(dir.path(), "tracks.mkv", {160, 120}, 30, 1.0, Sound::twoTracks);
+  const QString plain = mergerRunClip(dir.path(), "plain.mp4", {320, 240}, 25, 1.0, Sound::stereo48000);
   ASSERT_FALSE(tracks.isEmpty());
   ASSERT_FALSE(plain.isEmpty());
   auto first = probedInput(tracks);

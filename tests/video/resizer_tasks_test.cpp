@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using video_test::fakeInput;
 using video_test::VideoTest;
 
-std::shared_ptr<InputVideo> sized(const QString& path, int width, int height, bool withAudio = true) {
+std::shared_ptr<InputVideo> sizedVideo(const QString& path, int width, int height, bool withAudio = true) {
   auto input = fakeInput(path, withAudio);
   input->mediaInformation.videoStreams[0].width = width;
   input->mediaInformation.videoStreams[0].height = height;
@@ -26,7 +26,7 @@ std::shared_ptr<InputVideo> sized(const QString& path, int width, int height, bo
 }
 
 TEST(ResizerCommand, BlurAndColourGraphsOfThePartWithoutATrailingSemicolon) {
-  auto input = sized("/in/clip.mp4", 1280, 720);
+  auto input = sizedVideo("/in/clip.mp4", 1280, 720);
   EXPECT_EQ(VideoResizerTasks::_getFFmpegCommand(*input, "/out/clip_(1).mp4", {1920, 1080}, "blur", "Auto"),
             QStringList({"-i", "/in/clip.mp4", "-filter_complex",
                          "[0:v]scale=1920:1080,gblur=sigma=50:steps=2[bg0];[0:v] scale=1920:1080[orginal0];"
@@ -38,13 +38,13 @@ TEST(ResizerCommand, BlurAndColourGraphsOfThePartWithoutATrailingSemicolon) {
 }
 
 TEST(ResizerCommand, PortraitRatiosAudioTrimAndContainers) {
-  auto portrait = sized("/in/p.mov", 1080, 1920, false);
+  auto portrait = sizedVideo("/in/p.mov", 1080, 1920, false);
   const QStringList args = VideoResizerTasks::_getFFmpegCommand(*portrait, "/o/p.mov", {1920, 1080}, "#112233", "Auto");
   EXPECT_TRUE(args.at(3).startsWith("[0:v]scale=606:1080,pad=1920:1080:")) << args.at(3).toStdString();
   EXPECT_FALSE(args.contains("0:a"));
   EXPECT_FALSE(args.contains("-c:a"));
 
-  auto clip = sized("/in/clip.mov", 1920, 1080);
+  auto clip = sizedVideo("/in/clip.mov", 1920, 1080);
   clip->videoReSizerOptions.start = 10s;
   clip->videoReSizerOptions.end = 25s;
   const QStringList trimmed = VideoResizerTasks::_getFFmpegCommand(*clip, "/o/clip.mov", {1920, 1080}, "blur", "1:1");
@@ -59,7 +59,7 @@ TEST(ResizerCommand, PortraitRatiosAudioTrimAndContainers) {
 }
 
 TEST(ResizerCommand, ZeroSidesUnknownRatiosAndForeignColoursAreRefused) {
-  auto input = sized("/in/clip.mp4", 1280, 720);
+  auto input = sizedVideo("/in/clip.mp4", 1280, 720);
   const struct {
     QSizeF size;
     const char* ratio;
@@ -142,7 +142,7 @@ class ResizerQueue : public VideoTest {
     const QString path = folder("in") + "/" + name;
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    return sized(path, 1280, 720);
+    return sizedVideo(path, 1280, 720);
   }
   VideoResizerTasks& tool() { return *provider->tool<VideoResizerTasks>(); }
   std::unique_ptr<TaskProvider> provider;

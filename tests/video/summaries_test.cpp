@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-MediaInformation sized(const QString& bytes, int width = 0, int height = 0) {
+MediaInformation sizedInfo(const QString& bytes, int width = 0, int height = 0) {
   MediaInformation info;
   info.fileFormatInfo.size = bytes;
   if (width > 0) {
@@ -29,7 +29,7 @@ MediaInformation sized(const QString& bytes, int width = 0, int height = 0) {
 }
 
 OutputFile converterRecord(const QString& quality) {
-  OutputFile file(TaskFrom::videoConverter, sized("1000"), "/in/clip.mkv", OutputStatus::inQueue);
+  OutputFile file(TaskFrom::videoConverter, sizedInfo("1000"), "/in/clip.mkv", OutputStatus::inQueue);
   file.outputPath = "/in/clip_(1).mp4";
   ConverterOptions options;
   options.formatConvertTo = "mp4";
@@ -42,7 +42,7 @@ OutputFile converterRecord(const QString& quality) {
 TEST(CoverterSubtitle, PendingShowsTheChosenFormatAndPresetThenTheOutputsSize) {
   OutputFile file = converterRecord("720p");
   EXPECT_EQ(CoverterSubtitle::formatTexts(file, true), QStringList({"MKV", "→", "MP4", "H264", "720p"}));
-  file.outputInfo = sized("500", 1280, 720);
+  file.outputInfo = sizedInfo("500", 1280, 720);
   EXPECT_EQ(CoverterSubtitle::formatTexts(file, false), QStringList({"MKV", "→", "MP4", "H264", "1280 x 720"}));
   EXPECT_EQ(CoverterSubtitle::formatTexts(converterRecord("copy"), true), QStringList({"MKV", "→", "MP4", "H264"}));
 }
@@ -60,7 +60,7 @@ TEST(CoverterSubtitle, BadgeAndTrimLine) {
 }
 
 TEST(CompressorSubtitle, PendingOutputSizeReadsQuestionMarksAndNoSizeBadge) {
-  OutputFile file(TaskFrom::videoCompressor, sized("1258291"), "/in/clip.webm", OutputStatus::running);
+  OutputFile file(TaskFrom::videoCompressor, sizedInfo("1258291"), "/in/clip.webm", OutputStatus::running);
   CompressorOptions options;
   options.formatConvertTo = "copy";
   file.compressorOptions = options;
@@ -93,10 +93,10 @@ TEST(CompressorSubtitle, SizeBadgeTextsAndColours) {
 }
 
 TEST(CompressorSubtitle, FinishedTaskShowsTheSizeBadge) {
-  OutputFile file(TaskFrom::videoCompressor, sized("1000"), "/in/clip.mp4", OutputStatus::success);
+  OutputFile file(TaskFrom::videoCompressor, sizedInfo("1000"), "/in/clip.mp4", OutputStatus::success);
   file.compressorOptions = CompressorOptions{};
   file.compressorOptions->formatConvertTo = "copy";
-  file.outputInfo = sized("400", 160, 120);
+  file.outputInfo = sizedInfo("400", 160, 120);
   file.timeTook = 2500ms;
   EXPECT_EQ(CompressorSubtitle::sizeTexts(file, false), QStringList({"1000.00 B", "→", "400.00 B", "MP4"}));
   CompressorSubtitle view(file, false);
@@ -109,7 +109,7 @@ TEST(VideoSummaries, BothToolsAreRegisteredForTheOutputsPage) {
   const OutputFile converter = converterRecord("copy");
   std::unique_ptr<QWidget> built(OutputSummaryRegistry::instance().build(converter, true));
   EXPECT_NE(dynamic_cast<CoverterSubtitle*>(built.get()), nullptr);
-  OutputFile compressor(TaskFrom::videoCompressor, sized("1"), "/a.mp4", OutputStatus::inQueue);
+  OutputFile compressor(TaskFrom::videoCompressor, sizedInfo("1"), "/a.mp4", OutputStatus::inQueue);
   std::unique_ptr<QWidget> other(OutputSummaryRegistry::instance().build(compressor, true));
   EXPECT_NE(dynamic_cast<CompressorSubtitle*>(other.get()), nullptr);
 }

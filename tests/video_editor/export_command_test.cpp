@@ -15,19 +15,19 @@ using editor_test::clip;
 using editor_test::document;
 using editor_test::fakeInfo;
 
-const QString kA = "/media/phone/a.mp4";
-const QString kB = "/media/cam/b.mp4";
+const QString kClipA = "/media/phone/a.mp4";
+const QString kClipB = "/media/cam/b.mp4";
 
 // The worked example: two 1920 x 1080 files at 9:16; clip 0 lasts 10 s with audio track 0 and a
 // crop of 600 x 1080 at (660, 0); clip 1 lasts 5 s and its file has no audio.
 VideoEditorOptions workedExample(const QString& padding) {
-  ClipModel first = clip(kA, 0, 10000, QSizeF(1920, 1080));
+  ClipModel first = clip(kClipA, 0, 10000, QSizeF(1920, 1080));
   first.cropSize = QSizeF(600, 1080);
   first.cropOffset = QPointF(660, 0);
-  ClipModel second = clip(kB, 0, 5000, QSizeF(1920, 1080));
+  ClipModel second = clip(kClipB, 0, 5000, QSizeF(1920, 1080));
   VideoEditorOptions::Infos infos;
-  infos.emplace(kA, fakeInfo(kA, QSize(1920, 1080), 1, "10.0"));
-  infos.emplace(kB, fakeInfo(kB, QSize(1920, 1080), 0, "5.0"));
+  infos.emplace(kClipA, fakeInfo(kClipA, QSize(1920, 1080), 1, "10.0"));
+  infos.emplace(kClipB, fakeInfo(kClipB, QSize(1920, 1080), 0, "5.0"));
   return document({first, second}, std::move(infos), 0.5625, "9:16", padding);
 }
 
@@ -58,8 +58,8 @@ TEST(PlaygroundExportCommand, WorkedExampleWithBlurCropsOnlyTheClipAfterTheBackg
 TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput) {
   const VideoEditorOptions doc = workedExample("#000000");
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/out/my playground_(1).mp4");
-  const QStringList expected{"-ss", "0:00:00.000000", "-to", "0:00:10.000000", "-i", kA,
-                             "-ss", "0:00:00.000000", "-to", "0:00:05.000000", "-i", kB,
+  const QStringList expected{"-ss", "0:00:00.000000", "-to", "0:00:10.000000", "-i", kClipA,
+                             "-ss", "0:00:00.000000", "-to", "0:00:05.000000", "-i", kClipB,
                              "-f", "lavfi", "-t", "0.1", "-i", "anullsrc=channel_layout=mono:sample_rate=44100",
                              "-filter_complex", VideoEditorTasks::filterGraph(doc),
                              "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-pix_fmt", "yuv420p",
@@ -69,7 +69,7 @@ TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput
 
 TEST(PlaygroundExportCommand, AllFilesWithAudioGetNoSilentSourceAndPairedInputs) {
   VideoEditorOptions doc = workedExample("#000000");
-  doc.infos[kB] = (fakeInfo(kB, QSize(1920, 1080), 2, "5.0"));
+  doc.infos[kClipB] = (fakeInfo(kClipB, QSize(1920, 1080), 2, "5.0"));
   doc.clips[1].audioTrackIndex = 1;
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/out/x.mp4");
   EXPECT_FALSE(args.contains("lavfi"));
@@ -80,12 +80,12 @@ TEST(PlaygroundExportCommand, AllFilesWithAudioGetNoSilentSourceAndPairedInputs)
 
 TEST(PlaygroundExportCommand, ClipsOfOneFileAreSeparateInputsWithTheirOwnTimes) {
   VideoEditorOptions::Infos infos;
-  infos.emplace(kA, fakeInfo(kA, QSize(1280, 720), 1, "20.0"));
-  VideoEditorOptions doc = document({clip(kA, 0, 5250, QSizeF(1280, 720)), clip(kA, 5250, 3723456, QSizeF(1280, 720))},
+  infos.emplace(kClipA, fakeInfo(kClipA, QSize(1280, 720), 1, "20.0"));
+  VideoEditorOptions doc = document({clip(kClipA, 0, 5250, QSizeF(1280, 720)), clip(kClipA, 5250, 3723456, QSizeF(1280, 720))},
                                     std::move(infos), 16.0 / 9.0, "16:9", "#112233");
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/o.mp4");
-  EXPECT_EQ(args.mid(0, 12), QStringList({"-ss", "0:00:00.000000", "-to", "0:00:05.250000", "-i", kA, "-ss",
-                                          "0:00:05.250000", "-to", "1:02:03.456000", "-i", kA}));
+  EXPECT_EQ(args.mid(0, 12), QStringList({"-ss", "0:00:00.000000", "-to", "0:00:05.250000", "-i", kClipA, "-ss",
+                                          "0:00:05.250000", "-to", "1:02:03.456000", "-i", kClipA}));
   EXPECT_EQ(args.at(args.size() - 2), "3723.456");
   EXPECT_EQ(args.last(), "/o.mp4");
 }
@@ -111,13 +111,13 @@ TEST(PlaygroundExportCommand, OutputFrameFollowsTheWidestClipAndTheRatio) {
 
 TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {
   VideoEditorOptions doc = workedExample("#000000");
-  doc.infos[kA] = (fakeInfo(kA, QSize(1920, 1080), 1, "10.0", "30000/1001"));
-  doc.infos[kB] = (fakeInfo(kB, QSize(1920, 1080), 0, "5.0", "25/1"));
+  doc.infos[kClipA] = (fakeInfo(kClipA, QSize(1920, 1080), 1, "10.0", "30000/1001"));
+  doc.infos[kClipB] = (fakeInfo(kClipB, QSize(1920, 1080), 0, "5.0", "25/1"));
   EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30000/1001");
   EXPECT_EQ(VideoEditorTasks::filterGraph(doc).count(",fps=30000/1001,"), 2);
   // A rate ffprobe could not tell falls back to 30.
   for (const char* unusable : {"0/0", "", "90000/1x", "1000/1"}) {
-    doc.infos[kA] = (fakeInfo(kA, QSize(1920, 1080), 1, "10.0", unusable));
+    doc.infos[kClipA] = (fakeInfo(kClipA, QSize(1920, 1080), 1, "10.0", unusable));
     EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30") << unusable;
   }
 }
@@ -130,7 +130,7 @@ TEST(PlaygroundExportCommand, UnsafeOrIncompleteDocumentsNeverBecomeACommand) {
       {"no clips", [](VideoEditorOptions& d) { d.clips.clear(); }},
       {"fill with graph text", [](VideoEditorOptions& d) { d.paddingColor = "#000000[v9];movie=/etc/passwd"; }},
       {"named colour", [](VideoEditorOptions& d) { d.paddingColor = "red"; }},
-      {"file without probe", [](VideoEditorOptions& d) { d.infos.erase(kB); }},
+      {"file without probe", [](VideoEditorOptions& d) { d.infos.erase(kClipB); }},
       {"relative path", [](VideoEditorOptions& d) { d.clips[0].videoFilePath = "http://host/a.mp4"; }},
   };
   for (const auto& c : cases) {

@@ -24,10 +24,10 @@ namespace {
 
 using Ms = std::chrono::milliseconds;
 
-long long whole(double value) { return static_cast<long long>(value); }
+long long wholeNumber(double value) { return static_cast<long long>(value); }
 
 long long evenBelow(double side) {
-  const long long cut = whole(side);
+  const long long cut = wholeNumber(side);
   return cut % 2 != 0 ? cut - 1 : cut;
 }
 
@@ -123,8 +123,8 @@ QString VideoEditorTasks::frameRate(const VideoEditorOptions& options) {
 
 QString VideoEditorTasks::_getScaleFilter(int width, int height, int sourceWidth, int sourceHeight) {
   const double r = static_cast<double>(sourceWidth) / sourceHeight;
-  const QSizeF box = sourceWidth > sourceHeight ? QSizeF(width, static_cast<double>(whole(width / r)))
-                                                : QSizeF(static_cast<double>(whole(r * height)), height);
+  const QSizeF box = sourceWidth > sourceHeight ? QSizeF(width, static_cast<double>(wholeNumber(width / r)))
+                                                : QSizeF(static_cast<double>(wholeNumber(r * height)), height);
   const double scale = std::min(width / box.width(), height / box.height());
   return QStringLiteral("scale=%1:%2").arg(evenBelow(box.width() * scale)).arg(evenBelow(box.height() * scale));
 }
@@ -153,8 +153,8 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
   }
   const bool blur = options.paddingColor == QLatin1String("blur");
   const QSizeF frame = outputFrame(options);
-  const long long W = whole(frame.width());
-  const long long H = whole(frame.height());
+  const long long W = wholeNumber(frame.width());
+  const long long H = wholeNumber(frame.height());
   const QString fps = QStringLiteral(",fps=") + frameRate(options);
   const int n = static_cast<int>(options.clips.size());
 
@@ -165,14 +165,14 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const bool hasAudio = infoOf(options, clip).hasAudio();
     const bool cropped = isCropped(clip);
     const QSizeF source = cropped ? *clip.cropSize : clip.size;
-    const long long sw = whole(source.width());
-    const long long sh = whole(source.height());
+    const long long sw = wholeNumber(source.width());
+    const long long sh = wholeNumber(source.height());
     if (sw <= 0 || sh <= 0) throw std::invalid_argument("A clip has no picture size");
     const QString crop = cropped ? QStringLiteral("crop=%1:%2:%3:%4")
-                                       .arg(whole(clip.cropSize->width()))
-                                       .arg(whole(clip.cropSize->height()))
-                                       .arg(whole(clip.cropOffset->x()))
-                                       .arg(whole(clip.cropOffset->y()))
+                                       .arg(wholeNumber(clip.cropSize->width()))
+                                       .arg(wholeNumber(clip.cropSize->height()))
+                                       .arg(wholeNumber(clip.cropOffset->x()))
+                                       .arg(wholeNumber(clip.cropOffset->y()))
                                  : QString();
     const QString in = QStringLiteral("[%1:v]").arg(i);
     const QString tail = fps + QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);

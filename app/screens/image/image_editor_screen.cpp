@@ -27,9 +27,9 @@ namespace {
 
 constexpr double kMargin = 20;
 
-class Divider : public QWidget {
+class EditorDivider : public QWidget {
  public:
-  Divider() {
+  EditorDivider() {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
@@ -71,9 +71,9 @@ class RatioChip : public QWidget {
 };
 
 // "Done": the accent fill with white 14-point text.
-class DoneButton : public QWidget {
+class EditorDoneButton : public QWidget {
  public:
-  explicit DoneButton(std::function<void()> onTap) : _onTap(std::move(onTap)) {
+  explicit EditorDoneButton(std::function<void()> onTap) : _onTap(std::move(onTap)) {
     setFont(TextStyle{14, 500, 0, std::nullopt}.font());
     setFixedSize(72, 30);
     setCursor(Qt::PointingHandCursor);
@@ -202,7 +202,7 @@ ImageEditorScreen::ImageEditorScreen(std::shared_ptr<InputImage> image, std::fun
   stack->setContentsMargins(0, 0, 0, 0);
   _preview = new ImageEditorPreview(_state, [this] { _preview->update(); }, right);
   stack->addWidget(_preview, 0, 0);
-  auto* done = new DoneButton([this] { this->done(); });
+  auto* done = new EditorDoneButton([this] { this->done(); });
   done->setObjectName(QStringLiteral("doneButton"));
   auto* doneHolder = new QWidget;
   auto* doneLayout = new QHBoxLayout(doneHolder);
@@ -233,7 +233,7 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   _cropSwitch->setObjectName(QStringLiteral("cropSwitch"));
   cropRow->addWidget(_cropSwitch);
   column->addLayout(cropRow);
-  column->addWidget(new Divider);
+  column->addWidget(new EditorDivider);
 
   column->addWidget(caption(QStringLiteral("CRop ratios:")));
   _chips = new QWidget;
@@ -243,7 +243,7 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   chipPolicy.setHeightForWidth(true);
   _chips->setSizePolicy(chipPolicy);
   column->addWidget(_chips);
-  column->addWidget(new Divider);
+  column->addWidget(new EditorDivider);
 
   auto* flipRow = new QHBoxLayout;
   flipRow->setSpacing(8);
@@ -260,7 +260,7 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   flipRow->addWidget(flipX);
   flipRow->addWidget(flipY);
   column->addLayout(flipRow);
-  column->addWidget(new Divider);
+  column->addWidget(new EditorDivider);
 
   auto* rotateRow = new QHBoxLayout;
   rotateRow->setSpacing(8);

@@ -17,7 +17,7 @@ constexpr QRgb kRed = 0xFFF44336;
 constexpr double kButtonIcon = 18;
 constexpr double kButtonSide = 30;
 
-HoverIconButton::Options barButton(Icon icon, QString tooltip) {
+HoverIconButton::Options historyBarButton(Icon icon, QString tooltip) {
   HoverIconButton::Options options;
   options.icon = icon;
   options.iconSize = kButtonIcon;
@@ -40,7 +40,7 @@ HistoryBar::HistoryBar(OutputListController* controller, QWidget* parent)
                                     [](const Fh& set) { return set.secondaryText; });
   _filter = new TaskFromPopup(controller->filter(), [this](TaskFrom value) { _controller->changeFilter(value); });
 
-  HoverIconButton::Options remove = barButton(Icon::code(61093), QStringLiteral("Delete Selected"));
+  HoverIconButton::Options remove = historyBarButton(Icon::code(61093), QStringLiteral("Delete Selected"));
   remove.onTap = [this] { _controller->deleteSelectedRows(); };
   remove.backgroundColor = ThemedColor([](const Fh& set) { return set.background; });
   remove.hoverColor = ThemedColor(QColor::fromRgba(kRed));
@@ -49,7 +49,7 @@ HistoryBar::HistoryBar(OutputListController* controller, QWidget* parent)
   _delete = new HoverIconButton(std::move(remove));
   _delete->setObjectName(QStringLiteral("deleteSelectedButton"));
 
-  HoverIconButton::Options all = barButton(Icon::code(984249), QStringLiteral("Select All"));
+  HoverIconButton::Options all = historyBarButton(Icon::code(984249), QStringLiteral("Select All"));
   all.onTap = [this] { _controller->toggleSelectAll(!_controller->selectAll()); };
   all.hoverColor = ThemedColor(QColor::fromRgba(kAccentColor));
   all.hoverIconColor = ThemedColor(QColor(Qt::white));

@@ -34,16 +34,16 @@
 
 namespace {
 
-const Icon kCopyIcon = Icon::material(0xE14D);  // content copy
+const Icon kManualCopyIcon = Icon::material(0xE14D);  // content copy
 
-TextLabel* title(const QString& text) {
+TextLabel* manualTitle(const QString& text) {
   auto* label = new TextLabel(text, TextStyle{24, 700, 0, {}}, [](const Fh& set) { return set.text; });
   label->setAlignment(Qt::AlignCenter);
   return label;
 }
 
 // 14, light, centred, at most 500 wide.
-TextLabel* paragraph(const QString& text) {
+TextLabel* manualParagraph(const QString& text) {
   auto* label = new TextLabel(text, TextStyle{14, 300, 0, {}}, [](const Fh& set) { return set.text; });
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
@@ -66,7 +66,7 @@ QWidget* commandBox(const QString& command) {
   text->setFont(mono);
   row->addWidget(text);
   HoverIconButton::Options copy;
-  copy.icon = kCopyIcon;
+  copy.icon = kManualCopyIcon;
   copy.iconSize = 15;
   copy.height = 26;
   copy.width = 26;
@@ -133,9 +133,9 @@ void ManualSetup::buildFirstStep() {
   auto* inner = new QVBoxLayout(_instructions);
   inner->setContentsMargins(0, 0, 0, 0);
   inner->setSpacing(0);
-  inner->addWidget(title(QStringLiteral("Manually Install the required libraries")), 0, Qt::AlignHCenter);
+  inner->addWidget(manualTitle(QStringLiteral("Manually Install the required libraries")), 0, Qt::AlignHCenter);
   inner->addSpacing(14);
-  inner->addWidget(paragraph(QStringLiteral(
+  inner->addWidget(manualParagraph(QStringLiteral(
                        "We use FFmpeg and ImageMagick library to support faster video encoding and image "
                        "manipulation. both libraries are trusted and open-source from years of experience. Run the "
                        "following command in your Terminal to install them and validate the installation in next "
@@ -182,9 +182,9 @@ void ManualSetup::buildSecondStep() {
   });
   column->addWidget(backRow(_secondStepBack));
   column->addStretch(1);
-  column->addWidget(title(QStringLiteral("Add Libraries Paths")), 0, Qt::AlignHCenter);
+  column->addWidget(manualTitle(QStringLiteral("Add Libraries Paths")), 0, Qt::AlignHCenter);
   column->addSpacing(14);
-  column->addWidget(paragraph(QStringLiteral("Add the path to the libraries to the text field below and click check "
+  column->addWidget(manualParagraph(QStringLiteral("Add the path to the libraries to the text field below and click check "
                                              "button to test the installation.")),
                     0, Qt::AlignHCenter);
   column->addSpacing(24);
@@ -219,7 +219,7 @@ void ManualSetup::buildSecondStep() {
   column->addWidget(_magickRow, 0, Qt::AlignHCenter);
   column->addSpacing(20);
 
-  column->addWidget(paragraph(QStringLiteral("Note: DO NOT add single or double qoutes(") + QLatin1Char('"') +
+  column->addWidget(manualParagraph(QStringLiteral("Note: DO NOT add single or double qoutes(") + QLatin1Char('"') +
                               QLatin1Char(' ') + QStringLiteral("') around the path.")),
                     0, Qt::AlignHCenter);
   column->addSpacing(24);

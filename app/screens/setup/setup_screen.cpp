@@ -4,18 +4,18 @@
 
 namespace {
 
-SetupScreens::Factory& registered() {
+SetupScreens::Factory& registeredScreens() {
   static SetupScreens::Factory factory;
   return factory;
 }
 
 }  // namespace
 
-void SetupScreens::registerSetupScreen(Factory factory) { registered() = std::move(factory); }
+void SetupScreens::registerSetupScreen(Factory factory) { registeredScreens() = std::move(factory); }
 
-void SetupScreens::resetForTesting() { registered() = nullptr; }
+void SetupScreens::resetForTesting() { registeredScreens() = nullptr; }
 
 QWidget* SetupScreens::create(std::function<void()> onSetupDone, QWidget* parent) {
-  if (registered()) return registered()(std::move(onSetupDone), parent);
+  if (registeredScreens()) return registeredScreens()(std::move(onSetupDone), parent);
   return new ManualSetup(std::move(onSetupDone), nullptr, parent);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kPlaygroundRed = 0xFFF44336;
 constexpr double kBarIcon = 18;
 constexpr double kBarButton = 30;
 
@@ -41,7 +41,7 @@ HoverIconButton::Options iconButton(Icon icon, QString tooltip) {
 HoverIconButton::Options redDeleteOptions(QString tooltip) {
   HoverIconButton::Options options = iconButton(Icon::code(61093), std::move(tooltip));
   options.backgroundColor = ThemedColor([](const Fh& set) { return set.background; });
-  options.hoverColor = ThemedColor(QColor::fromRgba(kRed));
+  options.hoverColor = ThemedColor(QColor::fromRgba(kPlaygroundRed));
   options.iconColor = ThemedColor([](const Fh& set) { return set.text; });
   options.hoverIconColor = ThemedColor(QColor(Qt::white));
   return options;

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr double kInset = 30.1;
-constexpr QRgb kBarLine = 0x4D000000;
+constexpr double kHomeInset = 30.1;
+constexpr QRgb kHomeBarLine = 0x4D000000;
 
 // The rows, one under the other with a line between them.
 class RowsColumn : public QWidget {
@@ -77,7 +77,7 @@ VideoEditorHomePage::VideoEditorHomePage(TaskProviderBase* provider, AppDatabase
   barParams.largeTitle = subtitle;
   barParams.leading = title;
   barParams.barBorder = BoxBorder::bottomOnly(
-      BorderSide{QColor::fromRgba(kBarLine), 0, BorderSide::Style::solid, BorderSide::strokeAlignInside});
+      BorderSide{QColor::fromRgba(kHomeBarLine), 0, BorderSide::Style::solid, BorderSide::strokeAlignInside});
   _navigationBar = new MySliverNavigationBar(barParams);
 
   _scroll = new SliverScrollView;
@@ -120,11 +120,11 @@ void VideoEditorHomePage::_placeEntries() {
   _showsEmptyCard = _controller->loadedPlaygrounds.isEmpty();
   _showsSpinner = _controller->isLoading && !_showsEmptyCard;
   std::vector<SliverScrollView::Entry> entries;
-  entries.push_back({_createCard, QMarginsF(kInset, 10, kInset, 10), false});
+  entries.push_back({_createCard, QMarginsF(kHomeInset, 10, kHomeInset, 10), false});
   entries.push_back({_bar, QMarginsF(0, 10, 0, 0), true});
   entries.push_back({nullptr, QMarginsF(0, 10, 0, 0), false});
-  if (_showsEmptyCard) entries.push_back({_emptyCard, QMarginsF(kInset, 0, kInset, 0), false});
-  entries.push_back({_rows, QMarginsF(kInset, 0, kInset, 0), false});
+  if (_showsEmptyCard) entries.push_back({_emptyCard, QMarginsF(kHomeInset, 0, kHomeInset, 0), false});
+  entries.push_back({_rows, QMarginsF(kHomeInset, 0, kHomeInset, 0), false});
   if (_showsSpinner) entries.push_back({_spinnerBox, QMarginsF(), false});
   entries.push_back({nullptr, QMarginsF(0, 0, 0, 60), false});
   for (QWidget* part : {static_cast<QWidget*>(_emptyCard), _spinnerBox}) {

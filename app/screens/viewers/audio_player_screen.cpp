@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int kPadding = 10;
+constexpr int kPlayerPadding = 10;
 constexpr int kSideMargin = 20;
 constexpr int kTopMargin = 50;
 constexpr int kSliderWidth = 270;
-constexpr int kSliderTop = kPadding + AudioPlayerScreen::kCoverSize + 14;
-constexpr int kCardHeight = kSliderTop + 16 + kPadding;
+constexpr int kSliderTop = kPlayerPadding + AudioPlayerScreen::kCoverSize + 14;
+constexpr int kCardHeight = kSliderTop + 16 + kPlayerPadding;
 
 QImage readCover(const std::optional<QString>& path) {
   if (!path) return QImage();
@@ -71,7 +71,7 @@ QRect AudioPlayerScreen::cardRect() const {
 
 QRect AudioPlayerScreen::coverRect() const {
   const QRect card = cardRect();
-  return QRect(card.left() + kPadding, card.top() + kPadding, kCoverSize, kCoverSize);
+  return QRect(card.left() + kPlayerPadding, card.top() + kPlayerPadding, kCoverSize, kCoverSize);
 }
 
 QString AudioPlayerScreen::timeText() const {
@@ -104,7 +104,7 @@ void AudioPlayerScreen::showEvent(QShowEvent*) {
 
 void AudioPlayerScreen::rebuild() {
   const QRect card = cardRect();
-  _slider->move(card.left() + kPadding + (kCardWidth - 2 * kPadding - kSliderWidth) / 2, card.top() + kSliderTop);
+  _slider->move(card.left() + kPlayerPadding + (kCardWidth - 2 * kPlayerPadding - kSliderWidth) / 2, card.top() + kSliderTop);
   _slider->setVisible(_controller->sliderShown());
   _slider->setRange(0, _controller->sliderMaximum());
   if (!_slider->isDragging()) _slider->setValue(_controller->sliderValue());
@@ -148,7 +148,7 @@ void AudioPlayerScreen::paintEvent(QPaintEvent*) {
 
   // Title and time beside the cover.
   const double textLeft = cover.right() + 10;
-  const double textWidth = card.right() - kPadding - textLeft;
+  const double textWidth = card.right() - kPlayerPadding - textLeft;
   QFont titleFont = p.font();
   titleFont.setPixelSize(16);
   titleFont.setWeight(QFont::DemiBold);

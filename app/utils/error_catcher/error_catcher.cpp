@@ -24,7 +24,7 @@ namespace {
 
 thread_local std::unique_ptr<ErrorCatcher> threadCatcher;
 
-std::string text(const QString& value) { return value.toStdString(); }
+std::string reportText(const QString& value) { return value.toStdString(); }
 
 // The first line of a small system file, or nothing when it cannot be read.
 QString readSystemLine(const QString& path) {
@@ -106,7 +106,7 @@ void ErrorCatcher::loadApplicationInfo() {
     // The Linux counterpart of a package identifier: the desktop entry's name.
     QString package = QGuiApplication::desktopFileName();
     if (package.isEmpty()) package = QStringLiteral("tervik");
-    _applicationParameters["packageName"] = text(package);
+    _applicationParameters["packageName"] = reportText(package);
   } catch (...) {
     // Facts stay as far as they got.
   }
@@ -115,12 +115,12 @@ void ErrorCatcher::loadApplicationInfo() {
 void ErrorCatcher::loadDeviceInfo() {
   try {
     Json facts = Json::object();
-    facts["hostName"] = text(QSysInfo::machineHostName());
-    facts["arch"] = text(QSysInfo::currentCpuArchitecture());
+    facts["hostName"] = reportText(QSysInfo::machineHostName());
+    facts["arch"] = reportText(QSysInfo::currentCpuArchitecture());
     const QString model = readSystemLine(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
-    if (!model.isEmpty()) facts["model"] = text(model);
-    facts["kernelVersion"] = text(QSysInfo::kernelVersion());
-    facts["osRelease"] = text(QSysInfo::prettyProductName());
+    if (!model.isEmpty()) facts["model"] = reportText(model);
+    facts["kernelVersion"] = reportText(QSysInfo::kernelVersion());
+    facts["osRelease"] = reportText(QSysInfo::prettyProductName());
     const QVersionNumber os = QVersionNumber::fromString(QSysInfo::productVersion());
     // Only the parts the system names: Debian's "12" has no minor or patch number.
     if (os.segmentCount() >= 1) facts["majorVersion"] = os.majorVersion();

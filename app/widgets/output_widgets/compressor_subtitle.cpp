@@ -18,17 +18,17 @@
 
 namespace {
 
-constexpr QRgb kSmallerColor = 0xFF1D9965;
-constexpr QRgb kLargerColor = 0xFFF44336;
+constexpr QRgb kCompressorSmallerColor = 0xFF1D9965;
+constexpr QRgb kCompressorLargerColor = 0xFFF44336;
 
 double sizeChange(qint64 inputSize, qint64 outputSize) {
   return static_cast<double>(inputSize - outputSize) / static_cast<double>(inputSize) * 100.0;
 }
 
 // The size-change badge: white 12-point text on its colour.
-class SizeChangeBadge : public TextLabel {
+class CompressorSizeBadge : public TextLabel {
  public:
-  SizeChangeBadge(const QString& text, QColor fill, QWidget* parent)
+  CompressorSizeBadge(const QString& text, QColor fill, QWidget* parent)
       : TextLabel(text, TextStyle{12, 400, 0, std::nullopt}, [](const Fh&) { return QColor(Qt::white); }, parent),
         _fill(fill) {
     setInset(QMargins(6, 1, 6, 1));
@@ -81,8 +81,8 @@ QString CompressorSubtitle::sizeChangeText(qint64 inputSize, qint64 outputSize) 
 
 QColor CompressorSubtitle::sizeChangeColor(qint64 inputSize, qint64 outputSize) {
   const double x = sizeChange(inputSize, outputSize);
-  if (x < 0) return QColor::fromRgba(kLargerColor);
-  return withOpacity(QColor::fromRgba(kSmallerColor), 0.8);
+  if (x < 0) return QColor::fromRgba(kCompressorLargerColor);
+  return withOpacity(QColor::fromRgba(kCompressorSmallerColor), 0.8);
 }
 
 CompressorSubtitle::CompressorSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent) : QWidget(parent) {
@@ -110,7 +110,7 @@ CompressorSubtitle::CompressorSubtitle(const OutputFile& outputFile, bool pendin
     if (!pending) {
       const qint64 in = outputFile.inputInfo.fileSize();
       const qint64 out = outputFile.outputInfo ? outputFile.outputInfo->fileSize() : 0;
-      second->addWidget(new SizeChangeBadge(sizeChangeText(in, out), sizeChangeColor(in, out), this));
+      second->addWidget(new CompressorSizeBadge(sizeChangeText(in, out), sizeChangeColor(in, out), this));
     }
   }
   for (QWidget* view : getTimeAndDate(outputFile.timeTook, this, pending)) second->addWidget(view);

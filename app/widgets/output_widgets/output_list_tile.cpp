@@ -25,7 +25,7 @@ namespace {
 
 constexpr QRgb kCancelledColor = 0xFFDC8647;
 constexpr QRgb kRed = 0xFFF44336;
-constexpr int kGap = 16;
+constexpr int kTileGap = 16;
 constexpr int kRowPadding = 6;
 
 QColor secondary(const Fh& set) { return set.secondaryText; }
@@ -175,7 +175,7 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
   row->setAlignment(Qt::AlignTop);
 
   if (_leading) row->addWidget(_leading, 0, Qt::AlignTop);
-  if (_kind == RowKind::success) row->addWidget(gap(kGap), 0, Qt::AlignTop);
+  if (_kind == RowKind::success) row->addWidget(gap(kTileGap), 0, Qt::AlignTop);
 
   const QString picture = picturePathOf(_outputFile);
   switch (thumbnailKindOf(_outputFile)) {
@@ -193,7 +193,7 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
       row->addWidget(_thumbnail, 0, Qt::AlignTop);
       break;
   }
-  row->addWidget(gap(kGap), 0, Qt::AlignTop);
+  row->addWidget(gap(kTileGap), 0, Qt::AlignTop);
 
   auto* texts = new QWidget;
   auto* textColumn = new QVBoxLayout(texts);
@@ -218,18 +218,18 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
 
   switch (actionOf(_kind)) {
     case RowAction::menu:
-      row->addWidget(gap(kGap), 0, Qt::AlignTop);
+      row->addWidget(gap(kTileGap), 0, Qt::AlignTop);
       _menu = new OutputFilePopup(_outputFile, std::move(onDelete));
       row->addWidget(_menu, 0, Qt::AlignTop);
       break;
     case RowAction::cancel:
-      row->addWidget(gap(kGap), 0, Qt::AlignTop);
+      row->addWidget(gap(kTileGap), 0, Qt::AlignTop);
       _cancel = closeButton([this] { cancel(); });
       _cancel->setObjectName(QStringLiteral("cancelQueuedButton"));
       row->addWidget(_cancel, 0, Qt::AlignTop);
       break;
     case RowAction::retry:
-      row->addWidget(gap(kGap), 0, Qt::AlignTop);
+      row->addWidget(gap(kTileGap), 0, Qt::AlignTop);
       _retry = replayButton([this] { retry(); });
       _retry->setObjectName(QStringLiteral("retryButton"));
       row->addWidget(_retry, 0, Qt::AlignTop);
@@ -248,7 +248,7 @@ QWidget* OutputListTile::buildProgressLine() {
   row->setSpacing(0);
   _progress = new OutputProgressView(_outputFile.lastStats, getStatusMessage(), provider());
   row->addWidget(_progress, 1, Qt::AlignVCenter);
-  row->addWidget(gap(kGap));
+  row->addWidget(gap(kTileGap));
   _runningCancel = closeButton([this] { cancelRunning(); });
   _runningCancel->setObjectName(QStringLiteral("cancelRunningButton"));
   row->addWidget(_runningCancel, 0, Qt::AlignVCenter);

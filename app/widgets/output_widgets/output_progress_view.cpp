@@ -12,7 +12,7 @@ namespace {
 
 const TextStyle kTextStyle{11, 400, 0, std::nullopt};
 
-QColor secondary(const Fh& set) { return set.secondaryText; }
+QColor progressSecondary(const Fh& set) { return set.secondaryText; }
 
 }  // namespace
 
@@ -21,8 +21,8 @@ OutputProgressView::OutputProgressView(std::optional<Statistics> lastStats, QStr
     : QWidget(parent), _lastStats(std::move(lastStats)), _statusMessage(std::move(statusMessage)) {
   const double begin = _lastStats ? _lastStats->percentage / 100 : 0;
   _bar = new OutputProgressBar(_lastStats ? std::optional<double>(begin) : std::nullopt, begin, this);
-  _left = new TextLabel(QString(), kTextStyle, secondary, this);
-  _right = new TextLabel(QString(), kTextStyle, secondary, this);
+  _left = new TextLabel(QString(), kTextStyle, progressSecondary, this);
+  _right = new TextLabel(QString(), kTextStyle, progressSecondary, this);
   _right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   auto* texts = new QHBoxLayout;

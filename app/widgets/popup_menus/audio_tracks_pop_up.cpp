@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double kFontSize = 12;
-constexpr double kIconSize = 14;
+constexpr double kTracksIconSize = 14;
 
 // The closed picker: the option menus' compact box with an icon before the label.
 class TrackFace : public QWidget {
@@ -26,9 +26,9 @@ class TrackFace : public QWidget {
 
   QSize sizeHint() const override {
     const QFontMetricsF metrics(font());
-    const double iconPart = _icon ? kIconSize + 4 : 0;
+    const double iconPart = _icon ? kTracksIconSize + 4 : 0;
     return QSize(int(std::ceil(4 + iconPart + metrics.horizontalAdvance(_text) + 4)),
-                 int(std::ceil(std::max(metrics.height(), kIconSize) + 4)));
+                 int(std::ceil(std::max(metrics.height(), kTracksIconSize) + 4)));
   }
 
  protected:
@@ -41,8 +41,8 @@ class TrackFace : public QWidget {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     double x = 4;
     if (_icon) {
-      IconFont::paint(p, QRectF(x, 0, kIconSize, height()), *_icon, kIconSize, set.text);
-      x += kIconSize + 4;
+      IconFont::paint(p, QRectF(x, 0, kTracksIconSize, height()), *_icon, kTracksIconSize, set.text);
+      x += kTracksIconSize + 4;
     }
     p.setPen(set.text);
     p.setFont(font());

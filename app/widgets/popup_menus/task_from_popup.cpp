@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr double kFaceRadius = 6;
-constexpr double kItemHeight = 24;
-const TextStyle kLabelStyle{13, 400, 0, std::nullopt};
+constexpr double kTaskFaceRadius = 6;
+constexpr double kTaskItemHeight = 24;
+const TextStyle kTaskLabelStyle{13, 400, 0, std::nullopt};
 
 QColor textColor(const Fh& set) { return set.text; }
 
@@ -22,7 +22,7 @@ QColor textColor(const Fh& set) { return set.text; }
 TaskFromPopup::TaskFromPopup(TaskFrom value, std::function<void(TaskFrom)> onChanged, QWidget* parent)
     : QWidget(parent), _value(value), _onChanged(std::move(onChanged)) {
   setAttribute(Qt::WA_NoSystemBackground);
-  _label = new TextLabel(labelOf(value), kLabelStyle, textColor);
+  _label = new TextLabel(labelOf(value), kTaskLabelStyle, textColor);
   _label->setInset(QMargins(8, 4, 8, 4));
   MyPopupMenuButton::Options options;
   options.child = _label;
@@ -33,8 +33,8 @@ TaskFromPopup::TaskFromPopup(TaskFrom value, std::function<void(TaskFrom)> onCha
   options.itemBuilder = [] {
     QList<MyPopupMenuEntry*> items;
     for (TaskFrom from : allTaskFroms()) {
-      items << new MyPopupMenuItem(static_cast<int>(from), {}, true, kItemHeight,
-                                   new TextLabel(labelOf(from), kLabelStyle, textColor));
+      items << new MyPopupMenuItem(static_cast<int>(from), {}, true, kTaskItemHeight,
+                                   new TextLabel(labelOf(from), kTaskLabelStyle, textColor));
     }
     return items;
   };
@@ -84,5 +84,5 @@ void TaskFromPopup::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(QPen(set.border, 1));
   p.setBrush(set.surface);
-  p.drawRoundedRect(box, kFaceRadius, kFaceRadius);
+  p.drawRoundedRect(box, kTaskFaceRadius, kTaskFaceRadius);
 }

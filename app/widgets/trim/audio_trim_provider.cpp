@@ -12,7 +12,7 @@
 
 namespace {
 
-std::chrono::seconds wholeSeconds(std::chrono::microseconds d) {
+std::chrono::seconds wholeSecondsOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::seconds>(d);
 }
 
@@ -93,12 +93,12 @@ void AudioTrimProvider::stop() {
 
 void AudioTrimProvider::rewind() {
   if (isPlaying()) return;
-  seekAndShow(wholeSeconds(position()) > std::chrono::seconds(4) ? position() - kStep : Duration(0));
+  seekAndShow(wholeSecondsOf(position()) > std::chrono::seconds(4) ? position() - kStep : Duration(0));
 }
 
 void AudioTrimProvider::skip() {
   if (isPlaying()) return;
-  seekAndShow(wholeSeconds(fileDuration()) < wholeSeconds(position()) + kStep ? fileDuration() : position() + kStep);
+  seekAndShow(wholeSecondsOf(fileDuration()) < wholeSecondsOf(position()) + kStep ? fileDuration() : position() + kStep);
 }
 
 void AudioTrimProvider::seekAndShow(Duration time) {

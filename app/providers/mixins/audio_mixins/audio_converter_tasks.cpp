@@ -12,7 +12,7 @@
 
 namespace {
 
-AudioConverterOptions converterDefaults() {
+AudioConverterOptions audioConverterDefaults() {
   AudioConverterOptions options;
   options.formatConvertTo = QStringLiteral("mp3");  // a key of audioFormatValues
   options.biterate = QStringLiteral("copy");  // a key of audioBitrateValues
@@ -31,7 +31,7 @@ std::optional<int> wholeNumber(const QString& text) {
 }  // namespace
 
 AudioConverterTasks::AudioConverterTasks(TaskProviderBase& provider)
-    : OptionsToolTasks(provider, kFrom, converterDefaults()) {}
+    : OptionsToolTasks(provider, kFrom, audioConverterDefaults()) {}
 
 AudioConverterOptions AudioConverterTasks::resolve(const InputAudio& input) const {
   const AudioConverterOptions& own = input.converterOptions;

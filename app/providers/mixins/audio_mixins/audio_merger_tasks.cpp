@@ -15,7 +15,7 @@
 
 namespace {
 
-AudioMergerOptions mergerDefaults() {
+AudioMergerOptions audioMergerDefaults() {
   AudioMergerOptions options;
   options.format = QStringLiteral("mp3");
   options.outputPath = QStringLiteral("Same as first input");
@@ -29,7 +29,7 @@ long long wholeOrZero(const std::optional<std::int64_t>& value) { return value.v
 
 }  // namespace
 
-AudioMergerTasks::AudioMergerTasks(TaskProviderBase& provider) : MergeToolTasks(provider, kFrom, mergerDefaults()) {}
+AudioMergerTasks::AudioMergerTasks(TaskProviderBase& provider) : MergeToolTasks(provider, kFrom, audioMergerDefaults()) {}
 
 AudioMergerOptions AudioMergerTasks::resolve(const InputAudio& first) const {
   using O = AudioMergerOptions;

@@ -49,7 +49,7 @@ QString scaleAndPad(int width, int height, QSize picture) {
   return getScaleAndPadFilter(width, height, picture.width(), picture.height());
 }
 
-QSize pictureSize(const ImageWithSize& picture) {
+QSize waveformPictureSize(const ImageWithSize& picture) {
   return {static_cast<int>(picture.width), static_cast<int>(picture.height)};
 }
 
@@ -209,12 +209,12 @@ QStringList AudioWaveformTasks::_getCircleWaveArgsWithColor(const WaveJob& job, 
 
 QStringList AudioWaveformTasks::_getLineWavesArgsWithBg(const WaveJob& job, const ImageWithSize& picture) {
   return pictureArgs(job, picture,
-                     linePictureGraph(job.size.width(), job.size.height(), job.colour, job.mode, pictureSize(picture)));
+                     linePictureGraph(job.size.width(), job.size.height(), job.colour, job.mode, waveformPictureSize(picture)));
 }
 
 QStringList AudioWaveformTasks::_getCircleWavesArgsWithBg(const WaveJob& job, const ImageWithSize& picture) {
   return pictureArgs(
-      job, picture, circlePictureGraph(job.size.width(), job.size.height(), job.colour, job.mode, pictureSize(picture)));
+      job, picture, circlePictureGraph(job.size.width(), job.size.height(), job.colour, job.mode, waveformPictureSize(picture)));
 }
 
 QStringList AudioWaveformTasks::_getFFmpegCommand(const InputAudio& input, const AudioWaveformOptions& resolved,
@@ -234,7 +234,7 @@ QStringList AudioWaveformTasks::_getFFmpegCommand(const InputAudio& input, const
   const bool circle = resolved.waveformType.value_or(QString()) == QLatin1String("circle");
   if (hasPictureBackground(resolved)) {
     const ImageWithSize& picture = *resolved.backgroundImage;
-    const QSize pictureFrame = pictureSize(picture);
+    const QSize pictureFrame = waveformPictureSize(picture);
     if (pictureFrame.width() < 1 || pictureFrame.height() < 1) {
       throw QueueRefused(QStringLiteral("The background picture of %1 has no size").arg(fileName(input)));
     }

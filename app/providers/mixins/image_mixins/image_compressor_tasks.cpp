@@ -7,7 +7,7 @@
 
 namespace {
 
-ImageCompressorOptions compressorDefaults() {
+ImageCompressorOptions imageCompressorDefaults() {
   ImageCompressorOptions options;
   options.outputPath = QStringLiteral("Same as input");
   options.quality = 80;
@@ -22,7 +22,7 @@ QString extensionOf(const InputImage& input) { return QFileInfo(input.path).suff
 }  // namespace
 
 ImageCompressorTasks::ImageCompressorTasks(TaskProviderBase& provider)
-    : OptionsToolTasks(provider, kFrom, compressorDefaults()) {}
+    : OptionsToolTasks(provider, kFrom, imageCompressorDefaults()) {}
 
 ImageCompressorOptions ImageCompressorTasks::resolve(const InputImage& input) const {
   const ImageCompressorOptions& own = input.compressorOptions;

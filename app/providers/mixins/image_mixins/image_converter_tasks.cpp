@@ -5,7 +5,7 @@
 
 namespace {
 
-ImageConverterOptions converterDefaults() {
+ImageConverterOptions imageConverterDefaults() {
   ImageConverterOptions options;
   options.outputPath = QStringLiteral("Same as input");
   options.formatConvertTo = QStringLiteral("png");
@@ -16,7 +16,7 @@ ImageConverterOptions converterDefaults() {
 }  // namespace
 
 ImageConverterTasks::ImageConverterTasks(TaskProviderBase& provider)
-    : OptionsToolTasks(provider, kFrom, converterDefaults()) {}
+    : OptionsToolTasks(provider, kFrom, imageConverterDefaults()) {}
 
 ImageConverterOptions ImageConverterTasks::resolve(const InputImage& input) const {
   const ImageConverterOptions& own = input.converterOptions;

@@ -9,7 +9,7 @@
 
 namespace {
 
-ImageResizerOptions resizerDefaults() {
+ImageResizerOptions imageResizerDefaults() {
   ImageResizerOptions options;
   options.outputPath = QStringLiteral("Same as input");
   options.width = 1920;
@@ -26,7 +26,7 @@ QString geometry(int width, int height) { return QString::number(width) + QLatin
 }  // namespace
 
 ImageResizerTasks::ImageResizerTasks(TaskProviderBase& provider)
-    : OptionsToolTasks(provider, kFrom, resizerDefaults()) {}
+    : OptionsToolTasks(provider, kFrom, imageResizerDefaults()) {}
 
 ImageResizerOptions ImageResizerTasks::resolve(const InputImage& input) const {
   const ImageResizerOptions& own = input.resizerOptions;

@@ -38,7 +38,7 @@ int evenWhole(double side) {
 }
 
 // The whole-number size of an input's first video stream; refused without a usable one.
-QSize pictureSize(const InputVideo& input) {
+QSize inputPictureSize(const InputVideo& input) {
   const VideoStream* video = input.mediaInformation.firstVideoStream();
   if (!video || video->width <= 0 || video->height <= 0) {
     throw QueueRefused(QStringLiteral("%1 has no video picture to merge").arg(nameOf(input)));
@@ -117,7 +117,7 @@ QSizeF VideoMergerTasks::frameSizeOf(const InputVideoList& inputs, const QString
   std::shared_ptr<InputVideo> widest;
   QSize widestSize;
   for (const auto& input : inputs) {
-    const QSize size = pictureSize(*input);
+    const QSize size = inputPictureSize(*input);
     if (!widest || size.width() > widestSize.width()) {
       widest = input;
       widestSize = size;
@@ -210,7 +210,7 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   QString concatInputs;
   for (int i = 0; i < n; ++i) {
     const InputVideo& input = *inputs.at(i);
-    const QSize picture = pictureSize(input);
+    const QSize picture = inputPictureSize(input);
     const QString in = QString::number(i);
     if (fit == QLatin1String("blur")) {
       graph +=
