@@ -15,7 +15,7 @@ using editor_test::ClipRange;
 using editor_test::TimelineFixture;
 using std::chrono::milliseconds;
 
-std::int64_t ms(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
+std::int64_t dragMs(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
 
 class ClipDragTest : public TimelineFixture {
  protected:
@@ -27,8 +27,8 @@ class ClipDragTest : public TimelineFixture {
     ClipDrag::resetWidths(box, editor.clipsManager.at(index));
     return box;
   }
-  std::int64_t beginOf(VideoEditorProvider& editor, int i) { return ms(editor.clipsManager.at(i).begin); }
-  std::int64_t endOf(VideoEditorProvider& editor, int i) { return ms(editor.clipsManager.at(i).end); }
+  std::int64_t beginOf(VideoEditorProvider& editor, int i) { return dragMs(editor.clipsManager.at(i).begin); }
+  std::int64_t endOf(VideoEditorProvider& editor, int i) { return dragMs(editor.clipsManager.at(i).end); }
 };
 
 TEST_F(ClipDragTest, BoxWidthsFollowTheClipLengthAndHandlesNeedMoreThanFivePoints) {
@@ -138,7 +138,7 @@ TEST_F(ClipDragTest, AStartDragGrowsTheFrameLeftwardsSoTheClipsRightEdgeStays) {
   ClipDrag::BoxState box = boxFor(*editor, 1);
   const double rightEdge = 80 + box.outerWidth;  // 4 s before it at zoom 20, plus its width
   ClipDrag::startHandleDragStart(*editor, box);
-  EXPECT_EQ(ms(box.dragStartBegin), 5000);
+  EXPECT_EQ(dragMs(box.dragStartBegin), 5000);
   // Left, back right, further left: the frame keeps the widest extent and the row moves by
   // exactly what the frame gained.
   for (const double dx : {-10.0, 6.0, -12.0, 3.0}) {
@@ -150,17 +150,17 @@ TEST_F(ClipDragTest, AStartDragGrowsTheFrameLeftwardsSoTheClipsRightEdgeStays) {
   EXPECT_EQ(beginOf(*editor, 1), 5000 - 500 + 300 - 600 + 150);
   EXPECT_DOUBLE_EQ(box.outerWidth, 4000 * 20 / 1000.0 + (500 - 300 + 600) * 20 / 1000.0);
   // The playhead stood where the body's left edge was before the last step.
-  EXPECT_EQ(ms(editor->currentPosition), 4000 + (5000 - 500 + 300 - 600) - 5000);
+  EXPECT_EQ(dragMs(editor->currentPosition), 4000 + (5000 - 500 + 300 - 600) - 5000);
   // The length does not reach the total until the drag ends.
-  EXPECT_EQ(ms(editor->totalDuration), 4000 + 4000 + 3000);
+  EXPECT_EQ(dragMs(editor->totalDuration), 4000 + 4000 + 3000);
 
   ClipDrag::startHandleDragEnd(*editor, box);
   EXPECT_EQ(editor->dragOffset, 0);
-  EXPECT_EQ(ms(box.dragStartBegin), 0);
+  EXPECT_EQ(dragMs(box.dragStartBegin), 0);
   EXPECT_DOUBLE_EQ(box.outerWidth, box.innerWidth);
   EXPECT_DOUBLE_EQ(box.outerWidth, ClipDrag::clipWidth(editor->clipsManager.at(1), 20));
-  EXPECT_EQ(ms(editor->currentPosition), 4000);
-  EXPECT_EQ(ms(editor->totalDuration), 4000 + (9000 - 4350) + 3000);
+  EXPECT_EQ(dragMs(editor->currentPosition), 4000);
+  EXPECT_EQ(dragMs(editor->totalDuration), 4000 + (9000 - 4350) + 3000);
   EXPECT_EQ(editor->clipsManager.getDurationBeforeClip(2), 4000 + 9000 - 4350);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ClipDragTest, EachStepStartsASeekAndTheEndHandleMovesThePlayheadToTheClip
   ClipDrag::endHandleDragStep(*editor, box, 20);  // one second
   EXPECT_EQ(editor->currentIndex, 1);
   EXPECT_EQ(endOf(*editor, 1), 6000);
-  EXPECT_EQ(ms(editor->currentPosition), 4000 + 5000);
+  EXPECT_EQ(dragMs(editor->currentPosition), 4000 + 5000);
   EXPECT_DOUBLE_EQ(box.outerWidth, 100);
   EXPECT_DOUBLE_EQ(box.innerWidth, 100);
   EXPECT_TRUE(editor->shouldRebuild("veTimeline"));
@@ -183,11 +183,11 @@ TEST_F(ClipDragTest, EachStepStartsASeekAndTheEndHandleMovesThePlayheadToTheClip
   ClipDrag::startHandleDragStep(*editor, box, 10);  // half a second
   EXPECT_EQ(beginOf(*editor, 1), 1500);
   // The start handle keeps the playhead where the edge was.
-  EXPECT_EQ(ms(editor->currentPosition), 4000);
+  EXPECT_EQ(dragMs(editor->currentPosition), 4000);
   ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 1500000"); }, 2000));
   ClipDrag::startHandleDragEnd(*editor, box);
   ClipDrag::endHandleDragEnd(*editor, box);
-  EXPECT_EQ(ms(editor->totalDuration), 4000 + 4500);
+  EXPECT_EQ(dragMs(editor->totalDuration), 4000 + 4500);
 }
 
 TEST_F(ClipDragTest, TheStartFieldSetsTheBeginOnlyBeforeTheEnd) {
@@ -205,8 +205,8 @@ TEST_F(ClipDragTest, TheStartFieldSetsTheBeginOnlyBeforeTheEnd) {
     ClipDrag::commitStartField(*editor, c.text);
     EXPECT_EQ(beginOf(*editor, 1), c.begin) << c.text.toStdString();
     EXPECT_EQ(endOf(*editor, 1), 7000);
-    EXPECT_EQ(ms(editor->totalDuration), 4000 + 7000 - c.begin);
-    EXPECT_EQ(ms(editor->currentPosition), 4000);
+    EXPECT_EQ(dragMs(editor->totalDuration), 4000 + 7000 - c.begin);
+    EXPECT_EQ(dragMs(editor->currentPosition), 4000);
     for (const char* key : {"veTimeline", "veCropArea", "veButtonBar", "veAllClips"}) {
       EXPECT_TRUE(editor->shouldRebuild(key)) << key;
     }
@@ -229,8 +229,8 @@ TEST_F(ClipDragTest, TheEndFieldSetsTheEndOnlyInsideTheFileAndAfterTheBegin) {
     ClipDrag::commitEndField(*editor, c.text);
     EXPECT_EQ(endOf(*editor, 1), c.end) << c.text.toStdString();
     EXPECT_EQ(beginOf(*editor, 1), 2000);
-    EXPECT_EQ(ms(editor->totalDuration), 4000 + c.end - 2000);
-    EXPECT_EQ(ms(editor->currentPosition), 4000 + c.end - 2000);
+    EXPECT_EQ(dragMs(editor->totalDuration), 4000 + c.end - 2000);
+    EXPECT_EQ(dragMs(editor->currentPosition), 4000 + c.end - 2000);
   }
 }
 
@@ -255,7 +255,7 @@ TEST_F(ClipDragTest, WithoutClipsNothingHappens) {
   ClipDrag::endHandleDragStep(*editor, box, 5);
   ClipDrag::seekToPos(*editor, milliseconds(100), 0);
   EXPECT_TRUE(editor->clipsManager.isEmpty());
-  EXPECT_EQ(ms(editor->currentPosition), 0);
+  EXPECT_EQ(dragMs(editor->currentPosition), 0);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ using PlaygroundUi::VideoEditor;
 using test_support::awaitTask;
 using test_support::waitUntil;
 
-bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 QString bars(const QString& dir, const QString& name, QSize size, double seconds) {
   const QString path = QDir(dir).filePath(name);
@@ -56,7 +56,7 @@ class EditorOnXTest : public editor_test::EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    if (!onX()) GTEST_SKIP() << "needs an X display (xvfb-run with QT_QPA_PLATFORM=xcb)";
+    if (!onXServer()) GTEST_SKIP() << "needs an X display (xvfb-run with QT_QPA_PLATFORM=xcb)";
     awaitTask(TaskHelper::instance().initialize(folder("support"), "/usr/bin/ffmpeg", "/usr/bin/convert",
                                                 QDir::tempPath()));
   }

@@ -52,8 +52,8 @@ using test_support::FakePlayClock;
 using test_support::FakeVideoPlayer;
 using test_support::waitUntil;
 
-const QString kA = "/media/a.mp4";  // 10 s
-const QString kB = "/media/b.mp4";  // 6 s
+const QString kPageClipA = "/media/a.mp4";  // 10 s
+const QString kPageClipB = "/media/b.mp4";  // 6 s
 
 QCoro::Task<std::optional<MediaInformation>> probeOf(std::map<QString, MediaInformation> known,
                                                      std::map<QString, int> delays, QString path) {
@@ -75,8 +75,8 @@ class EditorPageTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    known[kA] = fakeInfo(kA, QSize(1920, 1080), 1, "10.000");
-    known[kB] = fakeInfo(kB, QSize(1920, 1080), 1, "6.000");
+    known[kPageClipA] = fakeInfo(kPageClipA, QSize(1920, 1080), 1, "10.000");
+    known[kPageClipB] = fakeInfo(kPageClipB, QSize(1920, 1080), 1, "6.000");
     database = &editor_test::runDatabase();
   }
 
@@ -166,8 +166,8 @@ TEST_F(EditorPageTest, ANewPlaygroundShowsTheWholePageWithTheShortcutsFocused) {
 
 TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
   settle = 300ms;
-  VideoEditorOptions doc = editor_test::document({editor_test::clip(kA, 0, 4000, QSizeF(1920, 1080))},
-                                                 {{kA, known[kA]}}, 1.0, "1:1", "#000000");
+  VideoEditorOptions doc = editor_test::document({editor_test::clip(kPageClipA, 0, 4000, QSizeF(1920, 1080))},
+                                                 {{kPageClipA, known[kPageClipA]}}, 1.0, "1:1", "#000000");
   VideoEditor* page = show(doc);
   EXPECT_TRUE(page->spinner()->isVisible());
   EXPECT_EQ(page->spinner()->geometry(), page->rect()) << "the cover hides the whole page";
@@ -185,7 +185,7 @@ TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
 
 TEST_F(EditorPageTest, CloseKeepsThePageWhileSavingFailsAndLeavesOnceSaved) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   page->editor().fileName = "kept edits";
   breakDatabase();
   awaitTask(page->close());
@@ -208,7 +208,7 @@ TEST_F(EditorPageTest, CloseKeepsThePageWhileSavingFailsAndLeavesOnceSaved) {
 
 TEST_F(EditorPageTest, ExportKeepsTheDialogWhileSavingFailsThenHandsOverTheDocument) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   page->openExportDialog();
   ASSERT_NE(page->exportDialog(), nullptr);
   QPointer<ConfirmDialog> dialog(page->exportDialog());
@@ -231,7 +231,7 @@ TEST_F(EditorPageTest, ExportKeepsTheDialogWhileSavingFailsThenHandsOverTheDocum
 
 TEST_F(EditorPageTest, WithoutClipsCloseDeletesTheStoredRowAndExportStillHandsOverTheDocument) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   awaitTask(page->editor().saveToTheDb());
   ASSERT_EQ(storedCount(), 1);
   awaitTask(page->editor().deleteClip());
@@ -241,7 +241,7 @@ TEST_F(EditorPageTest, WithoutClipsCloseDeletesTheStoredRowAndExportStillHandsOv
   EXPECT_TRUE(exported[0].clips.empty());
   EXPECT_EQ(storedCount(), 0);
 
-  awaitTask(page->editor().addFile(kB));
+  awaitTask(page->editor().addFile(kPageClipB));
   awaitTask(page->editor().saveToTheDb());
   awaitTask(page->editor().deleteClip());
   awaitTask(page->close());
@@ -251,8 +251,8 @@ TEST_F(EditorPageTest, WithoutClipsCloseDeletesTheStoredRowAndExportStillHandsOv
 
 TEST_F(EditorPageTest, ARatioReplacesTheCurrentClipsCropAndAutoCannotBeChosen) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
-  awaitTask(page->editor().addFile(kB));
+  awaitTask(page->editor().addFile(kPageClipA));
+  awaitTask(page->editor().addFile(kPageClipB));
   VideoRatioPopUp* menu = page->navBar()->ratioMenu();
   ASSERT_NE(menu, nullptr);
   const QList<MyPopupMenuEntry*> entries = menu->buildEntries();
@@ -286,7 +286,7 @@ TEST_F(EditorPageTest, ARatioReplacesTheCurrentClipsCropAndAutoCannotBeChosen) {
 TEST_F(EditorPageTest, AFileWhosePlayerKnowsNoPictureSizeYetTakesTheProbedOne) {
   playerSize = QSize();
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   ASSERT_EQ(page->editor().clipsManager.size(), 1);
   EXPECT_EQ(page->editor().clipsManager.at(0).size, QSizeF(1920, 1080));
   page->navBar()->chooseRatio(QStringLiteral("1:1"));
@@ -355,8 +355,8 @@ TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTarge
 
 TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
-  awaitTask(page->editor().addFile(kB));
+  awaitTask(page->editor().addFile(kPageClipA));
+  awaitTask(page->editor().addFile(kPageClipB));
   QWidget* holder = page->shortcutHolder();
   key(holder, Qt::Key_Right);
   key(holder, Qt::Key_Right, true);
@@ -400,7 +400,7 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
 
 TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   ASSERT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
   key(QApplication::focusWidget(), Qt::Key_M);
   EXPECT_EQ(page->editor().markers.size(), 1u) << "the shortcuts work while the page holds the focus";
@@ -439,7 +439,7 @@ TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
 
 TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommitted) {
   VideoEditor* page = show();
-  awaitTask(page->editor().addFile(kA));
+  awaitTask(page->editor().addFile(kPageClipA));
   page->openExportDialog();
   QPointer<ConfirmDialog> dialog(page->exportDialog());
   OverlayLayer* layer = OverlayLayer::enclosing(dialog);
@@ -537,7 +537,7 @@ TEST_F(EditorPageTest, Gallery) {
     const QString name = set->isDark() ? "dark" : "light";
     settle = 0ms;
     VideoEditor* page = show(std::nullopt, *set);
-    awaitTask(page->editor().addFile(kA));
+    awaitTask(page->editor().addFile(kPageClipA));
     QTest::qWait(100);
     window->grab().save(dir + "/playground_editor_" + name + ".png");
     page->openExportDialog();
@@ -549,8 +549,8 @@ TEST_F(EditorPageTest, Gallery) {
     page->exportDialog()->colorChooser()->hideOverlay();
     window.reset();
     settle = 300ms;
-    VideoEditorOptions doc = editor_test::document({editor_test::clip(kA, 0, 4000, QSizeF(1920, 1080))},
-                                                   {{kA, known[kA]}}, 1.0, "1:1", "#000000");
+    VideoEditorOptions doc = editor_test::document({editor_test::clip(kPageClipA, 0, 4000, QSizeF(1920, 1080))},
+                                                   {{kPageClipA, known[kPageClipA]}}, 1.0, "1:1", "#000000");
     show(doc, *set);
     QTest::qWait(100);
     window->grab().save(dir + "/playground_loading_" + name + ".png");

@@ -101,7 +101,7 @@ class EditorStateTest : public EditorTest {
   milliseconds settle{0};
 };
 
-std::int64_t ms(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
+std::int64_t stateMs(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
 
 TEST_F(EditorStateTest, ANewPlaygroundIsReadyAtOnceAndNotifiesTheWholeEditor) {
   auto editor = makeEditor();
@@ -198,7 +198,7 @@ TEST_F(EditorStateTest, PlayTicksMoveThePlayheadAtThePreviewSpeed) {
     ASSERT_TRUE(clock->isActive());
     EXPECT_EQ(clock->interval, 16ms);
     clock->tick(10);
-    EXPECT_EQ(ms(editor->currentPosition), 10 * c.stepMs) << c.speed;
+    EXPECT_EQ(stateMs(editor->currentPosition), 10 * c.stepMs) << c.speed;
     editor->stop();
   }
 }

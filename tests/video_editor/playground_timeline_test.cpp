@@ -35,7 +35,7 @@ using std::chrono::milliseconds;
 using test_support::spin;
 using test_support::waitUntil;
 
-std::int64_t ms(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
+std::int64_t timelineMs(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
 
 // The section in a window of the editor's width, in a colour set.
 class PlaygroundTimelineTest : public TimelineFixture {
@@ -102,7 +102,7 @@ TEST_F(PlaygroundTimelineTest, PressingAClipSelectsItAndMovesThePlayheadThere) {
   QTest::mousePress(box(2), Qt::LeftButton, {}, QPoint(10, 20));
   // (320 + 10) points at 20 points a second.
   EXPECT_EQ(editor->currentIndex, 2);
-  EXPECT_EQ(ms(editor->currentPosition), 16500);
+  EXPECT_EQ(timelineMs(editor->currentPosition), 16500);
   EXPECT_TRUE(editor->rebuildKeys.contains("veCropArea"));
   QTest::mouseRelease(box(2), Qt::LeftButton, {}, QPoint(10, 20));
   ASSERT_TRUE(waitUntil([&] { return box(2)->isSelected(); }, 2000));
@@ -117,11 +117,11 @@ TEST_F(PlaygroundTimelineTest, PressingAndDraggingTheEmptyTrackSeeksAndScrubs) {
   show({{0, 10000}, {1000, 7000}});
   QWidget* strip = timeline->content();
   QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(100, 20));  // on the ruler's height
-  EXPECT_EQ(ms(editor->currentPosition), 5000);
+  EXPECT_EQ(timelineMs(editor->currentPosition), 5000);
   QTest::mouseMove(strip, QPoint(140, 20));
-  EXPECT_EQ(ms(editor->currentPosition), 7000);
+  EXPECT_EQ(timelineMs(editor->currentPosition), 7000);
   QTest::mouseMove(strip, QPoint(-400, 20));
-  EXPECT_EQ(ms(editor->currentPosition), 0);  // scrubbing stops at the start
+  EXPECT_EQ(timelineMs(editor->currentPosition), 0);  // scrubbing stops at the start
   QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(-400, 20));
 }
 
@@ -197,12 +197,12 @@ TEST_F(PlaygroundTimelineTest, DraggingTheEndHandleTrimsTheClipAndMovesTheClipsA
   const QPoint handle = box(1)->endHandleRect().center().toPoint();
   QTest::mousePress(box(1), Qt::LeftButton, {}, handle);
   QTest::mouseMove(box(1), handle + QPoint(20, 0));
-  EXPECT_EQ(ms(editor->clipsManager.at(1).end), 6000);
+  EXPECT_EQ(timelineMs(editor->clipsManager.at(1).end), 6000);
   EXPECT_EQ(box(1)->width(), 100);
   EXPECT_EQ(box(2)->x(), 300);
   EXPECT_EQ(timeline->clipBar()->endField()->text(), "00:06");
   QTest::mouseRelease(box(1), Qt::LeftButton, {}, handle + QPoint(20, 0));
-  EXPECT_EQ(ms(editor->totalDuration), 10000 + 5000 + 4000);
+  EXPECT_EQ(timelineMs(editor->totalDuration), 10000 + 5000 + 4000);
   EXPECT_EQ(editor->dragOffset, 0);
 }
 
@@ -215,7 +215,7 @@ TEST_F(PlaygroundTimelineTest, DraggingTheStartHandleLeftKeepsTheClipsRightEdgeI
   const QPoint global = box(1)->mapToGlobal(handle);
   QTest::mousePress(box(1), Qt::LeftButton, {}, handle);
   QTest::mouseMove(box(1), box(1)->mapFromGlobal(global + QPoint(-20, 0)));
-  EXPECT_EQ(ms(editor->clipsManager.at(1).begin), 2000);
+  EXPECT_EQ(timelineMs(editor->clipsManager.at(1).begin), 2000);
   EXPECT_EQ(editor->dragOffset, -20);
   EXPECT_EQ(timeline->clipRow()->x(), -20);
   EXPECT_EQ(box(1)->geometry().right() + timeline->clipRow()->x(), rightEdge);
@@ -224,7 +224,7 @@ TEST_F(PlaygroundTimelineTest, DraggingTheStartHandleLeftKeepsTheClipsRightEdgeI
   EXPECT_EQ(editor->dragOffset, 0);
   EXPECT_EQ(timeline->clipRow()->x(), 0);
   EXPECT_EQ(box(1)->geometry(), QRect(200, 0, 100, 55));
-  EXPECT_EQ(ms(editor->currentPosition), 10000);
+  EXPECT_EQ(timelineMs(editor->currentPosition), 10000);
 }
 
 TEST_F(PlaygroundTimelineTest, TheFieldsCommitOnReturnAndShowTheKeptValueAgain) {
@@ -239,14 +239,14 @@ TEST_F(PlaygroundTimelineTest, TheFieldsCommitOnReturnAndShowTheKeptValueAgain) 
   start->editor()->setFocus();
   start->editor()->clear();
   QTest::keyClick(start->editor(), Qt::Key_Return);
-  EXPECT_EQ(ms(editor->clipsManager.at(1).begin), 0);
-  EXPECT_EQ(ms(editor->currentPosition), 4000);
+  EXPECT_EQ(timelineMs(editor->clipsManager.at(1).begin), 0);
+  EXPECT_EQ(timelineMs(editor->currentPosition), 4000);
   ASSERT_TRUE(waitUntil([&] { return start->text() == "00:00"; }, 1000));
 
   end->editor()->setFocus();
   end->editor()->setText("00:10");  // the file's length
   QTest::keyClick(end->editor(), Qt::Key_Return);
-  EXPECT_EQ(ms(editor->clipsManager.at(1).end), 7000);
+  EXPECT_EQ(timelineMs(editor->clipsManager.at(1).end), 7000);
   spin(150);
   EXPECT_EQ(end->text(), "00:07");
 }

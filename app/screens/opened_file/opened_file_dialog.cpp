@@ -46,8 +46,8 @@ namespace {
 using FileType = OpenedFileDialogState::FileType;
 using Duration = OpenedFileDialogState::Duration;
 
-constexpr QRgb kRed = 0xFFF44336;
-constexpr int kInset = 20;
+constexpr QRgb kErrorRed = 0xFFF44336;
+constexpr int kDialogInset = 20;
 
 // A chip that cannot do anything yet: faded, with the reason as its tooltip.
 void disableChip(TileChip* chip, const QString& reason) {
@@ -102,7 +102,7 @@ OpenedFileDialog::OpenedFileDialog(QString filepath, TaskProvider* provider, QWi
       _state(new OpenedFileDialogState(std::move(filepath), provider ? provider : TaskProvider::of(parent), this)) {
   setObjectName(QStringLiteral("openedFileDialog"));
   _column = new QVBoxLayout(this);
-  _column->setContentsMargins(kInset, kInset, kInset, kInset);
+  _column->setContentsMargins(kDialogInset, kDialogInset, kDialogInset, kDialogInset);
   _column->setSpacing(0);
   _indicator = new ActivityIndicator(10, QColor::fromRgba(kAccentColor));
   _column->addWidget(_indicator, 1, Qt::AlignCenter);
@@ -137,7 +137,7 @@ void OpenedFileDialog::rebuild() {
 
 void OpenedFileDialog::buildFailed() {
   _column->addStretch(1);
-  auto* icon = new IconView(StockIcon::error, 32, [](const Fh&) { return QColor::fromRgba(kRed); });
+  auto* icon = new IconView(StockIcon::error, 32, [](const Fh&) { return QColor::fromRgba(kErrorRed); });
   _column->addWidget(icon, 0, Qt::AlignHCenter);
   _column->addSpacing(12);
   _errorText =
@@ -247,7 +247,7 @@ void OpenedFileDialog::rebuildActionRow() {
       close.height = 16;
       close.width = 16;
       close.backgroundColor = ThemedColor(QColor(Qt::transparent));
-      close.hoverColor = ThemedColor(QColor::fromRgba(kRed));
+      close.hoverColor = ThemedColor(QColor::fromRgba(kErrorRed));
       close.iconColor = ThemedColor([](const Fh& set) { return set.secondaryText; });
       close.hoverIconColor = ThemedColor(QColor(Qt::white));
       close.onTap = [self] {

@@ -19,7 +19,7 @@ const QString kCropArea = QStringLiteral("veCropArea");
 const QString kButtonBar = QStringLiteral("veButtonBar");
 const QString kAllClips = QStringLiteral("veAllClips");
 
-std::int64_t ms(Duration value) { return Timeline::wholeMilliseconds(value); }
+std::int64_t ms(Duration value) { return ::Timeline::wholeMilliseconds(value); }
 
 bool isClip(const VideoEditorProvider& provider, int index) {
   return index >= 0 && index < provider.clipsManager.size();
@@ -33,8 +33,8 @@ std::int64_t stepOf(double dx, double pixelsPerSecond) {
 // The marker an edge at `edgeMs` snaps to in this step, in whole milliseconds.
 std::optional<std::int64_t> snapOf(const VideoEditorProvider& provider, std::int64_t edgeMs, double dx,
                                    double pixelsPerSecond) {
-  const std::optional<Duration> marker = Timeline::findNearestDuration(
-      provider.markers, std::chrono::milliseconds(edgeMs), Timeline::snapThreshold(pixelsPerSecond), dx < 0);
+  const std::optional<Duration> marker = ::Timeline::findNearestDuration(
+      provider.markers, std::chrono::milliseconds(edgeMs), ::Timeline::snapThreshold(pixelsPerSecond), dx < 0);
   if (!marker) return std::nullopt;
   return ms(*marker);
 }

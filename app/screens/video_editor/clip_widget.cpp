@@ -107,7 +107,7 @@ void ClipWidget::paintEvent(QPaintEvent*) {
 void ClipWidget::_seekAt(const QPointF& position) {
   // The time under the pointer on the whole timeline, to the nearest millisecond.
   const double x = _row ? _row->contentX(this, position) : position.x();
-  const Timeline::Duration time = Timeline::tapTime(x, 0, _provider.pixelsPerSecond);
+  const ::Timeline::Duration time = ::Timeline::tapTime(x, 0, _provider.pixelsPerSecond);
   QCoro::Task<void> seeking = _provider.seek(time);
   runUnawaited(std::move(seeking));
   _provider.notify({QStringLiteral("veTimeline")});

@@ -16,7 +16,7 @@ TimelineModelBridge::TimelineModelBridge(VideoEditorProvider& provider, QObject*
   config.deleteRemovesMarker = true;
   config.zoomSliderDivisions = 0;
   config.initialScaleStart = 0;
-  config.lowerBound = [] { return Timeline::kPlaygroundLowerBound; };
+  config.lowerBound = [] { return ::Timeline::kPlaygroundLowerBound; };
   config.notify = [this](TimelineConfig::Change change) {
     if (change == TimelineConfig::Change::markers && !_syncing) _markersChanged();
   };
@@ -29,12 +29,12 @@ void TimelineModelBridge::sync() {
   _model->setPixelsPerSecond(_provider.pixelsPerSecond);
   _model->setPlayhead(_provider.currentPosition);
   if (_model->markers() != _provider.markers) {
-    std::vector<Timeline::Duration> gone;
-    for (const Timeline::Duration time : _model->markers()) {
+    std::vector<::Timeline::Duration> gone;
+    for (const ::Timeline::Duration time : _model->markers()) {
       if (!_provider.markers.contains(time)) gone.push_back(time);
     }
-    for (const Timeline::Duration time : gone) _model->removeMarker(time);
-    for (const Timeline::Duration time : _provider.markers) {
+    for (const ::Timeline::Duration time : gone) _model->removeMarker(time);
+    for (const ::Timeline::Duration time : _provider.markers) {
       if (!_model->markers().contains(time)) _model->addMarker(time);
     }
   }
@@ -43,11 +43,11 @@ void TimelineModelBridge::sync() {
 
 void TimelineModelBridge::_markersChanged() {
   // Only a line's delete button changes the kit's markers on its own.
-  std::vector<Timeline::Duration> removed;
-  for (const Timeline::Duration time : _provider.markers) {
+  std::vector<::Timeline::Duration> removed;
+  for (const ::Timeline::Duration time : _provider.markers) {
     if (!_model->markers().contains(time)) removed.push_back(time);
   }
-  for (const Timeline::Duration time : removed) _provider.removeMarker(time);
+  for (const ::Timeline::Duration time : removed) _provider.removeMarker(time);
 }
 
 }  // namespace PlaygroundUi

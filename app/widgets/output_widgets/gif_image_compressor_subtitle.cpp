@@ -5,16 +5,16 @@
 
 namespace {
 
-std::optional<int> storedQuality(const OutputFile& f) {
+std::optional<int> storedGifQuality(const OutputFile& f) {
   return f.imageGifCompressorOptions ? f.imageGifCompressorOptions->quality : std::nullopt;
 }
 
 }  // namespace
 
 QStringList GifImageCompressorSubtitle::firstTexts(const OutputFile& f, bool pending) {
-  return ImageSubtitleParts::compressorTexts(f, pending, storedQuality(f));
+  return ImageSubtitleParts::compressorTexts(f, pending, storedGifQuality(f));
 }
 
 GifImageCompressorSubtitle::GifImageCompressorSubtitle(const OutputFile& f, bool pending, QWidget* parent) : QWidget(parent) {
-  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Compress GIF"), f, pending, storedQuality(f));
+  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Compress GIF"), f, pending, storedGifQuality(f));
 }

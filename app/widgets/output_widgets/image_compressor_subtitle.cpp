@@ -5,16 +5,16 @@
 
 namespace {
 
-std::optional<int> storedQuality(const OutputFile& f) {
+std::optional<int> storedImageQuality(const OutputFile& f) {
   return f.imageCompressorOptions ? f.imageCompressorOptions->quality : std::nullopt;
 }
 
 }  // namespace
 
 QStringList ImageCompressorSubtitle::firstTexts(const OutputFile& f, bool pending) {
-  return ImageSubtitleParts::compressorTexts(f, pending, storedQuality(f));
+  return ImageSubtitleParts::compressorTexts(f, pending, storedImageQuality(f));
 }
 
 ImageCompressorSubtitle::ImageCompressorSubtitle(const OutputFile& f, bool pending, QWidget* parent) : QWidget(parent) {
-  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Image Compressor"), f, pending, storedQuality(f));
+  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Image Compressor"), f, pending, storedImageQuality(f));
 }
