@@ -11,26 +11,20 @@ namespace {
 
 bool is(const QString& format, const char* key) { return format.compare(QLatin1String(key), Qt::CaseInsensitive) == 0; }
 
-// The table's rates, in table order.
-QList<int> tableRates() {
-  QList<int> rates;
-  for (const auto& [key, row] : audioSampleRateValues()) {
+// The table's numeric keys, in table order ("copy" and the like left out).
+QList<int> numericKeys(const ValueTable<AudioRateEntry>& table) {
+  QList<int> values;
+  for (const auto& [key, row] : table) {
     bool whole = false;
-    const int rate = key.toInt(&whole);
-    if (whole) rates << rate;
+    const int value = key.toInt(&whole);
+    if (whole) values << value;
   }
-  return rates;
+  return values;
 }
 
-QList<int> tableBitrates() {
-  QList<int> rates;
-  for (const auto& [key, row] : audioBitrateValues()) {
-    bool whole = false;
-    const int rate = key.toInt(&whole);
-    if (whole) rates << rate;
-  }
-  return rates;
-}
+QList<int> tableRates() { return numericKeys(audioSampleRateValues()); }
+
+QList<int> tableBitrates() { return numericKeys(audioBitrateValues()); }
 
 // The rates each encoder writes; empty when it writes any.
 QList<int> encoderRates(const QString& format) {
