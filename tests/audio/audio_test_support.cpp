@@ -153,6 +153,9 @@ bool AudioTest::queue(TaskProvider& provider, const InputAudioList& inputs, Task
   auto finished = std::make_shared<int>(0);
   provider.addToQueue(inputs, nullptr, from, [finished] { ++*finished; });
   const bool ended = waitUntil([&] { return *finished > 0 || feedback->toasts().size() > toastsBefore; });
+  // A short task can run and toast its own failure before the queueing call returns: a toast ends
+  // the wait for a refusal, but queueing that went through still reports in a moment.
+  if (ended && *finished == 0) waitUntil([&] { return *finished > 0; }, 2000);
   return ended && *finished > 0;
 }
 
