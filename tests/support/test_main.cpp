@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(home.path() + "/run");
   QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+  // ctest runs many test processes at once; ImageMagick's OpenMP threads then spin against each
+  // other and a tiny picture can take a minute. One thread per run keeps each run short.
+  if (qEnvironmentVariableIsEmpty("MAGICK_THREAD_LIMIT")) qputenv("MAGICK_THREAD_LIMIT", "1");
+
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   installAppComponents();
