@@ -16,9 +16,8 @@ using Controller = AutomaticSetupController;
 TEST(InstallerOutputTest, EachPhaseHasItsLine) {
   const QList<std::pair<InstallPhase, QString>> lines = {
       {InstallPhase::init, "Checking for the required tools..."},
-      {InstallPhase::brew, "1/4 task completed, Installing Homebrew..."},
-      {InstallPhase::ffmpeg, "2/4 tasks completed, Installing FFmpeg..."},
-      {InstallPhase::magick, "3/4 tasks completed, Installing ImageMagick..."},
+      {InstallPhase::ffmpeg, "1/4 task completed, Installing FFmpeg..."},
+      {InstallPhase::magick, "2/4 tasks completed, Installing ImageMagick..."},
       {InstallPhase::checking, "Checking installed tools..."},
       {InstallPhase::done, "4/4 tasks completed, Finishing up.."},
   };

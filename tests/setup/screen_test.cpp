@@ -121,10 +121,11 @@ TEST_F(ScreenTest, InstallingShowsThePhaseTheLogsAndCancelGoesBack) {
   EXPECT_FALSE(screen->startView()->isVisible());
   EXPECT_EQ(screen->phaseLabel()->label(), "Checking for the required tools...");
   const QStringList labels = labelsOf(screen->installingView());
-  EXPECT_TRUE(labels.contains("Downloading required libraries..."));
+  EXPECT_TRUE(labels.contains("Installing with the system's package manager..."));
+  EXPECT_FALSE(labels.contains("Downloading required libraries..."));
   EXPECT_TRUE(labels.contains("Estimated time: 5-10 minutes (depending on your internet speed)"));
   EXPECT_TRUE(labels.contains("Cancel"));
-  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "2/4 tasks completed, Installing FFmpeg..."; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "1/4 task completed, Installing FFmpeg..."; }));
 
   EXPECT_TRUE(screen->logsToggle()->isVisible());
   EXPECT_EQ(screen->logsToggleLabel()->label(), "Show logs");
