@@ -64,6 +64,19 @@ TEST(InstallerOutputTest, AsTheOutputGrowsThePhaseNeverGoesBack) {
   EXPECT_EQ(last, static_cast<int>(InstallPhase::checking));
 }
 
+TEST(InstallerOutputTest, AWrongPasswordIsSaidWithTheAttemptsLeftWhereSudoPrintsThem) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"\r\nSorry, try again.\r\nPassword:", "Wrong password, try again"},
+      {"", "Wrong password, try again"},
+      {"\r\nSorry, try again. 2 attempts left\r\nPassword:", "Wrong password, try again (2 attempts left)"},
+      {"\r\n(1 attempt remaining)\r\nPassword:", "Wrong password, try again (1 attempt left)"},
+      {"\r\n3 more tries left\r\n2 tries left\r\nPassword:", "Wrong password, try again (2 attempts left)"},
+  };
+  for (const auto& [output, message] : cases) {
+    EXPECT_EQ(Controller::wrongPasswordMessage(output), message) << output.toStdString();
+  }
+}
+
 TEST(InstallerOutputTest, PathLinesOnRealOutput) {
   const QString output = QStringLiteral(
       "Checking installed tools...\r\n"

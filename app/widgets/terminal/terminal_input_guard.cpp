@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kCancel = 0x18;
 const QByteArray kReplacementCharacter = QByteArrayLiteral("\xEF\xBF\xBD");
+// Sets a private mode that does not exist: no effect but the emulator's check of the cursor.
+const QByteArray kCursorInside = QByteArrayLiteral("\x1b[?0h");
 
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
@@ -129,6 +131,8 @@ QByteArray TerminalInputGuard::filter(const QByteArray& chunk) {
   return out;
 }
 
+void TerminalInputGuard::setColumns(int columns) { _columns = std::max(1, columns); }
+
 QByteArray TerminalInputGuard::interrupt() {
   const bool underWay = _parse != Parse::normal || _inEscape;
   _character.clear();
@@ -152,7 +156,7 @@ void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
     if (c == 0x1B) {
       if (!inString) _parse = Parse::normal;
       _inEscape = true;
-      _escapeIntermediates = false;
+      _escapeIntermediates.clear();
     } else {
       _parse = Parse::normal;
       _inEscape = false;
@@ -191,8 +195,16 @@ void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
 
 void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
   const bool inString = _parse == Parse::string || _parse == Parse::dcsCommand;
+  // Double-height and double-width lines: the emulator draws them past the line's end in a
+  // narrow terminal. A CAN in place of the final byte makes it forget the escape.
+  if (_escapeIntermediates == "#" && (c == '3' || c == '4' || c == '6')) {
+    _inEscape = false;
+    _parse = Parse::normal;
+    out += kCancel;
+    return;
+  }
   out += static_cast<char>(c);
-  if (!_escapeIntermediates && c >= 0x40 && c < 0x60 && (!inString || c == '\\')) {
+  if (_escapeIntermediates.isEmpty() && c >= 0x40 && c < 0x60 && (!inString || c == '\\')) {
     // ESC and a letter of this range is the 8-bit control 0x40 higher.
     _inEscape = false;
     if (inString) {
@@ -224,11 +236,14 @@ void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
   // Any other byte ends a string without its terminator; the escape goes on.
   _parse = Parse::normal;
   if (isIntermediate(c)) {
-    _escapeIntermediates = true;
+    if (_escapeIntermediates.size() < kMaxSequenceBytes) _escapeIntermediates += static_cast<char>(c);
   } else if (c >= 0x30 && c < 0x7F) {
     _inEscape = false;
     // A full reset: nothing counts as printed before.
-    if (c == 'c' && !_escapeIntermediates) _lastNarrow = false;
+    if (c == 'c' && _escapeIntermediates.isEmpty()) _lastNarrow = false;
+    // A cursor saved before the terminal got smaller comes back outside it, and the emulator
+    // writes there. A control sequence that changes nothing makes it bring the cursor inside.
+    if (c == '8' && _escapeIntermediates.isEmpty()) out += kCursorInside;
   }
 }
 
@@ -324,10 +339,15 @@ void TerminalInputGuard::_endCsi(unsigned char final, QByteArray& out) {
   const QByteArray leader = body.left(at);
   qsizetype end = at;
   while (end < body.size() && isParameterByte(static_cast<unsigned char>(body[end]))) ++end;
-  const QList<GuardParameter> parameters = guardParameters(body.mid(at, end - at));
+  QList<GuardParameter> parameters = guardParameters(body.mid(at, end - at));
   const QByteArray intermediates = body.mid(end);
   const bool plain = leader.isEmpty() && intermediates.isEmpty();
 
+  // Left and right margins: the emulator does not keep the right one within the line.
+  if (plain && final == 's' && parameters.size() >= 2 && !parameters[1].digits.isEmpty() &&
+      boundedValue(parameters[1].digits).toInt() > _columns) {
+    parameters[1].digits = QByteArray::number(_columns);
+  }
   // The introducer went on already; a CAN makes the emulator forget it.
   if (plain && final == 'b' && !_lastNarrow) {
     out += kCancel;

@@ -9,7 +9,9 @@
 //   other longer or overlong one is dropped, larger values are cut down;
 // - a repeat (REP, "CSI b") goes on only right after a character known to be one column wide
 //   (the emulator loops for ever with none before it, and writes past the line with a wide one);
-// - text is valid UTF-8 without C1 controls (the emulator gives those a negative width).
+// - text is valid UTF-8 without C1 controls (the emulator gives those a negative width);
+// - no double-width or double-height lines, and a right margin within the line (the emulator
+//   writes past the line's end with them).
 // It follows the emulator's own parser, byte by byte, so it finds sequences where the emulator
 // does, however the output is split into chunks. Plain data, one per emulator.
 class TerminalInputGuard {
@@ -25,6 +27,8 @@ class TerminalInputGuard {
   // Bytes that end whatever the emulator is in the middle of, so that a sequence of our own can
   // follow; what was held back is dropped. Empty when nothing is under way.
   QByteArray interrupt();
+  // The terminal's width, which a right margin may not pass.
+  void setColumns(int columns);
 
  private:
   enum class Parse { normal, csi, dcsCommand, string };
@@ -38,9 +42,9 @@ class TerminalInputGuard {
   void _endCsi(unsigned char final, QByteArray& out);
 
   Parse _parse = Parse::normal;
-  // An ESC came and has not been settled yet; and whether intermediate bytes followed it.
+  // An ESC came and has not been settled yet; and the intermediate bytes that followed it.
   bool _inEscape = false;
-  bool _escapeIntermediates = false;
+  QByteArray _escapeIntermediates;
   // The control sequence's bytes after its introducer, while it is read.
   QByteArray _csi;
   bool _csiOverlong = false;
@@ -51,4 +55,5 @@ class TerminalInputGuard {
   char32_t _codePoint = 0;
   // The last character printed is known to be one column wide.
   bool _lastNarrow = false;
+  int _columns = 80;
 };

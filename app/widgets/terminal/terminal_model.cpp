@@ -141,6 +141,7 @@ TerminalModel::TerminalModel(int rows, int columns, QObject* parent)
       _rows(std::max(1, rows)),
       _columns(std::max(kMinColumns, columns)) {
   _d->owner = this;
+  _d->guard.setColumns(_columns);
   _d->vterm = vterm_new(_rows, _columns);
   vterm_set_utf8(_d->vterm, 1);
   _d->state = vterm_obtain_state(_d->vterm);
@@ -191,6 +192,7 @@ void TerminalModel::resize(int rows, int columns) {
   _rows = rows;
   _columns = columns;
   vterm_set_size(_d->vterm, rows, columns);
+  _d->guard.setColumns(columns);
   // The emulator keeps scrolling margins that may now lie outside the screen, and writes
   // outside it through them: they go back to the whole screen (as other terminals do on a
   // resize), the cursor stays where it is.
@@ -225,7 +227,8 @@ TerminalCell TerminalModel::cell(int line, int column) const {
     const char32_t c = raw.chars[i];
     cell.text += QString::fromUcs4(&c, 1);
   }
-  cell.width = std::max(1, static_cast<int>(raw.width));
+  // A wide character cut by a resize at the last column is drawn in the one it has left.
+  cell.width = std::clamp(static_cast<int>(raw.width), 1, std::max(1, _columns - column));
   cell.bold = raw.attrs.bold;
   cell.italic = raw.attrs.italic;
   cell.underline = raw.attrs.underline != VTERM_UNDERLINE_OFF;
