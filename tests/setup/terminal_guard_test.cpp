@@ -254,7 +254,7 @@ TEST(TerminalGuardTest, KeptLinesComeBackWithoutAHalfWideCharacter) {
     EXPECT_LE(model.cell(line, model.columns() - 1).width, 1) << line;
   // Editing at the end of each of them stays within the line.
   for (int row = 1; row <= model.rows(); ++row) {
-    model.write("\x1b[" + QByteArray::number(row) + ";5H\x1b[@\x1b[P\x1b[X\x1bD\x1bM\x1b[K" + kWide + "x");
+    model.write("\x1b[" + QByteArray::number(row) + ";5H\x1b[@\x1b[P\x1b[X\x1b" "D\x1b" "M\x1b[K" + kWide + "x");
   }
   model.write(QByteArray("\x1b[6;1Hend"));
   EXPECT_TRUE(model.lineText(model.scrollbackLines() + 5).startsWith("end"));
