@@ -8,18 +8,18 @@
 
 namespace {
 
-constexpr char kCancel = 0x18;
-const QByteArray kReplacementCharacter = QByteArrayLiteral("\xEF\xBF\xBD");
+constexpr char kGuardCancel = 0x18;
+const QByteArray kGuardReplacement = QByteArrayLiteral("\xEF\xBF\xBD");
 // Sets a private mode that does not exist: no effect but the emulator's check of the cursor.
-const QByteArray kCursorInside = QByteArrayLiteral("\x1b[?0h");
+const QByteArray kGuardCursorInside = QByteArrayLiteral("\x1b[?0h");
 
-bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
-bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-bool isLeader(unsigned char c) { return c >= 0x3C && c <= 0x3F; }
-bool isParameterByte(unsigned char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; }
+bool isGuardIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool isGuardFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isGuardLeader(unsigned char c) { return c >= 0x3C && c <= 0x3F; }
+bool isGuardParameterByte(unsigned char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; }
 
 // Ranges the emulator may draw two columns wide; a guess on the wide side does no harm.
-bool maybeWide(char32_t c) {
+bool guardMaybeWide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) ||
          (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
@@ -27,7 +27,7 @@ bool maybeWide(char32_t c) {
 }
 
 // Drawn one column wide for certain: not wide, not joined to the character before, not zero wide.
-bool knownNarrow(char32_t c) {
+bool guardKnownNarrow(char32_t c) {
   // Hangul vowels and finals are letters, yet zero wide for the emulator.
   if (c >= 0x1160 && c <= 0x11FF) return false;
   switch (QChar::category(c)) {
@@ -41,7 +41,7 @@ bool knownNarrow(char32_t c) {
     default:
       break;
   }
-  return !maybeWide(c);
+  return !guardMaybeWide(c);
 }
 
 struct GuardParameter {
@@ -63,7 +63,7 @@ QList<GuardParameter> guardParameters(const QByteArray& text) {
 }
 
 // A value the emulator can count with: without leading zeros, no larger than the limit.
-QByteArray boundedValue(const QByteArray& digits) {
+QByteArray guardBoundedValue(const QByteArray& digits) {
   qsizetype first = 0;
   while (first < digits.size() - 1 && digits[first] == '0') ++first;
   const QByteArray value = digits.mid(first);
@@ -73,10 +73,10 @@ QByteArray boundedValue(const QByteArray& digits) {
   return value;
 }
 
-QByteArray joinedParameters(const QList<GuardParameter>& parameters, qsizetype from, qsizetype to) {
+QByteArray guardJoinedParameters(const QList<GuardParameter>& parameters, qsizetype from, qsizetype to) {
   QByteArray text;
   for (qsizetype i = from; i < to; ++i) {
-    if (!parameters[i].digits.isEmpty()) text += boundedValue(parameters[i].digits);
+    if (!parameters[i].digits.isEmpty()) text += guardBoundedValue(parameters[i].digits);
     if (i + 1 < to) text += parameters[i].separator ? parameters[i].separator : ';';
   }
   return text;
@@ -85,7 +85,7 @@ QByteArray joinedParameters(const QList<GuardParameter>& parameters, qsizetype f
 // A colour sequence too long for the emulator as several that each fit, cut only between its
 // attributes: a group of sub-parameters ("38:2::0:0:0") and the old colour form ("38;2;0;0;0")
 // stay together; a single attribute too long for any sequence is left out.
-QList<QByteArray> splitAttributes(const QList<GuardParameter>& parameters) {
+QList<QByteArray> guardSplitAttributes(const QList<GuardParameter>& parameters) {
   // Attributes as [from, to) ranges of parameters.
   QList<std::pair<qsizetype, qsizetype>> attributes;
   for (qsizetype i = 0; i < parameters.size();) {
@@ -105,7 +105,7 @@ QList<QByteArray> splitAttributes(const QList<GuardParameter>& parameters) {
   qsizetype count = 0;
   qsizetype last = -1;
   auto close = [&] {
-    if (start >= 0) sequences.append(joinedParameters(parameters, start, last));
+    if (start >= 0) sequences.append(guardJoinedParameters(parameters, start, last));
     start = -1;
     count = 0;
   };
@@ -140,7 +140,7 @@ QByteArray TerminalInputGuard::interrupt() {
   _csi.clear();
   _parse = Parse::normal;
   _inEscape = false;
-  return underWay ? QByteArray(1, kCancel) : QByteArray();
+  return underWay ? QByteArray(1, kGuardCancel) : QByteArray();
 }
 
 void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
@@ -181,7 +181,7 @@ void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
       return;
     case Parse::dcsCommand:
       out += static_cast<char>(c);
-      if (isFinal(c)) _parse = Parse::string;
+      if (isGuardFinal(c)) _parse = Parse::string;
       return;
     case Parse::string:
       out += static_cast<char>(c);
@@ -200,7 +200,7 @@ void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
   if (_escapeIntermediates == "#" && (c == '3' || c == '4' || c == '6')) {
     _inEscape = false;
     _parse = Parse::normal;
-    out += kCancel;
+    out += kGuardCancel;
     return;
   }
   out += static_cast<char>(c);
@@ -235,7 +235,7 @@ void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
   }
   // Any other byte ends a string without its terminator; the escape goes on.
   _parse = Parse::normal;
-  if (isIntermediate(c)) {
+  if (isGuardIntermediate(c)) {
     if (_escapeIntermediates.size() < kMaxSequenceBytes) _escapeIntermediates += static_cast<char>(c);
   } else if (c >= 0x30 && c < 0x7F) {
     _inEscape = false;
@@ -243,7 +243,7 @@ void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
     if (c == 'c' && _escapeIntermediates.isEmpty()) _lastNarrow = false;
     // A cursor saved before the terminal got smaller comes back outside it, and the emulator
     // writes there. A control sequence that changes nothing makes it bring the cursor inside.
-    if (c == '8' && _escapeIntermediates.isEmpty()) out += kCursorInside;
+    if (c == '8' && _escapeIntermediates.isEmpty()) out += kGuardCursorInside;
   }
 }
 
@@ -264,7 +264,7 @@ void TerminalInputGuard::_text(unsigned char c, QByteArray& out) {
     return;
   }
   if (c < 0xC0 || c >= 0xFE) {
-    out += kReplacementCharacter;
+    out += kGuardReplacement;
     _lastNarrow = true;
     return;
   }
@@ -278,13 +278,13 @@ void TerminalInputGuard::_finishCharacter(QByteArray& out) {
   const int length = _characterLength;
   const bool overlong = (length == 2 && c < 0x80) || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
   if (length > 4 || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
-    out += kReplacementCharacter;
+    out += kGuardReplacement;
     _lastNarrow = true;
   } else if (c >= 0x80 && c <= 0x9F) {
     // A C1 control written as text: left out.
   } else {
     out += _character;
-    _lastNarrow = knownNarrow(c);
+    _lastNarrow = guardKnownNarrow(c);
   }
   _character.clear();
   _characterLength = 0;
@@ -293,27 +293,27 @@ void TerminalInputGuard::_finishCharacter(QByteArray& out) {
 void TerminalInputGuard::_dropCharacter(QByteArray& out) {
   _character.clear();
   _characterLength = 0;
-  out += kReplacementCharacter;
+  out += kGuardReplacement;
   _lastNarrow = true;
 }
 
 void TerminalInputGuard::_csiByte(unsigned char c, QByteArray& out) {
   const bool leaderOnly =
-      std::all_of(_csi.cbegin(), _csi.cend(), [](char b) { return isLeader(static_cast<unsigned char>(b)); });
+      std::all_of(_csi.cbegin(), _csi.cend(), [](char b) { return isGuardLeader(static_cast<unsigned char>(b)); });
   bool keeps = false;
-  if (isFinal(c)) {
+  if (isGuardFinal(c)) {
     _endCsi(c, out);
     return;
   }
-  if (isIntermediate(c)) {
+  if (isGuardIntermediate(c)) {
     _csiInIntermediates = true;
     keeps = true;
-  } else if (!_csiInIntermediates && ((isLeader(c) && leaderOnly && !_csiOverlong) || isParameterByte(c))) {
+  } else if (!_csiInIntermediates && ((isGuardLeader(c) && leaderOnly && !_csiOverlong) || isGuardParameterByte(c))) {
     keeps = true;
   }
   if (!keeps) {
     // Not a control sequence after all: the emulator drops it with this byte.
-    out += kCancel;
+    out += kGuardCancel;
     _csi.clear();
     _parse = Parse::normal;
     return;
@@ -331,34 +331,34 @@ void TerminalInputGuard::_endCsi(unsigned char final, QByteArray& out) {
   _csi.clear();
   _parse = Parse::normal;
   if (overlong) {
-    out += kCancel;
+    out += kGuardCancel;
     return;
   }
   qsizetype at = 0;
-  while (at < body.size() && isLeader(static_cast<unsigned char>(body[at]))) ++at;
+  while (at < body.size() && isGuardLeader(static_cast<unsigned char>(body[at]))) ++at;
   const QByteArray leader = body.left(at);
   qsizetype end = at;
-  while (end < body.size() && isParameterByte(static_cast<unsigned char>(body[end]))) ++end;
+  while (end < body.size() && isGuardParameterByte(static_cast<unsigned char>(body[end]))) ++end;
   QList<GuardParameter> parameters = guardParameters(body.mid(at, end - at));
   const QByteArray intermediates = body.mid(end);
   const bool plain = leader.isEmpty() && intermediates.isEmpty();
 
   // Left and right margins: the emulator does not keep the right one within the line.
   if (plain && final == 's' && parameters.size() >= 2 && !parameters[1].digits.isEmpty() &&
-      boundedValue(parameters[1].digits).toInt() > _columns) {
+      guardBoundedValue(parameters[1].digits).toInt() > _columns) {
     parameters[1].digits = QByteArray::number(_columns);
   }
   // The introducer went on already; a CAN makes the emulator forget it.
   if (plain && final == 'b' && !_lastNarrow) {
-    out += kCancel;
+    out += kGuardCancel;
     return;
   }
   if (parameters.size() <= kMaxParameters) {
-    out += leader + joinedParameters(parameters, 0, parameters.size()) + intermediates + static_cast<char>(final);
+    out += leader + guardJoinedParameters(parameters, 0, parameters.size()) + intermediates + static_cast<char>(final);
     return;
   }
-  out += kCancel;
+  out += kGuardCancel;
   if (plain && final == 'm') {
-    for (const QByteArray& attributes : splitAttributes(parameters)) out += "\x1b[" + attributes + 'm';
+    for (const QByteArray& attributes : guardSplitAttributes(parameters)) out += "\x1b[" + attributes + 'm';
   }
 }
