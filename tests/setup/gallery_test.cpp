@@ -111,13 +111,23 @@ TEST_F(SetupGalleryTest, Views) {
     // The password dialog.
     QFile::remove(QDir(fake->fakeBin()).filePath("sudo.nopasswd"));
     QFile::remove(QDir(fake->fakeBin()).filePath("sudo.cached"));
+    QFile::remove(QDir(fake->fakeBin()).filePath("sudo.received"));
     open(*set);
     QTest::mouseClick(screen->startButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr; }));
     spin(500);
     QTest::keyClicks(screen->passwordDialog()->field(), "secret");
     save(window.get(), *set, "setup_password_dialog");
-    screen->controller()->cancel();
+    // A wrong password, sent with Enter: the next dialog says so.
+    GetSudoPassDialog* first = screen->passwordDialog();
+    QTest::keyClick(first->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr && screen->passwordDialog() != first; }));
+    spin(500);
+    save(window.get(), *set, "setup_password_wrong");
+    // Its Cancel ends the attempt: the start view.
+    QTest::mouseClick(screen->passwordDialog()->cancelButton(), Qt::LeftButton);
+    spin(300);
+    save(window.get(), *set, "setup_password_cancelled");
     close();
 
     // The error view.

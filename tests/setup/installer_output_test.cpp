@@ -16,9 +16,8 @@ using Controller = AutomaticSetupController;
 TEST(InstallerOutputTest, EachPhaseHasItsLine) {
   const QList<std::pair<InstallPhase, QString>> lines = {
       {InstallPhase::init, "Checking for the required tools..."},
-      {InstallPhase::brew, "1/4 task completed, Installing Homebrew..."},
-      {InstallPhase::ffmpeg, "2/4 tasks completed, Installing FFmpeg..."},
-      {InstallPhase::magick, "3/4 tasks completed, Installing ImageMagick..."},
+      {InstallPhase::ffmpeg, "1/4 task completed, Installing FFmpeg..."},
+      {InstallPhase::magick, "2/4 tasks completed, Installing ImageMagick..."},
       {InstallPhase::checking, "Checking installed tools..."},
       {InstallPhase::done, "4/4 tasks completed, Finishing up.."},
   };
@@ -63,6 +62,19 @@ TEST(InstallerOutputTest, AsTheOutputGrowsThePhaseNeverGoesBack) {
     last = now;
   }
   EXPECT_EQ(last, static_cast<int>(InstallPhase::checking));
+}
+
+TEST(InstallerOutputTest, AWrongPasswordIsSaidWithTheAttemptsLeftWhereSudoPrintsThem) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"\r\nSorry, try again.\r\nPassword:", "Wrong password, try again"},
+      {"", "Wrong password, try again"},
+      {"\r\nSorry, try again. 2 attempts left\r\nPassword:", "Wrong password, try again (2 attempts left)"},
+      {"\r\n(1 attempt remaining)\r\nPassword:", "Wrong password, try again (1 attempt left)"},
+      {"\r\n3 more tries left\r\n2 tries left\r\nPassword:", "Wrong password, try again (2 attempts left)"},
+  };
+  for (const auto& [output, message] : cases) {
+    EXPECT_EQ(Controller::wrongPasswordMessage(output), message) << output.toStdString();
+  }
 }
 
 TEST(InstallerOutputTest, PathLinesOnRealOutput) {

@@ -213,9 +213,11 @@ TEST_F(RealRunTest, CancelSendsCtrlCEndsTheShellAndAFreshStartWorks) {
   EXPECT_FALSE(run->controller.showLogs());
   EXPECT_FALSE(shell->isPtyStarted());
   EXPECT_EQ(shell->pty(), nullptr);
-  // apt-get saw the Ctrl-C (as SIGINT from the terminal), then the shell ended.
-  ASSERT_TRUE(waitUntil([&] { return fake->aptRuns().contains("interrupted"); }, 5000)) << fake->aptRuns().join('|').toStdString();
-  ASSERT_TRUE(waitUntil([&] { return run->terminalText().contains("the process exited with exit code"); }, 5000));
+  // apt-get saw the Ctrl-C (as SIGINT from the terminal), then the shell ended: each waited for
+  // as the event itself, however long a loaded machine takes.
+  ASSERT_TRUE(waitUntil([&] { return fake->aptRuns().contains("interrupted"); }))
+      << fake->aptRuns().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return run->terminalText().contains("the process exited with exit code"); }));
   EXPECT_EQ(::kill(firstPid, 0), -1);
   EXPECT_FALSE(run->controller.hasError());
   expectNothingStored();
@@ -320,7 +322,7 @@ TEST_F(RealRunTest, AShellThatCannotStartShowsTheErrorView) {
   usePath(appFolder.scratch() + "/empty");
   auto run = driver();
   run->start();
-  ASSERT_TRUE(waitUntil([&] { return run->controller.hasError(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return run->controller.hasError(); }));
   EXPECT_TRUE(run->controller.isStarted());
   EXPECT_TRUE(run->terminalText().contains("The setup shell could not be started"));
   EXPECT_FALSE(shell->isPtyStarted());
@@ -338,7 +340,7 @@ TEST_F(RealRunTest, ASecondScreenGetsAFreshShell) {
     run->controller.dispose();
     EXPECT_FALSE(shell->isPtyStarted());
   }
-  ASSERT_TRUE(waitUntil([&] { return ::kill(firstPid, 0) != 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return ::kill(firstPid, 0) != 0; }));
   QFile::remove(QDir(fake->fakeBin()).filePath("apt-get.delay"));
   auto second = driver();
   second->start();

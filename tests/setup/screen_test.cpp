@@ -1,12 +1,14 @@
 // The automatic setup screen: its three views, the logs, the password dialog, the manual road,
 // and its registration as the root view's setup screen.
 
+#include <signal.h>
+
 #include <QApplication>
-#include <QStyle>
 #include <QFile>
+#include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -121,10 +123,11 @@ TEST_F(ScreenTest, InstallingShowsThePhaseTheLogsAndCancelGoesBack) {
   EXPECT_FALSE(screen->startView()->isVisible());
   EXPECT_EQ(screen->phaseLabel()->label(), "Checking for the required tools...");
   const QStringList labels = labelsOf(screen->installingView());
-  EXPECT_TRUE(labels.contains("Downloading required libraries..."));
+  EXPECT_TRUE(labels.contains("Installing with the system's package manager..."));
+  EXPECT_FALSE(labels.contains("Downloading required libraries..."));
   EXPECT_TRUE(labels.contains("Estimated time: 5-10 minutes (depending on your internet speed)"));
   EXPECT_TRUE(labels.contains("Cancel"));
-  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "2/4 tasks completed, Installing FFmpeg..."; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "1/4 task completed, Installing FFmpeg..."; }));
 
   EXPECT_TRUE(screen->logsToggle()->isVisible());
   EXPECT_EQ(screen->logsToggleLabel()->label(), "Show logs");
@@ -179,17 +182,55 @@ TEST_F(ScreenTest, ThePasswordDialogTakesThePasswordOnceAndClosesWhenSudoIsDone)
   EXPECT_EQ(setting("useLocalFfmpeg").toString(), fake->toolsDir() + "/ffmpeg");
 }
 
-TEST_F(ScreenTest, TheDialogsCancelClosesItAndWritesNothing) {
+TEST_F(ScreenTest, TheDialogsCancelEndsTheAttemptAndAFreshStartAsksAgain) {
   show();
   click(screen->startButton());
   ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr && screen->passwordDialog()->isVisible(); }));
+  const pid_t firstShell = shell->pty()->pid();
   QTest::keyClicks(screen->passwordDialog()->field(), "typed");
   click(screen->passwordDialog()->cancelButton());
-  ASSERT_TRUE(waitUntil([&] { return OverlayLayer::layersOf(window.get()).isEmpty(); }));
-  spin(300);
-  EXPECT_TRUE(fake->receivedPasswords().isEmpty());
-  EXPECT_TRUE(screen->installingView()->isVisible());
+  // Not stuck in the installing view: the start view is back, sudo and the shell end.
+  EXPECT_TRUE(screen->startView()->isVisible());
+  EXPECT_FALSE(screen->installingView()->isVisible());
+  EXPECT_FALSE(screen->controller()->isStarted());
   EXPECT_FALSE(screen->controller()->acceptsPassword());
+  EXPECT_EQ(shell->pty(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return OverlayLayer::layersOf(window.get()).isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return ::kill(firstShell, 0) != 0; }));
+  EXPECT_TRUE(fake->receivedPasswords().isEmpty());
+
+  click(screen->startButton());
+  ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr && screen->passwordDialog()->isVisible(); }));
+  EXPECT_FALSE(screen->passwordDialog()->messageLabel()->isVisible());
+  click(screen->passwordDialog()->cancelButton());
+  EXPECT_TRUE(screen->startView()->isVisible());
+}
+
+TEST_F(ScreenTest, EnterSubmitsAndAWrongPasswordIsSaidInTheNextDialog) {
+  show();
+  click(screen->startButton());
+  ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr && screen->passwordDialog()->isVisible(); }));
+  QPointer<GetSudoPassDialog> first = screen->passwordDialog();
+  EXPECT_FALSE(first->messageLabel()->isVisible());
+  QTest::keyClicks(first->field(), "wrong one");
+  QTest::keyClick(first->field(), Qt::Key_Return);
+  EXPECT_FALSE(first->doneButton()->isEnabled());
+  EXPECT_TRUE(first->field()->text().isEmpty());
+
+  // sudo asks again: a new dialog that says why.
+  ASSERT_TRUE(waitUntil([&] { return screen->passwordDialog() != nullptr && screen->passwordDialog() != first; }));
+  GetSudoPassDialog* second = screen->passwordDialog();
+  ASSERT_TRUE(waitUntil([&] { return second->isVisible(); }));
+  EXPECT_TRUE(second->messageLabel()->isVisible());
+  EXPECT_EQ(second->messageLabel()->label(), "Wrong password, try again");
+  EXPECT_TRUE(second->doneButton()->isEnabled());
+  QTest::keyClicks(second->field(), "right horse");
+  QTest::keyClick(second->field(), Qt::Key_Enter);
+  ASSERT_TRUE(waitUntil([&] { return done == 1; })) << screen->controller()->terminal()->plainText().toStdString();
+  EXPECT_EQ(fake->receivedPasswords(), QStringList({"wrong one", "right horse"}));
+  const QString shown = screen->controller()->terminal()->plainText();
+  EXPECT_FALSE(shown.contains("wrong one"));
+  EXPECT_FALSE(shown.contains("right horse"));
 }
 
 TEST_F(ScreenTest, TheErrorViewLeadsToSupportAndBack) {

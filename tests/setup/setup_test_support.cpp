@@ -59,8 +59,9 @@ exec "$@"
 const char* const kFakeAptGet = R"SH(#!/bin/bash
 # Stand-in for apt-get: prints what apt-get prints and puts small working tools in place.
 here=$(dirname "$0")
-printf '%s\n' "$*" >> "$here/apt-get.log"
+# The trap first: once a test sees the run in the log, a Ctrl-C is always recorded.
 trap 'echo interrupted >> "$here/apt-get.log"; exit 130' INT
+printf '%s\n' "$*" >> "$here/apt-get.log"
 tools=$(cat "$here/apt-get.target")
 case "$1" in
   update) echo "Hit:1 http://deb.debian.org/debian bookworm InRelease"; echo "Reading package lists... Done"; exit 0 ;;

@@ -61,7 +61,7 @@ TEST_F(TaskHelperTest, InitializeDerivesFfprobeBesideFfmpeg) {
   const std::vector<std::pair<QString, QString>> cases = {
       {"/usr/local/bin/ffmpeg", "/usr/local/bin/ffprobe"},
       {"ffmpeg", "ffprobe"},
-      {"/opt/homebrew/bin/ffmpeg", "/opt/homebrew/bin/ffprobe"},
+      {"/home/me/.local/bin/ffmpeg", "/home/me/.local/bin/ffprobe"},
   };
   for (const auto& [ffmpeg, ffprobe] : cases) {
     const TaskHelperBase helper = runner(ffmpeg, "/usr/bin/convert");

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr QRgb kErrorRed = 0xFFF44336;
+const QString kInstallingTitle = QStringLiteral("Installing with the system's package manager...");
 constexpr int kLogHeight = 200;
 
 TextLabel* title(const QString& text) {
@@ -195,7 +196,8 @@ QWidget* AutomaticSetup::buildInstallingView() {
   QWidget* view = column();
   view->setObjectName(QStringLiteral("installingView"));
   QVBoxLayout* layout = layoutOf(view);
-  layout->addWidget(title(QStringLiteral("Downloading required libraries...")), 0, Qt::AlignHCenter);
+  // What runs is the system's package manager: it may download, or find everything in place.
+  layout->addWidget(title(kInstallingTitle), 0, Qt::AlignHCenter);
   layout->addSpacing(12);
   _phaseLabel = new TextLabel(AutomaticSetupController::phaseText(InstallPhase::init), TextStyle{14, 400, 0, {}},
                               [](const Fh& set) { return set.text; });
@@ -311,6 +313,7 @@ void AutomaticSetup::showPasswordDialog() {
       [controller] {
         if (controller) controller->cancelPasswordDialog();
       });
+  dialog->setMessage(_controller->passwordMessage());
   _passwordDialog = dialog;
   OverlayLayer* layer = openDialogFrame(this, dialog, false);
   if (layer) {

@@ -23,12 +23,15 @@
 
 namespace {
 
+// The longest wait, after a Ctrl-C, for what runs to end before the shell is hung up.
+constexpr int kInterruptGraceMs = 5000;
+
 // Most advanced first: the first one found in the output gives the phase.
 const std::array<std::pair<const char*, InstallPhase>, 4> kPhaseMarkers = {{
     {"Both ffmpeg and ImageMagick are already installed.", InstallPhase::done},
     {"ImageMagick installation completed.", InstallPhase::checking},
     {"ffmpeg installation completed.", InstallPhase::magick},
-    // Where another platform's installer first installs its package manager, ours checks it.
+    // The check for the tools is done and the package manager is there: FFmpeg comes next.
     {"Package manager is ready.", InstallPhase::ffmpeg},
 }};
 
@@ -58,12 +61,10 @@ QString AutomaticSetupController::phaseText(InstallPhase phase) {
   switch (phase) {
     case InstallPhase::init:
       return QStringLiteral("Checking for the required tools...");
-    case InstallPhase::brew:
-      return QStringLiteral("1/4 task completed, Installing Homebrew...");
     case InstallPhase::ffmpeg:
-      return QStringLiteral("2/4 tasks completed, Installing FFmpeg...");
+      return QStringLiteral("1/4 task completed, Installing FFmpeg...");
     case InstallPhase::magick:
-      return QStringLiteral("3/4 tasks completed, Installing ImageMagick...");
+      return QStringLiteral("2/4 tasks completed, Installing ImageMagick...");
     case InstallPhase::checking:
       return QStringLiteral("Checking installed tools...");
     case InstallPhase::done:
@@ -84,6 +85,22 @@ std::optional<QString> AutomaticSetupController::pathAfter(const QString& output
   const QRegularExpressionMatch match = pattern.match(outputText);
   if (!match.hasMatch()) return std::nullopt;
   return match.captured(1);
+}
+
+QString AutomaticSetupController::wrongPasswordMessage(const QString& sinceAnswer) {
+  static const QRegularExpression attemptsLeft(
+      QStringLiteral("(\\d+)\\s+(?:more\\s+)?(?:attempts?|tries|try)\\s+(?:left|remaining)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString message = QStringLiteral("Wrong password, try again");
+  // The last count printed is the one that holds now.
+  QRegularExpressionMatchIterator found = attemptsLeft.globalMatch(sinceAnswer);
+  QString count;
+  while (found.hasNext()) count = found.next().captured(1);
+  if (!count.isEmpty()) {
+    const bool one = count.toInt() == 1;
+    message += QStringLiteral(" (%1 %2 left)").arg(count, one ? QStringLiteral("attempt") : QStringLiteral("attempts"));
+  }
+  return message;
 }
 
 QString AutomaticSetupController::checkCommand() {
@@ -120,6 +137,8 @@ QCoro::Task<void> AutomaticSetupController::start() {
   _isFinished = false;
   _isCheckingPassword = false;
   _exitLineArranged = false;
+  _answeredAt.reset();
+  _passwordMessage.clear();
   _setReady(false);
 
   QPointer<AutomaticSetupController> self(this);
@@ -179,6 +198,7 @@ bool AutomaticSetupController::submitPassword(QString& text) {
     _shell.write(line);
     wipe(line);
     written = true;
+    _answeredAt = _outputText.size();
   }
   // One answer per prompt: the next prompt brings a new dialog.
   _acceptsPassword = false;
@@ -187,8 +207,11 @@ bool AutomaticSetupController::submitPassword(QString& text) {
 }
 
 void AutomaticSetupController::cancelPasswordDialog() {
+  // The dialog has closed itself. sudo would wait at its prompt for ever and the installing
+  // view with it: the attempt ends here.
   _acceptsPassword = false;
   _passwordDialogOpen = false;
+  if (_isStarted && !_hasError) cancel();
 }
 
 // ---- Steps ----
@@ -388,6 +411,7 @@ void AutomaticSetupController::_closePasswordDialog() {
 }
 
 void AutomaticSetupController::_showPasswordDialog() {
+  _passwordMessage = _answeredAt ? wrongPasswordMessage(_outputText.mid(*_answeredAt)) : QString();
   _acceptsPassword = true;
   _passwordDialogOpen = true;
   emit passwordDialogRequested();
@@ -417,5 +441,5 @@ void AutomaticSetupController::_endSession(bool interrupt) {
   _isCheckingPassword = false;
   _closePasswordDialog();
   // Time for what runs to act on the Ctrl-C before the hang-up.
-  _shell.killPty(interrupt ? 300 : 0);
+  _shell.killPty(interrupt ? kInterruptGraceMs : 0);
 }

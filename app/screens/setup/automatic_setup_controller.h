@@ -15,8 +15,9 @@ class SetupShell;
 class TerminalModel;
 class TerminalSession;
 
-// The progress line shown while installing.
-enum class InstallPhase { init, brew, ffmpeg, magick, checking, done };
+// The progress line shown while installing. The installer finds the package manager while it
+// checks for the tools, so installing FFmpeg is the step after the check.
+enum class InstallPhase { init, ffmpeg, magick, checking, done };
 
 // The automatic setup without its views: it starts the setup shell, asks for the password when
 // sudo does, has the shell run the installer, follows the installer's output and, on success,
@@ -78,6 +79,13 @@ class AutomaticSetupController : public QObject {
   // A password dialog is open and its Done has not been used.
   bool acceptsPassword() const { return _acceptsPassword; }
   bool isPasswordDialogOpen() const { return _passwordDialogOpen; }
+  // What the open password dialog says above its buttons: nothing for the first prompt of a
+  // start, "Wrong password, try again" when sudo asks again after a password was written, with
+  // the attempts left where sudo printed them.
+  const QString& passwordMessage() const { return _passwordMessage; }
+  // The message for a prompt that follows a written password; `sinceAnswer` is the output that
+  // came after it.
+  static QString wrongPasswordMessage(const QString& sinceAnswer);
 
   // ---- The user's actions ----
   // "Start Setup".
@@ -90,7 +98,8 @@ class AutomaticSetupController : public QObject {
   // The dialog's Done: writes the password to the shell only while a program reads it with
   // the echo off, once per prompt. `text` is zeroed. True when it was written.
   bool submitPassword(QString& text);
-  // The dialog's Cancel: nothing is written.
+  // The dialog's Cancel: no password is written; the attempt ends as with "Cancel" (sudo gets
+  // the Ctrl-C, the shell ends) and the start view is back.
   void cancelPasswordDialog();
 
   // ---- Steps (run by the actions and the output) ----
@@ -146,4 +155,7 @@ class AutomaticSetupController : public QObject {
   bool _passwordDialogOpen = false;
   bool _terminalConnected = false;
   bool _exitLineArranged = false;
+  // Where the output stood when the last password of this start was written, if one was.
+  std::optional<qsizetype> _answeredAt;
+  QString _passwordMessage;
 };

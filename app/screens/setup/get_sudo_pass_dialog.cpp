@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr QRgb kPasswordMessageRed = 0xFFF44336;
+
 // The password field's own look: bullets for the hidden characters, and no cursor of the
 // toolkit's (the field paints its accent cursor itself).
 class PasswordFieldStyle : public QProxyStyle {
@@ -72,7 +74,15 @@ GetSudoPassDialog::GetSudoPassDialog(Submit onSubmit, std::function<void()> onCa
   _field->setAttribute(Qt::WA_InputMethodEnabled, false);
   _field->setContextMenuPolicy(Qt::NoContextMenu);
   boxRow->addWidget(_field);
+  connect(_field, &QLineEdit::returnPressed, this, &GetSudoPassDialog::submit);
   column->addWidget(box);
+  column->addSpacing(6);
+  _message = new TextLabel(QString(), TextStyle{12, 500, 0, {}},
+                           [](const Fh&) { return QColor::fromRgba(kPasswordMessageRed); });
+  _message->setObjectName(QStringLiteral("passwordMessage"));
+  _message->setAlignment(Qt::AlignCenter);
+  _message->hide();
+  column->addWidget(_message);
   column->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
@@ -91,6 +101,11 @@ GetSudoPassDialog::GetSudoPassDialog(Submit onSubmit, std::function<void()> onCa
     buttons->addWidget(button, 1);
   }
   column->addLayout(buttons);
+}
+
+void GetSudoPassDialog::setMessage(const QString& message) {
+  _message->setLabel(message);
+  _message->setVisible(!message.isEmpty());
 }
 
 void GetSudoPassDialog::submit() {

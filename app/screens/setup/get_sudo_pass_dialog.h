@@ -8,10 +8,11 @@
 
 class AccentLineEdit;
 class ShellButton;
+class TextLabel;
 
 // The password dialog of the automatic setup, shown in a dialog frame that a click outside does
-// not close. Done hands the typed text on once and stays open (the setup closes it when the
-// shell stops asking); Cancel closes it and hands nothing on.
+// not close. Done (or Enter in the field) hands the typed text on once and stays open (the setup
+// closes it when the shell stops asking); Cancel closes it and hands nothing on.
 class GetSudoPassDialog : public QWidget {
   Q_OBJECT
 
@@ -26,6 +27,10 @@ class GetSudoPassDialog : public QWidget {
   AccentLineEdit* field() const { return _field; }
   ShellButton* doneButton() const { return _done; }
   ShellButton* cancelButton() const { return _cancel; }
+  TextLabel* messageLabel() const { return _message; }
+
+  // A line under the field, such as why the password is asked again; empty hides it.
+  void setMessage(const QString& message);
 
   // Done: the text leaves the field and goes to onSubmit; Done is then disabled.
   void submit();
@@ -40,4 +45,5 @@ class GetSudoPassDialog : public QWidget {
   AccentLineEdit* _field;
   ShellButton* _done;
   ShellButton* _cancel;
+  TextLabel* _message;
 };

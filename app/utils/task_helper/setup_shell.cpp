@@ -1,12 +1,12 @@
 #include "utils/task_helper/setup_shell.h"
 
 #include <locale.h>
-
 #include <stdexcept>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -26,6 +25,7 @@ namespace {
 
 constexpr qsizetype kMaxInstallerBytes = 1024 * 1024;
 constexpr int kFetchTimeoutMs = 60000;
+constexpr int kHangUpPollMs = 20;
 
 std::optional<SetupShell::InstallerSource>& sourceOverride() {
   static std::optional<SetupShell::InstallerSource> source;
@@ -274,11 +274,23 @@ void SetupShell::killPty(int hangUpAfterMs) {
   _early.clear();
   if (!session) return;
   // Its exit still arrives (and is reported to whoever follows the session); then it goes.
-  if (hangUpAfterMs <= 0) {
+  if (hangUpAfterMs <= 0 || session->ownsForeground()) {
     session->kill();
-  } else {
-    QTimer::singleShot(hangUpAfterMs, session, [session] { session->kill(); });
+    return;
   }
+  // The hang-up waits until the job the shell runs has acted on the Ctrl-C and the shell holds
+  // the terminal again (at once, normally; later on a loaded machine), or until the time is up.
+  auto* watch = new QTimer(session);
+  watch->setInterval(kHangUpPollMs);
+  QElapsedTimer waited;
+  waited.start();
+  connect(watch, &QTimer::timeout, session, [session, watch, waited, hangUpAfterMs] {
+    if (!session->ownsForeground() && session->isRunning() && waited.elapsed() < hangUpAfterMs) return;
+    watch->stop();
+    watch->deleteLater();
+    session->kill();
+  });
+  watch->start();
 }
 
 void SetupShell::_onSessionExited(TerminalSession* session, int exitCode) {

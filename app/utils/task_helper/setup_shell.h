@@ -67,9 +67,10 @@ class SetupShell : public QObject {
   bool isIdle() const;
   // A program the shell started reads from the terminal without echo: a password prompt.
   bool isReadingSecret() const;
-  // Ends the shell: a hang-up after `hangUpAfterMs` (time for what runs to act on a Ctrl-C
-  // written just before), then a kill. From now on its output is dropped, and the next initPty
-  // starts a fresh shell.
+  // Ends the shell: a hang-up, then a kill. With `hangUpAfterMs`, the hang-up waits until the
+  // shell holds its terminal again (what ran has acted on a Ctrl-C written just before), at
+  // most that long. From now on its output is dropped, and the next initPty starts a fresh
+  // shell.
   void killPty(int hangUpAfterMs = 0);
 
   // What the shell is started with.

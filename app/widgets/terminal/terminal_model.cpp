@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <deque>
 #include <vector>
-
 #include <vterm.h>
+
+#include "widgets/terminal/terminal_input_guard.h"
 
 struct TerminalModel::Impl {
   TerminalModel* owner = nullptr;
@@ -14,7 +15,7 @@ struct TerminalModel::Impl {
   std::deque<std::vector<VTermScreenCell>> scrollback;
   int dropped = 0;
   bool changed = false;
-  QByteArray partial;
+  TerminalInputGuard guard;
 
   VTermScreenCell blank() const {
     VTermScreenCell cell{};
@@ -64,6 +65,8 @@ struct TerminalModel::Impl {
     for (int column = 0; column < columns; ++column) {
       cells[column] = column < static_cast<int>(line.size()) ? line[static_cast<size_t>(column)] : empty;
     }
+    // A wide character whose right half no longer fits would be drawn past the line's end.
+    if (columns > 0 && cells[columns - 1].width > 1) cells[columns - 1] = empty;
     impl->changed = true;
     return 1;
   }
@@ -133,8 +136,12 @@ VTermKey specialKey(int key) {
 }  // namespace
 
 TerminalModel::TerminalModel(int rows, int columns, QObject* parent)
-    : QObject(parent), _d(std::make_unique<Impl>()), _rows(std::max(1, rows)), _columns(std::max(1, columns)) {
+    : QObject(parent),
+      _d(std::make_unique<Impl>()),
+      _rows(std::max(1, rows)),
+      _columns(std::max(kMinColumns, columns)) {
   _d->owner = this;
+  _d->guard.setColumns(_columns);
   _d->vterm = vterm_new(_rows, _columns);
   vterm_set_utf8(_d->vterm, 1);
   _d->state = vterm_obtain_state(_d->vterm);
@@ -162,20 +169,9 @@ TerminalModel::~TerminalModel() {
 
 void TerminalModel::write(const QByteArray& bytes) {
   if (bytes.isEmpty()) return;
-  // The emulator does not keep a character that a chunk ends in the middle of: the start is
-  // held back until the rest arrives.
-  QByteArray data = _d->partial + bytes;
-  _d->partial.clear();
-  qsizetype lead = data.size() - 1;
-  while (lead >= 0 && data.size() - lead < 4 && (static_cast<uchar>(data[lead]) & 0xC0) == 0x80) --lead;
-  if (lead >= 0) {
-    const auto first = static_cast<uchar>(data[lead]);
-    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (length > 1 && data.size() - lead < length) {
-      _d->partial = data.mid(lead);
-      data.truncate(lead);
-    }
-  }
+  // Only what the emulator handles safely reaches it; a character or sequence that a chunk
+  // ends in the middle of waits for its rest there.
+  const QByteArray data = _d->guard.filter(bytes);
   if (data.isEmpty()) return;
   const int droppedBefore = _d->dropped;
   vterm_input_write(_d->vterm, data.constData(), static_cast<size_t>(data.size()));
@@ -191,11 +187,21 @@ void TerminalModel::write(const QString& text) { write(text.toUtf8()); }
 
 void TerminalModel::resize(int rows, int columns) {
   rows = std::max(1, rows);
-  columns = std::max(1, columns);
+  columns = std::max(kMinColumns, columns);
   if (rows == _rows && columns == _columns) return;
   _rows = rows;
   _columns = columns;
   vterm_set_size(_d->vterm, rows, columns);
+  _d->guard.setColumns(columns);
+  // The emulator keeps scrolling margins that may now lie outside the screen, and writes
+  // outside it through them: they go back to the whole screen (as other terminals do on a
+  // resize), the cursor stays where it is.
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(_d->state, &cursor);
+  QByteArray reset = _d->guard.interrupt();
+  reset += QByteArrayLiteral("\x1b[r\x1b[s");
+  reset += "\x1b[" + QByteArray::number(cursor.row + 1) + ';' + QByteArray::number(cursor.col + 1) + 'H';
+  vterm_input_write(_d->vterm, reset.constData(), static_cast<size_t>(reset.size()));
   vterm_screen_flush_damage(_d->screen);
   _d->changed = false;
   emit resized(rows, columns);
@@ -221,7 +227,8 @@ TerminalCell TerminalModel::cell(int line, int column) const {
     const char32_t c = raw.chars[i];
     cell.text += QString::fromUcs4(&c, 1);
   }
-  cell.width = std::max(1, static_cast<int>(raw.width));
+  // A wide character cut by a resize at the last column is drawn in the one it has left.
+  cell.width = std::clamp(static_cast<int>(raw.width), 1, std::max(1, _columns - column));
   cell.bold = raw.attrs.bold;
   cell.italic = raw.attrs.italic;
   cell.underline = raw.attrs.underline != VTERM_UNDERLINE_OFF;

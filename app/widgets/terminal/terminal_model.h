@@ -42,6 +42,8 @@ class TerminalModel : public QObject {
 
  public:
   static constexpr int kScrollbackLimit = 2000;
+  // The emulator cannot place a wide character in fewer columns.
+  static constexpr int kMinColumns = 2;
 
   explicit TerminalModel(int rows = 25, int columns = 80, QObject* parent = nullptr);
   ~TerminalModel() override;
@@ -49,7 +51,8 @@ class TerminalModel : public QObject {
   int rows() const { return _rows; }
   int columns() const { return _columns; }
 
-  // Program output. A UTF-8 character split between two calls is joined.
+  // Program output, split anywhere. What the emulator would mishandle is left out (see
+  // TerminalInputGuard).
   void write(const QByteArray& bytes);
   void write(const QString& text);
   void resize(int rows, int columns);

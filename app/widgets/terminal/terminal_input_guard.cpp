@@ -1,0 +1,364 @@
+#include "widgets/terminal/terminal_input_guard.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QChar>
+#include <QList>
+
+namespace {
+
+constexpr char kGuardCancel = 0x18;
+const QByteArray kGuardReplacement = QByteArrayLiteral("\xEF\xBF\xBD");
+// Sets a private mode that does not exist: no effect but the emulator's check of the cursor.
+const QByteArray kGuardCursorInside = QByteArrayLiteral("\x1b[?0h");
+
+bool isGuardIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool isGuardFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isGuardLeader(unsigned char c) { return c >= 0x3C && c <= 0x3F; }
+bool isGuardParameterByte(unsigned char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; }
+
+// Ranges the emulator may draw two columns wide; a guess on the wide side does no harm.
+bool guardMaybeWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) ||
+         (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F000 && c <= 0x1FBFF) || c >= 0x20000;
+}
+
+// Drawn one column wide for certain: not wide, not joined to the character before, not zero wide.
+bool guardKnownNarrow(char32_t c) {
+  // Hangul vowels and finals are letters, yet zero wide for the emulator.
+  if (c >= 0x1160 && c <= 0x11FF) return false;
+  switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+      return false;
+    default:
+      break;
+  }
+  return !guardMaybeWide(c);
+}
+
+struct GuardParameter {
+  QByteArray digits;
+  char separator = 0;  // the ';' or ':' after it, none for the last
+};
+
+QList<GuardParameter> guardParameters(const QByteArray& text) {
+  QList<GuardParameter> parameters{GuardParameter{}};
+  for (const char c : text) {
+    if (c == ';' || c == ':') {
+      parameters.last().separator = c;
+      parameters.append(GuardParameter{});
+    } else {
+      parameters.last().digits.append(c);
+    }
+  }
+  return parameters;
+}
+
+// A value the emulator can count with: without leading zeros, no larger than the limit.
+QByteArray guardBoundedValue(const QByteArray& digits) {
+  qsizetype first = 0;
+  while (first < digits.size() - 1 && digits[first] == '0') ++first;
+  const QByteArray value = digits.mid(first);
+  if (value.size() > 4 || value.toInt() > TerminalInputGuard::kMaxParameterValue) {
+    return QByteArray::number(TerminalInputGuard::kMaxParameterValue);
+  }
+  return value;
+}
+
+QByteArray guardJoinedParameters(const QList<GuardParameter>& parameters, qsizetype from, qsizetype to) {
+  QByteArray text;
+  for (qsizetype i = from; i < to; ++i) {
+    if (!parameters[i].digits.isEmpty()) text += guardBoundedValue(parameters[i].digits);
+    if (i + 1 < to) text += parameters[i].separator ? parameters[i].separator : ';';
+  }
+  return text;
+}
+
+// A colour sequence too long for the emulator as several that each fit, cut only between its
+// attributes: a group of sub-parameters ("38:2::0:0:0") and the old colour form ("38;2;0;0;0")
+// stay together; a single attribute too long for any sequence is left out.
+QList<QByteArray> guardSplitAttributes(const QList<GuardParameter>& parameters) {
+  // Attributes as [from, to) ranges of parameters.
+  QList<std::pair<qsizetype, qsizetype>> attributes;
+  for (qsizetype i = 0; i < parameters.size();) {
+    qsizetype end = i + 1;
+    while (end <= parameters.size() - 1 && parameters[end - 1].separator == ':') ++end;
+    const QByteArray& value = parameters[i].digits;
+    if (end == i + 1 && (value == "38" || value == "48" || value == "58") && end < parameters.size()) {
+      const QByteArray& kind = parameters[end].digits;
+      if (kind == "5") end = std::min(parameters.size(), end + 2);
+      if (kind == "2") end = std::min(parameters.size(), end + 4);
+    }
+    attributes.append({i, end});
+    i = end;
+  }
+  QList<QByteArray> sequences;
+  qsizetype start = -1;
+  qsizetype count = 0;
+  qsizetype last = -1;
+  auto close = [&] {
+    if (start >= 0) sequences.append(guardJoinedParameters(parameters, start, last));
+    start = -1;
+    count = 0;
+  };
+  for (const auto& [from, to] : attributes) {
+    const qsizetype size = to - from;
+    if (size > TerminalInputGuard::kMaxParameters) continue;
+    // Only neighbours share a sequence: a left-out attribute in between splits it.
+    if (count + size > TerminalInputGuard::kMaxParameters || (start >= 0 && from != last)) close();
+    if (start < 0) start = from;
+    count += size;
+    last = to;
+  }
+  close();
+  return sequences;
+}
+
+}  // namespace
+
+QByteArray TerminalInputGuard::filter(const QByteArray& chunk) {
+  QByteArray out;
+  out.reserve(chunk.size() + 16);
+  for (const char c : chunk) _byte(static_cast<unsigned char>(c), out);
+  return out;
+}
+
+void TerminalInputGuard::setColumns(int columns) { _columns = std::max(1, columns); }
+
+QByteArray TerminalInputGuard::interrupt() {
+  const bool underWay = _parse != Parse::normal || _inEscape;
+  _character.clear();
+  _characterLength = 0;
+  _csi.clear();
+  _parse = Parse::normal;
+  _inEscape = false;
+  return underWay ? QByteArray(1, kGuardCancel) : QByteArray();
+}
+
+void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
+  // NUL and DEL: the emulator skips them wherever they come.
+  if (c == 0x00 || c == 0x7F) return;
+  const bool inString = _parse == Parse::string || _parse == Parse::dcsCommand;
+  if (c == 0x18 || c == 0x1A || c == 0x1B) {
+    // CAN and SUB end any sequence, ESC starts a new one (and ends a control sequence). A
+    // character cut by them is dropped: the emulator then never holds half of one.
+    _character.clear();
+    _characterLength = 0;
+    if (_parse == Parse::csi) _csi.clear();
+    if (c == 0x1B) {
+      if (!inString) _parse = Parse::normal;
+      _inEscape = true;
+      _escapeIntermediates.clear();
+    } else {
+      _parse = Parse::normal;
+      _inEscape = false;
+    }
+    out += static_cast<char>(c);
+    return;
+  }
+  if (c < 0x20 && !(c == 0x07 && inString)) {
+    // A control character acts at once, even inside a sequence, and the sequence goes on.
+    _character.clear();
+    _characterLength = 0;
+    out += static_cast<char>(c);
+    return;
+  }
+  if (_inEscape) {
+    _escaped(c, out);
+    return;
+  }
+  switch (_parse) {
+    case Parse::csi:
+      _csiByte(c, out);
+      return;
+    case Parse::dcsCommand:
+      out += static_cast<char>(c);
+      if (isGuardFinal(c)) _parse = Parse::string;
+      return;
+    case Parse::string:
+      out += static_cast<char>(c);
+      if (c == 0x07) _parse = Parse::normal;
+      return;
+    case Parse::normal:
+      _text(c, out);
+      return;
+  }
+}
+
+void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
+  const bool inString = _parse == Parse::string || _parse == Parse::dcsCommand;
+  // Double-height and double-width lines: the emulator draws them past the line's end in a
+  // narrow terminal. A CAN in place of the final byte makes it forget the escape.
+  if (_escapeIntermediates == "#" && (c == '3' || c == '4' || c == '6')) {
+    _inEscape = false;
+    _parse = Parse::normal;
+    out += kGuardCancel;
+    return;
+  }
+  out += static_cast<char>(c);
+  if (_escapeIntermediates.isEmpty() && c >= 0x40 && c < 0x60 && (!inString || c == '\\')) {
+    // ESC and a letter of this range is the 8-bit control 0x40 higher.
+    _inEscape = false;
+    if (inString) {
+      // The string terminator; the emulator still reads it as a DCS command byte.
+      if (_parse == Parse::string) _parse = Parse::normal;
+      return;
+    }
+    switch (c) {
+      case 'P':
+        _parse = Parse::dcsCommand;
+        break;
+      case 'X':
+      case ']':
+      case '^':
+      case '_':
+        _parse = Parse::string;
+        break;
+      case '[':
+        _parse = Parse::csi;
+        _csi.clear();
+        _csiOverlong = false;
+        _csiInIntermediates = false;
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  // Any other byte ends a string without its terminator; the escape goes on.
+  _parse = Parse::normal;
+  if (isGuardIntermediate(c)) {
+    if (_escapeIntermediates.size() < kMaxSequenceBytes) _escapeIntermediates += static_cast<char>(c);
+  } else if (c >= 0x30 && c < 0x7F) {
+    _inEscape = false;
+    // A full reset: nothing counts as printed before.
+    if (c == 'c' && _escapeIntermediates.isEmpty()) _lastNarrow = false;
+    // A cursor saved before the terminal got smaller comes back outside it, and the emulator
+    // writes there. A control sequence that changes nothing makes it bring the cursor inside.
+    if (c == '8' && _escapeIntermediates.isEmpty()) out += kGuardCursorInside;
+  }
+}
+
+void TerminalInputGuard::_text(unsigned char c, QByteArray& out) {
+  if (_characterLength > 0) {
+    if (c >= 0x80 && c < 0xC0) {
+      _character += static_cast<char>(c);
+      _codePoint = (_codePoint << 6) | (c & 0x3F);
+      if (_character.size() == _characterLength) _finishCharacter(out);
+      return;
+    }
+    // Cut short: the emulator shows a replacement for it and reads this byte afresh.
+    _dropCharacter(out);
+  }
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    _lastNarrow = true;
+    return;
+  }
+  if (c < 0xC0 || c >= 0xFE) {
+    out += kGuardReplacement;
+    _lastNarrow = true;
+    return;
+  }
+  _characterLength = c >= 0xFC ? 6 : c >= 0xF8 ? 5 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  _codePoint = c & (0x7F >> _characterLength);
+  _character = QByteArray(1, static_cast<char>(c));
+}
+
+void TerminalInputGuard::_finishCharacter(QByteArray& out) {
+  const char32_t c = _codePoint;
+  const int length = _characterLength;
+  const bool overlong = (length == 2 && c < 0x80) || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+  if (length > 4 || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+    out += kGuardReplacement;
+    _lastNarrow = true;
+  } else if (c >= 0x80 && c <= 0x9F) {
+    // A C1 control written as text: left out.
+  } else {
+    out += _character;
+    _lastNarrow = guardKnownNarrow(c);
+  }
+  _character.clear();
+  _characterLength = 0;
+}
+
+void TerminalInputGuard::_dropCharacter(QByteArray& out) {
+  _character.clear();
+  _characterLength = 0;
+  out += kGuardReplacement;
+  _lastNarrow = true;
+}
+
+void TerminalInputGuard::_csiByte(unsigned char c, QByteArray& out) {
+  const bool leaderOnly =
+      std::all_of(_csi.cbegin(), _csi.cend(), [](char b) { return isGuardLeader(static_cast<unsigned char>(b)); });
+  bool keeps = false;
+  if (isGuardFinal(c)) {
+    _endCsi(c, out);
+    return;
+  }
+  if (isGuardIntermediate(c)) {
+    _csiInIntermediates = true;
+    keeps = true;
+  } else if (!_csiInIntermediates && ((isGuardLeader(c) && leaderOnly && !_csiOverlong) || isGuardParameterByte(c))) {
+    keeps = true;
+  }
+  if (!keeps) {
+    // Not a control sequence after all: the emulator drops it with this byte.
+    out += kGuardCancel;
+    _csi.clear();
+    _parse = Parse::normal;
+    return;
+  }
+  if (_csi.size() >= kMaxSequenceBytes) {
+    _csiOverlong = true;
+    return;
+  }
+  _csi += static_cast<char>(c);
+}
+
+void TerminalInputGuard::_endCsi(unsigned char final, QByteArray& out) {
+  const QByteArray body = _csi;
+  const bool overlong = _csiOverlong;
+  _csi.clear();
+  _parse = Parse::normal;
+  if (overlong) {
+    out += kGuardCancel;
+    return;
+  }
+  qsizetype at = 0;
+  while (at < body.size() && isGuardLeader(static_cast<unsigned char>(body[at]))) ++at;
+  const QByteArray leader = body.left(at);
+  qsizetype end = at;
+  while (end < body.size() && isGuardParameterByte(static_cast<unsigned char>(body[end]))) ++end;
+  QList<GuardParameter> parameters = guardParameters(body.mid(at, end - at));
+  const QByteArray intermediates = body.mid(end);
+  const bool plain = leader.isEmpty() && intermediates.isEmpty();
+
+  // Left and right margins: the emulator does not keep the right one within the line.
+  if (plain && final == 's' && parameters.size() >= 2 && !parameters[1].digits.isEmpty() &&
+      guardBoundedValue(parameters[1].digits).toInt() > _columns) {
+    parameters[1].digits = QByteArray::number(_columns);
+  }
+  // The introducer went on already; a CAN makes the emulator forget it.
+  if (plain && final == 'b' && !_lastNarrow) {
+    out += kGuardCancel;
+    return;
+  }
+  if (parameters.size() <= kMaxParameters) {
+    out += leader + guardJoinedParameters(parameters, 0, parameters.size()) + intermediates + static_cast<char>(final);
+    return;
+  }
+  out += kGuardCancel;
+  if (plain && final == 'm') {
+    for (const QByteArray& attributes : guardSplitAttributes(parameters)) out += "\x1b[" + attributes + 'm';
+  }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+
+// Stands between a program's output and the terminal emulator (libvterm 0.1.4, which crashes or
+// hangs on some ordinary input) and passes on only what that emulator handles safely:
+// - a control sequence (CSI) holds at most kMaxParameters parameters, each at most
+//   kMaxParameterValue: a longer colour sequence (SGR) goes on as several that each fit, any
+//   other longer or overlong one is dropped, larger values are cut down;
+// - a repeat (REP, "CSI b") goes on only right after a character known to be one column wide
+//   (the emulator loops for ever with none before it, and writes past the line with a wide one);
+// - text is valid UTF-8 without C1 controls (the emulator gives those a negative width);
+// - no double-width or double-height lines, and a right margin within the line (the emulator
+//   writes past the line's end with them).
+// It follows the emulator's own parser, byte by byte, so it finds sequences where the emulator
+// does, however the output is split into chunks. Plain data, one per emulator.
+class TerminalInputGuard {
+ public:
+  static constexpr int kMaxParameters = 16;
+  static constexpr int kMaxParameterValue = 9999;
+  // A control sequence longer than this is dropped whole.
+  static constexpr int kMaxSequenceBytes = 512;
+
+  // What may go to the emulator from the next chunk of output. The unfinished end of a control
+  // sequence or of a character is held back until its rest arrives.
+  QByteArray filter(const QByteArray& chunk);
+  // Bytes that end whatever the emulator is in the middle of, so that a sequence of our own can
+  // follow; what was held back is dropped. Empty when nothing is under way.
+  QByteArray interrupt();
+  // The terminal's width, which a right margin may not pass.
+  void setColumns(int columns);
+
+ private:
+  enum class Parse { normal, csi, dcsCommand, string };
+
+  void _byte(unsigned char c, QByteArray& out);
+  void _escaped(unsigned char c, QByteArray& out);
+  void _text(unsigned char c, QByteArray& out);
+  void _finishCharacter(QByteArray& out);
+  void _dropCharacter(QByteArray& out);
+  void _csiByte(unsigned char c, QByteArray& out);
+  void _endCsi(unsigned char final, QByteArray& out);
+
+  Parse _parse = Parse::normal;
+  // An ESC came and has not been settled yet; and the intermediate bytes that followed it.
+  bool _inEscape = false;
+  QByteArray _escapeIntermediates;
+  // The control sequence's bytes after its introducer, while it is read.
+  QByteArray _csi;
+  bool _csiOverlong = false;
+  bool _csiInIntermediates = false;
+  // The UTF-8 character being read, its length and its code point so far.
+  QByteArray _character;
+  int _characterLength = 0;
+  char32_t _codePoint = 0;
+  // The last character printed is known to be one column wide.
+  bool _lastNarrow = false;
+  int _columns = 80;
+};
