@@ -19,10 +19,7 @@
 namespace {
 
 constexpr double kColorPanelRadius = 5;
-// Marks a swatch that toggles its panel itself (see ColorPanel::Params::control).
-constexpr const char* kColorPanelControl = "colorPanelControl";
-
-QRect placeInWindow(const QWidget* widget) {
+QRect colorPanelPlace(const QWidget* widget) {
   return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
@@ -57,8 +54,8 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
   connect(_hexField->editor(), &QLineEdit::returnPressed, this, [this] { close(); });
   if (_params.control) {
     _control = _params.control;
-    _controlPlace = placeInWindow(_params.control);
-    _params.control->setProperty(kColorPanelControl, true);
+    _controlPlace = colorPanelPlace(_params.control);
+    _controlClass = _params.control->metaObject();
   }
   qApp->installEventFilter(this);
 }
@@ -112,8 +109,8 @@ bool ColorPanel::isControl(const QWidget* widget) const {
   if (!widget) return false;
   if (_control) return widget == _control;
   // The control was rebuilt: the swatch now in its place stands for it.
-  return widget->property(kColorPanelControl).toBool() && widget->window() == window() &&
-         placeInWindow(widget) == _controlPlace;
+  return _controlClass && widget->metaObject() == _controlClass && widget->window() == window() &&
+         colorPanelPlace(widget) == _controlPlace;
 }
 
 void ColorPanel::showColor(const QColor& color) {

@@ -87,6 +87,7 @@ class ColorPanel : public QWidget {
   Params _params;
   QPointer<QWidget> _control;
   QRect _controlPlace;
+  const QMetaObject* _controlClass = nullptr;
   QList<QPointer<QWidget>> _page;
   ColorPicker* _picker = nullptr;
   MyTextField* _hexField = nullptr;

@@ -105,6 +105,10 @@ MyColorPicker::MyColorPicker(const QString& value, std::function<void(const QStr
 
 QWidget* MyColorPicker::swatch() const { return _swatch; }
 
+ColorPanel* MyColorPicker::panel() const {
+  return _overlayEntry && !_overlayEntry->isClosed() ? _overlayEntry.data() : nullptr;
+}
+
 QString MyColorPicker::swatchText() const { return _value == QLatin1String("blur") ? QStringLiteral("Blur") : QString(); }
 
 QPoint MyColorPicker::panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize, Placement placement) {
@@ -136,7 +140,7 @@ void MyColorPicker::choose(const QString& entry) {
 }
 
 void MyColorPicker::onTap(QSize windowSize) {
-  if (_overlayEntry) {
+  if (isPanelOpen()) {
     closePanel();
     return;
   }

@@ -44,8 +44,9 @@ class MyColorPicker : public QWidget {
   const QString& value() const { return _value; }
   // The parent's new value: the swatch shows it.
   void setValue(const QString& value);
-  bool isPanelOpen() const { return _overlayEntry != nullptr; }
-  ColorPanel* panel() const { return _overlayEntry; }
+  bool isPanelOpen() const { return panel() != nullptr; }
+  // The panel this chooser opened, while it is open.
+  ColorPanel* panel() const;
   MyPopupMenuButton* button() const { return _button; }
   QWidget* swatch() const;
   // The word the swatch shows: "Blur" for "blur", nothing for a colour.
