@@ -156,7 +156,9 @@ TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
     place.click();
     ASSERT_EQ(state.currentIndex, 0) << place.name;
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus && page->isAncestorOf(focus)) << place.name;
+    ASSERT_TRUE(focus && (focus == window.get() || window->isAncestorOf(focus)))
+        << place.name << " " << (focus ? focus->metaObject()->className() : "none") << " "
+        << (focus ? focus->objectName().toStdString() : "");
 
     state.markers.clear();
     QTest::keyClick(typed, Qt::Key_M);

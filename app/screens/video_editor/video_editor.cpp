@@ -97,9 +97,7 @@ bool VideoEditor::eventFilter(QObject* watched, QEvent* event) {
   // field being typed in; a dialog or a menu over the page keeps its keys.
   QWidget* focus = QApplication::focusWidget();
   QWidget* target = focus ? focus : static_cast<QWidget*>(watched);
-  if (editsTextForShortcuts(target) || !(target == this || isAncestorOf(target))) {
-    return QWidget::eventFilter(watched, event);
-  }
+  if (editsTextForShortcuts(target) || !_holdsKeysOf(target)) return QWidget::eventFilter(watched, event);
   // Taken here, at its first delivery: it acts once and nothing under it (a focused button's
   // Space, a scroll area's arrows) acts on it too.
   key->accept();
@@ -233,8 +231,17 @@ void VideoEditor::_takeFocus() {
   if (!_holder || !_holder->isVisible() || _holder->hasFocus()) return;
   // Focus in a dialog or an overlay above the page stays there.
   QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != window() && !isAncestorOf(focused)) return;
+  if (focused && !_holdsKeysOf(focused)) return;
   _holder->setFocus(Qt::OtherFocusReason);
+}
+
+bool VideoEditor::_holdsKeysOf(const QWidget* focused) const {
+  if (focused == this || isAncestorOf(focused)) return true;
+  // The focus may stay on what holds the page (its sheet, the window), which a click on a part
+  // that takes no focus leaves it on: the page's while nothing lies over the page.
+  if (!focused->isAncestorOf(this)) return false;
+  const QList<OverlayLayer*> layers = OverlayLayer::layersOf(window());
+  return layers.isEmpty() || layers.last() == OverlayLayer::enclosing(this);
 }
 
 QCoro::Task<void> VideoEditor::close() {

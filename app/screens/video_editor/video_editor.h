@@ -71,6 +71,8 @@ class VideoEditor : public QWidget {
   void _rebuild();
   void _buildContent();
   void _takeFocus();
+  // Whether keys with the focus on `focused` are the page's.
+  bool _holdsKeysOf(const QWidget* focused) const;
   void _focusShortcuts();
   QCoro::Task<void> _addPending();
 
