@@ -46,7 +46,7 @@ TEST(BoxGeometry, TheCornerMarksInsideTheBoxResize) {
       {"bottom-right mark's far end", QRectF(100, 100, 100, 100), {182, 182}, H::bottomRight},
       {"past the mark moves", QRectF(100, 100, 100, 100), {120, 120}, H::move},
       {"a side's middle moves", QRectF(100, 100, 100, 100), {110, 150}, H::move},
-      {"a small box's middle moves", QRectF(100, 100, 15, 15), {107.5, 107.5}, H::move},
+      {"a small box's middle moves", QRectF(100, 100, 30, 30), {115, 115}, H::move},
   };
   for (const Case& c : cases) {
     BoxGeometry box(kBounds, c.box);

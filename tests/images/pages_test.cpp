@@ -154,9 +154,9 @@ TEST_F(ImageTest, TheEditorCoversThePageKeepsThePictureInsideAndResizesFromTheCo
   theme->setGeometry(window.rect());
   auto* under = new QWidget;
   under->setAutoFillBackground(true);
-  QPalette red;
-  red.setColor(QPalette::Window, Qt::red);
-  under->setPalette(red);
+  QPalette underColours;
+  underColours.setColor(QPalette::Window, Qt::red);
+  under->setPalette(underColours);
   theme->setChild(under);
   auto* screen = new ImageEditorScreen(input, {});
   screen->setParent(theme);
@@ -296,6 +296,10 @@ TEST_F(ImageGallery, EditorWithACropInBothColourSets) {
     spin(100);
     const QString path = QDir(galleryDir()).filePath(QString("image_editor_%1.png").arg(setName(*set)));
     ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    screen->rotateRight();
+    spin(100);
+    const QString turned = QDir(galleryDir()).filePath(QString("image_editor_turned_%1.png").arg(setName(*set)));
+    ASSERT_TRUE(window.grab().save(turned)) << turned.toStdString();
   }
 }
 

@@ -109,6 +109,9 @@ class MyColorPickerTest : public ::testing::Test {
     provider->resize(810, 620);
     provider->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(provider.get()));
+    // Focus changes (a field committing as it loses the focus) need the active window on X.
+    provider->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(provider.get()));
   }
 
   MyColorPicker* makePicker(const QString& value, QPoint at) {
