@@ -109,7 +109,9 @@ ColorPanel* MyColorPicker::panel() const {
   return _overlayEntry && !_overlayEntry->isClosed() ? _overlayEntry.data() : nullptr;
 }
 
-QString MyColorPicker::swatchText() const { return _value == QLatin1String("blur") ? QStringLiteral("Blur") : QString(); }
+QString MyColorPicker::swatchText() const {
+  return _value == QLatin1String("blur") ? QStringLiteral("Blur") : QString();
+}
 
 QPoint MyColorPicker::panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize, Placement placement) {
   if (placement == Placement::underSwatch) {

@@ -21,7 +21,7 @@ class MyColorPicker : public QWidget {
  public:
   enum class Placement {
     leftOfSwatch,  // the tool pages: 200 to the left of the swatch, kept inside the window
-    underSwatch,   // the export dialog: 35 to the left and 30 down from the swatch
+    underSwatch,  // the export dialog: 35 to the left and 30 down from the swatch
   };
 
   MyColorPicker(const QString& value, std::function<void(const QString&)> onChanged, bool compact,

@@ -10,13 +10,13 @@
 #include "theme.h"
 #include "utils/helpers.h"
 #include "widgets/checkerboard_painter.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/file_picker.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/text_label.h"
 #include "widgets/text_style.h"
-#include "widgets/color_picker_panel.h"
-#include "widgets/my_color_picker.h"
 #include "widgets/wv_color_picker.h"
 
 namespace {

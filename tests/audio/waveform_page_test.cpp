@@ -19,10 +19,10 @@
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "video/page_host.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/my_page.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 #include "widgets/page_action_button.h"
-#include "widgets/color_picker_panel.h"
 #include "widgets/wv_background_image.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
+#include "images/image_test_support.h"
 #include "models/app_database.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
@@ -36,7 +36,6 @@
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
 #include "widgets/resizable_box.h"
-#include "images/image_test_support.h"
 
 namespace {
 

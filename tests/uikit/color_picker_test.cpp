@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -240,10 +239,13 @@ class RebuildingColorHost : public QWidget {
   }
   void rebuild() {
     if (picker) picker->deleteLater();
-    picker = new MyColorPicker(value, [this](const QString& v) {
-      value = v;
-      rebuild();
-    }, false, this);
+    picker = new MyColorPicker(
+        value,
+        [this](const QString& v) {
+          value = v;
+          rebuild();
+        },
+        false, this);
     picker->move(500, 100);
     picker->show();
   }
@@ -309,8 +311,7 @@ TEST_F(MyColorPickerTest, PanelOfARebuiltChooserClosesEachWay) {
         host->hide();
         break;
     }
-    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; }, 2000))
-        << c.name;
+    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; }, 2000)) << c.name;
     EXPECT_TRUE(test_support::waitUntil([&] { return !panel; }, 2000)) << "deleted: " << c.name;
     delete host;
   }

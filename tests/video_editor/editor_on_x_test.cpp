@@ -2,13 +2,12 @@
 // a reopened playground shows its picture, and the page's look in both colour sets
 // (TERVIK_GALLERY_DIR names the folder the pictures go to).
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <QWindow>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -23,9 +22,9 @@
 #include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
+#include "video_editor/editor_test_support.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
-#include "video_editor/editor_test_support.h"
 #include "widgets/overlay_layer.h"
 
 namespace {

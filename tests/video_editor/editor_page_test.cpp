@@ -30,10 +30,10 @@
 #include "widgets/accent_line_edit.h"
 #include "widgets/color_picker.h"
 #include "widgets/color_picker_panel.h"
-#include "widgets/my_color_picker.h"
 #include "widgets/dropped_items.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
 #include "widgets/overlay_layer.h"
@@ -508,9 +508,9 @@ TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   chooser->choose(QStringLiteral("Solid"));
   ASSERT_TRUE(chooser->isPanelOpen());
   EXPECT_EQ(chooser->panel()->hexField()->text(), "#007AFF") << "the panel shows the value now";
-  EXPECT_EQ(chooser->panel()->pos(),
-            MyColorPicker::panelPosition(chooser->swatch()->mapTo(window.get(), QPoint(0, 0)), chooser->swatch()->size(),
-                                         window->size(), MyColorPicker::Placement::underSwatch));
+  EXPECT_EQ(chooser->panel()->pos(), MyColorPicker::panelPosition(chooser->swatch()->mapTo(window.get(), QPoint(0, 0)),
+                                                                  chooser->swatch()->size(), window->size(),
+                                                                  MyColorPicker::Placement::underSwatch));
   chooser->choose(QStringLiteral("Solid"));
   EXPECT_FALSE(chooser->isPanelOpen()) << "\"Solid color\" again hides it";
   chooser->choose(QStringLiteral("Solid"));

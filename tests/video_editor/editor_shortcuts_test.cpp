@@ -85,8 +85,9 @@ TEST(PaddingColorOverlay, PlacedBesideTheSwatchAndKeptAboveTheBottom) {
       {"both", QSize(810, 620), QPoint(780, 500), 64, QPoint(681, 450)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MyColorPicker::panelPosition(c.swatch, QSize(c.width, 30), c.window, MyColorPicker::Placement::underSwatch),
-              c.expected)
+    EXPECT_EQ(
+        MyColorPicker::panelPosition(c.swatch, QSize(c.width, 30), c.window, MyColorPicker::Placement::underSwatch),
+        c.expected)
         << c.name;
 }
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -101,7 +101,8 @@ bool VideoEditor::eventFilter(QObject* watched, QEvent* event) {
   // Taken here, at its first delivery: it acts once and nothing under it (a focused button's
   // Space, a scroll area's arrows) acts on it too.
   key->accept();
-  const std::optional<EditorAction> action = EditorShortcuts::actionFor(key->key(), key->modifiers(), key->isAutoRepeat());
+  const std::optional<EditorAction> action =
+      EditorShortcuts::actionFor(key->key(), key->modifiers(), key->isAutoRepeat());
   if (action) EditorShortcuts::run(*action, *_editor);
   return true;
 }
