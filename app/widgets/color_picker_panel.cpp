@@ -82,8 +82,13 @@ ColorPanel* ColorPanel::openIn(const QWidget* window) {
   return nullptr;
 }
 
+ColorPanel* ColorPanel::of(const QWidget* control) {
+  ColorPanel* open = openIn(control->window());
+  return open && open->isControl(control) ? open : nullptr;
+}
+
 ColorPanel* ColorPanel::toggle(QWidget* control, QPoint topLeft, Params params) {
-  if (ColorPanel* open = openIn(control->window()); open && open->isControl(control)) {
+  if (ColorPanel* open = of(control)) {
     open->close();
     return nullptr;
   }

@@ -47,6 +47,8 @@ class ColorPanel : public QWidget {
   static ColorPanel* open(QWidget* anchor, QPoint topLeft, Params params);
   // The panel open in `window`, or null.
   static ColorPanel* openIn(const QWidget* window);
+  // The open panel that `control` toggles, or null.
+  static ColorPanel* of(const QWidget* control);
   // Closes the panel `control` owns when one is open and returns null; otherwise opens one.
   static ColorPanel* toggle(QWidget* control, QPoint topLeft, Params params);
 

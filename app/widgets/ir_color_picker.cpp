@@ -23,10 +23,7 @@ IRColorPicker::IRColorPicker(QColor value, std::function<void(const QString&)> o
   setCursor(Qt::PointingHandCursor);
 }
 
-ColorPanel* IRColorPicker::panel() const {
-  ColorPanel* open = ColorPanel::openIn(window());
-  return open && open->isControl(this) ? open : nullptr;
-}
+ColorPanel* IRColorPicker::panel() const { return ColorPanel::of(this); }
 
 void IRColorPicker::toggle() {
   QWidget* top = window();

@@ -112,10 +112,7 @@ void WVBackgroundImage::toggleOverlay(QWidget* placedAt) {
                      std::move(params));
 }
 
-ColorPanel* WVBackgroundImage::overlay() const {
-  ColorPanel* open = ColorPanel::openIn(window());
-  return open && open->isControl(this) ? open : nullptr;
-}
+ColorPanel* WVBackgroundImage::overlay() const { return ColorPanel::of(this); }
 
 QString WVBackgroundImage::labelText() const {
   if (_hovered) return QStringLiteral(" Change ");

@@ -27,10 +27,7 @@ QPoint WVColorPicker::panelPosition(QPoint swatchTopLeft, int swatchWidth, QSize
                                   QPoint(shift, 0));
 }
 
-ColorPanel* WVColorPicker::overlay() const {
-  ColorPanel* open = ColorPanel::openIn(window());
-  return open && open->isControl(this) ? open : nullptr;
-}
+ColorPanel* WVColorPicker::overlay() const { return ColorPanel::of(this); }
 
 bool WVColorPicker::isOverlayOpen() const { return overlay() != nullptr; }
 
