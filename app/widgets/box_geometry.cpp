@@ -44,8 +44,20 @@ BoxGeometry::Handle BoxGeometry::hitTest(QPointF point) const {
   if (near(_rect.topRight())) return Handle::topRight;
   if (near(_rect.bottomLeft())) return Handle::bottomLeft;
   if (near(_rect.bottomRight())) return Handle::bottomRight;
-  if (_rect.contains(point)) return Handle::move;
-  return Handle::none;
+  if (!_rect.contains(point)) return Handle::none;
+  // The white corner marks lie up to 18 inside the corners: a press on one resizes too. At most
+  // a third of each side, so that a small box can still be moved.
+  const double reachX = std::min(kCornerMarkReach, _rect.width() / 3);
+  const double reachY = std::min(kCornerMarkReach, _rect.height() / 3);
+  const bool left = point.x() <= _rect.left() + reachX;
+  const bool right = point.x() >= _rect.right() - reachX;
+  const bool top = point.y() <= _rect.top() + reachY;
+  const bool bottom = point.y() >= _rect.bottom() - reachY;
+  if (top && left) return Handle::topLeft;
+  if (top && right) return Handle::topRight;
+  if (bottom && left) return Handle::bottomLeft;
+  if (bottom && right) return Handle::bottomRight;
+  return Handle::move;
 }
 
 bool BoxGeometry::begin(Handle handle, QPointF point) {

@@ -16,6 +16,9 @@ class BoxGeometry {
   enum class Handle { none, move, topLeft, topRight, bottomLeft, bottomRight };
 
   static constexpr double kHandleArea = 18;  // touch area of a corner, centred on it
+  // How far inside the box a corner's white mark reaches (8 inward plus its 10): pressed there,
+  // the corner resizes too.
+  static constexpr double kCornerMarkReach = 18;
 
   explicit BoxGeometry(QRectF bounds = {}, QRectF rect = {}, QSizeF minimum = QSizeF(15, 15));
 

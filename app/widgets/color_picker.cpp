@@ -77,9 +77,15 @@ std::pair<double, double> ColorPicker::saturationValueAt(QPointF pointer, QPoint
 }
 
 void ColorPicker::setColor(const QColor& color) {
-  if (color == _color) return;
+  if (color == _color && color == _hsv.toColor()) return;
   _color = color;
   _previousColor = color;
+  // A grey has no hue of its own: the slider stays where it was.
+  const HsvColor next = HsvColor::fromColor(color);
+  const bool grey = color.toHsv().hsvHue() < 0;
+  _hsv = HsvColor{grey ? _hsv.hue : next.hue, next.saturation, next.value, next.alpha};
+  _area->update();
+  if (_slider) _slider->setHsvColor(_hsv);
 }
 
 void ColorPicker::resizeEvent(QResizeEvent*) {

@@ -24,8 +24,8 @@ class ColorPicker : public QWidget {
   // limited to 0..1.
   static std::pair<double, double> saturationValueAt(QPointF pointer, QPointF origin, QSizeF size);
 
-  // The parent's colour: only the remembered colour follows it; hue, saturation and value keep
-  // what the user's own drags set.
+  // A colour given from outside (a typed code): the area, its thumb and the hue slider move to
+  // it; a grey keeps the hue the slider had.
   void setColor(const QColor& color);
 
   double colorHue() const { return _hsv.hue; }

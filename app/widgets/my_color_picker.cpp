@@ -11,7 +11,7 @@
 
 #include "providers/theme_provider.h"
 #include "utils/helpers.h"
-#include "widgets/color_picker.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
@@ -71,14 +71,16 @@ class ColorSwatch : public QWidget {
 };
 
 MyColorPicker::MyColorPicker(const QString& value, std::function<void(const QString&)> onChanged, bool compact,
-                             QWidget* parent)
-    : QWidget(parent), _value(value), _onChanged(std::move(onChanged)), _compact(compact) {
+                             QWidget* parent, Placement placement)
+    : QWidget(parent), _value(value), _onChanged(std::move(onChanged)), _compact(compact), _placement(placement) {
   _swatch = new ColorSwatch(compact, nullptr);
+  _swatch->setObjectName(QStringLiteral("colorSwatch"));
   _swatch->setValue(value);
   const auto entry = [](const QString& label, const QString& v) {
     auto* face = new TextLabel(label, TextStyle{12, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; });
     return static_cast<MyPopupMenuEntry*>(new MyPopupMenuItem(v, {}, true, 26, face));
   };
+  QPointer<MyColorPicker> self(this);
   _button = new MyPopupMenuButton(
       MyPopupMenuButton::Options{
           .itemBuilder =
@@ -88,12 +90,8 @@ MyColorPicker::MyColorPicker(const QString& value, std::function<void(const QStr
               },
           .initialValue = QVariant(),
           .onSelected =
-              [this](const QVariant& choice) {
-                if (choice.toString() == QLatin1String("blur")) {
-                  changed(QStringLiteral("blur"));
-                } else if (choice.toString() == QLatin1String("Solid")) {
-                  onTap(window()->size());
-                }
+              [self](const QVariant& choice) {
+                if (self) self->choose(choice.toString());
               },
           .tooltip = QString(),
           .child = _swatch,
@@ -105,103 +103,65 @@ MyColorPicker::MyColorPicker(const QString& value, std::function<void(const QStr
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QPoint MyColorPicker::panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize) {
-  int x = swatchTopLeft.x();
-  int y = swatchTopLeft.y();
-  if (windowSize.width() - x < swatchSize.width() + 10) x -= swatchSize.width();
-  if (y + kPanelSize.height() > windowSize.height()) y = windowSize.height() - kPanelSize.height();
-  x -= 200;
+QWidget* MyColorPicker::swatch() const { return _swatch; }
+
+ColorPanel* MyColorPicker::panel() const {
+  return _overlayEntry && !_overlayEntry->isClosed() ? _overlayEntry.data() : nullptr;
+}
+
+QString MyColorPicker::swatchText() const {
+  return _value == QLatin1String("blur") ? QStringLiteral("Blur") : QString();
+}
+
+QPoint MyColorPicker::panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize, Placement placement) {
+  if (placement == Placement::underSwatch) {
+    return ColorPanel::besideSwatch(swatchTopLeft, swatchSize.width(), windowSize, 200, QPoint(-35, 30));
+  }
+  const QPoint beside =
+      ColorPanel::besideSwatch(swatchTopLeft, swatchSize.width(), windowSize, kPanelSize.height(), QPoint(-200, 0));
   // Kept inside the window: a swatch near the left edge would otherwise push it out.
-  x = std::clamp(x, kWindowMargin, std::max(kWindowMargin, windowSize.width() - kPanelSize.width() - kWindowMargin));
-  return QPoint(x, y);
+  return ColorPanel::keptInside(beside, kPanelSize, windowSize, kWindowMargin);
+}
+
+QString MyColorPicker::valueFromText(const QString& text) {
+  return colorToHex(colorFromHex(text).value_or(QColor::fromRgba(kAccentColor)));
 }
 
 void MyColorPicker::setValue(const QString& value) {
   if (_value == value) return;
   _value = value;
   _swatch->setValue(value);
-  if (_overlayEntry) _overlayEntry->rebuild();
 }
 
-void MyColorPicker::changed(const QString& value) {
-  if (_onChanged) _onChanged(value);
+void MyColorPicker::choose(const QString& entry) {
+  if (entry == QLatin1String("blur")) {
+    if (_onChanged) _onChanged(QStringLiteral("blur"));
+  } else if (entry == QLatin1String("Solid")) {
+    onTap(window()->size());
+  }
 }
 
 void MyColorPicker::onTap(QSize windowSize) {
-  if (_overlayEntry) {
+  if (isPanelOpen()) {
     closePanel();
     return;
   }
   QWidget* top = window();
-  const QPoint swatch = _swatch->mapTo(top, QPoint(0, 0));
-  auto* panel = new ColorPanel(this, top);
-  panel->move(panelPosition(swatch, _swatch->size(), windowSize));
-  panel->show();
-  panel->raise();
-  _overlayEntry = panel;
+  const QColor start = swatchColor(_value, ThemeProvider::of(this));
+  ColorPanel::Params params;
+  params.start = start;
+  params.text = colorToHex(start);
+  params.gap = _placement == Placement::underSwatch ? kUnderSwatchGap : kPanelSize.height() - ColorPanel::heightFor(0);
+  // The panel writes through the page's callback: the page may rebuild this chooser on a change.
+  params.onChanged = [onChanged = _onChanged](const QColor& color) {
+    if (onChanged) onChanged(colorToHex(color));
+  };
+  _overlayEntry = ColorPanel::open(
+      _swatch, panelPosition(_swatch->mapTo(top, QPoint(0, 0)), _swatch->size(), windowSize, _placement),
+      std::move(params));
 }
 
 void MyColorPicker::closePanel() {
-  if (!_overlayEntry) return;
-  _overlayEntry->hide();
-  _overlayEntry->deleteLater();
+  if (_overlayEntry) _overlayEntry->close();
   _overlayEntry = nullptr;
-}
-
-ColorPanel::ColorPanel(MyColorPicker* owner, QWidget* window) : QWidget(window), _owner(owner) {
-  setAttribute(Qt::WA_NoSystemBackground);
-  setFixedSize(MyColorPicker::kPanelSize);
-  const QColor start = swatchColor(owner->value(), ThemeProvider::of(owner));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 8, 8, 8);
-  column->setSpacing(0);
-  _picker = new ColorPicker(start, [this](const QColor& color) {
-    if (!_owner) return;
-    _owner->changed(colorToHex(color));
-    rebuild();
-  }, this);
-  _picker->setFixedSize(MyColorPicker::kPanelSize.width() - 16, 200);
-  column->addWidget(_picker);
-  _hexField = new MyTextField(colorToHex(start), [this](const QString& text) {
-    if (!_owner) return;
-    // Anything unreadable becomes the accent, so only "#RRGGBB" goes out.
-    const QColor color = colorFromHex(text).value_or(QColor::fromRgba(kAccentColor));
-    _owner->changed(colorToHex(color));
-    rebuild();
-  }, Qt::AlignHCenter, this);
-  _hexField->setFixedSize(MyColorPicker::kPanelSize.width() - 16, 30);
-  column->addWidget(_hexField);
-  column->addStretch();
-  qApp->installEventFilter(this);
-}
-
-ColorPanel::~ColorPanel() { qApp->removeEventFilter(this); }
-
-void ColorPanel::rebuild() {
-  if (!_owner) return;
-  const QColor current = swatchColor(_owner->value(), ThemeProvider::of(_owner));
-  _picker->setColor(current);
-  _hexField->setValue(colorToHex(current));
-  update();
-}
-
-bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && isVisible()) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint inside = mapFromGlobal(mouse->globalPosition().toPoint());
-    if (!rect().contains(inside) && _owner) {
-      // Any click elsewhere (the swatch too) closes the panel; the click goes on.
-      _owner->closePanel();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void ColorPanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const Fh& set = ThemeProvider::of(this);
-  p.setPen(QPen(set.border, 0.5));
-  p.setBrush(set.border);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), kPickerRadius, kPickerRadius);
 }

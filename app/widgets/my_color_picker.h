@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -11,64 +12,58 @@ class ColorPanel;
 class MyPopupMenuButton;
 
 // Chooses how empty space around a picture is filled: "blur" or a colour code "#RRGGBB". A swatch
-// opens a menu of "Blur" and "Solid color"; "Solid color" opens a floating panel with a colour
-// picker and a hex field beside the swatch.
+// opens a menu of "Blur" and "Solid color"; "Solid color" opens the floating colour panel
+// (ColorPanel) beside the swatch, or closes it when it is open. The tool pages and the
+// playground's export dialog use this one chooser; they differ only in where the panel opens.
 class MyColorPicker : public QWidget {
   Q_OBJECT
 
  public:
+  enum class Placement {
+    leftOfSwatch,  // the tool pages: 200 to the left of the swatch, kept inside the window
+    underSwatch,  // the export dialog: 35 to the left and 30 down from the swatch
+  };
+
   MyColorPicker(const QString& value, std::function<void(const QString&)> onChanged, bool compact,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, Placement placement = Placement::leftOfSwatch);
 
   static constexpr QSize kPanelSize{200, 250};
-  // The panel's top-left corner for a swatch at `swatchTopLeft` (window coordinates): one swatch
-  // width further left when the swatch is near the right edge, up so that it ends at the window's
-  // bottom, and 200 to the left, then kept 8 inside the window's left and right edges.
-  static QPoint panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize);
+  // The gap between the picker and the hex field under the swatch of the export dialog.
+  static constexpr int kUnderSwatchGap = 14;
+  // The panel's top-left corner for a swatch at `swatchTopLeft` (window coordinates).
+  // leftOfSwatch: one swatch width further left when the swatch is near the right edge, up so
+  // that it ends at the window's bottom, and 200 to the left, then kept 8 inside the window.
+  // underSwatch: one swatch width further left near the right edge, lifted when 200 below it
+  // would pass the bottom, then 35 left and 30 down.
+  static QPoint panelPosition(QPoint swatchTopLeft, QSize swatchSize, QSize windowSize,
+                              Placement placement = Placement::leftOfSwatch);
+  // What a committed hex text gives: "#RRGGBB" (three digits doubled, an alpha dropped), or
+  // the accent "#007AFF" for anything else.
+  static QString valueFromText(const QString& text);
 
   const QString& value() const { return _value; }
-  // The parent's new value; an open panel shows it.
+  // The parent's new value: the swatch shows it.
   void setValue(const QString& value);
-  bool isPanelOpen() const { return _overlayEntry != nullptr; }
-  ColorPanel* panel() const { return _overlayEntry; }
+  bool isPanelOpen() const { return panel() != nullptr; }
+  // The panel this chooser opened, while it is open.
+  ColorPanel* panel() const;
   MyPopupMenuButton* button() const { return _button; }
+  QWidget* swatch() const;
+  // The word the swatch shows: "Blur" for "blur", nothing for a colour.
+  QString swatchText() const;
 
+  // A choice of the menu: "blur" or "Solid".
+  void choose(const QString& entry);
   // Opens the floating panel, or closes it when it is open.
   void onTap(QSize windowSize);
   void closePanel();
 
  private:
-  friend class ColorPanel;
-  void changed(const QString& value);
-
   QString _value;
   std::function<void(const QString&)> _onChanged;
   bool _compact;
+  Placement _placement;
   MyPopupMenuButton* _button;
   class ColorSwatch* _swatch;
   QPointer<ColorPanel> _overlayEntry;
-};
-
-// The floating panel of MyColorPicker: a picker and a hex field on the `border` colour, closed by
-// a click anywhere outside it.
-class ColorPanel : public QWidget {
-  Q_OBJECT
-
- public:
-  ColorPanel(MyColorPicker* owner, QWidget* window);
-  ~ColorPanel() override;
-
-  class ColorPicker* picker() const { return _picker; }
-  class MyTextField* hexField() const { return _hexField; }
-  // Reads the owner's value again.
-  void rebuild();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPointer<MyColorPicker> _owner;
-  class ColorPicker* _picker;
-  class MyTextField* _hexField;
 };

@@ -10,12 +10,14 @@
 #include "theme.h"
 #include "utils/helpers.h"
 #include "widgets/checkerboard_painter.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/file_picker.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/text_label.h"
 #include "widgets/text_style.h"
-#include "widgets/wave_color_overlay.h"
+#include "widgets/wv_color_picker.h"
 
 namespace {
 
@@ -68,8 +70,7 @@ WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(co
   refreshLabel();
 }
 
-// An open overlay outlives a swatch its owner rebuilt: it keeps the owner's callback and is
-// closed by a click outside it.
+// An open panel outlives a swatch its owner rebuilt: it keeps the owner's callback.
 WVBackgroundImage::~WVBackgroundImage() = default;
 
 void WVBackgroundImage::choose(const QString& item) {
@@ -96,24 +97,22 @@ WVBackgroundImage* WVBackgroundImage::newest() {
 }
 
 void WVBackgroundImage::toggleOverlay(QWidget* placedAt) {
-  if (_overlay) {
-    _overlay->close();
-    return;
-  }
   const std::optional<QColor> colour = colorFromHex(_value);
-  const QColor initial = colour.value_or(QColor::fromRgba(kAccentColor));
-  const QString text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
-  QPointer<WVBackgroundImage> self(this);
-  _overlay = new WaveColorOverlay(
-      placedAt, WaveColorOverlay::kBackgroundShift, initial, text,
-      [onChanged = _onColorChanged](const QColor& c) {
-        if (onChanged) onChanged(c);
-      },
-      [self] {
-        if (self) self->_overlay = nullptr;
-      });
-  _overlay->setSwatch(this);
+  ColorPanel::Params params;
+  params.start = colour.value_or(QColor::fromRgba(kAccentColor));
+  params.text = _value.startsWith(QLatin1Char('#')) ? _value : QStringLiteral("#000000");
+  params.gap = MyColorPicker::kPanelSize.height() - ColorPanel::heightFor(0);
+  params.onChanged = [onChanged = _onColorChanged](const QColor& c) {
+    if (onChanged) onChanged(c);
+  };
+  QWidget* top = window();
+  ColorPanel::toggle(this,
+                     WVColorPicker::panelPosition(placedAt->mapTo(top, QPoint(0, 0)), placedAt->width(), top->size(),
+                                                  WVColorPicker::kBackgroundShift),
+                     std::move(params));
 }
+
+ColorPanel* WVBackgroundImage::overlay() const { return ColorPanel::of(this); }
 
 QString WVBackgroundImage::labelText() const {
   if (_hovered) return QStringLiteral(" Change ");

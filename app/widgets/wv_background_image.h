@@ -8,8 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "widgets/wave_color_overlay.h"
-
+class ColorPanel;
 class MyPopupMenuButton;
 class TextLabel;
 
@@ -17,7 +16,7 @@ class TextLabel;
 // the colour (`value` beginning with "#") or showing the picture at `value`. A label in the
 // middle (" Change " while hovered, the colour text otherwise, nothing over a picture) opens a
 // menu of "Solid Color" and "Pick an Image"; "Solid Color" calls `onSolidColor`, then opens the
-// colour overlay (or closes it when open); a picked picture's path goes to `onImagePicked`.
+// colour panel (or closes it when open); a picked picture's path goes to `onImagePicked`.
 // An owner that rebuilds on `onSolidColor` makes a new swatch at the same place (`setPlace`):
 // that one then owns the overlay, so one choice opens it and the next closes it.
 class WVBackgroundImage : public QWidget {
@@ -41,8 +40,8 @@ class WVBackgroundImage : public QWidget {
   // The label's text now (empty when none is shown).
   QString labelText() const;
   void setHovered(bool hovered);
-  bool isOverlayOpen() const { return _overlay != nullptr; }
-  WaveColorOverlay* overlay() const { return _overlay; }
+  bool isOverlayOpen() const { return overlay() != nullptr; }
+  ColorPanel* overlay() const;
   MyPopupMenuButton* menu() const { return _menu; }
 
  protected:
@@ -66,7 +65,6 @@ class WVBackgroundImage : public QWidget {
   QPixmap _picture;
   MyPopupMenuButton* _menu;
   TextLabel* _label;
-  QPointer<WaveColorOverlay> _overlay;
   QString _place;
   quint64 _serial;
 };

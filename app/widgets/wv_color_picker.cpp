@@ -5,38 +5,43 @@
 
 #include "providers/theme_provider.h"
 #include "utils/helpers.h"
-#include "widgets/wave_color_overlay.h"
+#include "widgets/color_picker_panel.h"
+#include "widgets/my_color_picker.h"
 
 namespace {
-constexpr int kPadding = 2;
+constexpr int kWaveSwatchPadding = 2;
 }
 
 WVColorPicker::WVColorPicker(const QColor& value, std::function<void(const QColor&)> onChanged, bool compact,
                              QWidget* parent)
     : QWidget(parent), _value(value), _onChanged(std::move(onChanged)), _compact(compact) {
   setObjectName(QStringLiteral("waveColorSwatch"));
-  setFixedSize(inner() + QSize(2 * kPadding, 2 * kPadding));
+  setFixedSize(inner() + QSize(2 * kWaveSwatchPadding, 2 * kWaveSwatchPadding));
   setCursor(Qt::PointingHandCursor);
 }
 
-// An open overlay outlives a swatch its owner rebuilt (see WVBackgroundImage).
-WVColorPicker::~WVColorPicker() = default;
-
 QSize WVColorPicker::inner() const { return _compact ? QSize(40, 20) : QSize(60, 26); }
 
+QPoint WVColorPicker::panelPosition(QPoint swatchTopLeft, int swatchWidth, QSize windowSize, int shift) {
+  return ColorPanel::besideSwatch(swatchTopLeft, swatchWidth, windowSize, MyColorPicker::kPanelSize.height(),
+                                  QPoint(shift, 0));
+}
+
+ColorPanel* WVColorPicker::overlay() const { return ColorPanel::of(this); }
+
+bool WVColorPicker::isOverlayOpen() const { return overlay() != nullptr; }
+
 void WVColorPicker::toggleOverlay() {
-  if (_overlay) {
-    _overlay->close();
-    return;
-  }
-  QPointer<WVColorPicker> self(this);
-  _overlay = new WaveColorOverlay(this, WaveColorOverlay::kWaveColorShift, _value, colorToHex(_value),
-                                  [onChanged = _onChanged](const QColor& c) {
-                                    if (onChanged) onChanged(c);
-                                  },
-                                  [self] {
-                                    if (self) self->_overlay = nullptr;
-                                  });
+  QWidget* top = window();
+  ColorPanel::Params params;
+  params.start = _value;
+  params.text = colorToHex(_value);
+  params.gap = MyColorPicker::kPanelSize.height() - ColorPanel::heightFor(0);
+  params.onChanged = [onChanged = _onChanged](const QColor& c) {
+    if (onChanged) onChanged(c);
+  };
+  ColorPanel::toggle(this, panelPosition(mapTo(top, QPoint(0, 0)), width(), top->size(), kWaveColorShift),
+                     std::move(params));
 }
 
 void WVColorPicker::mousePressEvent(QMouseEvent* event) {
@@ -53,5 +58,5 @@ void WVColorPicker::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
   p.setPen(Qt::NoPen);
   p.setBrush(_value);
-  p.drawRoundedRect(QRectF(QPointF(kPadding, kPadding), QSizeF(inner())), 5, 5);
+  p.drawRoundedRect(QRectF(QPointF(kWaveSwatchPadding, kWaveSwatchPadding), QSizeF(inner())), 5, 5);
 }

@@ -3,26 +3,33 @@
 #include <functional>
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
-#include "widgets/wave_color_overlay.h"
-
+class ColorPanel;
 
 // The wave colour swatch: a small framed box holding a rounded rectangle of the colour; a tap
-// opens the colour overlay to its left, or closes it when open.
+// opens the colour panel to its left, or closes it when open.
 class WVColorPicker : public QWidget {
   Q_OBJECT
 
  public:
+  // The horizontal shifts of the waveform swatches' panels: right of the background swatch,
+  // left of the wave's.
+  static constexpr int kBackgroundShift = 100;
+  static constexpr int kWaveColorShift = -200;
+
   WVColorPicker(const QColor& value, std::function<void(const QColor&)> onChanged, bool compact,
                 QWidget* parent = nullptr);
-  ~WVColorPicker() override;
+
+  // The panel's top-left corner for a swatch at `swatchTopLeft` (window coordinates)
+  // `swatchWidth` wide: one swatch width further left when the swatch is within its width + 10
+  // of the right edge, up so that it ends on the window's bottom, then moved by `shift`.
+  static QPoint panelPosition(QPoint swatchTopLeft, int swatchWidth, QSize windowSize, int shift);
 
   const QColor& value() const { return _value; }
   void toggleOverlay();
-  bool isOverlayOpen() const { return _overlay != nullptr; }
-  WaveColorOverlay* overlay() const { return _overlay; }
+  bool isOverlayOpen() const;
+  ColorPanel* overlay() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,5 +41,4 @@ class WVColorPicker : public QWidget {
   QColor _value;
   std::function<void(const QColor&)> _onChanged;
   bool _compact;
-  QPointer<WaveColorOverlay> _overlay;
 };

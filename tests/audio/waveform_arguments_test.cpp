@@ -12,7 +12,7 @@
 #include "providers/mixins/audio_mixins/waveform_size_rules.h"
 #include "providers/queue_refused.h"
 #include "widgets/checkerboard_painter.h"
-#include "widgets/wave_color_overlay.h"
+#include "widgets/wv_color_picker.h"
 
 namespace {
 
@@ -196,15 +196,15 @@ TEST(WaveformSizeRules, TypedSizesAndRatiosFollowTheRules) {
 TEST(WaveformOverlay, PlacedInsideTheWindowEdges) {
   const QSize window(810, 620);
   // Far from the edges: only the fixed shift.
-  EXPECT_EQ(WaveColorOverlay::position({100, 100}, 90, window, 100), QPoint(200, 100));
-  EXPECT_EQ(WaveColorOverlay::position({400, 100}, 70, window, -200), QPoint(200, 100));
+  EXPECT_EQ(WVColorPicker::panelPosition({100, 100}, 90, window, 100), QPoint(200, 100));
+  EXPECT_EQ(WVColorPicker::panelPosition({400, 100}, 70, window, -200), QPoint(200, 100));
   // Near the right edge: one swatch width further left first.
-  EXPECT_EQ(WaveColorOverlay::position({750, 100}, 90, window, 100), QPoint(760, 100));
-  EXPECT_EQ(WaveColorOverlay::position({711, 100}, 90, window, -200), QPoint(421, 100));
-  EXPECT_EQ(WaveColorOverlay::position({710, 100}, 90, window, -200), QPoint(510, 100));
+  EXPECT_EQ(WVColorPicker::panelPosition({750, 100}, 90, window, 100), QPoint(760, 100));
+  EXPECT_EQ(WVColorPicker::panelPosition({711, 100}, 90, window, -200), QPoint(421, 100));
+  EXPECT_EQ(WVColorPicker::panelPosition({710, 100}, 90, window, -200), QPoint(510, 100));
   // Near the bottom: the overlay's bottom sits on the window's bottom.
-  EXPECT_EQ(WaveColorOverlay::position({100, 500}, 90, window, 100), QPoint(200, 370));
-  EXPECT_EQ(WaveColorOverlay::position({100, 370}, 90, window, 100), QPoint(200, 370));
+  EXPECT_EQ(WVColorPicker::panelPosition({100, 500}, 90, window, 100), QPoint(200, 370));
+  EXPECT_EQ(WVColorPicker::panelPosition({100, 370}, 90, window, 100), QPoint(200, 370));
 }
 
 TEST(WaveformCheckerboard, CellsAlternateFromALightTopLeft) {

@@ -19,10 +19,10 @@
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "video/page_host.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/my_page.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 #include "widgets/page_action_button.h"
-#include "widgets/wave_color_overlay.h"
 #include "widgets/wv_background_image.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(AudioTest, WaveformPageAppliesTheSizeRules) {
 // The colour overlays open in `window` now.
 int openOverlays(QWidget* window) {
   int open = 0;
-  for (WaveColorOverlay* overlay : window->findChildren<WaveColorOverlay*>()) open += overlay->isVisible() ? 1 : 0;
+  for (ColorPanel* overlay : window->findChildren<ColorPanel*>()) open += overlay->isVisible() ? 1 : 0;
   return open;
 }
 

@@ -30,6 +30,30 @@ TEST(BoxGeometry, CornersOnlyWithAnEighteenPointTouchArea) {
   EXPECT_EQ(box.hitTest({90, 150}), H::none);
 }
 
+// The white corner marks, drawn 8 to 18 inside the corners, resize their corner too; a small box
+// keeps a middle that moves it.
+TEST(BoxGeometry, TheCornerMarksInsideTheBoxResize) {
+  struct Case {
+    const char* name;
+    QRectF box;
+    QPointF at;
+    H expected;
+  };
+  const Case cases[] = {
+      {"top-left mark", QRectF(100, 100, 100, 100), {112, 112}, H::topLeft},
+      {"top-right mark", QRectF(100, 100, 100, 100), {185, 108}, H::topRight},
+      {"bottom-left mark", QRectF(100, 100, 100, 100), {110, 190}, H::bottomLeft},
+      {"bottom-right mark's far end", QRectF(100, 100, 100, 100), {182, 182}, H::bottomRight},
+      {"past the mark moves", QRectF(100, 100, 100, 100), {120, 120}, H::move},
+      {"a side's middle moves", QRectF(100, 100, 100, 100), {110, 150}, H::move},
+      {"a small box's middle moves", QRectF(100, 100, 30, 30), {115, 115}, H::move},
+  };
+  for (const Case& c : cases) {
+    BoxGeometry box(kBounds, c.box);
+    EXPECT_EQ(box.hitTest(c.at), c.expected) << c.name;
+  }
+}
+
 TEST(BoxGeometry, ResizingKeepsTheOppositeCornerNeverMirrorsAndStopsAtMinimumAndBounds) {
   struct Case {
     const char* name;

@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPalette>
+#include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
+#include "images/image_test_support.h"
 #include "models/app_database.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
@@ -34,7 +36,6 @@
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
 #include "widgets/resizable_box.h"
-#include "images/image_test_support.h"
 
 namespace {
 
@@ -138,6 +139,65 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   EXPECT_EQ(identify(*rows.first().outputPath).size, QSize(60, 60));
 }
 
+// The editor covers the page it is opened over, keeps the picture inside its area at every
+// quarter turn, and resizes the crop box from the white corner marks.
+TEST_F(ImageTest, TheEditorCoversThePageKeepsThePictureInsideAndResizesFromTheCornerMarks) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  add(*provider, {makePicture(folder("in"), "wide.png", {"-size", "300x100", "gradient:red-blue"})});
+  const auto input = provider->inputImages.at("imageCropFlipRotate").first();
+  QWidget window;
+  // Lower than wide: a picture turned a quarter would not fit at its unturned size.
+  window.resize(900, 500);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  auto* under = new QWidget;
+  under->setAutoFillBackground(true);
+  QPalette underColours;
+  underColours.setColor(QPalette::Window, Qt::red);
+  under->setPalette(underColours);
+  theme->setChild(under);
+  auto* screen = new ImageEditorScreen(input, {});
+  screen->setParent(theme);
+  screen->setGeometry(theme->rect());
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }, 10000));
+
+  const QImage shot = window.grab().toImage();
+  int red = 0;
+  for (int y = 0; y < shot.height(); y += 4) {
+    for (int x = 0; x < 220; x += 4) red += shot.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+  }
+  EXPECT_EQ(red, 0) << "the page under the editor shows through its left panel";
+
+  ImageEditorPreview* preview = screen->preview();
+  const QRectF area = QRectF(preview->rect()).adjusted(20, 20, -20, -20);
+  const QRectF picture(QPointF(0, 0), screen->state().outerRect().size());
+  for (int turn = 0; turn < 4; ++turn) {
+    const QRectF drawn = preview->toWidget().mapRect(picture);
+    EXPECT_GE(drawn.left(), area.left() - 0.5) << turn * 90;
+    EXPECT_GE(drawn.top(), area.top() - 0.5) << turn * 90;
+    EXPECT_LE(drawn.right(), area.right() + 0.5) << turn * 90;
+    EXPECT_LE(drawn.bottom(), area.bottom() + 0.5) << turn * 90;
+    screen->rotateRight();
+  }
+
+  // A press on the top-left mark (12 inside the corner) and a drag inward: the box shrinks from
+  // that corner, its opposite corner stays.
+  ResizableBox* box = preview->box();
+  const QRectF before = screen->state().innerRect();
+  const QPoint mark = preview->toWidget().map(before.topLeft() + QPointF(12, 12)).toPoint();
+  const QPoint to = preview->toWidget().map(before.topLeft() + QPointF(42, 32)).toPoint();
+  QTest::mousePress(box, Qt::LeftButton, {}, mark);
+  QTest::mouseMove(box, to);
+  QTest::mouseRelease(box, Qt::LeftButton, {}, to);
+  const QRectF after = screen->state().innerRect();
+  EXPECT_NEAR(after.left(), before.left() + 30, 1.5);
+  EXPECT_NEAR(after.top(), before.top() + 20, 1.5);
+  EXPECT_NEAR(after.right(), before.right(), 0.01);
+  EXPECT_NEAR(after.bottom(), before.bottom(), 0.01);
+}
+
 // ---- looks ----
 
 QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
@@ -235,6 +295,10 @@ TEST_F(ImageGallery, EditorWithACropInBothColourSets) {
     spin(100);
     const QString path = QDir(galleryDir()).filePath(QString("image_editor_%1.png").arg(setName(*set)));
     ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    screen->rotateRight();
+    spin(100);
+    const QString turned = QDir(galleryDir()).filePath(QString("image_editor_turned_%1.png").arg(setName(*set)));
+    ASSERT_TRUE(window.grab().save(turned)) << turned.toStdString();
   }
 }
 

@@ -1,13 +1,15 @@
 #include <memory>
 
+#include <QPointer>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
+#include "support/wait.h"
 #include "uikit/kit_test_support.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/color_picker.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/color_picker_slider.h"
 #include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu.h"
@@ -70,10 +72,30 @@ TEST(ColorPicker, StartsFromTheColourAndReportsDragsAndHue) {
   picker.slider()->slideEvent(184);
   EXPECT_DOUBLE_EQ(picker.colorHue(), 359);
   EXPECT_NEAR(reported.back().hsvHueF() * 360, 359, 0.5);
-  // A new colour from the parent moves only the remembered colour.
-  picker.setColor(QColor(0xFF00FF00u));
-  EXPECT_EQ(picker.previousColor(), QColor(0xFF00FF00u));
-  EXPECT_DOUBLE_EQ(picker.colorHue(), 359);
+}
+
+// A colour given from outside (a typed code) moves the area's thumb and the hue slider to it;
+// a grey keeps the slider's hue.
+TEST(ColorPicker, FollowsAColourGivenFromOutside) {
+  struct Case {
+    const char* name;
+    QColor given;
+    double hue, saturation, value;
+  };
+  const Case cases[] = {
+      {"green", QColor(0, 255, 0), 120, 1, 1},
+      {"dark blue", QColor(0, 0, 128), 240, 1, 128.0 / 255},
+      {"grey keeps the hue", QColor(128, 128, 128), 30, 0, 128.0 / 255},
+  };
+  for (const Case& c : cases) {
+    ColorPicker picker(QColor::fromHsv(30, 255, 255), [](const QColor&) {});
+    picker.resize(184, 200);
+    picker.setColor(c.given);
+    EXPECT_NEAR(picker.colorHue(), c.hue, 0.5) << c.name;
+    EXPECT_NEAR(picker.colorSaturation(), c.saturation, 0.01) << c.name;
+    EXPECT_NEAR(picker.colorValue(), c.value, 0.01) << c.name;
+    EXPECT_EQ(picker.previousColor(), c.given) << c.name;
+  }
 }
 
 namespace {
@@ -86,6 +108,9 @@ class MyColorPickerTest : public ::testing::Test {
     provider->resize(810, 620);
     provider->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(provider.get()));
+    // Focus changes (a field committing as it loses the focus) need the active window on X.
+    provider->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(provider.get()));
   }
 
   MyColorPicker* makePicker(const QString& value, QPoint at) {
@@ -156,19 +181,20 @@ TEST_F(MyColorPickerTest, SolidColourOpensThePanelAtTheBorderColourForBlur) {
   EXPECT_FALSE(picker->isPanelOpen());
 }
 
-TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnly) {
+TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "#AABBCC"}, {"xyz", "#007AFF"}, {"#80FF0000", "#FF0000"}, {"f80", "#FF8800"}};
   MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
-  picker->onTap(provider->size());
-  ASSERT_TRUE(picker->isPanelOpen());
-  EXPECT_DOUBLE_EQ(picker->panel()->picker()->colorSaturation(), 1);
-  EXPECT_DOUBLE_EQ(picker->panel()->picker()->colorValue(), 1);
-  commitHex(picker, QStringLiteral("abc"));
-  commitHex(picker, QStringLiteral("xyz"));
-  commitHex(picker, QStringLiteral("#80FF0000"));
-  EXPECT_EQ(changes, (std::vector<QString>{"#AABBCC", "#007AFF", "#FF0000"}));
-  // The parent passes the new value back: the open panel shows it.
-  picker->setValue(QStringLiteral("#AABBCC"));
-  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#AABBCC"));
+  for (const auto& [typed, code] : cases) {
+    changes.clear();
+    picker->onTap(provider->size());
+    ASSERT_TRUE(picker->isPanelOpen()) << typed;
+    commitHex(picker, QString::fromLatin1(typed));
+    EXPECT_EQ(changes, std::vector<QString>{QString::fromLatin1(code)}) << typed;
+    EXPECT_FALSE(picker->isPanelOpen()) << "Enter applies the text and closes the panel: " << typed;
+    QTest::qWait(0);
+    EXPECT_EQ(ColorPanel::openIn(provider.get()), nullptr) << typed;
+  }
 }
 
 TEST_F(MyColorPickerTest, PickedColoursGoOutAsCodes) {
@@ -179,6 +205,114 @@ TEST_F(MyColorPickerTest, PickedColoursGoOutAsCodes) {
   QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(-5, -5));
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(changes.back(), QStringLiteral("#FFFFFF"));
+  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#FFFFFF")) << "the field follows a pick";
   picker->onTap(provider->size());
   EXPECT_FALSE(picker->isPanelOpen()) << "a second tap closes the open panel";
+}
+
+// A typed code that the field commits when it loses the focus moves the square and the hue bar.
+TEST_F(MyColorPickerTest, TypedCodeMovesTheSquareAndTheHueBar) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  picker->onTap(provider->size());
+  ColorPanel* panel = picker->panel();
+  AccentLineEdit* editor = panel->hexField()->editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("#0000FF"));
+  panel->picker()->area()->setFocus();
+  EXPECT_EQ(changes, std::vector<QString>{"#0000FF"});
+  EXPECT_NEAR(panel->picker()->colorHue(), 240, 0.5);
+  EXPECT_DOUBLE_EQ(panel->picker()->colorSaturation(), 1);
+  EXPECT_EQ(panel->hexField()->text(), QStringLiteral("#0000FF"));
+  EXPECT_TRUE(picker->isPanelOpen());
+}
+
+namespace {
+
+// A tool page's way with the chooser: every change rebuilds its options, so the chooser that
+// opened the panel is deleted and a new one takes its place.
+class RebuildingColorHost : public QWidget {
+ public:
+  explicit RebuildingColorHost(QWidget* parent) : QWidget(parent) {
+    setGeometry(0, 0, 810, 620);
+    rebuild();
+  }
+  void rebuild() {
+    if (picker) picker->deleteLater();
+    picker = new MyColorPicker(
+        value,
+        [this](const QString& v) {
+          value = v;
+          rebuild();
+        },
+        false, this);
+    picker->move(500, 100);
+    picker->show();
+  }
+  QString value = QStringLiteral("blur");
+  QPointer<MyColorPicker> picker;
+};
+
+}  // namespace
+
+// However it was used (a typed code, a pick in the square), the panel of a rebuilt chooser
+// closes each way, and leaves nothing on the window.
+TEST_F(MyColorPickerTest, PanelOfARebuiltChooserClosesEachWay) {
+  enum class Use { typeCode, pickInSquare };
+  enum class Way { enter, pressOutside, escape, pageHidden };
+  struct Case {
+    const char* name;
+    Use use;
+    Way way;
+  };
+  const Case cases[] = {
+      {"code then Enter", Use::typeCode, Way::enter},
+      {"pick then press outside", Use::pickInSquare, Way::pressOutside},
+      {"pick then Escape", Use::pickInSquare, Way::escape},
+      {"pick then page hidden", Use::pickInSquare, Way::pageHidden},
+      {"code then press outside", Use::typeCode, Way::pressOutside},
+  };
+  for (const Case& c : cases) {
+    auto* host = new RebuildingColorHost(page);
+    host->show();
+    host->picker->onTap(provider->size());
+    QPointer<ColorPanel> panel = host->picker->panel();
+    ASSERT_TRUE(panel) << c.name;
+    if (c.use == Use::typeCode) {
+      AccentLineEdit* editor = panel->hexField()->editor();
+      editor->setFocus();
+      editor->selectAll();
+      QTest::keyClicks(editor, QStringLiteral("#336699"));
+      if (c.way == Way::enter) {
+        QTest::keyClick(editor, Qt::Key_Return);
+      } else {
+        panel->picker()->area()->setFocus();  // committed on leaving the field
+      }
+      EXPECT_EQ(host->value, QStringLiteral("#336699")) << c.name;
+    } else {
+      QTest::mouseClick(panel->picker()->area(), Qt::LeftButton, {}, QPoint(-5, -5));
+      EXPECT_EQ(host->value, QStringLiteral("#FFFFFF")) << c.name;
+    }
+    QTest::qWait(0);  // the rebuild's old chooser goes
+    if (c.way != Way::enter) {
+      ASSERT_TRUE(panel && panel->isVisible()) << "a change keeps the panel: " << c.name;
+      EXPECT_EQ(panel->hexField()->text(), host->value) << c.name;
+    }
+    switch (c.way) {
+      case Way::enter:
+        break;
+      case Way::pressOutside:
+        kit_test::clickAt(provider.get(), QPoint(50, 500));
+        break;
+      case Way::escape:
+        QTest::keyClick(panel->picker()->area(), Qt::Key_Escape);
+        break;
+      case Way::pageHidden:
+        host->hide();
+        break;
+    }
+    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; }, 2000)) << c.name;
+    EXPECT_TRUE(test_support::waitUntil([&] { return !panel; }, 2000)) << "deleted: " << c.name;
+    delete host;
+  }
 }

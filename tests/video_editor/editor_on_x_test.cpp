@@ -2,17 +2,19 @@
 // a reopened playground shows its picture, and the page's look in both colour sets
 // (TERVIK_GALLERY_DIR names the folder the pictures go to).
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
-
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/all_clip_widgets.h"
 #include "screens/video_editor/clip_widget.h"
+#include "screens/video_editor/current_clip_bar.h"
 #include "screens/video_editor/editor_video_player.h"
 #include "screens/video_editor/playground_timeline.h"
 #include "screens/video_editor/video_editor.h"
@@ -21,6 +23,8 @@
 #include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
 #include "video_editor/editor_test_support.h"
+#include "widgets/accent_line_edit.h"
+#include "widgets/duration_text_field.h"
 #include "widgets/overlay_layer.h"
 
 namespace {
@@ -98,6 +102,86 @@ TEST_F(EditorOnXTest, AReopenedPlaygroundShowsItsPicture) {
   ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 20000));
   preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
   EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "a reopened playground draws";
+}
+
+// Keys typed into the window reach the focus widget as a user's do. Wherever a click leaves the
+// focus on the page (a clip, a handle, a field and then a clip again), each shortcut acts once;
+// while a field has the focus the keys are its own.
+TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
+  const QStringList clips{bars(folder("media"), "first.mp4", QSize(320, 180), 4.0),
+                          bars(folder("media"), "second.mp4", QSize(320, 180), 4.0)};
+  VideoEditor* page = show(std::nullopt, Fh::darkSet());
+  VideoEditorProvider& state = page->editor();
+  for (const QString& clip : clips) awaitTask(state.addFile(clip));
+  auto* timeline = page->findChild<PlaygroundUi::Timeline*>();
+  auto* row = timeline->clipRow();
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWindow* typed = window->windowHandle();
+  const auto clickBox = [&](int index, QPoint at) {
+    QTest::mouseClick(row->boxes().at(index), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(50);
+  };
+  const auto boxMiddle = [&](int index) { return row->boxes().at(index)->rect().center(); };
+
+  struct Place {
+    const char* name;
+    std::function<void()> click;
+  };
+  const Place places[] = {
+      {"a clip", [&] { clickBox(0, boxMiddle(0)); }},
+      {"a handle",
+       [&] {
+         clickBox(0, boxMiddle(0));
+         clickBox(0, row->boxes().at(0)->endHandleRect().center().toPoint());
+         clickBox(0, boxMiddle(0));
+       }},
+      {"a field, then a clip",
+       [&] {
+         clickBox(0, boxMiddle(0));
+         auto* field = timeline->clipBar()->startField()->editor();
+         QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+         ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 2000));
+         state.markers.clear();
+         QTest::keyClick(typed, Qt::Key_M);
+         QTest::keyClick(typed, Qt::Key_Space);
+         EXPECT_TRUE(state.markers.empty()) << "M is the field's";
+         EXPECT_FALSE(state.isPlaying) << "Space is the field's";
+         clickBox(0, boxMiddle(0));
+       }},
+  };
+  for (const Place& place : places) {
+    place.click();
+    ASSERT_EQ(state.currentIndex, 0) << place.name;
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == window.get() || window->isAncestorOf(focus)))
+        << place.name << " " << (focus ? focus->metaObject()->className() : "none") << " "
+        << (focus ? focus->objectName().toStdString() : "");
+
+    state.markers.clear();
+    QTest::keyClick(typed, Qt::Key_M);
+    EXPECT_EQ(state.markers.size(), 1u) << "M: " << place.name;
+
+    QTest::keyClick(typed, Qt::Key_Space);
+    EXPECT_TRUE(state.isPlaying) << "Space plays: " << place.name;
+    QTest::keyClick(typed, Qt::Key_Space);
+    EXPECT_FALSE(state.isPlaying) << "Space again stops: " << place.name;
+
+    const auto position = state.currentPosition;
+    QTest::keyClick(typed, Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return state.currentPosition > position; }, 5000)) << "Right: " << place.name;
+
+    QTest::keyClick(typed, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(state.clipsManager.size(), 3) << "Ctrl+B cuts once: " << place.name;
+    QTest::keyClick(typed, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return state.currentIndex == 2; }, 5000)) << "Ctrl+Right: " << place.name;
+    QTest::keyClick(typed, Qt::Key_Backspace);
+    EXPECT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2; }, 5000)) << "Backspace: " << place.name;
+    QTest::qWait(100);
+    EXPECT_EQ(state.clipsManager.size(), 2) << "deleted once: " << place.name;
+    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000)) << place.name;
+  }
 }
 
 TEST_F(EditorOnXTest, Gallery) {

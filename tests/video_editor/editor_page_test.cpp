@@ -18,7 +18,6 @@
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/confirm_dialog.h"
 #include "screens/video_editor/nav_bar.h"
-#include "screens/video_editor/playground_color_picker.h"
 #include "screens/video_editor/register_video_editor.h"
 #include "screens/video_editor/video_editor.h"
 #include "support/await_task.h"
@@ -30,9 +29,11 @@
 #include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/color_picker.h"
+#include "widgets/color_picker_panel.h"
 #include "widgets/dropped_items.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
 #include "widgets/overlay_layer.h"
@@ -488,34 +489,44 @@ TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommi
 TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   VideoEditor* page = show();
   page->openExportDialog();
-  PlaygroundUi::ColorPicker* chooser = page->exportDialog()->colorChooser();
+  MyColorPicker* chooser = page->exportDialog()->colorChooser();
   EXPECT_EQ(chooser->swatchText(), "");
   chooser->choose(QStringLiteral("blur"));
   EXPECT_EQ(page->editor().paddingColor, "blur");
   EXPECT_EQ(chooser->swatchText(), "Blur");
 
-  chooser->choose(QStringLiteral("Solid"));
-  ASSERT_TRUE(chooser->isOverlayShown());
-  MyTextField* hex = chooser->overlay()->hexField();
   for (const auto& [text, value] : {std::pair{"f80", "#FF8800"}, std::pair{"zz", "#007AFF"}}) {
+    chooser->choose(QStringLiteral("Solid"));
+    ASSERT_TRUE(chooser->isPanelOpen());
+    MyTextField* hex = chooser->panel()->hexField();
     hex->editor()->setText(text);
     QTest::keyClick(hex->editor(), Qt::Key_Return);
     EXPECT_EQ(page->editor().paddingColor, value);
     EXPECT_EQ(chooser->swatchText(), "");
-    ASSERT_TRUE(chooser->isOverlayShown()) << "the overlay stays after a choice";
-    EXPECT_EQ(hex->editor()->text(), value);
+    EXPECT_FALSE(chooser->isPanelOpen()) << "Enter applies the code and closes the panel";
   }
-  chooser->overlay()->picker()->setColor(QColor(0x10, 0x20, 0x30));
-  const QPoint overlayCorner = chooser->overlay()->pos();
-  EXPECT_EQ(overlayCorner,
-            PlaygroundUi::ColorPicker::overlayPosition(
-                window->size(), chooser->swatch()->mapTo(window.get(), QPoint(0, 0)), chooser->swatch()->width()));
   chooser->choose(QStringLiteral("Solid"));
-  EXPECT_FALSE(chooser->isOverlayShown()) << "\"Solid color\" again hides it";
+  ASSERT_TRUE(chooser->isPanelOpen());
+  EXPECT_EQ(chooser->panel()->hexField()->text(), "#007AFF") << "the panel shows the value now";
+  EXPECT_EQ(chooser->panel()->pos(), MyColorPicker::panelPosition(chooser->swatch()->mapTo(window.get(), QPoint(0, 0)),
+                                                                  chooser->swatch()->size(), window->size(),
+                                                                  MyColorPicker::Placement::underSwatch));
   chooser->choose(QStringLiteral("Solid"));
-  ASSERT_TRUE(chooser->isOverlayShown());
+  EXPECT_FALSE(chooser->isPanelOpen()) << "\"Solid color\" again hides it";
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isPanelOpen());
   QTest::mousePress(OverlayLayer::enclosing(page->exportDialog()), Qt::LeftButton, {}, QPoint(320, 130));
-  EXPECT_FALSE(chooser->isOverlayShown()) << "a press outside hides it";
+  EXPECT_FALSE(chooser->isPanelOpen()) << "a press outside hides it";
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isPanelOpen());
+  QTest::keyClick(chooser->panel()->picker()->area(), Qt::Key_Escape);
+  EXPECT_FALSE(chooser->isPanelOpen()) << "Escape closes the panel";
+  EXPECT_FALSE(OverlayLayer::enclosing(page->exportDialog())->isClosed()) << "and only the panel";
+  // Closing the dialog takes an open panel with it.
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isPanelOpen());
+  OverlayLayer::enclosing(page->exportDialog())->close();
+  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window.get()) == nullptr; }, 2000));
 }
 
 TEST_F(EditorPageTest, TheRegisteredFactoryMakesThisPage) {
@@ -546,7 +557,7 @@ TEST_F(EditorPageTest, Gallery) {
     page->exportDialog()->colorChooser()->choose(QStringLiteral("Solid"));
     QTest::qWait(100);
     window->grab().save(dir + "/playground_color_overlay_" + name + ".png");
-    page->exportDialog()->colorChooser()->hideOverlay();
+    page->exportDialog()->colorChooser()->closePanel();
     window.reset();
     settle = 300ms;
     VideoEditorOptions doc = editor_test::document({editor_test::clip(kPageClipA, 0, 4000, QSizeF(1920, 1080))},

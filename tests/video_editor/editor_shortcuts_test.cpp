@@ -4,11 +4,10 @@
 
 #include "screens/video_editor/confirm_dialog.h"
 #include "screens/video_editor/editor_shortcuts.h"
-#include "screens/video_editor/playground_color_picker.h"
+#include "widgets/my_color_picker.h"
 
 namespace {
 
-using PlaygroundUi::ColorPicker;
 using PlaygroundUi::ConfirmDialog;
 using PlaygroundUi::EditorAction;
 using PlaygroundUi::EditorShortcuts;
@@ -65,7 +64,7 @@ TEST(PaddingColorText, CommittedHexTextBecomesRrggbbOrTheAccent) {
       {"f80", "#FF8800"}, {"#f80", "#FF8800"}, {"00ff7f", "#00FF7F"}, {"#12AbEf", "#12ABEF"}, {"80ff8800", "#FF8800"},
       {"zz", "#007AFF"},  {"", "#007AFF"},     {"#12345", "#007AFF"}, {"blur", "#007AFF"},    {" f80", "#007AFF"},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ColorPicker::valueFromText(text), value) << text;
+  for (const auto& [text, value] : cases) EXPECT_EQ(MyColorPicker::valueFromText(text), value) << text;
 }
 
 TEST(PaddingColorOverlay, PlacedBesideTheSwatchAndKeptAboveTheBottom) {
@@ -86,7 +85,10 @@ TEST(PaddingColorOverlay, PlacedBesideTheSwatchAndKeptAboveTheBottom) {
       {"both", QSize(810, 620), QPoint(780, 500), 64, QPoint(681, 450)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ColorPicker::overlayPosition(c.window, c.swatch, c.width), c.expected) << c.name;
+    EXPECT_EQ(
+        MyColorPicker::panelPosition(c.swatch, QSize(c.width, 30), c.window, MyColorPicker::Placement::underSwatch),
+        c.expected)
+        << c.name;
 }
 
 TEST(ExportDialogArea, TheOutsidePressAreaIsCentredOnTheRealWindow) {

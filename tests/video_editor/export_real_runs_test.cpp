@@ -239,3 +239,44 @@ TEST_F(ExportRealRunTest, AnExportThatCannotBeBuiltLeavesNoRecordAndSaysSomethin
 }
 
 }  // namespace
+
+namespace {
+
+// Every progress sample of a running export, as the outputs page receives them.
+class ExportProgressRecorder : public QObject {
+ public:
+  explicit ExportProgressRecorder(TaskProvider& provider) {
+    connect(&provider, &TaskProviderBase::statsStream, this,
+            [this](const Statistics& sample) { samples.push_back(sample.percentage); });
+  }
+  std::vector<double> samples;
+};
+
+}  // namespace
+
+// One progress value, against the whole export's length: never above 100, never going back.
+TEST_F(ExportRealRunTest, ProgressIsOneValueAgainstTheWholeLength) {
+  const Source a = source(folder("in"), "long a.mp4", QSize(320, 240), 25, true, 4.0);
+  const Source b = source(folder("in"), "long b.mp4", QSize(640, 360), 30, false, 4.0);
+  const VideoEditorOptions doc =
+      documentOf({clipOf(a, 500, 3500), clipOf(b, 0, 4000), clipOf(a, 0, 2000)}, {a, b}, 9.0 / 16.0, "#000000");
+  TaskProvider provider(feedback);
+  ExportProgressRecorder recorder(provider);
+  auto* tasks = provider.tool<VideoEditorTasks>();
+  ASSERT_NE(tasks, nullptr);
+  awaitTask(tasks->vpAddToQueue(doc, nullptr));
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 1; }, 120000));
+  ASSERT_FALSE(recorder.samples.empty());
+  QStringList seen;
+  for (double p : recorder.samples) seen << QString::number(p);
+  const std::string all = seen.join(' ').toStdString();
+  double last = 0;
+  for (double p : recorder.samples) {
+    EXPECT_GE(p, 0) << all;
+    EXPECT_LE(p, 100) << all;
+    EXPECT_GE(p, last - 1e-9) << all;
+    last = p;
+  }
+  EXPECT_GT(last, 90) << all;
+  provider.dispose();
+}

@@ -520,7 +520,7 @@ TEST_F(PreviewTest, TheCropToggleAndTheDimmedIconsWhilePlaying) {
   editor->play();
   EXPECT_FALSE(crop->isEnabled());
   EXPECT_EQ(crop->currentIconColor(), set.secondaryText);
-  for (const char* name : {"Cut (CMD + B)", "Delete", "Add Marker (M)", "Previous frame", "Next frame"}) {
+  for (const char* name : {"Cut (Ctrl + B)", "Delete", "Add Marker (M)", "Previous frame", "Next frame"}) {
     SCOPED_TRACE(name);
     ASSERT_NE(bar->button(name), nullptr);
     EXPECT_EQ(bar->button(name)->currentIconColor(), set.secondaryText);
@@ -537,7 +537,7 @@ TEST_F(PreviewTest, TheCropToggleAndTheDimmedIconsWhilePlaying) {
   click(bar->button("Play/pause"));
   EXPECT_FALSE(editor->isPlaying);
   EXPECT_TRUE(crop->isEnabled());
-  EXPECT_EQ(bar->button("Cut (CMD + B)")->currentIconColor(), set.text);
+  EXPECT_EQ(bar->button("Cut (Ctrl + B)")->currentIconColor(), set.text);
   click(crop);
   EXPECT_FALSE(editor->clipsManager.at(0).cropSize.has_value());
   EXPECT_FALSE(editor->clipsManager.at(0).cropOffset.has_value());
@@ -580,7 +580,7 @@ TEST_F(PreviewTest, ToolBarButtonsRunTheirSteps) {
   awaitTask(editor->seek(3s));
   click(bar.button("Add Marker (M)"));
   EXPECT_EQ(editor->markers.count(3s), 1u);
-  click(bar.button("Cut (CMD + B)"));
+  click(bar.button("Cut (Ctrl + B)"));
   EXPECT_EQ(editor->clipsManager.size(), 3);
   click(bar.button("Next clip"));
   ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 2; }, 2000));

@@ -1,5 +1,7 @@
 #include "screens/image/image_editor_screen.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -147,10 +149,18 @@ QSizeF ImageEditorPreview::shownSize() const {
 
 QTransform ImageEditorPreview::toWidget() const {
   const QSizeF shown = _state.measured() ? _state.outerRect().size() : shownSize();
+  // Turned a quarter, the picture's sides swap: it is scaled down to stay inside its area.
+  const QSizeF turned = _state.angle() % 180 != 0 ? shown.transposed() : shown;
+  const QSizeF area = QSizeF(size()) - QSizeF(2 * kMargin, 2 * kMargin);
+  double fit = 1;
+  if (!turned.isEmpty() && !area.isEmpty()) {
+    fit = std::min({1.0, area.width() / turned.width(), area.height() / turned.height()});
+  }
   QTransform t;
   t.translate(width() / 2.0, height() / 2.0);
   t.scale(_state.flipX() ? -1 : 1, _state.flipY() ? -1 : 1);
   t.rotate(_state.angle());
+  t.scale(fit, fit);
   t.translate(-shown.width() / 2, -shown.height() / 2);
   return t;
 }
@@ -189,6 +199,7 @@ ImageEditorScreen::ImageEditorScreen(std::shared_ptr<InputImage> image, std::fun
       _onEdited(std::move(onEdited)),
       _state(QSizeF(_image->width, _image->height), _image->editorOptions) {
   setObjectName(QStringLiteral("imageEditorScreen"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -304,6 +315,11 @@ void ImageEditorScreen::refresh() {
   mark(_flipXButton, _state.flipX());
   mark(_flipYButton, _state.flipY());
   if (_preview) _preview->sync();
+}
+
+void ImageEditorScreen::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ThemeProvider::of(this).window);
 }
 
 void ImageEditorScreen::showEvent(QShowEvent* event) {

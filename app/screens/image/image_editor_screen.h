@@ -69,6 +69,8 @@ class ImageEditorScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The screen covers the page it is opened over.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void buildLeftPanel(QWidget* panel);

@@ -157,7 +157,7 @@ ButtonsBar::ButtonsBar(VideoEditorProvider& provider, QWidget* parent) : QWidget
       _provider.addCropToAsset();
     }
   });
-  _dimmedWhilePlaying << add(StockIcon::cut, QStringLiteral("Cut (CMD + B)"),
+  _dimmedWhilePlaying << add(StockIcon::cut, QStringLiteral("Cut (Ctrl + B)"),
                              [this] { _provider.cutAtCurrentDuration(); });
   _dimmedWhilePlaying << add(StockIcon::deleteIcon, QStringLiteral("Delete"),
                              [this] { runUnawaited(_provider.deleteClip()); });

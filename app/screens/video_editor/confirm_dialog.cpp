@@ -11,10 +11,10 @@
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/export_button.h"
-#include "screens/video_editor/playground_color_picker.h"
 #include "utils/plain_file_name.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/dialog_box.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_text_field.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/pick_directory.h"
@@ -91,9 +91,13 @@ ConfirmDialog::ConfirmDialog(VideoEditorProvider& editor, std::function<void()> 
   _folder->setMaximumWidth(kFolderMaxWidth);
   column->addWidget(optionRow(QStringLiteral("File location:"), _folder, body));
 
-  _color = new ColorPicker(_editor.paddingColor, [self](const QString& value) {
-    if (self) self->_write([&] { self->_editor.paddingColor = value; });
-  });
+  _color = new MyColorPicker(
+      _editor.paddingColor,
+      [self](const QString& value) {
+        if (self) self->_write([&] { self->_editor.paddingColor = value; });
+      },
+      false, nullptr, MyColorPicker::Placement::underSwatch);
+  _color->setObjectName(QStringLiteral("paddingColorPicker"));
   column->addWidget(optionRow(QStringLiteral("Padding Color:"), _color, body));
 
   _fileName = new MyTextField(
@@ -140,8 +144,6 @@ OverlayLayer* ConfirmDialog::open(QWidget* context, ConfirmDialog* dialog) {
   dialog->_layer = layer;
   // The frame itself ignores presses beside its card; this dialog closes on those outside its area.
   layer->installEventFilter(dialog);
-  // The colour overlay lies on the window beside the frame: it goes when the frame closes.
-  QObject::connect(layer, &OverlayLayer::closed, dialog, [dialog] { dialog->_color->hideOverlay(); });
   return layer;
 }
 

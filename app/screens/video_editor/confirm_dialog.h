@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QWidget>
 
+class MyColorPicker;
 class MyTextField;
 class OverlayLayer;
 class PickDirectory;
@@ -14,7 +15,6 @@ class VideoEditorProvider;
 
 namespace PlaygroundUi {
 
-class ColorPicker;
 class ExportButton;
 
 // The export dialog's content (400 by 300, scrolling): "Export video", the output folder, the
@@ -37,7 +37,7 @@ class ConfirmDialog : public QWidget {
   static OverlayLayer* open(QWidget* context, ConfirmDialog* dialog);
 
   PickDirectory* folderChooser() const { return _folder; }
-  ColorPicker* colorChooser() const { return _color; }
+  MyColorPicker* colorChooser() const { return _color; }
   MyTextField* fileNameField() const { return _fileName; }
   ExportButton* exportButton() const { return _export; }
   // Shows the editor state's values.
@@ -51,7 +51,7 @@ class ConfirmDialog : public QWidget {
 
   VideoEditorProvider& _editor;
   PickDirectory* _folder = nullptr;
-  ColorPicker* _color = nullptr;
+  MyColorPicker* _color = nullptr;
   MyTextField* _fileName = nullptr;
   ExportButton* _export = nullptr;
   QPointer<OverlayLayer> _layer;

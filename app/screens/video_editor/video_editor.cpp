@@ -3,10 +3,14 @@
 #include <exception>
 #include <utility>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
@@ -67,33 +71,40 @@ class LoadingView : public QWidget {
 
 }  // namespace
 
-ShortcutHolder::ShortcutHolder(VideoEditorProvider& editor, QWidget* parent) : QWidget(parent), _editor(editor) {
+ShortcutHolder::ShortcutHolder(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("editorShortcuts"));
   setFixedSize(1, 1);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-bool ShortcutHolder::event(QEvent* event) {
-  // Tab and the arrows would otherwise move the focus away from the shortcuts.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (EditorShortcuts::isShortcutKey(key->key(), key->modifiers())) {
-      keyPressEvent(key);
-      return true;
-    }
-  }
-  return QWidget::event(event);
+namespace {
+
+// A widget that takes typed text: keys go to it, not to the shortcuts.
+bool editsTextForShortcuts(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
-void ShortcutHolder::keyPressEvent(QKeyEvent* event) {
-  if (!EditorShortcuts::isShortcutKey(event->key(), event->modifiers())) {
-    QWidget::keyPressEvent(event);
-    return;
+}  // namespace
+
+bool VideoEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!EditorShortcuts::isShortcutKey(key->key(), key->modifiers()) || _editor->isLoading || !isVisible()) {
+    return QWidget::eventFilter(watched, event);
   }
-  event->accept();
+  // Wherever the focus is on the page (a clip, a handle, a button, the holder), except in a
+  // field being typed in; a dialog or a menu over the page keeps its keys.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus ? focus : static_cast<QWidget*>(watched);
+  if (editsTextForShortcuts(target) || !_holdsKeysOf(target)) return QWidget::eventFilter(watched, event);
+  // Taken here, at its first delivery: it acts once and nothing under it (a focused button's
+  // Space, a scroll area's arrows) acts on it too.
+  key->accept();
   const std::optional<EditorAction> action =
-      EditorShortcuts::actionFor(event->key(), event->modifiers(), event->isAutoRepeat());
-  if (action) EditorShortcuts::run(*action, _editor);
+      EditorShortcuts::actionFor(key->key(), key->modifiers(), key->isAutoRepeat());
+  if (action) EditorShortcuts::run(*action, *_editor);
+  return true;
 }
 
 VideoEditor::VideoEditor(std::unique_ptr<VideoEditorProvider> editor, OnExport onExport, OnClose onClose,
@@ -123,9 +134,12 @@ VideoEditor::VideoEditor(std::unique_ptr<VideoEditorProvider> editor, OnExport o
   // A new playground has asked for its first build already.
   _editor->shouldRebuild(kEditorKey);
   _rebuild();
+  // The shortcuts act wherever the focus is on the page, not only on the holder.
+  qApp->installEventFilter(this);
 }
 
 VideoEditor::~VideoEditor() {
+  qApp->removeEventFilter(this);
   // The dialog lives on the window's overlay; it goes with the state it edits.
   if (_dialog) {
     if (OverlayLayer* layer = OverlayLayer::enclosing(_dialog)) {
@@ -185,7 +199,7 @@ void VideoEditor::_buildContent() {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  _holder = new ShortcutHolder(*_editor, body);
+  _holder = new ShortcutHolder(body);
   QPointer<VideoEditor> self(this);
   _navBar = new NavBar(
       *_editor,
@@ -218,8 +232,17 @@ void VideoEditor::_takeFocus() {
   if (!_holder || !_holder->isVisible() || _holder->hasFocus()) return;
   // Focus in a dialog or an overlay above the page stays there.
   QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != window() && !isAncestorOf(focused)) return;
+  if (focused && !_holdsKeysOf(focused)) return;
   _holder->setFocus(Qt::OtherFocusReason);
+}
+
+bool VideoEditor::_holdsKeysOf(const QWidget* focused) const {
+  if (focused == this || isAncestorOf(focused)) return true;
+  // The focus may stay on what holds the page (its sheet, the window), which a click on a part
+  // that takes no focus leaves it on: the page's while nothing lies over the page.
+  if (!focused->isAncestorOf(this)) return false;
+  const QList<OverlayLayer*> layers = OverlayLayer::layersOf(window());
+  return layers.isEmpty() || layers.last() == OverlayLayer::enclosing(this);
 }
 
 QCoro::Task<void> VideoEditor::close() {

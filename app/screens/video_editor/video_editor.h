@@ -62,6 +62,7 @@ class VideoEditor : public QWidget {
   bool isAddingFiles() const { return _adding; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -70,6 +71,8 @@ class VideoEditor : public QWidget {
   void _rebuild();
   void _buildContent();
   void _takeFocus();
+  // Whether keys with the focus on `focused` are the page's.
+  bool _holdsKeysOf(const QWidget* focused) const;
   void _focusShortcuts();
   QCoro::Task<void> _addPending();
 
@@ -92,20 +95,13 @@ class VideoEditor : public QWidget {
   bool _focusedOnce = false;
 };
 
-// The invisible 1 by 1 element that holds the editor's keyboard focus and turns key presses
-// into the editor's shortcuts.
+// The invisible 1 by 1 element that holds the editor's keyboard focus while nothing else on
+// the page has it (the page turns the keys into its shortcuts).
 class ShortcutHolder : public QWidget {
   Q_OBJECT
 
  public:
-  ShortcutHolder(VideoEditorProvider& editor, QWidget* parent = nullptr);
-
- protected:
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  VideoEditorProvider& _editor;
+  explicit ShortcutHolder(QWidget* parent = nullptr);
 };
 
 }  // namespace PlaygroundUi

@@ -1,5 +1,6 @@
 #include "utils/task_helper/task_helper_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -280,7 +281,8 @@ void TaskHelperBase::parseStats(const QString& piece, const StatsCallback& onSta
     const qint64 doneMs = wholeMillis(stats.outTime);
     // An expected duration below one millisecond counts as none: no division by zero.
     if (expectedMs != 0 && doneMs != 0) {
-      stats.percentage = static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0;
+      // ffmpeg's last out_time may pass the expected length by a frame: the share stops at 100.
+      stats.percentage = std::min(100.0, static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0);
     }
     if (count > 0 && onStats) onStats(stats);
   } catch (const std::invalid_argument&) {
