@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+class MainWindow;
+class TaskProvider;
+class TervikApp;
+
+namespace onscreen_test {
+
+// The magenta of the probe: no screen of the program paints it.
+inline const QColor kProbeColour(255, 0, 255);
+
+// A patch of the page: a plain widget in the page's layer of the window (under every overlay)
+// that paints the probe colour and counts the presses that reach it.
+class PageProbe : public QWidget {
+ public:
+  explicit PageProbe(QWidget* page);
+  // Covers `windowRect` (window coordinates) and comes to the top of the page's own widgets.
+  void cover(const QRect& windowRect);
+  int presses() const { return _presses; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  int _presses = 0;
+};
+
+// The real program under the X server: the host window, the App loaded by its view controller
+// and started with the real ffmpeg and convert, showing the home window. One per test.
+class OnscreenProgram : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QWidget* window() const;
+  TervikApp* app() const { return _app; }
+  TaskProvider* provider() const;
+  // A folder of the test's own for media it makes.
+  QString mediaFolder() const;
+
+  // Shows the tool page `toolId` as its sidebar entry does.
+  void openTool(const QString& toolId);
+  // Offers `path` as a file opened with the program is offered.
+  void openWithProgram(const QString& path);
+
+  // The window's picture as the screen shows it.
+  QImage screen() const;
+  // Waits until the window shows something else than `before` at `area` (the whole window by
+  // default) and nothing moved for a moment; answers whether it did.
+  bool waitForChange(const QImage& before, QRect area = {}, int timeoutMs = 10000) const;
+  // Waits until the screen stays still (animations have ended).
+  void waitForStillScreen(int timeoutMs = 5000) const;
+
+  // Clicks the visible widget that reads `text`, waiting for it to appear; fails the test when it
+  // does not.
+  bool clickText(const QString& text, int timeoutMs = 10000);
+
+ private:
+  std::unique_ptr<MainWindow> _window;
+  QPointer<TervikApp> _app;
+  QString _media;
+};
+
+}  // namespace onscreen_test
