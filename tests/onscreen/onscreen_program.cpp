@@ -1,5 +1,8 @@
 #include "onscreen/onscreen_program.h"
 
+#include <cstdlib>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
@@ -9,7 +12,7 @@
 #include "engine/engine_view_controller.h"
 #include "host/main_window.h"
 #include "providers/task_provider.h"
-#include "screens/home/home_navigation.h"
+#include "models/tool_catalogue.h"
 #include "screens/home/library_check.h"
 #include "screens/home/opened_file_presenter.h"
 #include "support/await_task.h"
@@ -37,13 +40,56 @@ void PageProbe::cover(const QRect& windowRect) {
   raise();
 }
 
-void PageProbe::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kProbeColour); }
+namespace {
+
+const QRgb kProbeMagenta = qRgb(255, 0, 255);
+const QRgb kProbeGreen = qRgb(0, 255, 0);
+
+// The checkerboard's colour at a window pixel.
+QRgb probeColourAt(int x, int y) { return (x + y) % 2 == 0 ? kProbeMagenta : kProbeGreen; }
+
+bool probeMatches(QRgb pixel, QRgb expected) {
+  return std::abs(qRed(pixel) - qRed(expected)) <= 40 && std::abs(qGreen(pixel) - qGreen(expected)) <= 40 &&
+         std::abs(qBlue(pixel) - qBlue(expected)) <= 40;
+}
+
+}  // namespace
+
+void PageProbe::paintEvent(QPaintEvent*) {
+  QImage board(size(), QImage::Format_RGB32);
+  const QPoint origin = mapTo(window(), QPoint(0, 0));
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) board.setPixel(x, y, probeColourAt(origin.x() + x, origin.y() + y));
+  }
+  QPainter(this).drawImage(0, 0, board);
+}
+
+int PageProbe::shownPixels(const QImage& screen, const QRect& area) {
+  const QRect inside = area.intersected(screen.rect());
+  int shown = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x < inside.right(); ++x) {
+      if (probeMatches(screen.pixel(x, y), probeColourAt(x, y)) &&
+          probeMatches(screen.pixel(x + 1, y), probeColourAt(x + 1, y))) {
+        ++shown;
+      }
+    }
+  }
+  return shown;
+}
 
 void PageProbe::mousePressEvent(QMouseEvent*) { ++_presses; }
 
 namespace {
 
 QCoro::Task<bool> onscreenToolPasses(QString) { co_return true; }
+
+// Tooltips are windows of their own that come and go with the pointer's rest; they would read
+// as something left on the window.
+class OnscreenTooltipBlocker : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 
 }  // namespace
 
@@ -61,6 +107,8 @@ void OnscreenProgram::SetUp() {
   awaitTask(Cache::settingsBox().put(QStringLiteral("sendErrorReport"), false));
   Cache::resetForTesting();
   LibraryCheck::setTestersForTesting(LibraryCheck::Testers{&onscreenToolPasses, &onscreenToolPasses});
+  static OnscreenTooltipBlocker tooltips;
+  qApp->installEventFilter(&tooltips);
 
   _window = std::make_unique<MainWindow>();
   _window->setUp();
@@ -96,11 +144,49 @@ TaskProvider* OnscreenProgram::provider() const { return _app ? _app->taskProvid
 QString OnscreenProgram::mediaFolder() const { return _media; }
 
 void OnscreenProgram::openTool(const QString& toolId) {
-  HomeNavigation::tapTool(*provider(), toolId);
+  // As a card of "All tools" does: the tool in the first section that lists it.
+  for (const ToolInfo& tool : ToolCatalogue::all()) {
+    if (tool.screenId != toolId) continue;
+    provider()->openScreen(toolId);
+    if (!tool.sidebar.empty()) provider()->changeShowenScreen(tool.sidebar.front().section);
+  }
   waitForStillScreen();
 }
 
 void OnscreenProgram::openWithProgram(const QString& path) { OpenedFilePresenter::present(_app, path); }
+
+QWidget* OnscreenProgram::topOverlayContent() const {
+  const QList<OverlayLayer*> layers = OverlayLayer::layersOf(_window.get());
+  for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+    if (!(*it)->isClosed()) return (*it)->content();
+  }
+  return nullptr;
+}
+
+QWidget* OnscreenProgram::openNewPlayground(const QString& file) {
+  openTool(QStringLiteral("videoEditor"));
+  QWidget* card = nullptr;
+  const bool offered = waitUntil([&] {
+    card = _window->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
+    return card && card->isVisible();
+  }, 10000);
+  EXPECT_TRUE(offered) << "the playgrounds page offers a new playground";
+  if (!offered) return nullptr;
+  screen_driver::click(card);
+  QWidget* page = nullptr;
+  const bool dropped = waitUntil([&] {
+    page = topOverlayContent();
+    return page && screen_driver::dropFiles(page, {file});
+  }, 10000);
+  EXPECT_TRUE(dropped) << "the editor opens and takes dropped files";
+  if (!dropped) return nullptr;
+  // The clip's box shows on the timeline once the file is in.
+  const bool added =
+      waitUntil([&] { return !screen_driver::findVisibleByClass(page, "ClipWidget").isEmpty(); }, 30000);
+  EXPECT_TRUE(added) << "the dropped file becomes a clip";
+  waitForStillScreen();
+  return added ? page : nullptr;
+}
 
 QImage OnscreenProgram::screen() const { return screen_driver::grabFromScreen(_window.get()); }
 
@@ -127,7 +213,9 @@ void OnscreenProgram::waitForStillScreen(int timeoutMs) const {
 bool OnscreenProgram::clickText(const QString& text, int timeoutMs) {
   QWidget* target = nullptr;
   const bool shown = waitUntil([&] {
-    const QList<QWidget*> found = screen_driver::findVisibleText(_window.get(), text);
+    // What lies under an open overlay cannot be clicked: look on the topmost one.
+    QWidget* top = topOverlayContent();
+    const QList<QWidget*> found = screen_driver::findVisibleText(top ? top : _window.get(), text);
     target = found.isEmpty() ? nullptr : found.first();
     return target != nullptr;
   }, timeoutMs);

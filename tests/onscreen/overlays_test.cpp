@@ -19,6 +19,7 @@
 #include "support/screen_driver.h"
 #include "support/wait.h"
 #include "tervik_app.h"
+#include "widgets/editor_registry.h"
 #include "widgets/overlay_layer.h"
 
 namespace {
@@ -54,18 +55,35 @@ const char* closeName(Close close) {
 
 class OverlaysTest;
 
-// One screen that covers a page: how a user opens it, and whether it is opaque by design
-// (menus are translucent glass).
+// One screen that covers a page, and how a user opens it.
 struct OverlayScreen {
   const char* name;
   std::function<void(OverlaysTest&)> open;
-  bool opaque;
 };
 
 struct OverlayCase {
   const OverlayScreen* screen;
   Close close;
 };
+
+// A clip of colour bars with a tone: none of its colours is near the probe's magenta, so the
+// picture of a player is not taken for the page.
+QString overlaysBarsClip(const QString& dir, const QString& name) {
+  const QString path = QDir(dir).filePath(name);
+  const bool made = fixtures::runTool(
+      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=4",
+                 "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-shortest", "-c:v", "libx264", "-preset",
+                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
+  return made ? path : QString();
+}
+
+// A still of the same colour bars.
+QString overlaysBarsStill(const QString& dir, const QString& name) {
+  const QString path = QDir(dir).filePath(name);
+  const bool made = fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                 "smptebars=size=400x300:rate=1", "-frames:v", "1", path});
+  return made ? path : QString();
+}
 
 QSet<QWidget*> windowChildren(QWidget* window) {
   QSet<QWidget*> shown;
@@ -108,7 +126,9 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     openTool(tool);
     ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
     const QString name = QFileInfo(file).fileName();
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000)) << "the file is listed";
+    const bool listed = waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000);
+    if (!listed) screen().save("/tmp/onscreen_debug.png");
+    ASSERT_TRUE(listed) << "the file is listed";
     waitForStillScreen();
     QWidget* swatch = nullptr;
     for (QWidget* w : findVisibleByClass(app(), "ColorPicker")) {
@@ -131,7 +151,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
 
   void openPaddingMenu() {
     openTool(QStringLiteral("videoResizer"));
-    const QString clip = fixtures::videoOnly(mediaFolder(), "menu clip.mp4");
+    const QString clip = overlaysBarsClip(mediaFolder(), "menu clip.mp4");
     ASSERT_TRUE(dropFiles(app(), {clip}));
     ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), "menu clip.mp4").isEmpty(); }, 30000));
     waitForStillScreen();
@@ -159,6 +179,23 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     waitForStillScreen();
   }
 
+  // The playground's export dialog over a playground with one clip.
+  void openExportDialog() {
+    const QString clip = overlaysBarsClip(mediaFolder(), "export me.mp4");
+    QWidget* editor = openNewPlayground(clip);
+    ASSERT_NE(editor, nullptr);
+    // The editor page itself belongs to the page's layer from here on.
+    _pageLayer = windowChildren(window());
+    _page = editor;
+    QWidget* button = window()->findChild<QWidget*>(QStringLiteral("exportButton"));
+    ASSERT_TRUE(button && button->isVisible()) << "the editor shows its export button";
+    click(button);
+    ASSERT_NE(waitForOverlay(), nullptr) << "the export dialog opens";
+  }
+
+  // What lies under the overlay: the home window, or the editor page an overlay opened over.
+  QWidget* page() const { return _page ? _page.data() : app(); }
+
  protected:
   void SetUp() override {
     OnscreenProgram::SetUp();
@@ -167,6 +204,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
   }
 
   QSet<QWidget*> _pageLayer;
+  QPointer<QWidget> _page;
 };
 
 // The overlay's opaque rectangle in window coordinates, without its rounded corners and the
@@ -181,47 +219,48 @@ QRect opaqueArea(QWidget* overlay) {
 
 const OverlayScreen kMergerPanel{"MergerPaddingPanel",
                                  [](OverlaysTest& t) {
-                                   const QString a = fixtures::videoOnly(t.mediaFolder(), "first clip.mp4");
+                                   const QString a = overlaysBarsClip(t.mediaFolder(), "first clip.mp4");
                                    t.openColourPanel(QStringLiteral("videoMerger"), a);
-                                 },
-                                 true};
+                                 }};
 const OverlayScreen kResizerPanel{"VideoResizerPaddingPanel",
                                   [](OverlaysTest& t) {
-                                    const QString a = fixtures::videoOnly(t.mediaFolder(), "resize me.mp4");
+                                    const QString a = overlaysBarsClip(t.mediaFolder(), "resize me.mp4");
                                     t.openColourPanel(QStringLiteral("videoResizer"), a);
-                                  },
-                                  true};
+                                  }};
 const OverlayScreen kImageResizerPanel{"ImageResizerBackgroundPanel",
                                        [](OverlaysTest& t) {
-                                         const QString a = fixtures::stillImage(t.mediaFolder(), "photo.png");
+                                         const QString a = overlaysBarsStill(t.mediaFolder(), "photo.png");
                                          t.openColourPanel(QStringLiteral("imageResizer"), a);
-                                       },
-                                       true};
-const OverlayScreen kPaddingMenu{"PaddingMenu", [](OverlaysTest& t) { t.openPaddingMenu(); }, false};
+                                       }};
+const OverlayScreen kPaddingMenu{"PaddingMenu", [](OverlaysTest& t) { t.openPaddingMenu(); }};
 const OverlayScreen kOpenedFileDialog{"OpenedFileDialog",
                                       [](OverlaysTest& t) {
-                                        const QString a = fixtures::videoWithTone(t.mediaFolder(), "opened.mp4");
+                                        const QString a = overlaysBarsClip(t.mediaFolder(), "opened.mp4");
                                         t.openFromDialog(a, {});
-                                      },
-                                      true};
+                                      }};
 const OverlayScreen kImageEditor{"ImageEditor",
                                  [](OverlaysTest& t) {
-                                   const QString a = fixtures::stillImage(t.mediaFolder(), "edit me.png");
+                                   const QString a = overlaysBarsStill(t.mediaFolder(), "edit me.png");
                                    t.openFromDialog(a, QStringLiteral("Edit"));
-                                 },
-                                 true};
+                                 }};
 const OverlayScreen kVideoTrimEditor{"VideoTrimEditor",
                                      [](OverlaysTest& t) {
-                                       const QString a = fixtures::videoWithTone(t.mediaFolder(), "trim me.mp4");
+                                       const QString a = overlaysBarsClip(t.mediaFolder(), "trim me.mp4");
                                        t.openFromDialog(a, QStringLiteral("Trim"));
-                                     },
-                                     true};
+                                     }};
 const OverlayScreen kAudioTrimEditor{"AudioTrimEditor",
                                      [](OverlaysTest& t) {
                                        const QString a = fixtures::audioOnly(t.mediaFolder(), "trim me.mp3");
                                        t.openFromDialog(a, QStringLiteral("Trim"));
-                                     },
-                                     true};
+                                     }};
+
+const OverlayScreen kVideoPlayer{"VideoPlayerScreen",
+                                 [](OverlaysTest& t) {
+                                   const QString a = overlaysBarsClip(t.mediaFolder(), "play me.mp4");
+                                   ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(t.app(), a));
+                                   ASSERT_NE(t.waitForOverlay(), nullptr);
+                                 }};
+const OverlayScreen kExportDialog{"PlaygroundExportDialog", [](OverlaysTest& t) { t.openExportDialog(); }};
 
 std::vector<OverlayCase> overlayCases() {
   std::vector<OverlayCase> cases;
@@ -233,6 +272,8 @@ std::vector<OverlayCase> overlayCases() {
   }
   for (Close close : {Close::escape, Close::clickOutside, Close::chooseBlur}) cases.push_back({&kPaddingMenu, close});
   for (Close close : {Close::escape, Close::clickOutside}) cases.push_back({&kOpenedFileDialog, close});
+  for (Close close : {Close::escape, Close::clickOutside}) cases.push_back({&kExportDialog, close});
+  for (Close close : {Close::escape, Close::ownButtonClose}) cases.push_back({&kVideoPlayer, close});
   cases.push_back({&kImageEditor, Close::ownButtonBack});
   cases.push_back({&kVideoTrimEditor, Close::ownButtonClose});
   cases.push_back({&kAudioTrimEditor, Close::ownButtonClose});
@@ -248,16 +289,13 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
   const QRect area = opaqueArea(overlay);
   ASSERT_FALSE(area.isEmpty());
 
-  auto* probe = new PageProbe(app());
+  auto* probe = new PageProbe(page());
   probe->cover(area);
   waitForStillScreen();
   const QImage open = screen();
-  if (c.screen->opaque) {
-    EXPECT_EQ(countNear(open, area, kProbeColour, 40), 0) << "the page shows through the overlay";
-  } else {
-    // Glass: the page may tint it, but never shows through unchanged.
-    EXPECT_EQ(countNear(open, area, kProbeColour, 12), 0) << "the page shows through the menu";
-  }
+  // Glass (the menus) may take a tint from the page, but no pixel of the page shows as it is.
+  EXPECT_EQ(PageProbe::shownPixels(open, area), 0) << "the page shows through the overlay";
+  if (PageProbe::shownPixels(open, area) > 0) open.save("/tmp/onscreen_debug_open.png");
 
   QWidget* win = window();
   const QPoint outside(win->width() / 2, 12);
@@ -306,11 +344,11 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
 
   // The patch must come back whole: nothing of the overlay may stay where it was.
   const QRect patch = rectInWindow(probe).intersected(area);
-  const bool gone = waitUntil([&] { return countNear(screen(), patch, kProbeColour, 40) == patch.width() * patch.height(); },
-                              5000);
-  if (!gone) screen().save(QDir::home().filePath("left_over.png"));
+  const bool gone =
+      waitUntil([&] { return PageProbe::shownPixels(screen(), patch) == PageProbe::allPixels(patch); }, 5000);
+  if (!gone) screen().save("/tmp/onscreen_debug_left.png");
   EXPECT_TRUE(gone) << "something of the overlay stays on the window after " << closeName(c.close) << " ("
-                    << countNear(screen(), patch, kProbeColour, 40) << " of " << patch.width() * patch.height()
+                    << PageProbe::shownPixels(screen(), patch) << " of " << PageProbe::allPixels(patch)
                     << " pixels of the page show)";
 
   const int pressesBefore = probe->presses();

@@ -68,15 +68,6 @@ struct PictureCase {
 
 class PicturesTest : public OnscreenProgram, public ::testing::WithParamInterface<PictureCase> {
  public:
-  // The newest open overlay of the window.
-  QWidget* topOverlay() const {
-    const QList<OverlayLayer*> layers = OverlayLayer::layersOf(window());
-    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
-      if (!(*it)->isClosed()) return (*it)->content();
-    }
-    return nullptr;
-  }
-
   // Where the picture is drawn: the player's OpenGL view, or for a still the thumbnail.
   QWidget* pictureIn(QWidget* root, bool plays) const {
     if (!root) return nullptr;
@@ -92,24 +83,26 @@ class PicturesTest : public OnscreenProgram, public ::testing::WithParamInterfac
 
   void openDialogChip(const QString& file, const QString& chip) {
     openWithProgram(file);
-    ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }, 10000)) << "the opened-file dialog shows";
+    ASSERT_TRUE(waitUntil([&] { return topOverlayContent() != nullptr; }, 10000)) << "the opened-file dialog shows";
     if (chip.isEmpty()) return;
     ASSERT_TRUE(clickText(chip, 30000));
   }
 
-  void openPlayground(const QString& file) {
-    openTool(QStringLiteral("videoEditor"));
-    QWidget* card = nullptr;
+  void openPlayground(const QString& file, bool reopen) {
+    QWidget* page = openNewPlayground(file);
+    ASSERT_NE(page, nullptr);
+    if (!reopen) return;
+    // Closed, it is kept in the list; its row opens it again.
+    ASSERT_TRUE(clickText(QStringLiteral("Close")));
+    QWidget* row = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-      card = window()->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
-      return card && card->isVisible();
-    }, 10000)) << "the playgrounds page offers a new playground";
-    click(card);
-    QWidget* page = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      page = topOverlay();
-      return page && dropFiles(page, {file});
-    }, 10000)) << "the editor opens and takes dropped files";
+      const QList<QWidget*> rows = findVisibleByClass(window(), "PlaygroundRow");
+      row = rows.isEmpty() ? nullptr : rows.first();
+      return row != nullptr && topOverlayContent() == nullptr;
+    }, 15000)) << "the closed playground is listed";
+    waitForStillScreen();
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return topOverlayContent() != nullptr; }, 10000)) << "the row opens the playground";
   }
 };
 
@@ -122,13 +115,17 @@ const PicturePlace kTrimEditor{"TrimEditor",
                                [](PicturesTest& t, const QString& file) { t.openDialogChip(file, QStringLiteral("Trim")); },
                                true};
 const PicturePlace kPlaygroundPreview{"PlaygroundPreview",
-                                      [](PicturesTest& t, const QString& file) { t.openPlayground(file); }, true};
+                                      [](PicturesTest& t, const QString& file) { t.openPlayground(file, false); },
+                                      true};
+const PicturePlace kReopenedPlayground{"ReopenedPlayground",
+                                       [](PicturesTest& t, const QString& file) { t.openPlayground(file, true); },
+                                       true};
 const PicturePlace kDialogThumbnail{"OpenedFileDialogThumbnail",
                                     [](PicturesTest& t, const QString& file) { t.openDialogChip(file, {}); }, false};
 
 std::vector<PictureCase> pictureCases() {
   std::vector<PictureCase> cases;
-  for (const PicturePlace* place : {&kPlayerScreen, &kTrimEditor, &kPlaygroundPreview, &kDialogThumbnail}) {
+  for (const PicturePlace* place : {&kPlayerScreen, &kTrimEditor, &kPlaygroundPreview, &kReopenedPlayground, &kDialogThumbnail}) {
     for (const FileShape& shape : fileShapes()) cases.push_back({place, &shape});
   }
   return cases;
@@ -144,7 +141,7 @@ TEST_P(PicturesTest, ShowsAPictureThatMoves) {
 
   QWidget* picture = nullptr;
   const auto drawn = [&] {
-    picture = pictureIn(topOverlay(), c.place->plays);
+    picture = pictureIn(topOverlayContent(), c.place->plays);
     return picture && litShare(screen(), rectInWindow(picture)) > 0.3;
   };
   const bool shown = waitUntil(drawn, 20000);

@@ -89,18 +89,9 @@ TEST_P(ShortcutsTest, EachActsOnce) {
   const Case& c = GetParam();
   const QString clip = fixtures::videoWithTone(mediaFolder(), "shortcut clip.mp4", 4.0, QSize(320, 240));
   ASSERT_FALSE(clip.isEmpty());
-  openTool(QStringLiteral("videoEditor"));
-  QWidget* card = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    card = window()->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
-    return card && card->isVisible();
-  }, 10000));
-  click(card);
-  PlaygroundUi::VideoEditor* page = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    page = window()->findChild<PlaygroundUi::VideoEditor*>();
-    return page && page->isVisible() && dropFiles(page, {clip});
-  }, 10000)) << "the editor opens and takes the dropped file";
+  ASSERT_NE(openNewPlayground(clip), nullptr);
+  auto* page = window()->findChild<PlaygroundUi::VideoEditor*>();
+  ASSERT_NE(page, nullptr);
   VideoEditorProvider& state = page->editor();
   ASSERT_TRUE(waitUntil([&] { return state.clipsManager.clips().size() == 1 && state.videoController(); }, 30000));
   waitForStillScreen();

@@ -64,6 +64,7 @@ QString textOf(const QWidget* widget) {
   else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) text = line->text();
   else if (const auto* textLabel = qobject_cast<const TextLabel*>(widget)) text = textLabel->label();
   else if (const auto* chip = qobject_cast<const TileChip*>(widget)) text = chip->label();
+  else if (const auto* name = qobject_cast<const FileNameText*>(widget)) text = name->text();
   else if (const auto* back = qobject_cast<const MyBackButton*>(widget)) text = back->label();
   return text.isEmpty() ? widget->toolTip() : text;
 }
@@ -123,21 +124,6 @@ bool dropFiles(QWidget* root, const QStringList& paths) {
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &drop);
   return true;
-}
-
-int countNear(const QImage& image, const QRect& area, QColor colour, int tolerance) {
-  const QRect inside = area.intersected(image.rect());
-  int count = 0;
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (std::abs(qRed(p) - colour.red()) <= tolerance && std::abs(qGreen(p) - colour.green()) <= tolerance &&
-          std::abs(qBlue(p) - colour.blue()) <= tolerance) {
-        ++count;
-      }
-    }
-  }
-  return count;
 }
 
 double litShare(const QImage& image, const QRect& area) {

@@ -46,8 +46,6 @@ QList<QWidget*> findVisibleByClass(const QWidget* root, const QString& part);
 // Drops `paths` on the first visible widget under `root` that takes drops, as a file manager would.
 bool dropFiles(QWidget* root, const QStringList& paths);
 
-// How many pixels of `image` within `area` lie within `tolerance` (per channel) of `colour`.
-int countNear(const QImage& image, const QRect& area, QColor colour, int tolerance = 24);
 // The share of pixels within `area` brighter than near-black (0..1), sampled every few pixels.
 double litShare(const QImage& image, const QRect& area);
 // The share of sampled pixels within `area` that differ between two pictures of the same size.
