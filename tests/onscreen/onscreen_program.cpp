@@ -35,9 +35,17 @@ PageProbe::PageProbe(QWidget* page) : QWidget(page) {
 }
 
 void PageProbe::cover(const QRect& windowRect) {
-  setGeometry(QRect(parentWidget()->mapFrom(window(), windowRect.topLeft()), windowRect.size()));
+  setGeometry(QRect(parentWidget()->mapFrom(window(), windowRect.topLeft()), windowRect.size())
+                  .intersected(parentWidget()->rect()));
   show();
   raise();
+}
+
+QRect PageProbe::visibleArea() const {
+  // Without the window's rounded corners and its title strip, where the window's own buttons lie.
+  const QRect inWindow(mapTo(window(), QPoint(0, 0)), size());
+  QRect area = inWindow.intersected(window()->rect().adjusted(12, 30, -12, -12));
+  return area;
 }
 
 namespace {

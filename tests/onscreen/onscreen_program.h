@@ -25,9 +25,12 @@ namespace onscreen_test {
 class PageProbe : public QWidget {
  public:
   explicit PageProbe(QWidget* page);
-  // Covers `windowRect` (window coordinates) and comes to the top of the page's own widgets.
+  // Covers `windowRect` (window coordinates, as far as the page reaches) and comes to the top of
+  // the page's own widgets.
   void cover(const QRect& windowRect);
   int presses() const { return _presses; }
+  // The part of the patch that the window shows now (window coordinates).
+  QRect visibleArea() const;
 
   // How many pixels of `screen` (the window's picture) within `area` show the checkerboard.
   static int shownPixels(const QImage& screen, const QRect& area);

@@ -122,7 +122,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
   }
 
   // A tool page with one dropped file, then the colour chooser of its padding or background.
-  void openColourPanel(const QString& tool, const QString& file) {
+  void openColourPanel(const QString& tool, const QString& file, const std::function<void()>& showSwatch = {}) {
     openTool(tool);
     ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
     const QString name = QFileInfo(file).fileName();
@@ -130,6 +130,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     if (!listed) screen().save("/tmp/onscreen_debug.png");
     ASSERT_TRUE(listed) << "the file is listed";
     waitForStillScreen();
+    if (showSwatch) showSwatch();
     QWidget* swatch = nullptr;
     for (QWidget* w : findVisibleByClass(app(), "ColorPicker")) {
       const QString cls = w->metaObject()->className();
@@ -138,6 +139,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
         break;
       }
     }
+    if (!swatch) screen().save("/tmp/onscreen_debug.png");
     ASSERT_NE(swatch, nullptr) << "the page shows a colour swatch";
     click(swatch);
     QWidget* first = waitForOverlay();
@@ -172,6 +174,9 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
       waitForStillScreen();
       return;
     }
+    // The editor opens over the dialog, which stays beneath it.
+    _page = topOverlayContent();
+    _pageLayer = windowChildren(window());
     ASSERT_TRUE(clickText(chip, 30000));
     ASSERT_NE(waitForOverlay(dialog), nullptr) << chip.toStdString() << " opens its editor";
     // The editor has its picture and controls in place.
@@ -230,7 +235,15 @@ const OverlayScreen kResizerPanel{"VideoResizerPaddingPanel",
 const OverlayScreen kImageResizerPanel{"ImageResizerBackgroundPanel",
                                        [](OverlaysTest& t) {
                                          const QString a = overlaysBarsStill(t.mediaFolder(), "photo.png");
-                                         t.openColourPanel(QStringLiteral("imageResizer"), a);
+                                         // The padding shows while both width and height are given.
+                                         t.openColourPanel(QStringLiteral("imageResizer"), a, [&t] {
+                                           QWidget* sizes = t.window()->findChild<QWidget*>("sizeRow");
+                                           ASSERT_NE(sizes, nullptr);
+                                           const QList<QWidget*> boxes = findVisibleByClass(sizes, "Button");
+                                           ASSERT_EQ(boxes.size(), 2) << "width and height each have a box";
+                                           click(boxes.last());
+                                           t.waitForStillScreen();
+                                         });
                                        }};
 const OverlayScreen kPaddingMenu{"PaddingMenu", [](OverlaysTest& t) { t.openPaddingMenu(); }};
 const OverlayScreen kOpenedFileDialog{"OpenedFileDialog",
@@ -294,8 +307,8 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
   waitForStillScreen();
   const QImage open = screen();
   // Glass (the menus) may take a tint from the page, but no pixel of the page shows as it is.
-  EXPECT_EQ(PageProbe::shownPixels(open, area), 0) << "the page shows through the overlay";
-  if (PageProbe::shownPixels(open, area) > 0) open.save("/tmp/onscreen_debug_open.png");
+  EXPECT_EQ(PageProbe::shownPixels(open, probe->visibleArea()), 0) << "the page shows through the overlay";
+  if (PageProbe::shownPixels(open, probe->visibleArea()) > 0) open.save("/tmp/onscreen_debug_open.png");
 
   QWidget* win = window();
   const QPoint outside(win->width() / 2, 12);
@@ -343,16 +356,13 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
   }
 
   // The patch must come back whole: nothing of the overlay may stay where it was.
-  const QRect patch = rectInWindow(probe).intersected(area);
-  const bool gone =
-      waitUntil([&] { return PageProbe::shownPixels(screen(), patch) == PageProbe::allPixels(patch); }, 5000);
-  if (!gone) screen().save("/tmp/onscreen_debug_left.png");
-  EXPECT_TRUE(gone) << "something of the overlay stays on the window after " << closeName(c.close) << " ("
-                    << PageProbe::shownPixels(screen(), patch) << " of " << PageProbe::allPixels(patch)
-                    << " pixels of the page show)";
+  const auto shown = [&] { return PageProbe::shownPixels(screen(), probe->visibleArea()); };
+  const bool gone = waitUntil([&] { return shown() == PageProbe::allPixels(probe->visibleArea()); }, 5000);
+  EXPECT_TRUE(gone) << "something of the overlay stays on the window after " << closeName(c.close) << " (" << shown()
+                    << " of " << PageProbe::allPixels(probe->visibleArea()) << " pixels of the page show)";
 
   const int pressesBefore = probe->presses();
-  clickAt(win, patch.center());
+  clickAt(win, probe->visibleArea().center());
   EXPECT_TRUE(waitUntil([&] { return probe->presses() == pressesBefore + 1; }, 3000))
       << "the page takes a click where the overlay was";
 }
