@@ -127,8 +127,9 @@ void OnscreenProgram::SetUp() {
     return _window->isVisible() && _app && _app->isShowingHome();
   }, 30000)) << "the home window shows";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+  // Keys reach the focus widget only in the active window, as they do for a user.
   _window->activateWindow();
-  waitUntil([&] { return QGuiApplication::focusWindow() == _window->windowHandle(); }, 3000);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(_window.get())) << "the window becomes active";
   waitForStillScreen();
 }
 

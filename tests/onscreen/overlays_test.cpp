@@ -5,6 +5,7 @@
 // gone, and it counts the click that reaches it.
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <QDir>
@@ -84,6 +85,8 @@ QString overlaysBarsStill(const QString& dir, const QString& name) {
                                                  "smptebars=size=400x300:rate=1", "-frames:v", "1", path});
   return made ? path : QString();
 }
+
+void PrintTo(const OverlayCase& c, std::ostream* out) { *out << c.screen->name << ", " << closeName(c.close); }
 
 QSet<QWidget*> windowChildren(QWidget* window) {
   QSet<QWidget*> shown;

@@ -3,6 +3,7 @@
 // message appears. Under X the players draw through OpenGL, as they do for users.
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <QDir>
@@ -11,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
-#include "support/media_fixtures.h"
+#include "support/encoded_clip.h"
 #include "support/screen_driver.h"
 #include "support/wait.h"
 #include "tervik_app.h"
@@ -65,6 +66,8 @@ struct PictureCase {
   const PicturePlace* place;
   const FileShape* shape;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.place->name << ", " << c.shape->file; }
 
 class PicturesTest : public OnscreenProgram, public ::testing::WithParamInterface<PictureCase> {
  public:

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <QOpenGLWidget>
@@ -74,6 +75,10 @@ struct Case {
   const ShortcutCase* shortcut;
   FocusPlace focus;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.shortcut->name << (c.focus == FocusPlace::clip ? ", after clicking a clip" : ", after leaving a time field");
+}
 
 class ShortcutsTest : public OnscreenProgram, public ::testing::WithParamInterface<Case> {};
 

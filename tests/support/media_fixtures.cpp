@@ -99,15 +99,4 @@ QString stillImage(const QString& dir, const QString& name, QSize size) {
               {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=1").arg(sizeText(size)), "-frames:v", "1"});
 }
 
-QString encodedClip(const QString& dir, const QString& name, const QStringList& codecArgs, bool withTone,
-                    double seconds, QSize size) {
-  QStringList args{"-f", "lavfi", "-i",
-                   QString("testsrc2=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds))};
-  if (withTone) {
-    args << "-f" << "lavfi" << "-i"
-         << QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(secs(seconds)) << "-shortest";
-  }
-  return make(dir, name, args + codecArgs);
-}
-
 }  // namespace fixtures

@@ -28,10 +28,5 @@ QString videoWithSubtitle(const QString& dir, const QString& name = "subtitled.m
 QString videoWithDataStream(const QString& dir, const QString& name = "data.mov", double seconds = 1.0);
 // A still image of the given size (format from the extension: png, jpg, webp, gif, ...).
 QString stillImage(const QString& dir, const QString& name = "still.png", QSize size = QSize(400, 300));
-// A moving test pattern encoded with `codecArgs` (codecs, pixel format, container options), with a
-// tone when `withTone`: the real-world shapes of file (an MPEG-2 program stream, VP9/Opus WebM,
-// HEVC MKV, odd frame sizes) come from here.
-QString encodedClip(const QString& dir, const QString& name, const QStringList& codecArgs, bool withTone,
-                    double seconds = 3.0, QSize size = QSize(320, 240));
 
 }  // namespace fixtures

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -38,7 +39,21 @@ QRect rectInWindow(const QWidget* widget) {
   return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
+namespace {
+
+// Xvfb has no window manager: a window that was resized or shown again is not given the focus
+// back, as a desktop would do for the window the user works in. Input goes to the active window.
+void makeActive(QWidget* window) {
+  QWidget* top = window->window();
+  if (QApplication::activeWindow() == top) return;
+  top->activateWindow();
+  if (!QTest::qWaitForWindowActive(top, 3000)) qWarning("the window did not become active");
+}
+
+}  // namespace
+
 void clickAt(QWidget* window, QPoint at) {
+  makeActive(window);
   QWindow* native = window->window()->windowHandle();
   QTest::mouseMove(native, at);
   QTest::mouseClick(native, Qt::LeftButton, Qt::NoModifier, at);
@@ -47,10 +62,12 @@ void clickAt(QWidget* window, QPoint at) {
 void click(QWidget* widget) { clickAt(widget->window(), rectInWindow(widget).center()); }
 
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  makeActive(window);
   QTest::keyClick(window->window()->windowHandle(), key, modifiers);
 }
 
 void typeText(QWidget* window, const QString& text) {
+  makeActive(window);
   QWindow* native = window->window()->windowHandle();
   for (const QChar c : text) {
     QTest::sendKeyEvent(QTest::KeyAction::Click, native, Qt::Key_unknown, QString(c), Qt::NoModifier);
