@@ -199,6 +199,13 @@ QWidget* OnscreenProgram::openNewPlayground(const QString& file) {
 
 QImage OnscreenProgram::screen() const { return screen_driver::grabFromScreen(_window.get()); }
 
+void OnscreenProgram::keepScreen(const QString& name) const {
+  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  screen().save(QDir(dir).filePath(name + ".png"));
+}
+
 bool OnscreenProgram::waitForChange(const QImage& before, QRect area, int timeoutMs) const {
   if (area.isNull()) area = before.rect();
   const bool changed =

@@ -67,6 +67,9 @@ class OnscreenProgram : public ::testing::Test {
 
   // The window's picture as the screen shows it.
   QImage screen() const;
+  // Keeps the window's picture as `name`.png in TERVIK_GALLERY_DIR, when that is set, to look at
+  // what a failed check saw.
+  void keepScreen(const QString& name) const;
   // Waits until the window shows something else than `before` at `area` (the whole window by
   // default) and nothing moved for a moment; answers whether it did.
   bool waitForChange(const QImage& before, QRect area = {}, int timeoutMs = 10000) const;

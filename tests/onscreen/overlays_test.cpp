@@ -130,7 +130,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
     const QString name = QFileInfo(file).fileName();
     const bool listed = waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000);
-    if (!listed) screen().save("/tmp/onscreen_debug.png");
+    if (!listed) keepScreen(QStringLiteral("onscreen_file_not_listed"));
     ASSERT_TRUE(listed) << "the file is listed";
     waitForStillScreen();
     if (showSwatch) showSwatch();
@@ -142,7 +142,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
         break;
       }
     }
-    if (!swatch) screen().save("/tmp/onscreen_debug.png");
+    if (!swatch) keepScreen(QStringLiteral("onscreen_no_swatch"));
     ASSERT_NE(swatch, nullptr) << "the page shows a colour swatch";
     click(swatch);
     QWidget* first = waitForOverlay();
@@ -311,7 +311,7 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
   const QImage open = screen();
   // Glass (the menus) may take a tint from the page, but no pixel of the page shows as it is.
   EXPECT_EQ(PageProbe::shownPixels(open, probe->visibleArea()), 0) << "the page shows through the overlay";
-  if (PageProbe::shownPixels(open, probe->visibleArea()) > 0) open.save("/tmp/onscreen_debug_open.png");
+  if (PageProbe::shownPixels(open, probe->visibleArea()) > 0) keepScreen(QStringLiteral("onscreen_shows_through"));
 
   QWidget* win = window();
   const QPoint outside(win->width() / 2, 12);
@@ -361,6 +361,7 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
   // The patch must come back whole: nothing of the overlay may stay where it was.
   const auto shown = [&] { return PageProbe::shownPixels(screen(), probe->visibleArea()); };
   const bool gone = waitUntil([&] { return shown() == PageProbe::allPixels(probe->visibleArea()); }, 5000);
+  if (!gone) keepScreen(QStringLiteral("onscreen_left_on_the_window"));
   EXPECT_TRUE(gone) << "something of the overlay stays on the window after " << closeName(c.close) << " (" << shown()
                     << " of " << PageProbe::allPixels(probe->visibleArea()) << " pixels of the page show)";
 

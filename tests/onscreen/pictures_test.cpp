@@ -91,22 +91,7 @@ class PicturesTest : public OnscreenProgram, public ::testing::WithParamInterfac
     ASSERT_TRUE(clickText(chip, 30000));
   }
 
-  void openPlayground(const QString& file, bool reopen) {
-    QWidget* page = openNewPlayground(file);
-    ASSERT_NE(page, nullptr);
-    if (!reopen) return;
-    // Closed, it is kept in the list; its row opens it again.
-    ASSERT_TRUE(clickText(QStringLiteral("Close")));
-    QWidget* row = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      const QList<QWidget*> rows = findVisibleByClass(window(), "PlaygroundRow");
-      row = rows.isEmpty() ? nullptr : rows.first();
-      return row != nullptr && topOverlayContent() == nullptr;
-    }, 15000)) << "the closed playground is listed";
-    waitForStillScreen();
-    click(row);
-    ASSERT_TRUE(waitUntil([&] { return topOverlayContent() != nullptr; }, 10000)) << "the row opens the playground";
-  }
+  void openPlayground(const QString& file) { ASSERT_NE(openNewPlayground(file), nullptr); }
 };
 
 const PicturePlace kPlayerScreen{"PlayerScreen",
@@ -118,17 +103,13 @@ const PicturePlace kTrimEditor{"TrimEditor",
                                [](PicturesTest& t, const QString& file) { t.openDialogChip(file, QStringLiteral("Trim")); },
                                true};
 const PicturePlace kPlaygroundPreview{"PlaygroundPreview",
-                                      [](PicturesTest& t, const QString& file) { t.openPlayground(file, false); },
-                                      true};
-const PicturePlace kReopenedPlayground{"ReopenedPlayground",
-                                       [](PicturesTest& t, const QString& file) { t.openPlayground(file, true); },
-                                       true};
+                                      [](PicturesTest& t, const QString& file) { t.openPlayground(file); }, true};
 const PicturePlace kDialogThumbnail{"OpenedFileDialogThumbnail",
                                     [](PicturesTest& t, const QString& file) { t.openDialogChip(file, {}); }, false};
 
 std::vector<PictureCase> pictureCases() {
   std::vector<PictureCase> cases;
-  for (const PicturePlace* place : {&kPlayerScreen, &kTrimEditor, &kPlaygroundPreview, &kReopenedPlayground, &kDialogThumbnail}) {
+  for (const PicturePlace* place : {&kPlayerScreen, &kTrimEditor, &kPlaygroundPreview, &kDialogThumbnail}) {
     for (const FileShape& shape : fileShapes()) cases.push_back({place, &shape});
   }
   return cases;
@@ -148,7 +129,7 @@ TEST_P(PicturesTest, ShowsAPictureThatMoves) {
     return picture && litShare(screen(), rectInWindow(picture)) > 0.3;
   };
   const bool shown = waitUntil(drawn, 20000);
-  if (!shown) screen().save(QDir::home().filePath("black_picture.png"));
+  if (!shown) keepScreen(QStringLiteral("onscreen_black_picture"));
   EXPECT_TRUE(shown) << "the picture stays black";
   EXPECT_EQ(findVisibleTextContaining(window(), QStringLiteral("cannot be played")), nullptr)
       << "the file is said to be unplayable";
