@@ -11,8 +11,8 @@
 #include "engine/engine_application.h"
 #include "engine/engine_view_controller.h"
 #include "host/main_window.h"
-#include "providers/task_provider.h"
 #include "models/tool_catalogue.h"
+#include "providers/task_provider.h"
 #include "screens/home/library_check.h"
 #include "screens/home/opened_file_presenter.h"
 #include "support/await_task.h"
@@ -122,10 +122,13 @@ void OnscreenProgram::SetUp() {
   _window->setUp();
   QString error;
   ASSERT_TRUE(_window->engineViewController()->run(&error)) << error.toStdString();
-  ASSERT_TRUE(waitUntil([&] {
-    _app = _window->findChild<TervikApp*>();
-    return _window->isVisible() && _app && _app->isShowingHome();
-  }, 30000)) << "the home window shows";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        _app = _window->findChild<TervikApp*>();
+        return _window->isVisible() && _app && _app->isShowingHome();
+      },
+      30000))
+      << "the home window shows";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
   // Keys reach the focus widget only in the active window, as they do for a user.
   _window->activateWindow();
@@ -175,23 +178,26 @@ QWidget* OnscreenProgram::topOverlayContent() const {
 QWidget* OnscreenProgram::openNewPlayground(const QString& file) {
   openTool(QStringLiteral("videoEditor"));
   QWidget* card = nullptr;
-  const bool offered = waitUntil([&] {
-    card = _window->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
-    return card && card->isVisible();
-  }, 10000);
+  const bool offered = waitUntil(
+      [&] {
+        card = _window->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
+        return card && card->isVisible();
+      },
+      10000);
   EXPECT_TRUE(offered) << "the playgrounds page offers a new playground";
   if (!offered) return nullptr;
   screen_driver::click(card);
   QWidget* page = nullptr;
-  const bool dropped = waitUntil([&] {
-    page = topOverlayContent();
-    return page && screen_driver::dropFiles(page, {file});
-  }, 10000);
+  const bool dropped = waitUntil(
+      [&] {
+        page = topOverlayContent();
+        return page && screen_driver::dropFiles(page, {file});
+      },
+      10000);
   EXPECT_TRUE(dropped) << "the editor opens and takes dropped files";
   if (!dropped) return nullptr;
   // The clip's box shows on the timeline once the file is in.
-  const bool added =
-      waitUntil([&] { return !screen_driver::findVisibleByClass(page, "ClipWidget").isEmpty(); }, 30000);
+  const bool added = waitUntil([&] { return !screen_driver::findVisibleByClass(page, "ClipWidget").isEmpty(); }, 30000);
   EXPECT_TRUE(added) << "the dropped file becomes a clip";
   waitForStillScreen();
   return added ? page : nullptr;
@@ -206,35 +212,31 @@ void OnscreenProgram::keepScreen(const QString& name) const {
   screen().save(QDir(dir).filePath(name + ".png"));
 }
 
-bool OnscreenProgram::waitForChange(const QImage& before, QRect area, int timeoutMs) const {
-  if (area.isNull()) area = before.rect();
-  const bool changed =
-      waitUntil([&] { return screen_driver::changedShare(before, screen(), area) > 0.0; }, timeoutMs);
-  waitForStillScreen();
-  return changed;
-}
-
 void OnscreenProgram::waitForStillScreen(int timeoutMs) const {
   QImage last = screen();
   int still = 0;
-  waitUntil([&] {
-    test_support::spin(60);
-    const QImage now = screen();
-    still = now == last ? still + 1 : 0;
-    last = now;
-    return still >= 3;
-  }, timeoutMs);
+  waitUntil(
+      [&] {
+        test_support::spin(60);
+        const QImage now = screen();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+      },
+      timeoutMs);
 }
 
 bool OnscreenProgram::clickText(const QString& text, int timeoutMs) {
   QWidget* target = nullptr;
-  const bool shown = waitUntil([&] {
-    // What lies under an open overlay cannot be clicked: look on the topmost one.
-    QWidget* top = topOverlayContent();
-    const QList<QWidget*> found = screen_driver::findVisibleText(top ? top : _window.get(), text);
-    target = found.isEmpty() ? nullptr : found.first();
-    return target != nullptr;
-  }, timeoutMs);
+  const bool shown = waitUntil(
+      [&] {
+        // What lies under an open overlay cannot be clicked: look on the topmost one.
+        QWidget* top = topOverlayContent();
+        const QList<QWidget*> found = screen_driver::findVisibleText(top ? top : _window.get(), text);
+        target = found.isEmpty() ? nullptr : found.first();
+        return target != nullptr;
+      },
+      timeoutMs);
   EXPECT_TRUE(shown) << "nothing reads \"" << text.toStdString() << "\"";
   if (!shown) return false;
   screen_driver::click(target);

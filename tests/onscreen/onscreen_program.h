@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 class MainWindow;
@@ -70,9 +69,6 @@ class OnscreenProgram : public ::testing::Test {
   // Keeps the window's picture as `name`.png in TERVIK_GALLERY_DIR, when that is set, to look at
   // what a failed check saw.
   void keepScreen(const QString& name) const;
-  // Waits until the window shows something else than `before` at `area` (the whole window by
-  // default) and nothing moved for a moment; answers whether it did.
-  bool waitForChange(const QImage& before, QRect area = {}, int timeoutMs = 10000) const;
   // Waits until the screen stays still (animations have ended).
   void waitForStillScreen(int timeoutMs = 5000) const;
 

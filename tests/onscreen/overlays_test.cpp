@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
@@ -34,22 +33,30 @@ enum class Close {
   clickOutside,
   hexEnterThenOutside,  // a colour typed into the panel's hex field, then a click elsewhere
   hexEnterThenEscape,
-  squareThenOutside,    // a click inside the colour square, then a click elsewhere
-  chooseBlur,           // the menu's "Blur" entry
-  ownButtonBack,        // the page's own back link
+  squareThenOutside,  // a click inside the colour square, then a click elsewhere
+  chooseBlur,  // the menu's "Blur" entry
+  ownButtonBack,  // the page's own back link
   ownButtonClose,
 };
 
 const char* closeName(Close close) {
   switch (close) {
-    case Close::escape: return "Escape";
-    case Close::clickOutside: return "ClickOutside";
-    case Close::hexEnterThenOutside: return "HexEnterThenClickOutside";
-    case Close::hexEnterThenEscape: return "HexEnterThenEscape";
-    case Close::squareThenOutside: return "SquareClickThenClickOutside";
-    case Close::chooseBlur: return "ChooseBlur";
-    case Close::ownButtonBack: return "BackButton";
-    case Close::ownButtonClose: return "CloseButton";
+    case Close::escape:
+      return "Escape";
+    case Close::clickOutside:
+      return "ClickOutside";
+    case Close::hexEnterThenOutside:
+      return "HexEnterThenClickOutside";
+    case Close::hexEnterThenEscape:
+      return "HexEnterThenEscape";
+    case Close::squareThenOutside:
+      return "SquareClickThenClickOutside";
+    case Close::chooseBlur:
+      return "ChooseBlur";
+    case Close::ownButtonBack:
+      return "BackButton";
+    case Close::ownButtonClose:
+      return "CloseButton";
   }
   return "";
 }
@@ -71,10 +78,13 @@ struct OverlayCase {
 // picture of a player is not taken for the page.
 QString overlaysBarsClip(const QString& dir, const QString& name) {
   const QString path = QDir(dir).filePath(name);
-  const bool made = fixtures::runTool(
-      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=4",
-                 "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-shortest", "-c:v", "libx264", "-preset",
-                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
+  const bool made =
+      fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error",   "-y",
+                                   "-f",           "lavfi",     "-i",      "smptebars=size=320x240:rate=25:duration=4",
+                                   "-f",           "lavfi",     "-i",      "sine=frequency=440:duration=4",
+                                   "-shortest",    "-c:v",      "libx264", "-preset",
+                                   "ultrafast",    "-pix_fmt",  "yuv420p", "-c:a",
+                                   "aac",          path});
   return made ? path : QString();
 }
 
@@ -116,10 +126,12 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
   // Waits for an overlay other than `previous` to open.
   QWidget* waitForOverlay(QWidget* previous = nullptr) {
     QWidget* found = nullptr;
-    waitUntil([&] {
-      found = newestOverlay();
-      return found && found != previous;
-    }, 15000);
+    waitUntil(
+        [&] {
+          found = newestOverlay();
+          return found && found != previous;
+        },
+        15000);
     waitForStillScreen();
     return found;
   }
@@ -225,18 +237,15 @@ QRect opaqueArea(QWidget* overlay) {
   return area.intersected(overlay->window()->rect().adjusted(12, 0, -12, -12));
 }
 
-const OverlayScreen kMergerPanel{"MergerPaddingPanel",
-                                 [](OverlaysTest& t) {
+const OverlayScreen kMergerPanel{"MergerPaddingPanel", [](OverlaysTest& t) {
                                    const QString a = overlaysBarsClip(t.mediaFolder(), "first clip.mp4");
                                    t.openColourPanel(QStringLiteral("videoMerger"), a);
                                  }};
-const OverlayScreen kResizerPanel{"VideoResizerPaddingPanel",
-                                  [](OverlaysTest& t) {
+const OverlayScreen kResizerPanel{"VideoResizerPaddingPanel", [](OverlaysTest& t) {
                                     const QString a = overlaysBarsClip(t.mediaFolder(), "resize me.mp4");
                                     t.openColourPanel(QStringLiteral("videoResizer"), a);
                                   }};
-const OverlayScreen kImageResizerPanel{"ImageResizerBackgroundPanel",
-                                       [](OverlaysTest& t) {
+const OverlayScreen kImageResizerPanel{"ImageResizerBackgroundPanel", [](OverlaysTest& t) {
                                          const QString a = overlaysBarsStill(t.mediaFolder(), "photo.png");
                                          // The padding shows while both width and height are given.
                                          t.openColourPanel(QStringLiteral("imageResizer"), a, [&t] {
@@ -249,29 +258,24 @@ const OverlayScreen kImageResizerPanel{"ImageResizerBackgroundPanel",
                                          });
                                        }};
 const OverlayScreen kPaddingMenu{"PaddingMenu", [](OverlaysTest& t) { t.openPaddingMenu(); }};
-const OverlayScreen kOpenedFileDialog{"OpenedFileDialog",
-                                      [](OverlaysTest& t) {
+const OverlayScreen kOpenedFileDialog{"OpenedFileDialog", [](OverlaysTest& t) {
                                         const QString a = overlaysBarsClip(t.mediaFolder(), "opened.mp4");
                                         t.openFromDialog(a, {});
                                       }};
-const OverlayScreen kImageEditor{"ImageEditor",
-                                 [](OverlaysTest& t) {
+const OverlayScreen kImageEditor{"ImageEditor", [](OverlaysTest& t) {
                                    const QString a = overlaysBarsStill(t.mediaFolder(), "edit me.png");
                                    t.openFromDialog(a, QStringLiteral("Edit"));
                                  }};
-const OverlayScreen kVideoTrimEditor{"VideoTrimEditor",
-                                     [](OverlaysTest& t) {
+const OverlayScreen kVideoTrimEditor{"VideoTrimEditor", [](OverlaysTest& t) {
                                        const QString a = overlaysBarsClip(t.mediaFolder(), "trim me.mp4");
                                        t.openFromDialog(a, QStringLiteral("Trim"));
                                      }};
-const OverlayScreen kAudioTrimEditor{"AudioTrimEditor",
-                                     [](OverlaysTest& t) {
+const OverlayScreen kAudioTrimEditor{"AudioTrimEditor", [](OverlaysTest& t) {
                                        const QString a = fixtures::audioOnly(t.mediaFolder(), "trim me.mp3");
                                        t.openFromDialog(a, QStringLiteral("Trim"));
                                      }};
 
-const OverlayScreen kVideoPlayer{"VideoPlayerScreen",
-                                 [](OverlaysTest& t) {
+const OverlayScreen kVideoPlayer{"VideoPlayerScreen", [](OverlaysTest& t) {
                                    const QString a = overlaysBarsClip(t.mediaFolder(), "play me.mp4");
                                    ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(t.app(), a));
                                    ASSERT_NE(t.waitForOverlay(), nullptr);

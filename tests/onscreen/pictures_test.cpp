@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QOpenGLWidget>
-
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
@@ -36,18 +35,31 @@ struct FileShape {
 
 const std::vector<FileShape>& fileShapes() {
   static const std::vector<FileShape> shapes{
-      {"Mpeg2ProgramStreamWithoutAudio", "camcorder clip.mpg", {"-c:v", "mpeg2video", "-q:v", "4", "-f", "mpeg"}, false,
+      {"Mpeg2ProgramStreamWithoutAudio",
+       "camcorder clip.mpg",
+       {"-c:v", "mpeg2video", "-q:v", "4", "-f", "mpeg"},
+       false,
        QSize(352, 288)},
-      {"H264AacMp4", "phone video.mp4",
-       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"}, true, QSize(640, 480)},
-      {"Vp9OpusWebm", "web video.webm",
-       {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "400k", "-c:a", "libopus"}, true,
+      {"H264AacMp4",
+       "phone video.mp4",
+       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       true,
+       QSize(640, 480)},
+      {"Vp9OpusWebm",
+       "web video.webm",
+       {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "400k", "-c:a", "libopus"},
+       true,
        QSize(320, 240)},
-      {"HevcMkv", "hevc movie.mkv",
+      {"HevcMkv",
+       "hevc movie.mkv",
        {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p", "-c:a",
         "aac"},
-       true, QSize(320, 240)},
-      {"OddSize444", "odd size.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"}, false,
+       true,
+       QSize(320, 240)},
+      {"OddSize444",
+       "odd size.mp4",
+       {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"},
+       false,
        QSize(333, 187)},
   };
   return shapes;
@@ -99,9 +111,8 @@ const PicturePlace kPlayerScreen{"PlayerScreen",
                                    ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(t.app(), file));
                                  },
                                  true};
-const PicturePlace kTrimEditor{"TrimEditor",
-                               [](PicturesTest& t, const QString& file) { t.openDialogChip(file, QStringLiteral("Trim")); },
-                               true};
+const PicturePlace kTrimEditor{
+    "TrimEditor", [](PicturesTest& t, const QString& file) { t.openDialogChip(file, QStringLiteral("Trim")); }, true};
 const PicturePlace kPlaygroundPreview{"PlaygroundPreview",
                                       [](PicturesTest& t, const QString& file) { t.openPlayground(file); }, true};
 const PicturePlace kDialogThumbnail{"OpenedFileDialogThumbnail",
@@ -117,8 +128,8 @@ std::vector<PictureCase> pictureCases() {
 
 TEST_P(PicturesTest, ShowsAPictureThatMoves) {
   const PictureCase& c = GetParam();
-  const QString file = fixtures::encodedClip(mediaFolder(), c.shape->file, c.shape->codecArgs, c.shape->withTone, 4.0,
-                                             c.shape->size);
+  const QString file =
+      fixtures::encodedClip(mediaFolder(), c.shape->file, c.shape->codecArgs, c.shape->withTone, 4.0, c.shape->size);
   ASSERT_FALSE(file.isEmpty());
   c.place->open(*this, file);
   if (HasFatalFailure()) return;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QOpenGLWidget>
-
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
@@ -51,8 +50,7 @@ Snapshot snapshotOf(const VideoEditorProvider& state) {
 
 const std::vector<ShortcutCase>& shortcutCases() {
   static const std::vector<ShortcutCase> cases{
-      {"SpacePlays", Qt::Key_Space, Qt::NoModifier,
-       [](const Snapshot& now, const Snapshot&) { return now.playing; }},
+      {"SpacePlays", Qt::Key_Space, Qt::NoModifier, [](const Snapshot& now, const Snapshot&) { return now.playing; }},
       {"RightArrowStepsOneFrame", Qt::Key_Right, Qt::NoModifier,
        [](const Snapshot& now, const Snapshot& before) {
          const auto step = now.position - before.position;
@@ -77,7 +75,8 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.shortcut->name << (c.focus == FocusPlace::clip ? ", after clicking a clip" : ", after leaving a time field");
+  *out << c.shortcut->name
+       << (c.focus == FocusPlace::clip ? ", after clicking a clip" : ", after leaving a time field");
 }
 
 class ShortcutsTest : public OnscreenProgram, public ::testing::WithParamInterface<Case> {};
@@ -133,9 +132,9 @@ TEST_P(ShortcutsTest, EachActsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Playground, ShortcutsTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.shortcut->name) +
-                                  (info.param.focus == FocusPlace::clip ? "_AfterClickingAClip"
-                                                                        : "_AfterLeavingATimeField");
+                           return std::string(info.param.shortcut->name) + (info.param.focus == FocusPlace::clip
+                                                                                ? "_AfterClickingAClip"
+                                                                                : "_AfterLeavingATimeField");
                          });
 
 }  // namespace

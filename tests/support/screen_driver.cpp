@@ -76,21 +76,26 @@ void typeText(QWidget* window, const QString& text) {
 
 QString textOf(const QWidget* widget) {
   QString text;
-  if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
-  else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
-  else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) text = line->text();
-  else if (const auto* textLabel = qobject_cast<const TextLabel*>(widget)) text = textLabel->label();
-  else if (const auto* chip = qobject_cast<const TileChip*>(widget)) text = chip->label();
-  else if (const auto* name = qobject_cast<const FileNameText*>(widget)) text = name->text();
-  else if (const auto* back = qobject_cast<const MyBackButton*>(widget)) text = back->label();
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    text = label->text();
+  else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+    text = button->text();
+  else if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+    text = line->text();
+  else if (const auto* textLabel = qobject_cast<const TextLabel*>(widget))
+    text = textLabel->label();
+  else if (const auto* chip = qobject_cast<const TileChip*>(widget))
+    text = chip->label();
+  else if (const auto* name = qobject_cast<const FileNameText*>(widget))
+    text = name->text();
+  else if (const auto* back = qobject_cast<const MyBackButton*>(widget))
+    text = back->label();
   return text.isEmpty() ? widget->toolTip() : text;
 }
 
 namespace {
 
-bool shownOnScreen(const QWidget* widget) {
-  return widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
+bool shownOnScreen(const QWidget* widget) { return widget->isVisible() && !widget->visibleRegion().isEmpty(); }
 
 }  // namespace
 
