@@ -1,8 +1,8 @@
 // Every overlay, sheet and editor that covers a page, opened over the real home window under X:
-// nothing of the page shows through where it is opaque, and each way a user closes it leaves
-// nothing of it on the window and gives the page its clicks back. A magenta patch laid on the
-// page under the overlay's place shows both: hidden while the overlay is open, whole once it is
-// gone, and it counts the click that reaches it.
+// nothing of the page shows through it, and each way a user closes it leaves nothing of it on
+// the window and gives the page its clicks back. A checkered patch laid on the page under the
+// overlay's place shows both: hidden while the overlay is open, whole once it is gone, and it
+// counts the click that reaches it.
 
 #include <functional>
 #include <ostream>
@@ -74,8 +74,7 @@ struct OverlayCase {
   Close close;
 };
 
-// A clip of colour bars with a tone: none of its colours is near the probe's magenta, so the
-// picture of a player is not taken for the page.
+// A short clip of colour bars with a tone, for the overlays that show or list a video.
 QString overlaysBarsClip(const QString& dir, const QString& name) {
   const QString path = QDir(dir).filePath(name);
   const bool made =
