@@ -25,7 +25,15 @@
 namespace {
 
 using namespace onscreen_test;
-using namespace screen_driver;
+using screen_driver::click;
+using screen_driver::clickAt;
+using screen_driver::dropFiles;
+using screen_driver::findVisibleByClass;
+using screen_driver::findVisibleText;
+using screen_driver::findVisibleTextContaining;
+using screen_driver::pressKey;
+using screen_driver::rectInWindow;
+using screen_driver::typeText;
 using test_support::waitUntil;
 
 enum class Close {

@@ -21,7 +21,12 @@
 namespace {
 
 using namespace onscreen_test;
-using namespace screen_driver;
+using screen_driver::changedShare;
+using screen_driver::click;
+using screen_driver::findVisibleByClass;
+using screen_driver::findVisibleTextContaining;
+using screen_driver::litShare;
+using screen_driver::rectInWindow;
 using test_support::waitUntil;
 
 // One shape of file: its name and how ffmpeg encodes it.

@@ -23,7 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace onscreen_test;
-using namespace screen_driver;
+using screen_driver::click;
+using screen_driver::findVisibleByClass;
+using screen_driver::pressKey;
 using test_support::awaitTask;
 using test_support::waitUntil;
 

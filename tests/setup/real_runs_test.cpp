@@ -214,7 +214,8 @@ TEST_F(RealRunTest, CancelSendsCtrlCEndsTheShellAndAFreshStartWorks) {
   EXPECT_FALSE(shell->isPtyStarted());
   EXPECT_EQ(shell->pty(), nullptr);
   // apt-get saw the Ctrl-C (as SIGINT from the terminal), then the shell ended.
-  ASSERT_TRUE(waitUntil([&] { return fake->aptRuns().contains("interrupted"); }, 5000)) << fake->aptRuns().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return fake->aptRuns().contains("interrupted"); }, 5000))
+      << fake->aptRuns().join('|').toStdString();
   ASSERT_TRUE(waitUntil([&] { return run->terminalText().contains("the process exited with exit code"); }, 5000));
   EXPECT_EQ(::kill(firstPid, 0), -1);
   EXPECT_FALSE(run->controller.hasError());

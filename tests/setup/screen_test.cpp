@@ -2,11 +2,10 @@
 // and its registration as the root view's setup screen.
 
 #include <QApplication>
-#include <QStyle>
 #include <QFile>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"

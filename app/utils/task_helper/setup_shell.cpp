@@ -1,7 +1,6 @@
 #include "utils/task_helper/setup_shell.h"
 
 #include <locale.h>
-
 #include <stdexcept>
 
 #include <QCoreApplication>
@@ -15,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>

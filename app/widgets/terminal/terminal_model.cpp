@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <vector>
-
 #include <vterm.h>
 
 struct TerminalModel::Impl {
