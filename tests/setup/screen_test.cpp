@@ -136,7 +136,10 @@ TEST_F(ScreenTest, InstallingShowsThePhaseTheLogsAndCancelGoesBack) {
   EXPECT_EQ(screen->logBox()->width(), 648);
   EXPECT_TRUE(screen->logView()->hasFocus());
   // The pseudo-terminal follows the view's size.
-  spin(50);
+  EXPECT_TRUE(waitUntil([&] {
+    return shell->pty()->rows() == screen->controller()->terminal()->rows() &&
+           shell->pty()->columns() == screen->controller()->terminal()->columns();
+  }));
   EXPECT_EQ(shell->pty()->rows(), screen->controller()->terminal()->rows());
   EXPECT_EQ(shell->pty()->columns(), screen->controller()->terminal()->columns());
   EXPECT_LT(shell->pty()->rows(), 25);
@@ -186,7 +189,7 @@ TEST_F(ScreenTest, TheDialogsCancelClosesItAndWritesNothing) {
   QTest::keyClicks(screen->passwordDialog()->field(), "typed");
   click(screen->passwordDialog()->cancelButton());
   ASSERT_TRUE(waitUntil([&] { return OverlayLayer::layersOf(window.get()).isEmpty(); }));
-  spin(300);
+  spin(300);  // a password would have reached the shell by now
   EXPECT_TRUE(fake->receivedPasswords().isEmpty());
   EXPECT_TRUE(screen->installingView()->isVisible());
   EXPECT_FALSE(screen->controller()->acceptsPassword());

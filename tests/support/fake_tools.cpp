@@ -65,4 +65,40 @@ exit %2
   return tool;
 }
 
+void GatedTool::open() const {
+  QFile gate(gatePath);
+  if (!gate.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot open the gate " << gatePath.toStdString();
+}
+
+int GatedTool::finishedRuns() const {
+  QFile done(donePath);
+  if (!done.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<int>(done.readAll().count('\n'));
+}
+
+GatedTool writeGatedTool(const QString& dir, const QString& name, const QString& program) {
+  GatedTool tool;
+  tool.path = QDir(dir).absoluteFilePath(name);
+  tool.gatePath = tool.path + QStringLiteral(".gate");
+  tool.donePath = tool.path + QStringLiteral(".done");
+  QFile::remove(tool.gatePath);
+  const QString script = QStringLiteral(R"SH(#!/bin/sh
+while [ ! -e '%1' ]; do sleep 0.02; done
+'%3' "$@"
+CODE=$?
+printf 'ended\n' >> '%2'
+exit $CODE
+)SH")
+                             .arg(tool.gatePath, tool.donePath, program);
+  QFile file(tool.path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ADD_FAILURE() << "cannot write " << tool.path.toStdString();
+    return tool;
+  }
+  file.write(script.toUtf8());
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return tool;
+}
+
 }  // namespace fake_tools
