@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "engine/engine_test_host.h"

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+
 #include <gtest/gtest.h>
 
 #include "models/analytics.h"
