@@ -22,6 +22,7 @@
 #include "models/video_editor_options.h"
 #include "services/services_test_util.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/media_information.h"
 
 using services_test::awaitTask;
 
@@ -333,6 +334,21 @@ TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
     json["clips"][0][key] = std::move(value);
     return json.dump();
   };
+  // A project whose file's tags nest 60,000 maps deep: copying them overflowed the stack.
+  const auto withDeepTags = [] {
+    const VideoEditorOptions project("p-bad", {}, 1.0, "1:1", std::chrono::microseconds(0), "film",
+                                     "Same as first input", {}, "blur");
+    Json json = project.toJson();
+    Json info = MediaInformation().toJson();
+    info["format"]["tags"] = "deep tags";
+    json["infos"]["/media/a.mp4"] = std::move(info);
+    std::string text = json.dump();
+    std::string deep;
+    for (int i = 0; i < 60000; ++i) deep += R"({"a":)";
+    deep += "1" + std::string(60000, '}');
+    text.replace(text.find(R"("deep tags")"), std::string(R"("deep tags")").size(), deep);
+    return text;
+  };
   Json negativeSize = Json::object();
   negativeSize["width"] = -1920;
   negativeSize["height"] = 1080;
@@ -342,6 +358,7 @@ TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
   } cases[] = {
       {"not JSON", "not json"},
       {"nested 60,000 deep", std::string(60000, '[') + std::string(60000, ']')},
+      {"tags nested 60,000 deep", withDeepTags()},
       {"a clip end that overflows", withClip("end", 9300000000000000LL)},
       {"a negative clip begin", withClip("begin", -1)},
       {"a clip of negative size", withClip("size", negativeSize)},
