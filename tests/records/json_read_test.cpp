@@ -3,12 +3,35 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "records/probe_json.h"
 
 using namespace json_read;
+
+namespace {
+
+// A read that must fail, and the message it must fail with.
+struct JsonReadFailure {
+  const char* name;
+  std::function<void()> read;
+  const char* message;
+};
+
+void expectJsonReadFailures(const std::vector<JsonReadFailure>& cases) {
+  for (const JsonReadFailure& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << c.name;
+    } catch (const JsonReadError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+    }
+  }
+}
+
+}  // namespace
 
 TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
   const Json map = Json::parse(R"({"text": "a", "whole": 3, "real": 2.5, "flag": true, "nothing": null,
@@ -20,11 +43,7 @@ TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
   EXPECT_TRUE(requireArray(map, "list").is_array());
   EXPECT_TRUE(requireObject(map, "map").is_object());
 
-  const struct {
-    const char* name;
-    std::function<void()> read;
-    const char* message;
-  } cases[] = {
+  expectJsonReadFailures({
       {"missing", [&] { requireString(map, "absent"); }, R"(JSON key "absent": missing (expected text))"},
       {"null", [&] { requireString(map, "nothing"); }, R"(JSON key "nothing": expected text, got null)"},
       {"whole for text", [&] { requireString(map, "whole"); }, R"(JSON key "whole": expected text, got a whole number)"},
@@ -33,15 +52,7 @@ TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
       {"text for bool", [&] { requireBool(map, "text"); }, R"(JSON key "text": expected a yes/no value, got text)"},
       {"int out of range", [&] { requireInt32(map, "big"); }, R"(JSON key "big": whole number out of range: 3000000000)"},
       {"not a map", [&] { requireString(Json::array(), "x"); }, R"(JSON key "x": expected text inside a map, got a list)"},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.read();
-      ADD_FAILURE() << c.name;
-    } catch (const JsonReadError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.name;
-    }
-  }
+  });
 }
 
 TEST(JsonRead, WholeNumbersPassAsRealsOnlyWhenAsked) {
@@ -113,11 +124,7 @@ TEST(JsonRead, NumbersOutsideTheirRangeAreRefusedNotWrappedOrOverflowed) {
   EXPECT_EQ(optionalTicks(map, "ticks"), 8589934592);
   EXPECT_EQ(requireNonNegativeReal(map, "zeroSize", WholeNumbers::accepted), 0.0);
 
-  const struct {
-    const char* name;
-    std::function<void()> read;
-    const char* message;
-  } cases[] = {
+  expectJsonReadFailures({
       {"above the signed range (read back as -1)", [&] { requireInt(map, "huge"); },
        R"(JSON key "huge": whole number out of range: 18446744073709551615)"},
       {"one above the signed range", [&] { optionalInt(map, "above"); },
@@ -134,16 +141,10 @@ TEST(JsonRead, NumbersOutsideTheirRangeAreRefusedNotWrappedOrOverflowed) {
        R"(JSON key "tooFewTicks": whole number out of range: -9300000000000000)"},
       {"a negative size", [&] { requireNonNegativeReal(map, "negativeSize"); },
        R"(JSON key "negativeSize": expected a size of at least 0, got -1.500000)"},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.read();
-      ADD_FAILURE() << c.name;
-    } catch (const JsonReadError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.name;
-    }
-  }
+  });
 }
+
+namespace {
 
 // `depth` lists (or maps under the key "a") inside each other around a 1.
 std::string jsonReadNested(int depth, bool maps) {
@@ -153,6 +154,8 @@ std::string jsonReadNested(int depth, bool maps) {
   text += std::string(static_cast<std::size_t>(depth), maps ? '}' : ']');
   return text;
 }
+
+}  // namespace
 
 TEST(JsonParse, DocumentsNestedDeeperThanTheLimitAreRefusedNotACrash) {
   EXPECT_EQ(parseDocument(jsonReadNested(kDeepestNesting, false)).dump(), jsonReadNested(kDeepestNesting, false));

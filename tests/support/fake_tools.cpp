@@ -7,6 +7,22 @@
 
 namespace fake_tools {
 
+namespace {
+
+// Writes `script` to `path` as an executable of the owner.
+void writeScript(const QString& path, const QString& script) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return;
+  }
+  file.write(script.toUtf8());
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
 QList<QStringList> FakeTool::runs() const {
   QList<QStringList> all;
   QFile log(logPath);
@@ -54,14 +70,7 @@ done
 exit %2
 )SH")
                              .arg(tool.logPath, QString::number(defaultExitCode), preamble);
-  QFile file(tool.path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ADD_FAILURE() << "cannot write " << tool.path.toStdString();
-    return tool;
-  }
-  file.write(script.toUtf8());
-  file.close();
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  writeScript(tool.path, script);
   return tool;
 }
 
@@ -90,14 +99,7 @@ printf 'ended\n' >> '%2'
 exit $CODE
 )SH")
                              .arg(tool.gatePath, tool.donePath, program);
-  QFile file(tool.path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ADD_FAILURE() << "cannot write " << tool.path.toStdString();
-    return tool;
-  }
-  file.write(script.toUtf8());
-  file.close();
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  writeScript(tool.path, script);
   return tool;
 }
 
