@@ -24,6 +24,7 @@
 #include "models/output_file.h"
 #include "models/video_editor_options.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/json_read.h"
 
 namespace {
 
@@ -574,7 +575,7 @@ QCoro::Task<QList<OutputFile>> AppDatabase::getHistory(int offset, TaskFrom task
   QList<OutputFile> files;
   for (const AllOutputFile& row : rows) {
     try {
-      files.append(OutputFile::fromJson(Json::parse(row.data.toStdString())));
+      files.append(OutputFile::fromJson(json_read::parseDocument(row.data.toStdString())));
     } catch (const std::exception& e) {
       if (_reportedRows.insert(row.id).second) {
         ErrorCatcher::instance()._handleAsyncError(
@@ -663,7 +664,9 @@ QCoro::Task<QList<VideoEditorOptions>> AppDatabase::getPlaygrounds(int offset) {
   QCoro::Task<QList<Playground>> task = getPlaygroundRows(offset);
   const QList<Playground> rows = co_await task;
   QList<VideoEditorOptions> projects;
-  for (const Playground& row : rows) projects.append(VideoEditorOptions::fromJson(Json::parse(row.data.toStdString())));
+  for (const Playground& row : rows) {
+    projects.append(VideoEditorOptions::fromJson(json_read::parseDocument(row.data.toStdString())));
+  }
   co_return projects;
 }
 

@@ -17,7 +17,8 @@ Json sizeJson(QSizeF s) {
 
 QSizeF readSize(const Json& map) {
   requireObjectValue(map, "size");
-  return QSizeF(requireReal(map, "width", WholeNumbers::accepted), requireReal(map, "height", WholeNumbers::accepted));
+  return QSizeF(requireNonNegativeReal(map, "width", WholeNumbers::accepted),
+                requireNonNegativeReal(map, "height", WholeNumbers::accepted));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "models/clips_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -64,9 +65,12 @@ std::int64_t ClipsManager::getDurationBeforeClip(int position) const {
 void ClipsManager::_rebuildIndex() {
   _ends.clear();
   _ends.reserve(_clips.size());
+  // Saturates rather than wrapping: very long clips must not turn the end times negative.
   std::int64_t sum = 0;
   for (const ClipModel& clip : _clips) {
-    sum += lengthMs(clip);
+    const std::int64_t length = lengthMs(clip);
+    sum = length > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
+                                                                  : sum + length;
     _ends.push_back(sum);
   }
 }

@@ -1,9 +1,12 @@
 #include "models/waveform_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include "utils/json_read.h"
 
 int getAsetnsamples(std::chrono::microseconds duration) {
   return std::chrono::duration_cast<std::chrono::minutes>(duration).count() < 11 ? 4000 : 16000;
@@ -36,12 +39,20 @@ std::vector<WaveformData> processLog(const QString& text) {
   for (QStringView line : QStringView(text).split(u'\n')) {
     if (line.contains(u"pts_time")) {
       const QRegularExpressionMatch m = timePattern.match(line);
-      if (m.hasMatch()) pending = std::int64_t(m.capturedView(1).toDouble() * 1000);
+      if (m.hasMatch()) {
+        // A time beyond any real input is damage: its block adds nothing.
+        bool ok = false;
+        const double ms = m.capturedView(1).toDouble(&ok) * 1000;
+        pending = ok && ms <= double(json_read::kLongestMillis) ? std::int64_t(ms) : -1;
+      }
     }
     if (line.contains(u"lavfi.astats.Overall.Peak_level")) {
       const QRegularExpressionMatch m = levelPattern.match(line);
-      if (m.hasMatch() && pending >= 0) {
-        samples.push_back({pending, m.capturedView(1).toDouble()});
+      // A level too long to be a number (infinite once read) counts as one that does not match.
+      bool ok = false;
+      const double level = m.hasMatch() ? m.capturedView(1).toDouble(&ok) : 0;
+      if (ok && std::isfinite(level) && pending >= 0) {
+        samples.push_back({pending, level});
         pending = -1;
       }
     }

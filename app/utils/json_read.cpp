@@ -36,11 +36,43 @@ const Json& present(const Json& map, std::string_view key, std::string_view expe
   return *it;
 }
 
+[[noreturn]] void outOfRange(std::string_view key, const std::string& value) {
+  throw JsonReadError(std::string(key), "whole number out of range: " + value);
+}
+
+// Reads a whole number; one above the signed 64-bit range fails rather than wrapping around.
+std::int64_t wholeValue(std::string_view key, const Json& v) {
+  if (!v.is_number_integer()) wrongType(key, "a whole number", v);
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+    outOfRange(key, std::to_string(v.get<std::uint64_t>()));
+  }
+  return v.get<std::int64_t>();
+}
+
+std::int64_t within(std::string_view key, std::int64_t value, std::int64_t least, std::int64_t most) {
+  if (value < least || value > most) outOfRange(key, std::to_string(value));
+  return value;
+}
+
 bool acceptsReal(const Json& v, WholeNumbers whole) {
   return v.is_number_float() || (whole == WholeNumbers::accepted && v.is_number_integer());
 }
 
 }  // namespace
+
+Json parseDocument(std::string_view text) {
+  // The parser itself keeps its own stack; refusing deep nesting here protects what reads,
+  // copies and writes the value afterwards, which recurses per level.
+  const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kDeepestNesting) {
+      throw Json::parse_error::create(
+          101, 0, "lists and maps nested deeper than " + std::to_string(kDeepestNesting) + " levels", nullptr);
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), limitDepth);
+}
 
 JsonReadError::JsonReadError(std::string path, std::string problem)
     : std::runtime_error(path.empty() ? "JSON: " + problem : "JSON key \"" + path + "\": " + problem),
@@ -69,23 +101,27 @@ QString requireString(const Json& map, std::string_view key) {
 }
 
 std::int64_t requireInt(const Json& map, std::string_view key) {
-  const Json& v = present(map, key, "a whole number");
-  if (!v.is_number_integer()) wrongType(key, "a whole number", v);
-  return v.get<std::int64_t>();
+  return wholeValue(key, present(map, key, "a whole number"));
 }
 
 int requireInt32(const Json& map, std::string_view key) {
-  const std::int64_t v = requireInt(map, key);
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-    throw JsonReadError(std::string(key), "whole number out of range: " + std::to_string(v));
-  }
-  return static_cast<int>(v);
+  return static_cast<int>(requireIntWithin(map, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::int64_t requireIntWithin(const Json& map, std::string_view key, std::int64_t least, std::int64_t most) {
+  return within(key, requireInt(map, key), least, most);
 }
 
 double requireReal(const Json& map, std::string_view key, WholeNumbers whole) {
   const Json& v = present(map, key, "a real number");
   if (!acceptsReal(v, whole)) wrongType(key, "a real number", v);
   return v.get<double>();
+}
+
+double requireNonNegativeReal(const Json& map, std::string_view key, WholeNumbers whole) {
+  const double v = requireReal(map, key, whole);
+  if (!(v >= 0)) throw JsonReadError(std::string(key), "expected a size of at least 0, got " + std::to_string(v));
+  return v;
 }
 
 bool requireBool(const Json& map, std::string_view key) {
@@ -107,7 +143,7 @@ const Json& requireArray(const Json& map, std::string_view key) {
 }
 
 std::chrono::microseconds requireMillis(const Json& map, std::string_view key) {
-  return std::chrono::milliseconds(requireInt(map, key));
+  return std::chrono::milliseconds(requireIntWithin(map, key, 0, kLongestMillis));
 }
 
 QDateTime requireDateTime(const Json& map, std::string_view key) {
@@ -138,13 +174,22 @@ std::optional<QString> optionalString(const Json& map, std::string_view key) {
 std::optional<std::int64_t> optionalInt(const Json& map, std::string_view key) {
   const Json* v = optionalValue(map, key);
   if (!v) return std::nullopt;
-  if (!v->is_number_integer()) wrongType(key, "a whole number", *v);
-  return v->get<std::int64_t>();
+  return wholeValue(key, *v);
 }
 
 std::optional<int> optionalInt32(const Json& map, std::string_view key) {
   if (!optionalValue(map, key)) return std::nullopt;
   return requireInt32(map, key);
+}
+
+std::optional<std::int64_t> optionalIntWithin(const Json& map, std::string_view key, std::int64_t least,
+                                              std::int64_t most) {
+  if (!optionalValue(map, key)) return std::nullopt;
+  return requireIntWithin(map, key, least, most);
+}
+
+std::optional<std::int64_t> optionalTicks(const Json& map, std::string_view key) {
+  return optionalIntWithin(map, key, -kLargestTicks, kLargestTicks);
 }
 
 std::optional<double> optionalReal(const Json& map, std::string_view key, WholeNumbers whole) {
@@ -162,7 +207,7 @@ std::optional<bool> optionalBool(const Json& map, std::string_view key) {
 }
 
 std::optional<std::chrono::microseconds> optionalMillis(const Json& map, std::string_view key) {
-  const auto ms = optionalInt(map, key);
+  const auto ms = optionalIntWithin(map, key, 0, kLongestMillis);
   if (!ms) return std::nullopt;
   return std::chrono::milliseconds(*ms);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,19 @@ class JsonReadError : public std::runtime_error {
   std::string _problem;
 };
 
+// The deepest nesting of lists and maps a stored document or probe report may have: deeper
+// documents are damage, and the recursive readers and writers of a value would run out of stack.
+inline constexpr int kDeepestNesting = 64;
+// The longest time a record holds (30 days, in milliseconds); longer and negative times are damage.
+inline constexpr std::int64_t kLongestMillis = 30LL * 24 * 60 * 60 * 1000;
+// The largest stream tick count: the panels show ticks as milliseconds, which must still fit
+// in microseconds.
+inline constexpr std::int64_t kLargestTicks = std::numeric_limits<std::int64_t>::max() / 1000;
+
+// Parses a stored document or a probe report. Malformed text, and nesting deeper than
+// kDeepestNesting, fail with Json::parse_error (a Json::exception).
+Json parseDocument(std::string_view text);
+
 // Whether a real-number key also takes a whole number (older writers printed 100.0 as 100).
 enum class WholeNumbers { rejected, accepted };
 
@@ -45,11 +59,15 @@ QString requireString(const Json& map, std::string_view key);
 std::int64_t requireInt(const Json& map, std::string_view key);
 // A whole number that must also fit an int.
 int requireInt32(const Json& map, std::string_view key);
+// A whole number within least..most (both included); outside it fails as out of range.
+std::int64_t requireIntWithin(const Json& map, std::string_view key, std::int64_t least, std::int64_t most);
 double requireReal(const Json& map, std::string_view key, WholeNumbers whole = WholeNumbers::rejected);
+// A real number of at least 0 (sizes and lengths).
+double requireNonNegativeReal(const Json& map, std::string_view key, WholeNumbers whole = WholeNumbers::rejected);
 bool requireBool(const Json& map, std::string_view key);
 const Json& requireObject(const Json& map, std::string_view key);
 const Json& requireArray(const Json& map, std::string_view key);
-// Whole milliseconds as a duration.
+// Whole milliseconds, 0..kLongestMillis, as a duration.
 std::chrono::microseconds requireMillis(const Json& map, std::string_view key);
 // ISO-8601 text, returned in local time; text that is not ISO-8601 fails too.
 QDateTime requireDateTime(const Json& map, std::string_view key);
@@ -58,6 +76,10 @@ QDateTime requireDateTime(const Json& map, std::string_view key);
 std::optional<QString> optionalString(const Json& map, std::string_view key);
 std::optional<std::int64_t> optionalInt(const Json& map, std::string_view key);
 std::optional<int> optionalInt32(const Json& map, std::string_view key);
+std::optional<std::int64_t> optionalIntWithin(const Json& map, std::string_view key, std::int64_t least,
+                                              std::int64_t most);
+// A stream's tick count: within -kLargestTicks..kLargestTicks.
+std::optional<std::int64_t> optionalTicks(const Json& map, std::string_view key);
 std::optional<double> optionalReal(const Json& map, std::string_view key,
                                    WholeNumbers whole = WholeNumbers::rejected);
 std::optional<bool> optionalBool(const Json& map, std::string_view key);

@@ -96,6 +96,8 @@ void OverlayLayer::open() {
   }
 }
 
+bool OverlayLayer::isAnimating() const { return _animation && _animation->state() == QAbstractAnimation::Running; }
+
 void OverlayLayer::close(const QVariant& result) {
   if (_closed) return;
   _closed = true;

@@ -43,6 +43,8 @@ class OverlayLayer : public QWidget {
   // On close, the result is handed on at once, then the layer (taking no input any more) runs
   // `onTick(elapsed ms)` over `totalMs` before it goes.
   void setExitAnimation(int totalMs, std::function<void(double elapsedMs)> onTick);
+  // Whether the entrance set by `animate` still runs.
+  bool isAnimating() const;
   // Whether Escape closes the layer while it is the topmost one (dismissible barriers: yes).
   void setClosesOnEscape(bool closes) { _closesOnEscape = closes; }
   bool closesOnEscape() const { return _closesOnEscape; }

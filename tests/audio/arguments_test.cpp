@@ -16,7 +16,7 @@ using audio_test::fakeInput;
 
 // ---- Converter ----
 
-TEST(AudioConverterArguments, TheDocumentedListsInOrder) {
+TEST(AudioConverterArguments, TrimmedWholeAndLateInputsGiveTheirArgumentsInOrder) {
   auto trimmed = fakeInput("/in/song.wav");
   trimmed->converterOptions.start = 5s;
   trimmed->converterOptions.end = 65s;
@@ -97,7 +97,7 @@ TEST(AudioEncoderRules, OfferedSampleRatesFollowTheEncoders) {
 
 // ---- Merger ----
 
-TEST(AudioMergerArguments, TheDocumentedExampleAndTrimmedSecondOfThree) {
+TEST(AudioMergerArguments, TwoWholeInputsJoinAndATrimmedSecondOfThreeIsCut) {
   auto a = fakeInput("/in/a.mp3", "128000", "44100", "60.000000");
   auto b = fakeInput("/in/b.mp3", "320000", "48000", "60.000000");
   const AudioMergerTasks::InputList two{a, b};

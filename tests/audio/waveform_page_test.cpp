@@ -104,21 +104,17 @@ TEST_F(AudioTest, OneSolidColorChoiceAfterAPictureOpensTheOverlay) {
   awaitTask(host.page->pickBackground(fixtures::stillImage(scratch(), "wide.png", QSize(192, 108))));
   ASSERT_TRUE(d.backgroundImage);
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }, 5000));
   EXPECT_FALSE(d.backgroundImage);
-  EXPECT_EQ(openOverlays(host.window.get()), 1);
   EXPECT_TRUE(host.page->backgroundSwatch()->isOverlayOpen());
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
-  EXPECT_EQ(openOverlays(host.window.get()), 0);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }, 5000));
   EXPECT_FALSE(host.page->backgroundSwatch()->isOverlayOpen());
   // Without a picture the same choice opens and closes it as before.
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
-  EXPECT_EQ(openOverlays(host.window.get()), 1);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }, 5000));
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
-  EXPECT_EQ(openOverlays(host.window.get()), 0);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }, 5000));
 }
 
 // The same in a file's panel whose owner makes it anew on every change, as the page's list does.
@@ -140,13 +136,11 @@ TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
   window.show();
   const auto swatch = [&] { return panel->findChild<WVBackgroundImage*>(); };
   swatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 1; }, 5000));
   EXPECT_FALSE(input->audioWaveformOptions.backgroundImage);
-  EXPECT_EQ(openOverlays(&window), 1);
   EXPECT_TRUE(swatch()->isOverlayOpen());
   swatch()->choose(WVBackgroundImage::kSolidColor);
-  test_support::spin(50);
-  EXPECT_EQ(openOverlays(&window), 0);
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 0; }, 5000));
 }
 
 // The panel's edits write only the file's record, with the sizes resolved at its build.

@@ -91,8 +91,8 @@ TEST_F(WaveformRuns, EveryFormOverEveryInputFormat) {
   }
 }
 
-// The graph of the circle as first specified: geq evaluates the polar mapping per pixel and
-// frame. The cheap graph must draw the same picture.
+// The circle drawn the slow way: geq evaluates the polar mapping per pixel and frame. The
+// cheap graph must draw the same picture.
 QString geqCircleGraph(int w, int h) {
   return QStringLiteral("[0:a]compand,showwaves=size=%1x%2:colors=#ffffff:draw=full:mode=cline[v];"
                         "[v]format=rgba,geq='p(mod((2*W/(2*PI))*(PI+atan2(0.5*H-Y,X-W/2)),W), "

@@ -25,6 +25,7 @@
 #include "screens/trim/register_trim_editors.h"
 #include "screens/video/video_compressor_in_options.h"
 #include "screens/video/video_converter_in_options.h"
+#include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "widgets/activity_indicator.h"
 #include "widgets/delete_original_file_switch.h"
@@ -70,7 +71,10 @@ class OpenedFileDialogTest : public OpenedFileTest {
     if (!dialog) return nullptr;
     const QPointer<OpenedFileDialog> guard(dialog);
     EXPECT_TRUE(waitUntil([&] { return !guard || !guard->state().isLoading; }));
-    spin(450);  // the frame's entrance
+    EXPECT_TRUE(waitUntil([&] {
+      const OverlayLayer* layer = guard ? OverlayLayer::enclosing(guard) : nullptr;
+      return !layer || !layer->isAnimating();
+    }));  // the frame's entrance
     return guard.data();
   }
 
@@ -140,8 +144,7 @@ TEST_F(OpenedFileDialogTest, TheTrimRowShowsTheRangeAndItsClearButtonClearsIt) {
 
   click(dialog->clearTrimButton());
   EXPECT_FALSE(dialog->state().hasTrim());
-  spin(10);
-  EXPECT_EQ(dialog->trimText(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return dialog->trimText() == nullptr; }));
   click(dialog->toolRow("Converter")->startButton());
   ASSERT_TRUE(waitForCalls(2));
   EXPECT_FALSE((*calls)[1].videos.front().converterOptions.end.has_value());
@@ -333,6 +336,7 @@ TEST_F(OpenedFileDialogTest, TheCardKeepsItsSizeWhileAnEditorEnlargesTheWindowAn
   ASSERT_NE(dialog, nullptr);
   auto* card = qobject_cast<DialogCard*>(dialog->parentWidget());
   ASSERT_NE(card, nullptr);
+  // Each resize settles; the card's size must not change with either.
   host->window()->resize(900, 680);
   spin(50);
   host->window()->resize(810, 620);
@@ -346,13 +350,20 @@ TEST_F(OpenedFileDialogTest, TheCardKeepsItsSizeWhileAnEditorEnlargesTheWindowAn
 void pressOn(QWidget* layer, QPoint point) { QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, point); }
 
 TEST_F(OpenedFileDialogTest, APressOnTheDimmedAreaClosesTheDialogEvenWhileItLoads) {
+  // The probe is held at a gate, so the load is surely under way when the presses come.
+  const QString tools = folder("gated tools");
+  const fake_tools::GatedTool probe = fake_tools::writeGatedTool(tools, "ffprobe", "/usr/bin/ffprobe");
+  fake_tools::writeGatedTool(tools, "ffmpeg", "/usr/bin/ffmpeg").open();
+  putSetting("useLocalFfmpeg", tools + "/ffmpeg");
+  host.reset();
+  provider = makeProvider();
+  host = std::make_unique<Host>(provider.get());
   const QString path = fixtures::videoWithTone(folder("media"), "clip.mp4", 2.0);
   QPointer<OpenedFileDialog> dialog = showOpenedFileDialog(host->area(), path);
   ASSERT_TRUE(dialog);
   QPointer<OverlayLayer> layer = OverlayLayer::enclosing(dialog);
   ASSERT_TRUE(layer);
   EXPECT_EQ(layer->objectName(), "openedFileLayer");
-  spin(450);
   // Inside the card: stays.
   pressOn(layer, dialog->mapTo(layer.data(), QPoint(5, 5)));
   EXPECT_FALSE(layer->isClosed());
@@ -361,8 +372,10 @@ TEST_F(OpenedFileDialogTest, APressOnTheDimmedAreaClosesTheDialogEvenWhileItLoad
   pressOn(layer, QPoint(10, 10));
   EXPECT_TRUE(!layer || layer->isClosed());
   ASSERT_TRUE(waitUntil([&] { return !dialog; }, 5000));
-  // The load's outstanding steps end in the worker; nothing of the dialog is touched.
-  spin(1500);
+  // The load's outstanding probe ends in the worker; nothing of the dialog is touched.
+  probe.open();
+  ASSERT_TRUE(waitUntil([&] { return probe.finishedRuns() == 1; }));
+  spin(200);  // the worker's answer reaches this thread: nothing may come of it
   EXPECT_TRUE(reports->reports.empty());
   EXPECT_TRUE(OverlayLayer::layersOf(host->window()).isEmpty());
 }

@@ -257,7 +257,7 @@ TEST(DurationTextField, EnterCommitsAndTheOwnersValueReturnsAfterAShortDelay) {
   QTest::keyClicks(field.editor(), "0005");
   QTest::keyClick(field.editor(), Qt::Key_Return);
   field.setValue("00:05");
-  outputs_test::spin(DurationTextField::kRestoreDelayMs + 50);
+  outputs_test::spin(DurationTextField::kRestoreDelayMs + 50);  // past a restore that must not come
   EXPECT_EQ(field.text(), "00:05");
 }
 

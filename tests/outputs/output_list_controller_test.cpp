@@ -163,7 +163,7 @@ TEST_F(ControllerTest, NewOutputsAreFetchedOnlyWhileEveryToolIsListed) {
   store(finished(TaskFrom::videoConverter, -5, QStringLiteral("late")));
   awaitTask(c->fetchNewOne());
   Cache::refreshNotifier().setValue(Cache::refreshNotifier().value() + 1);
-  outputs_test::spin(50);
+  outputs_test::spin(50);  // a fetch would have changed the list by now
   EXPECT_EQ(idsOf(c->history()), before);
   EXPECT_FALSE(c->isLoading());
   // Back to every tool: a fresh first page, the new row on top.

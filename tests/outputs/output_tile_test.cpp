@@ -274,7 +274,9 @@ TEST(OutputMenu, AFileActionTheDesktopCouldNotDoIsToldWithAToast) {
     window.show();
     const QList<MyPopupMenuEntry*> items = popup->buildItems();
     qobject_cast<MyPopupMenuItem*>(items[c.entry])->runOnTap();
-    outputs_test::spin(20);
+    EXPECT_TRUE(outputs_test::waitUntil(
+        [&] { return recorder.opened.size() + recorder.revealed.size() == 1 && toastsOver(&window) == c.toasts; },
+        5000));
     EXPECT_EQ(recorder.opened.size() + recorder.revealed.size(), 1);
     EXPECT_EQ(toastsOver(&window), c.toasts);
     qDeleteAll(items);

@@ -163,7 +163,7 @@ TEST_F(RealRunTest, TheRunningRowCancelsItsOwnTaskOnly) {
 
   // A second press on the first row (built before it ended) must not stop the second task.
   firstRow.cancelRunning();
-  outputs_test::spin(1500);
+  outputs_test::spin(1500);  // the stand-in sleeps 30 s: only a wrong cancel could end it by now
   EXPECT_EQ(provider->outputs.value(second)->status, OutputStatus::running);
   EXPECT_EQ(provider->runningId, second);
 

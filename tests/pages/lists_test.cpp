@@ -185,12 +185,12 @@ TEST(InputLists, LongListsBuildOnlyTheRowsNearTheView) {
   auto* list = new InputVideoFileList(params);
   auto* view = page(list);
   Window window(view, QSize(610, 560));
-  spin(20);
+  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > 3; }, 5000));
   const int built = list->builtRowCount();
   EXPECT_GT(built, 3);
   EXPECT_LT(built, 20);
   view->setScrollOffset(view->maxScrollOffset() / 2);
-  spin(20);
+  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > built; }, 5000));
   EXPECT_GT(list->builtRowCount(), built);
   EXPECT_LT(list->builtRowCount(), 60);
 }

@@ -170,11 +170,12 @@ TEST(OutputInfo, AClickOutsideThePanelClosesItsFrame) {
   OverlayLayer* layer = openDialogFrame(page, panel, false);
   ASSERT_NE(layer, nullptr);
   QPointer<OverlayLayer> guard(layer);
-  spin(50);
+  // Clicks land where the panel rests once its entrance has run.
+  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isAnimating(); }));
   QWindow* handle = window.root()->windowHandle();
   const QPoint inside = panel->mapTo(window.root(), QPoint(250, 250));
   QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, inside);
-  spin(20);
+  spin(20);  // a close would have begun by now
   EXPECT_FALSE(layer->isClosed()) << "a click inside keeps it open";
   QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_TRUE(waitUntil([&] { return !guard || guard->isClosed(); }));

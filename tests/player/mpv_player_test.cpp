@@ -220,14 +220,20 @@ TEST(MpvPlayer, OpeningAndClosingAHundredTimesLeaksNothing) {
     audio.resume();
   };
   for (int i = 0; i < 3; ++i) cycle();  // libraries set up their lazy parts once
-  test_support::spin(200);
+  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 10000));
+  test_support::spin(200);  // the last cores' threads wind down before the count
   const int fds = player_test::openFdCount();
   const int threads = player_test::threadCount();
   for (int i = 0; i < 100; ++i) cycle();
-  test_support::spin(200);
+  // The cores end in the background: wait for them, then nothing may have grown.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds && player_test::threadCount() <= threads;
+      },
+      10000));
   EXPECT_EQ(MpvCore::liveCount(), 0);
-  EXPECT_EQ(player_test::openFdCount(), fds);
-  EXPECT_EQ(player_test::threadCount(), threads);
+  EXPECT_LE(player_test::openFdCount(), fds);
+  EXPECT_LE(player_test::threadCount(), threads);
 }
 
 }  // namespace

@@ -171,12 +171,14 @@ TEST(ViewerOnX, OpeningAndClosingTheVideoScreenLeaksNothing) {
     host.reset();
   };
   for (int i = 0; i < 2; ++i) cycle();
-  test_support::spin(300);
+  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 10000));
+  test_support::spin(300);  // the last cores' threads wind down before the count
   const int fds = player_test::openFdCount();
   for (int i = 0; i < 20; ++i) cycle();
-  test_support::spin(300);
+  // The cores end in the background: wait for them, then nothing may have grown.
+  EXPECT_TRUE(waitUntil([&] { return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds; }, 10000));
   EXPECT_EQ(MpvCore::liveCount(), 0);
-  EXPECT_EQ(player_test::openFdCount(), fds);
+  EXPECT_LE(player_test::openFdCount(), fds);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, ViewerGallery, ::testing::Values(true, false),

@@ -2,12 +2,36 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "records/probe_json.h"
 
 using namespace json_read;
+
+namespace {
+
+// A read that must fail, and the message it must fail with.
+struct JsonReadFailure {
+  const char* name;
+  std::function<void()> read;
+  const char* message;
+};
+
+void expectJsonReadFailures(const std::vector<JsonReadFailure>& cases) {
+  for (const JsonReadFailure& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << c.name;
+    } catch (const JsonReadError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+    }
+  }
+}
+
+}  // namespace
 
 TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
   const Json map = Json::parse(R"({"text": "a", "whole": 3, "real": 2.5, "flag": true, "nothing": null,
@@ -19,11 +43,7 @@ TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
   EXPECT_TRUE(requireArray(map, "list").is_array());
   EXPECT_TRUE(requireObject(map, "map").is_object());
 
-  const struct {
-    const char* name;
-    std::function<void()> read;
-    const char* message;
-  } cases[] = {
+  expectJsonReadFailures({
       {"missing", [&] { requireString(map, "absent"); }, R"(JSON key "absent": missing (expected text))"},
       {"null", [&] { requireString(map, "nothing"); }, R"(JSON key "nothing": expected text, got null)"},
       {"whole for text", [&] { requireString(map, "whole"); }, R"(JSON key "whole": expected text, got a whole number)"},
@@ -32,15 +52,7 @@ TEST(JsonRead, RequiredGettersNameTheKeyOnMissingNullOrWrongType) {
       {"text for bool", [&] { requireBool(map, "text"); }, R"(JSON key "text": expected a yes/no value, got text)"},
       {"int out of range", [&] { requireInt32(map, "big"); }, R"(JSON key "big": whole number out of range: 3000000000)"},
       {"not a map", [&] { requireString(Json::array(), "x"); }, R"(JSON key "x": expected text inside a map, got a list)"},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.read();
-      ADD_FAILURE() << c.name;
-    } catch (const JsonReadError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.name;
-    }
-  }
+  });
 }
 
 TEST(JsonRead, WholeNumbersPassAsRealsOnlyWhenAsked) {
@@ -100,4 +112,71 @@ TEST(JsonWrite, AbsentValuesAreNullAndDurationsWholeMilliseconds) {
   EXPECT_EQ(millis(std::chrono::microseconds(-1999)).dump(), "-1");
   EXPECT_TRUE(millisOrNull(std::nullopt).is_null());
   EXPECT_EQ(text(QStringLiteral("é")).get<std::string>(), "\xc3\xa9");
+}
+
+TEST(JsonRead, NumbersOutsideTheirRangeAreRefusedNotWrappedOrOverflowed) {
+  const Json map = Json::parse(R"({"huge": 18446744073709551615, "above": 9223372036854775808,
+                                   "overflowingMs": 9300000000000000, "thirtyDays": 2592000000,
+                                   "thirtyDaysAndOne": 2592000001, "negative": -5, "ticks": 8589934592,
+                                   "tooManyTicks": 9300000000000000, "tooFewTicks": -9300000000000000,
+                                   "zeroSize": 0, "negativeSize": -1.5})");
+  EXPECT_EQ(requireMillis(map, "thirtyDays"), std::chrono::milliseconds(kLongestMillis));
+  EXPECT_EQ(optionalTicks(map, "ticks"), 8589934592);
+  EXPECT_EQ(requireNonNegativeReal(map, "zeroSize", WholeNumbers::accepted), 0.0);
+
+  expectJsonReadFailures({
+      {"above the signed range (read back as -1)", [&] { requireInt(map, "huge"); },
+       R"(JSON key "huge": whole number out of range: 18446744073709551615)"},
+      {"one above the signed range", [&] { optionalInt(map, "above"); },
+       R"(JSON key "above": whole number out of range: 9223372036854775808)"},
+      {"milliseconds that overflow microseconds", [&] { requireMillis(map, "overflowingMs"); },
+       R"(JSON key "overflowingMs": whole number out of range: 9300000000000000)"},
+      {"a time past thirty days", [&] { optionalMillis(map, "thirtyDaysAndOne"); },
+       R"(JSON key "thirtyDaysAndOne": whole number out of range: 2592000001)"},
+      {"a negative time", [&] { requireMillis(map, "negative"); },
+       R"(JSON key "negative": whole number out of range: -5)"},
+      {"too many ticks", [&] { optionalTicks(map, "tooManyTicks"); },
+       R"(JSON key "tooManyTicks": whole number out of range: 9300000000000000)"},
+      {"too few ticks", [&] { optionalTicks(map, "tooFewTicks"); },
+       R"(JSON key "tooFewTicks": whole number out of range: -9300000000000000)"},
+      {"a negative size", [&] { requireNonNegativeReal(map, "negativeSize"); },
+       R"(JSON key "negativeSize": expected a size of at least 0, got -1.500000)"},
+  });
+}
+
+namespace {
+
+// `depth` lists (or maps under the key "a") inside each other around a 1.
+std::string jsonReadNested(int depth, bool maps) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += maps ? R"({"a":)" : "[";
+  text += "1";
+  text += std::string(static_cast<std::size_t>(depth), maps ? '}' : ']');
+  return text;
+}
+
+}  // namespace
+
+TEST(JsonParse, DocumentsNestedDeeperThanTheLimitAreRefusedNotACrash) {
+  EXPECT_EQ(parseDocument(jsonReadNested(kDeepestNesting, false)).dump(), jsonReadNested(kDeepestNesting, false));
+  EXPECT_TRUE(parseDocument(jsonReadNested(kDeepestNesting, true)).is_object());
+  const struct {
+    const char* name;
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"one list too deep", jsonReadNested(kDeepestNesting + 1, false), "nested deeper than 64 levels"},
+      {"one map too deep", jsonReadNested(kDeepestNesting + 1, true), "nested deeper than 64 levels"},
+      {"60,000 lists", jsonReadNested(60000, false), "nested deeper than 64 levels"},
+      {"60,000 maps", jsonReadNested(60000, true), "nested deeper than 64 levels"},
+      {"cut short", R"({"a": [1, 2)", "parse error"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseDocument(c.text);
+      ADD_FAILURE() << c.name;
+    } catch (const Json::parse_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
 }

@@ -242,6 +242,48 @@ TEST(MediaInformationDerived, DurationRoundsHalvesAwayFromZeroOnTheDecimalText) 
   EXPECT_EQ(info.durationString(), "00:12");
 }
 
+TEST(MediaInformationDerived, ANegativeOrAbsurdlyLongDurationCountsAsUnreadable) {
+  const struct {
+    const char* text;
+    long long ms;
+  } cases[] = {
+      {"2592000", 2592000000LL},  // thirty days: the longest kept
+      {"2592000.001", 0},
+      {"-5", 0},
+      {"9300000000000000", 0},  // overflowed on the way to microseconds
+      {"1e300", 0},
+  };
+  for (const auto& c : cases) {
+    const MediaInformation info = MediaInformation::fromJson(report(Json::array(), formatWith("duration", c.text)));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(info.duration()).count(), c.ms) << c.text;
+  }
+}
+
+TEST(MediaInformationJson, StreamNumbersOutsideTheirRangeRefuseTheReport) {
+  const struct {
+    const char* name;
+    Json stream;
+    const char* key;
+    Json value;
+  } cases[] = {
+      {"negative width", videoStreamJson(), "width", -1},
+      {"height beyond an int", videoStreamJson(), "height", 3000000000LL},
+      {"index above the signed range", videoStreamJson(), "index", 18446744073709551615ULL},
+      {"video start ticks", videoStreamJson(), "start_pts", 9300000000000000LL},
+      {"audio start ticks", audioStreamJson(), "start_pts", 9300000000000000LL},
+      {"audio length in ticks", audioStreamJson(), "duration_ts", -9300000000000000LL},
+  };
+  for (const auto& c : cases) {
+    Json stream = c.stream;
+    stream[c.key] = c.value;
+    EXPECT_THROW(MediaInformation::fromJson(report(Json::array({stream}))), json_read::JsonReadError) << c.name;
+  }
+  // The same keys within range read as before.
+  Json fine = audioStreamJson();
+  fine["start_pts"] = 8589934592LL;
+  EXPECT_EQ(MediaInformation::fromJson(report(Json::array({fine}))).audioStreams.at(0).start_pts, 8589934592LL);
+}
+
 TEST(MediaInformationDerived, AbsentDurationGivesZeroAndNoDurationRow) {
   const MediaInformation info = MediaInformation::fromJson(report(Json::array()));
   EXPECT_EQ(info.duration().count(), 0);

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -91,14 +92,16 @@ class AnalyticsTest : public ::testing::Test {
 
 TEST_F(AnalyticsTest, TheInstallationReportIsPostedOnceAfterTheDelay) {
   Analytics::setInstallReportDelayForTesting(300ms);
+  QElapsedTimer sinceAsked;
+  sinceAsked.start();
   Analytics::sendInstalltionReport();
   Analytics::sendInstalltionReport();  // the home window asks again within the delay
-  services_test::spin(150);
-  EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_TRUE(Cache::settingsBox().get("didInstallReportSent").isNull());
 
   ASSERT_TRUE(waitUntil([] { return !Cache::settingsBox().get("didInstallReportSent").isNull(); }));
-  services_test::spin(300);
+  // Not before the delay (a coarse timer may fire up to 5% early).
+  EXPECT_GE(sinceAsked.elapsed(), 285);
+  services_test::spin(300);  // a second report would have arrived by now
   ASSERT_EQ(server.requestsTo("/api/installed").size(), 1);
   const test_support::HttpRequest request = server.requests().front();
   EXPECT_EQ(request.headers.value("content-type"), "application/json");
@@ -107,7 +110,7 @@ TEST_F(AnalyticsTest, TheInstallationReportIsPostedOnceAfterTheDelay) {
   EXPECT_EQ(Cache::settingsBox().get("didInstallReportSent"), QVariant(true));
 
   Analytics::sendInstalltionReport();  // a later start sends nothing
-  services_test::spin(500);
+  services_test::spin(500);  // longer than the delay
   EXPECT_EQ(server.requests().size(), 1);
 }
 

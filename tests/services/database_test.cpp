@@ -1,5 +1,7 @@
+#include <chrono>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -15,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
+#include "models/clip_model.h"
 #include "models/output_file.h"
 #include "models/video_editor_options.h"
 #include "services/services_test_util.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/media_information.h"
 
 using services_test::awaitTask;
 
@@ -317,8 +321,55 @@ TEST_F(DatabaseTest, ProjectsPageNewestFirstAndDeleteByListOrExcept) {
 }
 
 TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
-  awaitTask(database->addToPlaygrounds("not json", "p-bad"));
-  EXPECT_ANY_THROW(awaitTask(database->getPlaygrounds(0)));
+  const VideoEditorOptions good("p-good", {}, 1.0, "1:1", std::chrono::microseconds(0), "film", "Same as first input",
+                                {}, "blur");
+  awaitTask(database->addToPlaygrounds(QString::fromStdString(good.toJson().dump()), good.id));
+  // A stored project with one clip, its `key` set to `value`.
+  const auto withClip = [](const char* key, Json value) {
+    const ClipModel clip(std::chrono::seconds(0), std::chrono::seconds(4), "a", QSizeF(1920, 1080),
+                         std::chrono::seconds(10), "/media/a.mp4");
+    VideoEditorOptions project("p-bad", {clip}, 1.0, "1:1", std::chrono::seconds(4), "film", "Same as first input", {},
+                               "blur");
+    Json json = project.toJson();
+    json["clips"][0][key] = std::move(value);
+    return json.dump();
+  };
+  // A project whose file's tags nest 60,000 maps deep: copying them overflowed the stack.
+  const auto withDeepTags = [] {
+    const VideoEditorOptions project("p-bad", {}, 1.0, "1:1", std::chrono::microseconds(0), "film",
+                                     "Same as first input", {}, "blur");
+    Json json = project.toJson();
+    Json info = MediaInformation().toJson();
+    info["format"]["tags"] = "deep tags";
+    json["infos"]["/media/a.mp4"] = std::move(info);
+    std::string text = json.dump();
+    std::string deep;
+    for (int i = 0; i < 60000; ++i) deep += R"({"a":)";
+    deep += "1" + std::string(60000, '}');
+    text.replace(text.find(R"("deep tags")"), std::string(R"("deep tags")").size(), deep);
+    return text;
+  };
+  Json negativeSize = Json::object();
+  negativeSize["width"] = -1920;
+  negativeSize["height"] = 1080;
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"not JSON", "not json"},
+      {"nested 60,000 deep", std::string(60000, '[') + std::string(60000, ']')},
+      {"tags nested 60,000 deep", withDeepTags()},
+      {"a clip end that overflows", withClip("end", 9300000000000000LL)},
+      {"a negative clip begin", withClip("begin", -1)},
+      {"a clip of negative size", withClip("size", negativeSize)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    awaitTask(database->addToPlaygrounds(QString::fromStdString(c.data), "p-bad"));
+    EXPECT_ANY_THROW(awaitTask(database->getPlaygrounds(0)));
+    awaitTask(database->deletePlaygrounds({"p-bad"}));
+    EXPECT_EQ(awaitTask(database->getPlaygrounds(0)).size(), 1);
+  }
 }
 
 TEST_F(DatabaseTest, UsageRecordsQueueOldestFirstAndDeleteById) {

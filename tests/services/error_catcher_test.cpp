@@ -83,7 +83,7 @@ TEST_F(ErrorCatcherTest, AUiErrorIsWrittenToTheConsoleAndPostedAsExactJson) {
 
   EXPECT_EQ(console, (std::vector<QString>{"Boom", ConsoleLogHandler::ruleLine,
                                            "#0 paint \nwidgets library \nwhile painting \nBoom"}));
-  services_test::spin(100);
+  services_test::spin(100);  // a second post would have arrived by now
   EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -99,7 +99,8 @@ TEST_F(ErrorCatcherTest, MissingPartsOfAUiErrorAreWrittenAsNull) {
 TEST_F(ErrorCatcherTest, WithTheFlagOffNothingIsPostedButTheConsoleStillGetsTheReport) {
   startCatcher(false);
   ErrorCatcher::instance()._handleAsyncError("ffmpeg failed", "stderr text", "ffmpeg");
-  services_test::spin(300);
+  ASSERT_TRUE(waitUntil([&] { return console.size() >= 3u; }));
+  services_test::spin(300);  // a post would have arrived by now
   EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_EQ(console.size(), 3u);
   EXPECT_EQ(console.front(), "ffmpeg failed");

@@ -184,8 +184,15 @@ TEST_F(SettingsStoreTest, ValuesOtherThanBooleansAndTextsAreRefused) {
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableSettingsFileFailsInitAndIsNeverReplaced) {
-  const std::vector<QByteArray> files = {"{\"apptheme\": \"dark\",", "[true]", "{\"sendData\": 1}",
-                                         "{\"outputDir\": null}", QByteArray("\xff\xfe\x00", 3)};
+  // The last two are nested 60,000 deep, which overflowed the stack.
+  const std::vector<QByteArray> files = {
+      "{\"apptheme\": \"dark\",",
+      "[true]",
+      "{\"sendData\": 1}",
+      "{\"outputDir\": null}",
+      QByteArray("\xff\xfe\x00", 3),
+      QByteArray(60000, '[') + QByteArray(60000, ']'),
+      QByteArray("{\"apptheme\": ") + QByteArray(60000, '[') + QByteArray(60000, ']') + "}"};
   for (const QByteArray& contents : files) {
     Cache::resetForTesting();
     QDir().mkpath(folder.dataFolder());

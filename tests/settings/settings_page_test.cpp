@@ -183,7 +183,7 @@ TEST_F(SettingsPageTest, ChoosingAndClearingTheDefaultFolder) {
   setFolderPickerForTesting([&](QWidget*) { return answer; });
 
   click(page->outputDirChip());  // cancelled
-  spin(50);
+  spin(50);  // a store would have happened by now
   EXPECT_TRUE(setting("outputDir").isNull());
   EXPECT_EQ(page->outputDirChip()->label(), "Not Chosen");
 
@@ -405,7 +405,7 @@ TEST_F(SettingsPageTest, AFoundUpdateIsShownWithALinkAndNothingIsDownloaded) {
   ASSERT_EQ(openedUrls.size(), 1);
   EXPECT_EQ(openedUrls[0], QUrl("https://example.org/releases/999"));
   ASSERT_TRUE(waitUntil([&] { return window()->findChild<UpdateNotice*>() == nullptr; }));
-  spin(100);
+  spin(100);  // another fetch would have arrived by now
   // Only the feed was fetched.
   ASSERT_EQ(server.requests().size(), 1);
   EXPECT_EQ(server.requests()[0].path, "/appcast.xml");

@@ -148,7 +148,7 @@ TEST_F(RealRunTest, OneAnswerPerPromptAndNoneWhileTheEchoIsOn) {
   EXPECT_TRUE(first.isEmpty());
   QString second = kPassword;
   EXPECT_FALSE(run->controller.submitPassword(second));
-  spin(300);
+  spin(300);  // a password would have reached the shell by now
   EXPECT_TRUE(fake->receivedPasswords().isEmpty());
   EXPECT_FALSE(run->terminalText().contains(kPassword));
   run->controller.cancel();
@@ -194,7 +194,7 @@ TEST_F(RealRunTest, AFailedInstallShowsTheErrorAndStoresNothing) {
   // The installer refreshed the lists once before giving up.
   EXPECT_EQ(fake->aptRuns(),
             QStringList({"install -y ffmpeg", "install -y imagemagick", "update", "install -y imagemagick"}));
-  spin(200);
+  spin(200);  // a late store would have happened by now
   expectNothingStored();
 }
 
@@ -263,7 +263,7 @@ TEST_P(InstallerEndingTest, EndsInTheErrorViewAndStoresNothing) {
   ASSERT_TRUE(run->finished()) << GetParam().name;
   EXPECT_TRUE(run->controller.hasError()) << GetParam().name << run->terminalText().toStdString();
   EXPECT_EQ(run->done, 0);
-  spin(100);
+  spin(100);  // a late store would have happened by now
   expectNothingStored();
 }
 
@@ -353,7 +353,7 @@ TEST_F(RealRunTest, ClosingAScreenThatNeverStartedKillsNothing) {
   auto run = driver();
   run->controller.dispose();
   EXPECT_EQ(shell->pty(), nullptr);
-  spin(50);
+  spin(50);  // a report of a kill would have come by now
   EXPECT_TRUE(reports->reports.empty());
 }
 

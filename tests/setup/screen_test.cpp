@@ -139,7 +139,10 @@ TEST_F(ScreenTest, InstallingShowsThePhaseTheLogsAndCancelGoesBack) {
   EXPECT_EQ(screen->logBox()->width(), 648);
   EXPECT_TRUE(screen->logView()->hasFocus());
   // The pseudo-terminal follows the view's size.
-  spin(50);
+  EXPECT_TRUE(waitUntil([&] {
+    return shell->pty()->rows() == screen->controller()->terminal()->rows() &&
+           shell->pty()->columns() == screen->controller()->terminal()->columns();
+  }));
   EXPECT_EQ(shell->pty()->rows(), screen->controller()->terminal()->rows());
   EXPECT_EQ(shell->pty()->columns(), screen->controller()->terminal()->columns());
   EXPECT_LT(shell->pty()->rows(), 25);

@@ -17,7 +17,6 @@
 
 namespace {
 
-using setup_test::spin;
 using setup_test::waitUntil;
 
 struct Program {
@@ -104,8 +103,10 @@ TEST(TerminalSessionTest, EchoAndForegroundFollowWhatRunsOnTheTerminal) {
   run.session.write("cat\n");
   ASSERT_TRUE(waitUntil([&] { return !run.session.ownsForeground(); }));
   EXPECT_TRUE(run.session.echoes());
-  // Until cat has really started, the shell's copy would catch the Ctrl-C.
-  spin(300);
+  // Until cat has really started, the shell's copy would catch the Ctrl-C: a line comes back
+  // twice (the terminal's echo, then cat's copy) once cat reads.
+  run.session.write("cat-reads\n");
+  ASSERT_TRUE(waitUntil([&] { return run.output.count("cat-reads") >= 2; }));
   run.session.write("\x03");
   ASSERT_TRUE(waitUntil([&] { return run.session.ownsForeground(); }));
   run.session.kill(200);
@@ -131,9 +132,11 @@ TEST(TerminalSessionTest, KillHangsUpFirstAndKillsWhatIgnoresTheHangUp) {
     const char* script;
     int exitCode;
   };
-  for (const Case& c : {Case{"sleep 60", 128 + SIGHUP}, Case{"trap '' HUP; sleep 60 & wait", 128 + SIGKILL}}) {
+  // Each script says "armed" once its trap (if any) is set.
+  for (const Case& c :
+       {Case{"echo armed; sleep 60", 128 + SIGHUP}, Case{"trap '' HUP; echo armed; sleep 60 & wait", 128 + SIGKILL}}) {
     Program run({"-c", c.script});
-    spin(100);
+    ASSERT_TRUE(waitUntil([&] { return run.output.contains("armed"); }, 5000)) << c.script;
     run.session.kill(300);
     ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); }, 5000)) << c.script;
     EXPECT_EQ(*run.exitCode, c.exitCode) << c.script;

@@ -183,7 +183,7 @@ TEST_F(HomeShellTest, BothPathsBrokenShowOneAlertAndInsertPathsAgainLeadsToTheSe
   LibraryCheck::setTestersForTesting(loggingTesters());
   showHome();
   ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }));
-  spin(100);
+  spin(100);  // a second alert would be up by now
   ASSERT_EQ(alerts().size(), 1);
   PathAlert* alert = alerts().first();
   EXPECT_EQ(alert->message(), "FFmpeg and ImageMagick are not been located at the inserted path!");
@@ -205,7 +205,7 @@ TEST_F(HomeShellTest, WorkingPathsShowNoAlert) {
   LibraryCheck::setTestersForTesting(loggingTesters());
   showHome();
   ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
-  spin(100);
+  spin(100);  // an alert would be up by now
   EXPECT_TRUE(alerts().isEmpty());
   testLog = nullptr;
 }
@@ -309,7 +309,7 @@ TEST_F(HomeShellTest, AFileOpenedWithTheProgramIsOfferedAtLaunchAndLater) {
   // After a re-setup the old home window answers nothing; the next one asks again.
   awaitTask(TervikApp::setupAgain(app));
   OstrelPlugin::instance()->handleFileOpen("/media/while setting up.mov");
-  spin(100);
+  spin(100);  // an offer would have come by now
   EXPECT_EQ(offered.size(), 3);
   storeSetUpState();
   setupCallbacks().last()();
@@ -326,7 +326,7 @@ TEST_F(HomeShellTest, NoFileAtLaunchOffersNothingButLaterFilesStillCome) {
   QStringList offered;
   OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) { offered << path; });
   showHome();
-  spin(100);
+  spin(100);  // an offer would have come by now
   EXPECT_TRUE(offered.isEmpty());
   OstrelPlugin::instance()->handleFileOpen("/media/later.webm");
   ASSERT_TRUE(waitUntil([&] { return offered.size() == 1; }));

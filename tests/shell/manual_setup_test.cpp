@@ -112,7 +112,7 @@ TEST_F(ManualSetupTest, APastedPathIsTrimmedCheckedAndDoneFinishesTheSetup) {
   EXPECT_EQ(page->ffmpegRow()->fieldText(), ffmpeg.path);
   // Enter hands the text on but checks nothing.
   QTest::keyClick(page->ffmpegRow()->field(), Qt::Key_Return);
-  spin(50);
+  spin(50);  // a check would have started by now
   EXPECT_TRUE(ffmpeg.runs().isEmpty());
   EXPECT_FALSE(page->isFfmpegValid());
 

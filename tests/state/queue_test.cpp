@@ -83,7 +83,7 @@ TEST_F(QueueTest, AnEmptyListShowsNothingAndCallsNothing) {
   makeProvider();
   int done = 0;
   provider->addToQueue(InputVideoList{}, nullptr, TaskFrom::videoConverter, [&] { ++done; });
-  spin(600);
+  spin(600);  // anything queued would show by now
   EXPECT_TRUE(feedback->log().isEmpty());
   EXPECT_EQ(done, 0);
   EXPECT_TRUE(provider->receivedFrom.isEmpty());
@@ -343,7 +343,7 @@ TEST_F(QueueTest, ARecordThatCannotBeRebuiltIsReportedAndNothingIsQueued) {
   auto old = record(TaskFrom::imageConverter, scratch() + "/p.png", scratch() + "/p_(1).jpg", OutputStatus::failed);
   provider->outputs.insert(old);
   provider->retryTask(*old, nullptr);
-  spin(100);
+  ASSERT_TRUE(waitUntil([&] { return reports->mentions("cannot run again") && !feedback->toasts().isEmpty(); }));
   EXPECT_EQ(feedback->toasts(), QStringList({"Something went wrong"}));
   EXPECT_TRUE(feedback->cards().empty());
   EXPECT_TRUE(provider->receivedFrom.isEmpty());
@@ -378,17 +378,20 @@ TEST_F(QueueTest, CancelOfTheRunningTaskGoesByItsId) {
   ASSERT_TRUE(waitUntil([&] { return provider->runningId == task->id; }));
 
   awaitTask(provider->cancelRunningProcess(QStringLiteral("an-older-row")));
-  spin(300);
+  spin(300);  // the stand-in sleeps 10 s: only a wrong cancel could end it by now
   EXPECT_EQ(task->status, OutputStatus::running);
 
   awaitTask(provider->cancelRunningProcess(task->id));
+  const auto cancelledMessages = [&] {
+    int count = 0;
+    for (const TaskStatusMessage& message : streamed) count += message.status == OutputStatus::cancelled;
+    return count;
+  };
   ASSERT_TRUE(waitUntil([&] { return !workerRunning(); }));
-  spin(100);
-  EXPECT_EQ(task->status, OutputStatus::cancelled);
+  // The cancel command's message and the queue loop's.
+  EXPECT_TRUE(waitUntil([&] { return task->status == OutputStatus::cancelled && cancelledMessages() == 2; }));
   EXPECT_EQ(provider->queuedCount, 0);
-  int cancelledMessages = 0;
-  for (const TaskStatusMessage& message : streamed) cancelledMessages += message.status == OutputStatus::cancelled;
-  EXPECT_EQ(cancelledMessages, 2);  // the cancel command's and the queue loop's
+  EXPECT_EQ(cancelledMessages(), 2);
 }
 
 TEST_F(QueueTest, TheFolderSwitchesFollowTheSettings) {
@@ -453,7 +456,7 @@ TEST_F(QueueTest, DisposeEndsTheRunningProcessAndFreesTheNamesOfUnfinishedTasks)
 
   provider->dispose();
   EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);  // the running process is gone
-  spin(300);
+  spin(300);  // a late message or the next task would show by now
   EXPECT_EQ(streamed.size(), messagesBefore);
   EXPECT_EQ(fakePids().size(), 1);  // the queued task never started
   for (const QString& name : names) {

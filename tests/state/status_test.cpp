@@ -191,7 +191,7 @@ TEST_F(StatusTest, TheBatchEndsAndUploadsUsageOnlyWhenNoRecordIsLeft) {
   provider->queuedCount = 2;
   deliver(success(first->id, *first->outputPath));
   ASSERT_TRUE(settled(first->id));
-  state_test::spin(300);
+  state_test::spin(300);  // an early batch end or upload would have come by now
   EXPECT_EQ(provider->doneCount, 1);
   EXPECT_EQ(provider->queuedCount, 2);
   EXPECT_TRUE(server.requestsTo("/api/analytics/submit").isEmpty());

@@ -7,6 +7,22 @@
 
 namespace fake_tools {
 
+namespace {
+
+// Writes `script` to `path` as an executable of the owner.
+void writeScript(const QString& path, const QString& script) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return;
+  }
+  file.write(script.toUtf8());
+  file.close();
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
 QList<QStringList> FakeTool::runs() const {
   QList<QStringList> all;
   QFile log(logPath);
@@ -54,14 +70,36 @@ done
 exit %2
 )SH")
                              .arg(tool.logPath, QString::number(defaultExitCode), preamble);
-  QFile file(tool.path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ADD_FAILURE() << "cannot write " << tool.path.toStdString();
-    return tool;
-  }
-  file.write(script.toUtf8());
-  file.close();
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  writeScript(tool.path, script);
+  return tool;
+}
+
+void GatedTool::open() const {
+  QFile gate(gatePath);
+  if (!gate.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot open the gate " << gatePath.toStdString();
+}
+
+int GatedTool::finishedRuns() const {
+  QFile done(donePath);
+  if (!done.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<int>(done.readAll().count('\n'));
+}
+
+GatedTool writeGatedTool(const QString& dir, const QString& name, const QString& program) {
+  GatedTool tool;
+  tool.path = QDir(dir).absoluteFilePath(name);
+  tool.gatePath = tool.path + QStringLiteral(".gate");
+  tool.donePath = tool.path + QStringLiteral(".done");
+  QFile::remove(tool.gatePath);
+  const QString script = QStringLiteral(R"SH(#!/bin/sh
+while [ ! -e '%1' ]; do sleep 0.02; done
+'%3' "$@"
+CODE=$?
+printf 'ended\n' >> '%2'
+exit $CODE
+)SH")
+                             .arg(tool.gatePath, tool.donePath, program);
+  writeScript(tool.path, script);
   return tool;
 }
 

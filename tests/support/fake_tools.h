@@ -30,4 +30,18 @@ struct FakeTool {
 FakeTool writeFakeTool(const QString& dir, const QString& name, int defaultExitCode = 0,
                        const QString& preamble = QString());
 
+// A stand-in that holds every run until the test opens its gate, then runs `program` with the
+// same arguments and exits with its code: a test can act while a step is surely under way.
+struct GatedTool {
+  QString path;  // the executable script
+  QString gatePath;  // the gate: runs go on once this file exists
+  QString donePath;  // one line per run that has ended
+
+  void open() const;
+  int finishedRuns() const;
+};
+
+// Writes the gated script `name` into `dir`, its gate closed.
+GatedTool writeGatedTool(const QString& dir, const QString& name, const QString& program);
+
 }  // namespace fake_tools

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,28 @@ TEST(WaveformLog, LevelsWithoutTheirOwnTimeAddNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(processLog(QString::fromUtf8(c.log)), c.samples);
+  }
+}
+
+TEST(WaveformLog, DamagedNumbersAddNothing) {
+  // A time beyond any input overflowed its cast to whole milliseconds; a level of 309 digits is
+  // infinite once read and made every normalised level NaN.
+  const std::string longLevel = "-" + std::string(309, '9');
+  const struct {
+    const char* name;
+    std::string log;
+    std::vector<WaveformData> samples;
+  } cases[] = {
+      {"time of 1e16 s", "pts_time:10000000000000000\nlavfi.astats.Overall.Peak_level=-3.0\n", {}},
+      {"time past thirty days", "pts_time:2592001\nlavfi.astats.Overall.Peak_level=-3.0\n", {}},
+      {"level of 309 digits",
+       "pts_time:1\nlavfi.astats.Overall.Peak_level=" + longLevel +
+           "\npts_time:2\nlavfi.astats.Overall.Peak_level=-3.0\npts_time:3\nlavfi.astats.Overall.Peak_level=-9.0\n",
+       {{2000, 1.0}, {3000, 0.0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(processLog(QString::fromStdString(c.log)), c.samples);
   }
 }
 

@@ -33,7 +33,7 @@ TEST(CompressorBitrate, CeilingIsNinetyPercentInKilobitsAndAtLeastFiveHundred) {
   }
 }
 
-TEST(CompressorArguments, Mp4WithAudioReadsTheDocumentedList) {
+TEST(CompressorArguments, Mp4WithAudioCapsTheRateAndKeepsBothStreams) {
   auto input = fakeInput("/in/clip.mp4", true, "2500000");
   EXPECT_EQ(VideoCompressorTasks::_getCommand(*input, "/o/clip_(1).mp4", "23", 2250, false),
             QStringList({"-i", "/in/clip.mp4", "-c:v", "libx264", "-preset", "fast", "-crf", "23", "-maxrate", "2250k",
@@ -145,7 +145,7 @@ TEST_F(CompressorQueue, StoredRecordCarriesResolvedValuesAndPercentageEighty) {
   EXPECT_EQ(second.outputPath, "Same as input");
 }
 
-TEST_F(CompressorQueue, ToolWideOptionsStartAsDocumented) {
+TEST_F(CompressorQueue, ToolWideOptionsStartAtTheirDefaults) {
   EXPECT_TRUE(provider->tool<VideoCompressorTasks>()->selected.isEmpty());
   EXPECT_FALSE(*provider->tool<VideoCompressorTasks>()->defaults.deleteOriginalFile);
   EXPECT_EQ(*provider->tool<VideoCompressorTasks>()->defaults.formatConvertTo, "copy");

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using video_test::fakeInput;
 using video_test::VideoTest;
 
-TEST(ConverterArguments, MkvWithAudioToMp4At720pReadsTheDocumentedList) {
+TEST(ConverterArguments, MkvWithAudioToMp4At720pMapsScalesAndEncodes) {
   auto input = fakeInput("/in/clip.mkv");
   EXPECT_EQ(VideoConverterTasks::_getConvertCommand(*input, "/out/clip_(1).mp4", "720p", "h264"),
             QStringList({"-i", "/in/clip.mkv", "-map", "0:v:0", "-map", "0:a", "-c:v:0", "libx264", "-vf",
@@ -253,7 +253,7 @@ TEST_F(ConverterQueue, DefaultFolderSwitchCoversTheConverterField) {
   EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.outputPath, "Same as input");
 }
 
-TEST_F(ConverterQueue, ToolWideOptionsStartAsDocumented) {
+TEST_F(ConverterQueue, ToolWideOptionsStartAtTheirDefaults) {
   EXPECT_TRUE(provider->tool<VideoConverterTasks>()->selected.isEmpty());
   EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.formatConvertTo, "mp4");
   EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.videoCodec, "H264");

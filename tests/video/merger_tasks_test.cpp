@@ -270,7 +270,7 @@ TEST_F(MergerQueue, DeleteOriginalTakesEveryInputOffTheListWalkedFromTheListItse
   EXPECT_EQ(provider->outputs.values().first()->videoMergerOptions->size(), 3u);
 }
 
-TEST_F(MergerQueue, ToolWideOptionsStartAsDocumented) {
+TEST_F(MergerQueue, ToolWideOptionsStartAtTheirDefaults) {
   const VideoMergerOptions& d = tool().defaults;
   EXPECT_EQ(d.fit, "blur");
   EXPECT_EQ(d.resolution, "copy");

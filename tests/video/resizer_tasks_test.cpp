@@ -25,7 +25,7 @@ std::shared_ptr<InputVideo> sizedVideo(const QString& path, int width, int heigh
   return input;
 }
 
-TEST(ResizerCommand, BlurAndColourGraphsOfThePartWithoutATrailingSemicolon) {
+TEST(ResizerCommand, BlurAndColourGraphsEndWithoutATrailingSemicolon) {
   auto input = sizedVideo("/in/clip.mp4", 1280, 720);
   EXPECT_EQ(VideoResizerTasks::_getFFmpegCommand(*input, "/out/clip_(1).mp4", {1920, 1080}, "blur", "Auto"),
             QStringList({"-i", "/in/clip.mp4", "-filter_complex",
@@ -180,7 +180,7 @@ TEST_F(ResizerQueue, DeleteOriginalShortensTheListAtOnce) {
   EXPECT_TRUE(provider->inputVideos["videoResizer"].isEmpty());
 }
 
-TEST_F(ResizerQueue, ToolWideOptionsStartAsDocumented) {
+TEST_F(ResizerQueue, ToolWideOptionsStartAtTheirDefaults) {
   const VideoReSizerOptions& d = tool().defaults;
   EXPECT_EQ(d.width, 1920);
   EXPECT_EQ(d.height, 1080);

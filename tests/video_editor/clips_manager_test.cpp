@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -54,6 +55,16 @@ TEST(ClipsManager, LengthsAreWholeMillisecondsOfBeginAndEnd) {
   EXPECT_EQ(ClipsManager::lengthMs(clipOf(999, 5000 + 900)), 5);
   EXPECT_EQ(ClipsManager::lengthMs(clipOf(1000, 1999)), 0);
   EXPECT_EQ(ClipsManager::lengthMs(clipOf(5000, 1000)), 0);  // an end before the begin
+}
+
+TEST(ClipsManager, TheRunningSumOfVeryLongClipsStaysPositive) {
+  // Each clip as long as a duration can be: two thousand of them overflowed the sum.
+  const std::int64_t longestUs = std::numeric_limits<std::int64_t>::max();
+  std::vector<ClipModel> list(2000, clipOf(0, longestUs));
+  const ClipsManager clips(list);
+  for (int position : {1, 1000, 1999}) EXPECT_GT(clips.getDurationBeforeClip(position), 0) << position;
+  EXPECT_GT(clips.totalMs(), 0);
+  EXPECT_EQ(clips.getClipModelIndexAtSeekTime(1), 0);
 }
 
 TEST(ClipsManager, OutOfRangePositionsRaiseAndChangeNothing) {

@@ -349,8 +349,7 @@ TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTarge
   QApplication::sendEvent(page->content(), &enterAgain);
   QDropEvent second(QPointF(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &second);
-  QTest::qWait(50);
-  EXPECT_TRUE(waitUntil([&] { return !page->isAddingFiles(); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !page->isAddingFiles() && page->editor().clipsManager.size() == 4; }, 5000));
   EXPECT_EQ(page->editor().clipsManager.size(), 4);
 }
 
@@ -393,7 +392,7 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   key(holder, Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }, 2000));
   key(holder, Qt::Key_Delete, true);  // held: once only
-  QTest::qWait(20);
+  QTest::qWait(20);  // a second delete would have run by now
   EXPECT_EQ(page->editor().clipsManager.size(), 1);
   key(holder, Qt::Key_Delete);
   EXPECT_TRUE(waitUntil([&] { return page->editor().clipsManager.isEmpty(); }, 2000));

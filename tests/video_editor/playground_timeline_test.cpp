@@ -247,8 +247,7 @@ TEST_F(PlaygroundTimelineTest, TheFieldsCommitOnReturnAndShowTheKeptValueAgain) 
   end->editor()->setText("00:10");  // the file's length
   QTest::keyClick(end->editor(), Qt::Key_Return);
   EXPECT_EQ(timelineMs(editor->clipsManager.at(1).end), 7000);
-  spin(150);
-  EXPECT_EQ(end->text(), "00:07");
+  EXPECT_TRUE(waitUntil([&] { return end->text() == "00:07"; }, 1000));
 }
 
 TEST_F(PlaygroundTimelineTest, LeavingAFieldHandsTheFocusBackToTheEditor) {

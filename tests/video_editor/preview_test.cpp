@@ -562,7 +562,7 @@ TEST_F(PreviewTest, AddClipAddsOnlyTheFirstPickedFile) {
   setFilePickerForTesting([](const QStringList&) { return std::optional<QStringList>({kWide, kTracks}); });
   click(bar.button("Add Clip"));
   ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 1; }, 5000));
-  test_support::spin(100);
+  test_support::spin(100);  // a second clip would have come in by now
   EXPECT_EQ(editor->clipsManager.size(), 1);
   EXPECT_EQ(editor->clipsManager.at(0).videoFilePath, kWide);
   EXPECT_EQ(bar.timeText(), "00:00 / 00:10");

@@ -1,6 +1,7 @@
 #include "utils/cache/settings_box.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <QFile>
@@ -37,7 +38,7 @@ SettingsBox SettingsBox::open(const QString& folder, const QString& name) {
 
   Json contents;
   try {
-    contents = Json::parse(bytes.constBegin(), bytes.constEnd());
+    contents = json_read::parseDocument(std::string_view(bytes.constData(), bytes.size()));
   } catch (const Json::exception& e) {
     throw unreadable(box._filePath, QString::fromUtf8(e.what()));
   }

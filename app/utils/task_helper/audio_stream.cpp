@@ -45,8 +45,8 @@ AudioStream AudioStream::fromJson(const Json& map) {
   s.sample_rate = optionalString(map, "sample_rate").value_or(QStringLiteral("0"));
   s.channels = optionalInt(map, "channels");
   s.channel_layout = optionalString(map, "channel_layout");
-  s.start_pts = optionalInt(map, "start_pts");
-  s.duration_ts = optionalInt(map, "duration_ts");
+  s.start_pts = optionalTicks(map, "start_pts");
+  s.duration_ts = optionalTicks(map, "duration_ts");
   s.bit_rate = optionalString(map, "bit_rate");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
   return s;

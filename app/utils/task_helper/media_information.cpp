@@ -81,7 +81,9 @@ Json MediaInformation::toJson() const {
 
 std::chrono::microseconds MediaInformation::duration() const {
   if (!fileFormatInfo.duration) return std::chrono::microseconds(0);
-  return std::chrono::milliseconds(scaledSeconds(*fileFormatInfo.duration, 3).value_or(0));
+  // A negative or absurdly long duration is damage and counts as unreadable.
+  const std::int64_t ms = scaledSeconds(*fileFormatInfo.duration, 3).value_or(0);
+  return std::chrono::milliseconds(ms < 0 || ms > kLongestMillis ? 0 : ms);
 }
 
 QString MediaInformation::durationString() const { return DurationExtension::fmt(duration()); }

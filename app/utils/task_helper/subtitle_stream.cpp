@@ -13,8 +13,8 @@ SubtitleStream SubtitleStream::fromJson(const Json& map) {
   s.codec_name = requireString(map, "codec_name");
   s.codec_long_name = requireString(map, "codec_long_name");
   s.codec_type = requireString(map, "codec_type");
-  s.start_pts = optionalInt(map, "start_pts");
-  s.duration_ts = optionalInt(map, "duration_ts");
+  s.start_pts = optionalTicks(map, "start_pts");
+  s.duration_ts = optionalTicks(map, "duration_ts");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
   return s;
 }

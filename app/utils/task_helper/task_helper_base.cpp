@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/json_read.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
   if (result.stdout.isEmpty() || result.exitCode != 0) return std::nullopt;
   try {
     const QByteArray text = result.stdout.toUtf8();
-    return MediaInformation::fromJson(Json::parse(text.constBegin(), text.constEnd()));
+    return MediaInformation::fromJson(json_read::parseDocument(std::string_view(text.constData(), text.size())));
   } catch (const std::exception& e) {
     reportUnreadableProbe(result, e);
   }

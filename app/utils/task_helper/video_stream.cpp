@@ -1,6 +1,7 @@
 #include "utils/task_helper/video_stream.h"
 
 #include <chrono>
+#include <limits>
 
 #include "utils/helpers.h"
 
@@ -13,13 +14,13 @@ VideoStream VideoStream::fromJson(const Json& map) {
   s.codec_name = requireString(map, "codec_name");
   s.codec_long_name = requireString(map, "codec_long_name");
   s.codec_type = requireString(map, "codec_type");
-  s.width = requireInt(map, "width");
-  s.height = requireInt(map, "height");
+  s.width = requireIntWithin(map, "width", 0, std::numeric_limits<int>::max());
+  s.height = requireIntWithin(map, "height", 0, std::numeric_limits<int>::max());
   s.sample_aspect_ratio = optionalString(map, "sample_aspect_ratio");
   s.display_aspect_ratio = optionalString(map, "display_aspect_ratio");
   s.pix_fmt = optionalString(map, "pix_fmt");
   s.field_order = optionalString(map, "field_order");
-  s.start_pts = optionalInt(map, "start_pts");
+  s.start_pts = optionalTicks(map, "start_pts");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
   s.r_frame_rate = optionalString(map, "r_frame_rate");
   s.avg_frame_rate = optionalString(map, "avg_frame_rate");
