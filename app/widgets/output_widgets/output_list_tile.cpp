@@ -213,6 +213,17 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
                                  TextStyle{12, 400, 0, std::nullopt}, [color](const Fh&) { return color; });
     status->setObjectName(QStringLiteral("outputStatusText"));
     textColumn->addWidget(status);
+    if (!cancelled && _outputFile.failReason && !_outputFile.failReason->isEmpty()) {
+      // The user learns why, not only that: the reason (and, for tool errors, its last lines).
+      const QString& text = *_outputFile.failReason;
+      status->setToolTip(text);
+      auto* reason = new TextLabel(text, TextStyle{12, 400, 0, std::nullopt}, secondary);
+      reason->setWordWrap(true);
+      reason->setToolTip(text);
+      reason->setObjectName(QStringLiteral("outputFailReason"));
+      textColumn->addSpacing(4);
+      textColumn->addWidget(reason);
+    }
   }
   row->addWidget(texts, 1, Qt::AlignTop);
 
