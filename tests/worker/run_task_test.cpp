@@ -432,7 +432,7 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
 
 // A truncated file still claims its whole length in its header: it converts "successfully" into a
 // much shorter output, which must not cost the user the original.
-TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) {
+TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpectedAndTheTaskFails) {
   init();
   const QString whole = path("whole.mkv");
   ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
@@ -448,7 +448,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) 
     const char* id;
     double share;  // of the file's bytes kept
     bool deleted;
-  } cases[] = {{"truncated", 0.3, false}, {"whole", 1.0, true}};
+    OutputStatus status;
+  } cases[] = {{"truncated", 0.3, false, OutputStatus::failed}, {"whole", 1.0, true, OutputStatus::success}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const QString input = path(QStringLiteral("%1.mkv").arg(c.id));
@@ -463,8 +464,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) 
     ASSERT_TRUE(waitIdle());
     const auto terminal = log.terminalOf(c.id);
     ASSERT_EQ(terminal.size(), 1);
-    EXPECT_EQ(terminal[0].status, OutputStatus::success);  // the output is kept and shown
-    ASSERT_TRUE(terminal[0].outputInfo.has_value());
+    EXPECT_EQ(terminal[0].status, c.status);  // a much shorter output is a failure the user hears of
+    EXPECT_EQ(terminal[0].outputInfo.has_value(), c.status == OutputStatus::success);
     EXPECT_EQ(QFile::exists(input), !c.deleted);
     EXPECT_TRUE(QFile::exists(out));
   }
@@ -790,5 +791,22 @@ TEST_F(RunTaskTest, AnOutputMuchShorterThanExpectedFailsAndKeepsBothFiles) {
     EXPECT_TRUE(terminal[0].reason.value_or(QString()).startsWith("The output is ")) << c.id;
     EXPECT_TRUE(QFile::exists(path(c.output))) << c.id << ": the short output stays";
     EXPECT_TRUE(QFile::exists(path(c.name))) << c.id << ": the original stays";
+  }
+}
+
+// ImageMagick names the file on every -monitor line: a "%" in the name is not progress.
+TEST_F(RunTaskTest, MagickProgressComesFromTheMonitorFieldNotTheFileName) {
+  init();
+  const QString input = fixtures::stillImage(dir.path(), "in_4100%.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("out_75%.jpg");
+  start({magickTask("img", {"convert", input, "-monitor", "-resize", "50%", out}, out)});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("img").size(), 1);
+  EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);
+  ASSERT_FALSE(log.samples.isEmpty());
+  for (const Statistics& sample : log.samples) {
+    EXPECT_GE(sample.percentage, 0.0);
+    EXPECT_LE(sample.percentage, 100.0);
   }
 }
