@@ -66,11 +66,11 @@ class FailedTaskTest : public OutputsTest {
     return record;
   }
 
-  // The reason the failed row shows under "Failed", or an empty text when it shows none.
+  // The reason the failed row shows under "Failed" (whole in its tooltip), or an empty text.
   static QString rowReason(const OutputFile& file) {
     OutputListTile row(file, nullptr, {}, nullptr);
     for (TextLabel* label : row.findChildren<TextLabel*>()) {
-      if (label->objectName() == QLatin1String("outputFailReason")) return label->label();
+      if (label->objectName() == QLatin1String("outputFailReason")) return label->toolTip();
     }
     return {};
   }

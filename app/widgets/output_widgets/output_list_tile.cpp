@@ -217,8 +217,10 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
       // The user learns why, not only that: the reason (and, for tool errors, its last lines).
       const QString& text = *_outputFile.failReason;
       status->setToolTip(text);
-      auto* reason = new TextLabel(text, TextStyle{12, 400, 0, std::nullopt}, secondary);
-      reason->setWordWrap(true);
+      // One line cut with an ellipsis keeps the row's height; the tooltip holds all of it.
+      auto* reason = new TextLabel(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · ")),
+                                   TextStyle{12, 400, 0, std::nullopt}, secondary);
+      reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
       reason->setToolTip(text);
       reason->setObjectName(QStringLiteral("outputFailReason"));
       textColumn->addSpacing(4);
