@@ -74,17 +74,24 @@ qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
 
 qint64 convertThroughQueue(TaskProvider& provider, const InputImageList& inputs, const QString& dir) {
   int successes = 0;
+  qint64 firstRunning = -1;
+  qint64 lastSuccess = -1;
+  QElapsedTimer timer;
   QObject context;
   QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
-    if (message.status == OutputStatus::success) ++successes;
+    if (message.status == OutputStatus::running && firstRunning < 0) firstRunning = timer.elapsed();
+    if (message.status == OutputStatus::success && ++successes == kPictures) lastSuccess = timer.elapsed();
     if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued task failed\n");
   });
-  QElapsedTimer timer;
   timer.start();
   provider.addToQueue(inputs, nullptr, TaskFrom::imageConverter);
   waitUntil([&] { return successes == kPictures; });
   waitUntil([&] { return provider.outputs.isEmpty() && provider.queuedCount == 0; });
   const qint64 elapsed = timer.elapsed();
+  // Where the time goes: queueing until the first task runs, the worker's runs, the history tail.
+  std::printf("  queue: first task running at %lld ms, last success at %lld ms, last row stored at %lld ms\n",
+              static_cast<long long>(firstRunning), static_cast<long long>(lastSuccess),
+              static_cast<long long>(elapsed));
   removeOutputs(dir);
   return elapsed;
 }

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QThread>
-
 #include <qcoro/qcorosignal.h>
 
+#include "arun_tasks/task_failure_reason.h"
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
@@ -79,7 +79,13 @@ std::runtime_error noCommand(const QString& id) {
 }
 
 std::runtime_error missingOutput(const QString& path) {
-  return std::runtime_error("Cannot read the length of " + path.toStdString());
+  return std::runtime_error("no output file was written (" + QFileInfo(path).fileName().toStdString() + ")");
+}
+
+// Why a task ended in an error of its own (no tool's exit code to read): a vanished input first.
+QString failureReasonOf(const RunTaskModel& task, std::exception_ptr error) {
+  const QString missing = TaskFailureReason::missingInput(task.inputPaths);
+  return missing.isEmpty() ? QStringLiteral("The task could not be run: ") + exceptionText(error) : missing;
 }
 
 }  // namespace
@@ -169,6 +175,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   OutputStatus status = OutputStatus::running;
   std::int64_t endMs = 0;
   std::exception_ptr failure;
+  QString reason;
 
   try {
     for (const RunTaskArgs& command : task.commands) {
@@ -201,6 +208,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       }
       if (exitCode != 0) {
         reportFailedCommand(command, *session);
+        reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), QStringLiteral("ffmpeg"), exitCode);
         status = OutputStatus::failed;
         break;
       }
@@ -217,6 +225,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       status = OutputStatus::cancelled;
     } else {
       reportTaskFailure(failure);
+      reason = failureReasonOf(task, failure);
       status = OutputStatus::failed;
     }
   }
@@ -229,7 +238,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       co_return;
     case OutputStatus::failed:
       _deleteOutput(outputPath);
-      _send(TaskStatusMessage::failed(task.id, endMs));
+      _send(TaskStatusMessage::failed(task.id, endMs, reason));
       co_return;
     case OutputStatus::success:
       break;
@@ -256,8 +265,16 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
       info.reset();  // no information; the task still succeeded
     }
   }
-  if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
-  _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
+  // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
+  // than the task should make is a failure the user has to hear of. The file stays.
+  const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
+  if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+    _fillPlace(place,
+               TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(info->duration(), expected)));
+  } else {
+    if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
+    _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
+  }
   --_finishing;
   emit finishingDone();
 }
@@ -272,10 +289,19 @@ void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
   _sendSample(sample.copyWith(overallPercentage(done, _progress.totalMs)));
 }
 
+std::chrono::microseconds RunTask::durationMargin(std::chrono::microseconds expected) {
+  return std::max<std::chrono::microseconds>(std::chrono::milliseconds(500), expected / 100);
+}
+
 bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected) {
   if (actual.count() <= 0 || expected.count() <= 0) return false;
-  const std::chrono::microseconds margin = std::max<std::chrono::microseconds>(std::chrono::milliseconds(500), expected / 100);
+  const std::chrono::microseconds margin = durationMargin(expected);
   return actual >= expected - margin && actual <= expected + margin;
+}
+
+bool RunTask::isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {
+  if (expected.count() <= 0) return false;  // nothing to compare with
+  return actual < expected - durationMargin(expected);
 }
 
 double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
@@ -287,7 +313,6 @@ double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
 
 QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch) {
   _send(TaskStatusMessage::running(task.id));
-  const QString outputPath = task.outputPath;
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
@@ -299,28 +324,49 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
     if (exitCode != 0) {
       // A failed magick task keeps its output.
       reportFailedMagick(command, *session);
-      _send(TaskStatusMessage::failed(task.id, watch.elapsed()));
+      const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
+      _send(TaskStatusMessage::failed(
+          task.id, watch.elapsed(),
+          TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode)));
       co_return;
     }
-    // ImageMagick measures what it wrote (ffprobe cannot read every format it writes, HEIC).
-    std::optional<QSize> info;
-    if (!_stopping) {
-      try {
-        QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(outputPath);
-        info = co_await std::move(reading);
-      } catch (...) {
-        info.reset();  // width and height 0
-      }
-    }
-    const QFileInfo file(outputPath);
-    if (!file.isFile()) throw missingOutput(outputPath);
-    const ImageInfoX imageInfo = imageInfoOf(outputPath, file, info);
-    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
-    _send(TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
   } catch (...) {
     _currentProcess = nullptr;
-    _send(TaskStatusMessage::failed(task.id, watch.elapsed()));
+    _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
+    co_return;
   }
+  // The picture is written: measuring it and deleting its originals run beside the next task,
+  // as an ffmpeg task's probe does; its final message keeps this place among the messages.
+  const std::uint64_t place = _reservePlace();
+  ++_finishing;
+  runUnawaited(_finishMagickTask(std::move(task), watch, place));
+}
+
+QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place) {
+  const Busy busy(this);
+  const QString outputPath = task.outputPath;
+  // ImageMagick measures what it wrote (ffprobe cannot read every format it writes, HEIC).
+  std::optional<QSize> info;
+  if (!_stopping) {
+    try {
+      QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(outputPath);
+      info = co_await std::move(reading);
+    } catch (...) {
+      info.reset();  // width and height 0
+    }
+  }
+  const QFileInfo file(outputPath);
+  if (!file.isFile()) {
+    _fillPlace(place,
+               TaskStatusMessage::failed(task.id, watch.elapsed(),
+                                         failureReasonOf(task, std::make_exception_ptr(missingOutput(outputPath)))));
+  } else {
+    const ImageInfoX imageInfo = imageInfoOf(outputPath, file, info);
+    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
+    _fillPlace(place, TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
+  }
+  --_finishing;
+  emit finishingDone();
 }
 
 QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {

@@ -30,7 +30,8 @@ class TaskHelperSession;
 // ErrorCatcher of its own thread.
 //
 // Once every command of an ffmpeg task has exited 0, its output probe (and the deletion of its
-// originals) runs beside the next task's first process. The messages of both channels still go
+// originals) runs beside the next task's first process; so does the size reading of a magick
+// task's picture. The messages of both channels still go
 // out in the order a one-task-at-a-time loop would send them: whatever comes after a finished
 // task's success waits until that success has gone.
 class RunTask : public QObject {
@@ -67,6 +68,10 @@ class RunTask : public QObject {
   // Whether an output of `actual` length is the whole of what a task expected: within half a
   // second or 1 % of `expected`, whichever is more. Nothing matches an unknown (zero) length.
   static bool durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected);
+  // Whether an output of `actual` length falls short of `expected` by more than that margin (a
+  // truncated input); never for an unknown (zero) expected length.
+  static bool isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
+  static std::chrono::microseconds durationMargin(std::chrono::microseconds expected);
 
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have
@@ -113,6 +118,8 @@ class RunTask : public QObject {
   QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
                                       std::uint64_t place);
   QCoro::Task<void> _runMagickTask(RunTaskModel task, QElapsedTimer watch);
+  // Size reading, originals and final message of a magick task whose program exited 0.
+  QCoro::Task<void> _finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place);
   void _onFfmpegStats(const QString& argId, const Statistics& sample);
   bool _cancelled(const QString& id) const { return _cancelledId == id; }
   // Deletes the inputs one after another, stopping at the first that cannot be deleted.

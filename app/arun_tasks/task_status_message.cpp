@@ -28,9 +28,13 @@ TaskStatusMessage TaskStatusMessage::magickSuccess(const QString& id, std::int64
   return m;
 }
 
-TaskStatusMessage TaskStatusMessage::failed(const QString& id, std::int64_t time) {
+TaskStatusMessage TaskStatusMessage::failed(const QString& id, std::int64_t time, const QString& reason) {
   TaskStatusMessage m(id, OutputStatus::failed, {idKey, timeKey, statusKey});
   m.time = time;
+  if (!reason.isEmpty()) {
+    m._keys << reasonKey;
+    m.reason = reason;
+  }
   return m;
 }
 

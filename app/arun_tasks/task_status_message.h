@@ -21,6 +21,7 @@ class TaskStatusMessage {
   static constexpr const char* outputPathKey = "outputPath";
   static constexpr const char* outputInfoKey = "outputInfo";
   static constexpr const char* outputImageInfoKey = "outputImageInfo";
+  static constexpr const char* reasonKey = "reason";
 
   // "id", "status"
   static TaskStatusMessage running(const QString& id);
@@ -30,8 +31,8 @@ class TaskStatusMessage {
   // "id", "time", "status", "outputPath", "outputImageInfo"
   static TaskStatusMessage magickSuccess(const QString& id, std::int64_t time, const QString& outputPath,
                                          const ImageInfoX& outputImageInfo);
-  // "id", "time", "status"
-  static TaskStatusMessage failed(const QString& id, std::int64_t time);
+  // "id", "time", "status", then "reason" when one is given (a short text for the user)
+  static TaskStatusMessage failed(const QString& id, std::int64_t time, const QString& reason = QString());
   // From the queue loop: "id", "time", "status"; from the cancel command (no time): "id", "status".
   static TaskStatusMessage cancelled(const QString& id, std::optional<std::int64_t> time);
 
@@ -46,6 +47,7 @@ class TaskStatusMessage {
   std::optional<QString> outputPath;
   std::optional<MediaInformation> outputInfo;
   std::optional<ImageInfoX> outputImageInfo;
+  std::optional<QString> reason;  // why a task failed
 
   // A missing "time" reads as 0.
   std::int64_t timeOrZero() const { return time.value_or(0); }

@@ -89,6 +89,9 @@ class OutputFile {
   std::optional<ImageInfoX> outputImageInfo;
   QDateTime lastRun;  // local time
   std::optional<std::chrono::microseconds> timeTook;
+  // Why the task failed, in a few words or the tool's last error lines; memory only (failed
+  // records are never stored).
+  std::optional<QString> failReason;
 
   bool operator==(const OutputFile& other) const { return id == other.id; }
 };

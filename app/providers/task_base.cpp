@@ -219,6 +219,7 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
       break;
     case OutputStatus::cancelled:
     case OutputStatus::failed:
+      if (message.reason) record->failReason = message.reason;
       releaseOutputPathOf(*record);
       runningId.reset();
       if (queuedCount > 0) --queuedCount;

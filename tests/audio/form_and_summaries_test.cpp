@@ -134,8 +134,9 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
   chosen.biterate = "192";
   chosen.sampleRate = "48000";
   done.audioConverterOptions = chosen;
-  done.outputInfo = fakeInput("/in/song_(1).m4a")->mediaInformation;
-  EXPECT_EQ(AudioCoverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "192 kbps", "48 kHz"}));
+  // A finished row shows the output's own rates, not the asked ones (ALAC ignores the bit rate).
+  done.outputInfo = fakeInput("/in/song_(1).m4a", "530000", "44100")->mediaInformation;
+  EXPECT_EQ(AudioCoverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 khz"}));
 }
 
 TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {
@@ -152,9 +153,9 @@ TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {
   file.audioMergerOptions = entries;
   EXPECT_EQ(AudioMergerSubtitle::summaryTexts(file, true), QStringList({"2 Audio file(s)", "02:00", "MP3"}));
   EXPECT_TRUE(AudioMergerSubtitle::rateTexts(file, true).isEmpty());
-  file.outputInfo = fakeInput("/o.mp3", "1", "44100", "119.5")->mediaInformation;
+  file.outputInfo = fakeInput("/o.mp3", "192000", "48000", "119.5")->mediaInformation;
   EXPECT_EQ(AudioMergerSubtitle::summaryTexts(file, false), QStringList({"2 Audio file(s)", "01:59", "MP3"}));
-  EXPECT_EQ(AudioMergerSubtitle::rateTexts(file, false), QStringList({"192 kbps"}));
+  EXPECT_EQ(AudioMergerSubtitle::rateTexts(file, false), QStringList({"48 khz", "192 kbps"}));
 }
 
 }  // namespace

@@ -126,7 +126,11 @@ TEST_F(OutputsGallery, OutputsPage) {
     provider.outputs.insert(running);
     provider.runningId = running->id;
     provider.outputs.insert(live(TaskFrom::videoConverter, OutputStatus::inQueue, "birthday_party"));
-    provider.outputs.insert(live(TaskFrom::videoResizer, OutputStatus::failed, "drone_footage"));
+    auto failed = live(TaskFrom::videoResizer, OutputStatus::failed, "drone_footage");
+    failed->failReason = QStringLiteral(
+        "The output is 0.40 s long where 2.00 s was expected: the input may be damaged or cut short. The file was "
+        "kept.");
+    provider.outputs.insert(failed);
     provider.outputs.insert(live(TaskFrom::gifMaker, OutputStatus::cancelled, "funny_moment"));
 
     auto* scope = new Page;

@@ -350,14 +350,45 @@ TEST(MediaInformationDerived, StreamInfoListsShowPresentFieldsInOrder) {
   EXPECT_EQ(labels(a.infoList()), QStringList({"index", "codec name", "codec long name", "codec type", "sample rate",
                                                 "channels", "channel layout", "start pts", "bit rate"}));
   EXPECT_EQ(valueOf(a.infoList(), "channel layout"), QVariant(QStringLiteral("5.1(side) Back")));
-  EXPECT_EQ(valueOf(a.infoList(), "start pts"), QVariant(QStringLiteral("00:00")));
+  EXPECT_EQ(valueOf(a.infoList(), "start pts"), QVariant(QStringLiteral("0")));  // no time base: the bare count
   EXPECT_EQ(valueOf(a.infoList(), "bit rate"), QVariant(QStringLiteral("128 kbps")));
   EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44 khz")));
 
   Json bare = Json::parse(R"({"index": 0, "codec_name": "mp3", "codec_long_name": "MP3"})");
   const AudioStream b = AudioStream::fromJson(bare);
-  EXPECT_EQ(labels(b.infoList()), QStringList({"index", "codec name", "codec long name", "sample rate", "bit rate"}));
-  EXPECT_EQ(valueOf(b.infoList(), "bit rate"), QVariant(QStringLiteral("0 kbps")));
+  // No bit rate (Matroska keeps none per stream): no row, never "0 kbps".
+  EXPECT_EQ(labels(b.infoList()), QStringList({"index", "codec name", "codec long name", "sample rate"}));
+}
+
+TEST(MediaInformationDerived, AudioStreamTimesCountInTheStreamsTimeBase) {
+  struct Case {
+    const char* timeBase;
+    std::int64_t durationTs;
+    const char* shown;
+  };
+  // 5 s of audio: 220500 ticks at 1/44100, 70560000 at MP3's 1/14112000.
+  const std::vector<Case> cases = {{"1/44100", 220500, "00:05"},
+                                   {"1/14112000", 70560000, "00:05"},
+                                   {"1/1000", 65000, "01:05"},
+                                   {"", 220500, "220500"}};
+  for (const Case& c : cases) {
+    Json audio = audioStreamJson(1);
+    audio["duration_ts"] = c.durationTs;
+    if (*c.timeBase) audio["time_base"] = c.timeBase;
+    const AudioStream a = AudioStream::fromJson(audio);
+    EXPECT_EQ(valueOf(a.infoList(), "duration ts"), QVariant(QString::fromLatin1(c.shown))) << c.timeBase;
+    EXPECT_EQ(AudioStream::fromJson(a.toJson()), a) << c.timeBase;
+  }
+}
+
+TEST_F(ProbedMedia, AudioStreamRowsShowTheTrueLengthAndNoInventedBitRate) {
+  // 5 s of MP3 (time base 1/14112000) once read as "03:40"; Matroska audio once as "0 kbps".
+  const MediaInformation mp3 = MediaInformation::fromJson(probeJson(fixtures::audioOnly(dir->path(), "five.mp3", 5.0)));
+  const LabelledList rows = mp3.audioStreams.begin()->second.infoList();
+  EXPECT_EQ(valueOf(rows, "duration ts"), QVariant(QStringLiteral("00:05")));
+  EXPECT_TRUE(valueOf(rows, "bit rate").toString().endsWith(" kbps"));
+  const MediaInformation mka = MediaInformation::fromJson(probeJson(fixtures::audioOnly(dir->path(), "five.mka", 5.0)));
+  EXPECT_FALSE(labels(mka.audioStreams.begin()->second.infoList()).contains("bit rate"));
 }
 
 TEST(MediaInformationStrict, MissingOrMistypedRequiredKeysFailNamingTheKey) {

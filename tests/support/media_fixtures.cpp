@@ -59,6 +59,27 @@ QString videoOnly(const QString& dir, const QString& name, double seconds, QSize
                "-pix_fmt", "yuv420p"});
 }
 
+QString truncatedMedia(const QString& dir, const QString& name, double seconds, double keepShare) {
+  const QString whole = QDir(dir).absoluteFilePath(QStringLiteral("whole_") + name);
+  const bool audio = QFileInfo(name).suffix().compare(QLatin1String("flac"), Qt::CaseInsensitive) == 0;
+  const QString made =
+      audio ? make(dir, QFileInfo(whole).fileName(),
+                   {"-f", "lavfi", "-i", QString("anoisesrc=sample_rate=44100:duration=%1").arg(secs(seconds))})
+            : make(dir, QFileInfo(whole).fileName(),
+                   {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)), "-f",
+                    "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
+                    "-shortest", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+  if (made.isEmpty()) return {};
+  QFile in(made);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = in.readAll();
+  const QString out = QDir(dir).absoluteFilePath(name);
+  QFile cut(out);
+  if (!cut.open(QIODevice::WriteOnly)) return {};
+  cut.write(bytes.left(static_cast<qsizetype>(static_cast<double>(bytes.size()) * keepShare)));
+  return out;
+}
+
 QString audioOnly(const QString& dir, const QString& name, double seconds) {
   return make(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds))});

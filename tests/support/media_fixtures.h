@@ -26,6 +26,10 @@ QString mp3WithCover(const QString& dir, const QString& name = "song.mp3", doubl
 QString videoWithSubtitle(const QString& dir, const QString& name = "subtitled.mkv", double seconds = 2.0);
 // An MKV with video and an attached data/attachment-like stream (a text file attached as data).
 QString videoWithDataStream(const QString& dir, const QString& name = "data.mov", double seconds = 1.0);
+// A file whose header still claims `seconds` but whose bytes were cut to `keepShare` of their
+// length after encoding: a FLAC of noise (so the cut falls inside the audio), or a video with
+// a tone whose index sits in front (.mp4 or .mov) so the header stays readable.
+QString truncatedMedia(const QString& dir, const QString& name, double seconds, double keepShare);
 // A still image of the given size (format from the extension: png, jpg, webp, gif, ...).
 QString stillImage(const QString& dir, const QString& name = "still.png", QSize size = QSize(400, 300));
 

@@ -1,12 +1,9 @@
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
@@ -16,12 +13,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <qcoro/qcorotask.h>
-
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <sys/mount.h>
 
 #include "arun_tasks/run_task.h"
+#include "arun_tasks/task_failure_reason.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "worker_test_support.h"
@@ -160,7 +157,8 @@ TEST_F(RunTaskTest, FirstOfTwoCommandsFailingReportsOnceDeletesTheOutputAndSkips
   const auto terminal = log.terminalOf("two");
   ASSERT_EQ(terminal.size(), 1);
   EXPECT_EQ(terminal[0].status, OutputStatus::failed);
-  EXPECT_EQ(terminal[0].keys(), QStringList({"id", "time", "status"}));
+  EXPECT_EQ(terminal[0].keys(), QStringList({"id", "time", "status", "reason"}));
+  EXPECT_EQ(terminal[0].reason, "it broke");  // the tool's own last words
   EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
   EXPECT_EQ(fake.runs().size(), 2);
 }
@@ -274,6 +272,7 @@ TEST_F(RunTaskTest, MagickExitingWithOneReportsKeepsTheOutputAndFails) {
   ASSERT_EQ(terminal.size(), 1);
   EXPECT_EQ(terminal[0].status, OutputStatus::failed);
   EXPECT_TRUE(terminal[0].contains("time"));
+  EXPECT_EQ(terminal[0].reason, "no decode delegate");
 }
 
 TEST_F(RunTaskTest, MagickSuccessCarriesTheOutputImageFacts) {
@@ -433,7 +432,7 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
 
 // A truncated file still claims its whole length in its header: it converts "successfully" into a
 // much shorter output, which must not cost the user the original.
-TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) {
+TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpectedAndTheTaskFails) {
   init();
   const QString whole = path("whole.mkv");
   ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
@@ -449,7 +448,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) 
     const char* id;
     double share;  // of the file's bytes kept
     bool deleted;
-  } cases[] = {{"truncated", 0.3, false}, {"whole", 1.0, true}};
+    OutputStatus status;
+  } cases[] = {{"truncated", 0.3, false, OutputStatus::failed}, {"whole", 1.0, true, OutputStatus::success}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const QString input = path(QStringLiteral("%1.mkv").arg(c.id));
@@ -464,8 +464,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsAnInputWhoseOutputIsShorterThanExpected) 
     ASSERT_TRUE(waitIdle());
     const auto terminal = log.terminalOf(c.id);
     ASSERT_EQ(terminal.size(), 1);
-    EXPECT_EQ(terminal[0].status, OutputStatus::success);  // the output is kept and shown
-    ASSERT_TRUE(terminal[0].outputInfo.has_value());
+    EXPECT_EQ(terminal[0].status, c.status);  // a much shorter output is a failure the user hears of
+    EXPECT_EQ(terminal[0].outputInfo.has_value(), c.status == OutputStatus::success);
     EXPECT_EQ(QFile::exists(input), !c.deleted);
     EXPECT_TRUE(QFile::exists(out));
   }
@@ -627,6 +627,12 @@ TEST_F(RunTaskTest, UnreadableInputsAndUnwritableOutputsFailWithOneReportEach) {
     ASSERT_EQ(terminal.size(), 1) << c.id.toStdString();
     EXPECT_EQ(terminal[0].status, OutputStatus::failed) << c.id.toStdString();
     EXPECT_FALSE(QFile::exists(c.output)) << c.id.toStdString();
+    // Why, in ffmpeg's own last words: no banner, no stream listing, no "Conversion failed!".
+    const QString reason = terminal[0].reason.value_or(QString());
+    EXPECT_FALSE(reason.isEmpty()) << c.id.toStdString();
+    EXPECT_FALSE(reason.contains("ffmpeg version") || reason.contains("Conversion failed!") ||
+                 reason.contains("configuration:"))
+        << reason.toStdString();
   }
   EXPECT_EQ(reports->count("ffmpeg"), static_cast<int>(cases.size()));
   EXPECT_TRUE(QFile::exists(path("zero.mp4")));  // inputs are never touched by a failure
@@ -695,4 +701,112 @@ TEST_F(RunTaskTest, PathsWithSpacesQuotesNonAsciiAndLeadingDashesWork) {
   const auto info = QCoro::waitFor(runTask->getMediaInformation(out));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->fileFormatInfo.filename, out);
+}
+
+// --- Why a task failed, and outputs that came out short ---
+
+TEST(TaskFailureReasonText, KeepsTheLastMeaningfulLinesOfTheErrorOutput) {
+  struct Case {
+    const char* name;
+    QString errorOutput;
+    QString reason;
+  };
+  const QString banner =
+      "ffmpeg version 5.1.6 Copyright (c) 2000-2024\n  built with gcc 12\n  configuration: --prefix=/usr\n"
+      "  libavutil      57. 28.100 / 57. 28.100\n";
+  const std::vector<Case> cases = {
+      {"missing input", banner + "/m/in.mp4: No such file or directory\n", "/m/in.mp4: No such file or directory"},
+      {"encoder refuses",
+       banner + "Input #0, wav, from 's.wav':\n  Duration: 00:00:01.00\nStream mapping:\n"
+                "  Stream #0:0 -> #0:0 (pcm_s16le -> opus)\nPress [q] to stop, [?] for help\n"
+                "[libopus @ 0x56172be5ab80] The bit rate 9999000 bps is unsupported.\n"
+                "Error initializing output stream 0:0 -- Error while opening encoder\n"
+                "Conversion failed!\n",
+       "[libopus] The bit rate 9999000 bps is unsupported.\nError initializing output stream 0:0 -- Error while "
+       "opening "
+       "encoder"},
+      {"statistics lines",
+       "Unknown encoder 'libfoo'\nframe=   12 fps=0.0 q=0.0 size=0kB time=00:00:00.40 bitrate=0kbits/s\r",
+       "Unknown encoder 'libfoo'"},
+      {"monitor lines", "load image[a.png]: 9 of 10, 100% complete\rconvert: no decode delegate `x.png'.\r\n",
+       "convert: no decode delegate `x.png'."},
+      {"nothing said", banner + "Conversion failed!\n", "ffmpeg ended with exit code 1."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TaskFailureReason::fromErrorOutput(c.errorOutput, "ffmpeg", 1), c.reason) << c.name;
+  }
+}
+
+TEST(TaskFailureReasonText, AMissingInputIsNamedBeforeTheToolsWords) {
+  QTemporaryDir dir;
+  const QString here = dir.filePath("here.wav");
+  touch(here);
+  EXPECT_EQ(TaskFailureReason::ofToolRun({here, dir.filePath("gone 50%.wav")}, "whatever\n", "ffmpeg", 1),
+            "The input “gone 50%.wav” no longer exists.");
+  EXPECT_EQ(TaskFailureReason::ofToolRun({here}, "whatever\n", "ffmpeg", 1), "whatever");
+}
+
+TEST(RunTaskDuration, AShortOutputIsOneBelowTheExpectedLengthByMoreThanTheMargin) {
+  struct Case {
+    std::chrono::milliseconds actual;
+    std::chrono::milliseconds expected;
+    bool isShort;
+  };
+  const std::vector<Case> cases = {
+      {130ms, 1570ms, true},   {400ms, 2000ms, true},  {1100ms, 1570ms, false},  // within half a second
+      {98s, 100s, true},       {99500ms, 100s, false},  // 1 % of a long one
+      {5000ms, 2000ms, false}, {0ms, 2000ms, true},    {400ms, 0ms, false},  // nothing expected
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunTask::isShortOutput(c.actual, c.expected), c.isShort)
+        << c.actual.count() << " of " << c.expected.count();
+  }
+}
+
+// ffmpeg meets decode errors in a cut-off file and still exits 0; the header claimed more.
+TEST_F(RunTaskTest, AnOutputMuchShorterThanExpectedFailsAndKeepsBothFiles) {
+  init();
+  struct Case {
+    const char* id;
+    const char* name;
+    double seconds;
+    double keep;
+    const char* output;
+  };
+  const std::vector<Case> cases = {{"flac", "cut.flac", 1.57, 0.3, "cut.mp3"},
+                                   {"mp4", "cut.mp4", 2.0, 0.25, "cut_out.mp4"}};
+  QList<RunTaskModel> tasks;
+  for (const Case& c : cases) {
+    const QString input = fixtures::truncatedMedia(dir.path(), c.name, c.seconds, c.keep);
+    ASSERT_FALSE(input.isEmpty()) << c.id;
+    const auto claimed = std::chrono::milliseconds(static_cast<int>(c.seconds * 1000));
+    tasks << ffmpegTask(c.id, {{"-i", input, path(c.output)}}, path(c.output), {claimed}, {input}, true);
+  }
+  start(tasks);
+  ASSERT_TRUE(waitIdle(120s));
+  for (const Case& c : cases) {
+    const auto terminal = log.terminalOf(c.id);
+    ASSERT_EQ(terminal.size(), 1) << c.id;
+    EXPECT_EQ(terminal[0].status, OutputStatus::failed) << c.id;
+    EXPECT_TRUE(terminal[0].reason.value_or(QString()).startsWith("The output is ")) << c.id;
+    EXPECT_TRUE(QFile::exists(path(c.output))) << c.id << ": the short output stays";
+    EXPECT_TRUE(QFile::exists(path(c.name))) << c.id << ": the original stays";
+  }
+}
+
+// ImageMagick names the file on every -monitor line: a "%" in the name is not progress.
+TEST_F(RunTaskTest, MagickProgressComesFromTheMonitorFieldNotTheFileName) {
+  init();
+  const QString input = fixtures::stillImage(dir.path(), "in_4100%.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("out_75%.jpg");
+  start({magickTask("img", {"convert", input, "-monitor", "-resize", "50%", out}, out)});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("img").size(), 1);
+  EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);
+  ASSERT_FALSE(log.samples.isEmpty());
+  for (const Statistics& sample : log.samples) {
+    EXPECT_GE(sample.percentage, 0.0);
+    EXPECT_LE(sample.percentage, 100.0);
+  }
 }

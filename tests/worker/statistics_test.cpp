@@ -159,13 +159,35 @@ TEST(ParseTimeString, ReadsHoursMinutesAndSecondsWithFraction) {
   }
 }
 
-TEST(ParseMagickStats, OneSamplePerPercentageInOrder) {
-  const auto samples = parseMagick("load image: 25% complete  later 50% complete");
+TEST(ParseMagickStats, OneSamplePerMonitorLineInOrder) {
+  const auto samples =
+      parseMagick("load image[in.png]: 3 of 12, 25% complete\rload image[in.png]: 6 of 12, 50% complete\r");
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0].percentage, 25.0);
   EXPECT_EQ(samples[1].percentage, 50.0);
   EXPECT_EQ(samples[0].copyWith(0.0), Statistics::getDefault());
   EXPECT_TRUE(parseMagick("no percentage").empty());
+}
+
+TEST(ParseMagickStats, ReadsOnlyTheMonitorFieldWithinZeroToHundred) {
+  struct Case {
+    const char* name;
+    QString piece;
+    std::vector<double> percentages;
+  };
+  const std::vector<Case> cases = {
+      {"percent in the file name", "resize image[a_75%.png]: 50 of 280, 17% complete\r", {17.0}},
+      {"monitor-like file name", "save image[x, 9 of 9, 75% complete.jpg]: 0 of 120, 00% complete\r", {0.0}},
+      {"huge value in the name", "load image[b_4100%.png]: 1 of 4, 25% complete\r", {25.0}},
+      {"value above a hundred", "load image[in.png]: 9 of 9, 4100% complete\r", {100.0}},
+      {"a bare percentage", "quality 75% of the input\n", {}},
+      {"line ended by a newline", "save image[out.jpg]: 119 of 120, 100% complete\r\n", {100.0}},
+  };
+  for (const Case& c : cases) {
+    const auto samples = parseMagick(c.piece);
+    ASSERT_EQ(samples.size(), c.percentages.size()) << c.name;
+    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i].percentage, c.percentages[i]) << c.name;
+  }
 }
 
 TEST(ParseMagickStats, ReadsCarriageReturnSeparatedMonitorLines) {

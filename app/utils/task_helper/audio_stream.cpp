@@ -49,6 +49,7 @@ AudioStream AudioStream::fromJson(const Json& map) {
   s.duration_ts = optionalTicks(map, "duration_ts");
   s.bit_rate = optionalString(map, "bit_rate");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
+  s.time_base = optionalString(map, "time_base");
   return s;
 }
 
@@ -66,6 +67,8 @@ Json AudioStream::toJson() const {
   j["duration_ts"] = orNull(duration_ts);
   j["bit_rate"] = orNull(bit_rate);
   j["tags"] = tags;
+  // Written only when known, so the rows stored before it read and write back unchanged.
+  if (time_base) j["time_base"] = text(*time_base);
   return j;
 }
 
@@ -74,6 +77,18 @@ QString AudioStream::sampleRateString() const { return QStringLiteral("%1 khz").
 
 QString AudioStream::bitRateString() const {
   return QStringLiteral("%1 kbps").arg(thousands(bit_rate.value_or(QStringLiteral("0"))));
+}
+
+QString AudioStream::ticksText(std::int64_t ticks) const {
+  // ffprobe counts these in the stream's time base (1/14112000 for MP3), not in milliseconds.
+  const QStringList parts = time_base.value_or(QString()).split(QLatin1Char('/'));
+  bool numOk = false;
+  bool denOk = false;
+  const qint64 num = parts.size() == 2 ? parts[0].toLongLong(&numOk) : 0;
+  const qint64 den = parts.size() == 2 ? parts[1].toLongLong(&denOk) : 0;
+  if (!numOk || !denOk || num <= 0 || den <= 0) return QString::number(ticks);
+  const double micros = static_cast<double>(ticks) * static_cast<double>(num) * 1e6 / static_cast<double>(den);
+  return DurationExtension::fmt(std::chrono::microseconds(static_cast<std::int64_t>(micros)));
 }
 
 LabelledList AudioStream::infoList() const {
@@ -86,13 +101,9 @@ LabelledList AudioStream::infoList() const {
   rows.emplace_back(QStringLiteral("sample rate"), sampleRateString());
   if (channels) rows.emplace_back(QStringLiteral("channels"), QVariant::fromValue<qint64>(*channels));
   if (channel_layout) rows.emplace_back(QStringLiteral("channel layout"), capitalCase(*channel_layout));
-  if (start_pts) {
-    rows.emplace_back(QStringLiteral("start pts"), DurationExtension::fmt(std::chrono::milliseconds(*start_pts)));
-  }
-  if (duration_ts) {
-    rows.emplace_back(QStringLiteral("duration ts"),
-                      DurationExtension::fmt(std::chrono::milliseconds(*duration_ts)));
-  }
-  rows.emplace_back(QStringLiteral("bit rate"), bitRateString());
+  if (start_pts) rows.emplace_back(QStringLiteral("start pts"), ticksText(*start_pts));
+  if (duration_ts) rows.emplace_back(QStringLiteral("duration ts"), ticksText(*duration_ts));
+  // Containers such as Matroska keep no bit rate per stream: no row rather than "0 kbps".
+  if (thousands(bit_rate.value_or(QString())) > 0) rows.emplace_back(QStringLiteral("bit rate"), bitRateString());
   return rows;
 }

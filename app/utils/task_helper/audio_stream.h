@@ -22,6 +22,8 @@ struct AudioStream {
   std::optional<std::int64_t> duration_ts;
   std::optional<QString> bit_rate;
   Json tags;
+  // "1/44100": the unit of start_pts and duration_ts; absent from rows stored before it was kept.
+  std::optional<QString> time_base;
 
   static AudioStream fromJson(const Json& map);
   Json toJson() const;
@@ -30,6 +32,8 @@ struct AudioStream {
   QString sampleRateString() const;
   // "128 kbps"; an absent bit rate counts as 0
   QString bitRateString() const;
+  // A count of time-base ticks as a time ("00:05"); the bare count when the time base is unknown.
+  QString ticksText(std::int64_t ticks) const;
   LabelledList infoList() const;
 
   bool operator==(const AudioStream&) const = default;

@@ -99,7 +99,9 @@ struct StatsPatterns {
   QRegularExpression bitrate{QStringLiteral(R"(bitrate\s*=\s*(-?[\d.]+)kbits/s)")};
   QRegularExpression speed{QStringLiteral(R"(speed\s*=\s*(-?[\d.]+)x)")};
   QRegularExpression outTime{QStringLiteral(R"(out_time=\s*(\d{2}):(\d{2}):(\d{2}\.\d{6}))")};
-  QRegularExpression magickPercent{QStringLiteral(R"((\d+)%)")};
+  // The monitor's own field ("<tag> image[<name>]: 150 of 300, 50% complete", ended by a
+  // carriage return), so a "%" inside the file name is never read as progress.
+  QRegularExpression magickPercent{QStringLiteral(R"(\d+ of \d+, (\d+)% complete(?=[\r\n]))")};
 };
 
 // QRegularExpression is reentrant, not thread-safe: each thread that parses keeps its own set.
@@ -307,7 +309,7 @@ void TaskHelperBase::parseMagickStats(const QString& piece, const StatsCallback&
     Statistics stats = Statistics::getDefault();
     bool ok = false;
     const double value = m.captured(1).toDouble(&ok);
-    stats.percentage = ok ? value : 0.0;
+    stats.percentage = ok ? std::clamp(value, 0.0, 100.0) : 0.0;
     if (onStats) onStats(stats);
   }
 }

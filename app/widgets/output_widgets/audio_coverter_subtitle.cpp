@@ -6,11 +6,18 @@
 QStringList AudioCoverterSubtitle::formatTexts(const OutputFile& outputFile, bool pending) {
   const AudioConverterOptions options = outputFile.audioConverterOptions.value_or(AudioConverterOptions{});
   QStringList texts{outputFile.inputInfo.fileExtension().toUpper(), QStringLiteral("→")};
-  if (pending) {
-    texts << options.formatConvertTo.value_or(QString()).toUpper();
-  } else {
-    texts << (outputFile.outputInfo ? outputFile.outputInfo->fileExtension().toUpper() : QString());
+  if (!pending) {
+    // A finished output shows what it is, not what was asked (lossless formats ignore the bit
+    // rate, "Same as input" keeps no input's rate, Opus always runs at 48 kHz).
+    if (outputFile.outputInfo) {
+      const MediaInformation& made = *outputFile.outputInfo;
+      texts << made.fileExtension().toUpper() << made.bitrateString().value_or(QString())
+            << made.audioSampleRateString().value_or(QString());
+    }
+    texts.removeAll(QString());
+    return texts;
   }
+  texts << options.formatConvertTo.value_or(QString()).toUpper();
   const QString bitrate = options.biterate.value_or(QStringLiteral("copy"));
   if (bitrate == QLatin1String("copy")) {
     const std::optional<std::int64_t> rate = outputFile.inputInfo.bitrate();

@@ -39,16 +39,11 @@ QStringList AudioMergerSubtitle::summaryTexts(const OutputFile& outputFile, bool
 }
 
 QStringList AudioMergerSubtitle::rateTexts(const OutputFile& outputFile, bool pending) {
-  const std::vector<AudioMergerOptions> entries = entriesOf(outputFile);
-  if (pending || entries.empty()) return {};
-  const QString sampleRate = entries.front().sampleRate.value_or(QStringLiteral("copy"));
-  const QString bitrate = entries.front().bitrate.value_or(QStringLiteral("copy"));
-  QStringList texts;
-  if (sampleRate != QLatin1String("copy")) {
-    const AudioRateEntry* row = audioSampleRateValues().find(sampleRate);
-    texts << (row ? row->name : sampleRate);
-  }
-  if (bitrate != QLatin1String("copy")) texts << bitrate + QStringLiteral(" kbps");
+  if (pending || !outputFile.outputInfo) return {};
+  // The merged file's own rates: what was asked may not be what the format made.
+  const MediaInformation& made = *outputFile.outputInfo;
+  QStringList texts{made.audioSampleRateString().value_or(QString()), made.bitrateString().value_or(QString())};
+  texts.removeAll(QString());
   return texts;
 }
 

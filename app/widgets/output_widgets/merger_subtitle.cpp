@@ -24,9 +24,15 @@ QStringList MergerSubtitle::summaryTexts(const OutputFile& outputFile, bool pend
     length = outputFile.outputInfo->duration();
   }
   texts << DurationExtension::fmt(length);
-  const QSizeF size = outputFile.videoMergerOutputSize.value_or(QSizeF());
-  texts
-      << QStringLiteral("%1 x %2").arg(static_cast<long long>(size.width())).arg(static_cast<long long>(size.height()));
+  if (pending) {
+    const QSizeF size = outputFile.videoMergerOutputSize.value_or(QSizeF());
+    texts << QStringLiteral("%1 x %2")
+                 .arg(static_cast<long long>(size.width()))
+                 .arg(static_cast<long long>(size.height()));
+  } else if (outputFile.outputInfo) {
+    // The frame the merged file really has (a fitted merge need not be the asked size).
+    if (const std::optional<QString> made = outputFile.outputInfo->resolution()) texts << *made;
+  }
   const QString format = entries.empty() ? QString() : entries.front().format.value_or(QString());
   if (!format.isEmpty() && format != QLatin1String("copy")) texts << format.toUpper();
   return texts;

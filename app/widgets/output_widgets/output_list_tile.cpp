@@ -213,6 +213,19 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
                                  TextStyle{12, 400, 0, std::nullopt}, [color](const Fh&) { return color; });
     status->setObjectName(QStringLiteral("outputStatusText"));
     textColumn->addWidget(status);
+    if (!cancelled && _outputFile.failReason && !_outputFile.failReason->isEmpty()) {
+      // The user learns why, not only that: the reason (and, for tool errors, its last lines).
+      const QString& text = *_outputFile.failReason;
+      status->setToolTip(text);
+      // One line cut with an ellipsis keeps the row's height; the tooltip holds all of it.
+      auto* reason = new TextLabel(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · ")),
+                                   TextStyle{12, 400, 0, std::nullopt}, secondary);
+      reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+      reason->setToolTip(text);
+      reason->setObjectName(QStringLiteral("outputFailReason"));
+      textColumn->addSpacing(4);
+      textColumn->addWidget(reason);
+    }
   }
   row->addWidget(texts, 1, Qt::AlignTop);
 
