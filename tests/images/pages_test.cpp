@@ -8,10 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
+#include "images/image_test_support.h"
 #include "models/app_database.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/task_provider.h"
@@ -34,7 +35,6 @@
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
 #include "widgets/resizable_box.h"
-#include "images/image_test_support.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(ImageTest, EachPageTurnsItsInputIntoACorrectOutput) {
   const image_test::Facts gifFacts = facts(TaskFrom::gifCompressor);
   EXPECT_EQ(gifFacts.format, "GIF");
   EXPECT_EQ(gifFacts.frames, 2);
-  EXPECT_LE(gifFacts.colours, 64);
+  EXPECT_LE(gifFacts.colours, GifCompressorTasks::colorsFor(80));  // the default quality's palette
 }
 
 TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {

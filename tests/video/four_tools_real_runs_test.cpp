@@ -319,7 +319,9 @@ TEST(GifMakerRealRun, CopyKeepsTheSourceRateAndSize) {
   const OutputFacts facts = outputFacts(out);
   EXPECT_EQ(facts.videoCodec, "gif");
   EXPECT_EQ(facts.size, QSize(65, 49));
-  EXPECT_EQ(countFrames(out), sourceFrames);
+  // The rate step may repeat the last frame to fill the clip's end.
+  EXPECT_NEAR(countFrames(out), sourceFrames, 1);
+  EXPECT_NEAR(facts.duration, 1.0, 0.05);
   EXPECT_EQ(probe(out).audioCount(), 0);
 }
 

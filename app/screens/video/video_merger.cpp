@@ -108,7 +108,8 @@ QWidget* VideoMerger::buildPanel(const std::shared_ptr<InputVideo>& input) {
   const QList<QVariantMap> tracks = audioTracksOf(input->mediaInformation);
   if (offersTrackChoice(*input)) {
     auto* column = new QWidget;
-    column->setMaximumWidth(100);
+    // The full 100 wide: given only the compact menu's width, the label would be cut.
+    column->setFixedWidth(100);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
