@@ -29,6 +29,29 @@ QStringList getVideoCodec(const QString& container) {
   return {"-c:v", "copy"};
 }
 
+QString defaultVideoEncoder(const QString& container) {
+  const QString c = container.toLower();
+  // As this system's ffmpeg chooses them (`ffmpeg -h muxer=<name>`).
+  if (isOneOf(c, {"mp4", "mov", "mkv"})) return QStringLiteral("libx264");
+  if (c == QLatin1String("webm")) return QStringLiteral("libvpx-vp9");
+  if (c == QLatin1String("avi")) return QStringLiteral("mpeg4");
+  if (c == QLatin1String("flv")) return QStringLiteral("flv");
+  if (c == QLatin1String("wmv")) return QStringLiteral("msmpeg4");
+  if (isOneOf(c, {"mpg", "mpeg"})) return QStringLiteral("mpeg1video");
+  if (c == QLatin1String("3gp")) return QStringLiteral("h263");
+  return {};
+}
+
+QStringList filteredVideoCodec(const QString& container) {
+  if (container.toLower() == QLatin1String("3gp")) return {"-c:v", "libx264"};
+  return {};
+}
+
+QString filteredVideoEncoder(const QString& container) {
+  const QStringList named = filteredVideoCodec(container);
+  return named.isEmpty() ? defaultVideoEncoder(container) : named.value(1);
+}
+
 QStringList getAudioCodec(const QString& container) {
   const QString c = container.toLower();
   if (isOneOf(c, {"mp4", "mkv", "mov", "3gp"})) return {"-c:a", "aac"};

@@ -13,6 +13,15 @@
 
 // The video encoder arguments: "-c:v" and the encoder (and its settings for WebM).
 QStringList getVideoCodec(const QString& container);
+// The video encoder ffmpeg picks by itself for a container when none is named (libx264 for MP4,
+// MOV and MKV, VP9 for WebM, ...); empty for a container it has no pick for here.
+QString defaultVideoEncoder(const QString& container);
+// The video encoder arguments of a filtered picture, which cannot be copied: none, so that ffmpeg
+// keeps its own pick for the container, except for 3GP, whose pick (H.263) takes only a handful
+// of frame sizes: there libx264.
+QStringList filteredVideoCodec(const QString& container);
+// The encoder a command with `filteredVideoCodec`'s arguments runs.
+QString filteredVideoEncoder(const QString& container);
 // "-c:a" followed by the audio encoder arguments.
 QStringList getAudioCodec(const QString& container);
 // The subtitle codec name.

@@ -429,7 +429,7 @@ typename InputFileListOf<Input>::Tile::Params InputFileListOf<Input>::paramsFor(
   const File file = _params.files.at(index);
   typename Tile::Params params;
   params.file = file;
-  params.optionsPanelBuilder = _params.optionsPanelBuilder;
+  if (!_params.offersPanel || _params.offersPanel(file)) params.optionsPanelBuilder = _params.optionsPanelBuilder;
   params.isSelected = _params.selected && holds(*_params.selected, file);
   params.selectable = _params.selectable;
   params.showStart = _params.showStart;

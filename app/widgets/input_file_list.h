@@ -133,6 +133,8 @@ class InputFileListOf : public InputFileList {
     bool selectable = true;
     bool showStart = true;
     std::function<QWidget*(const File&)> optionsPanelBuilder;
+    // Whether a file's tile offers the panel at all (unset: every tile does).
+    std::function<bool(const File&)> offersPanel;
     std::function<void(const File&)> onOpenTrim;
     std::function<QWidget*(const File&)> trailingBuilder;
     std::function<QWidget*(const File&)> belowRowBuilder;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -115,6 +116,29 @@ TEST(AudioMergerArguments, TwoWholeInputsJoinAndATrimmedSecondOfThreeIsCut) {
   EXPECT_EQ(args.mid(2, 6), QStringList({"-ss", "0:00:10.000000", "-to", "0:00:20.000000", "-i", "/in/b.mp3"}));
   EXPECT_TRUE(args.contains("[0:a][1:a][2:a]concat=n=3:v=0:a=1[outa]"));
   EXPECT_EQ(AudioMergerTasks::totalDuration(three), 130s);
+}
+
+TEST(AudioMergerArguments, TheMergeKeepsTheMostChannelsAmongTheInputs) {
+  const QString sameGraph = "[0:a][1:a]concat=n=2:v=0:a=1[outa]";
+  const QString toStereo =
+      "[0:a]aformat=channel_layouts=2c[part0];[1:a]aformat=channel_layouts=2c[part1];[part0][part1]"
+      "concat=n=2:v=0:a=1[outa]";
+  const QString toSix =
+      "[0:a]aformat=channel_layouts=6c[part0];[1:a]aformat=channel_layouts=6c[part1];[part0][part1]"
+      "concat=n=2:v=0:a=1[outa]";
+  const struct {
+    int first;
+    int second;
+    QString graph;
+  } cases[] = {{1, 2, toStereo}, {2, 1, toStereo}, {1, 6, toSix}, {1, 1, sameGraph}, {2, 2, sameGraph}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString("%1 then %2").arg(c.first).arg(c.second).toStdString());
+    const AudioMergerTasks::InputList inputs{fakeInput("/in/a.wav", "128000", "44100", "1.0", c.first),
+                                             fakeInput("/in/b.wav", "128000", "44100", "1.0", c.second)};
+    EXPECT_EQ(AudioMergerTasks::mostChannels(inputs), std::max(c.first, c.second));
+    const QStringList args = AudioMergerTasks::_getFFmpegCommand(inputs, "/o.wav", "copy", "copy", 2s, "wav");
+    EXPECT_EQ(args.value(args.indexOf("-filter_complex") + 1), c.graph);
+  }
 }
 
 TEST(AudioMergerArguments, CopyTakesTheHighestInputValues) {

@@ -105,6 +105,19 @@ TEST_F(AudioTest, TheMergerPageJoinsThreeFilesInTheListOrder) {
   EXPECT_NEAR(facts.duration, 2.5, 0.1);
 }
 
+// One listed file is no merge: the greyed "Start" says so instead of copying it.
+TEST_F(AudioTest, TheMergerRefusesASingleFileWithAMessage) {
+  auto provider = makeProvider();
+  provider->openScreen("audioMerger");
+  provider->inputAudios["audioMerger"] = {audio_test::fakeInput(folder("music") + "/only.mp3")};
+  PageHost<AudioMerger> host(*provider);
+  EXPECT_TRUE(host.page->page()->actionButton()->isDisabledLook());
+  QTest::mouseClick(host.page->page()->actionButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !feedback->toasts().isEmpty(); }));
+  EXPECT_EQ(feedback->toasts(), QStringList({"Add at least two files to merge."}));
+  EXPECT_TRUE(provider->outputs.isEmpty());
+}
+
 // An MP3 with real tags and other tags the form does not show, retagged from the page: the new
 // content replaces the input under its own name, the untouched tags stay, the history row
 // names the input and the thumbnail is the new picture.

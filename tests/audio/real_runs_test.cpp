@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
@@ -199,6 +200,35 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
   }
   runAll(runs);
   check(runs);
+}
+
+// A mono file before a stereo one whose right channel is silent: the merge is stereo, and the
+// stereo part keeps its silent right channel.
+TEST_F(AudioRealRuns, AMonoFileBeforeAStereoOneGivesAStereoMerge) {
+  const QString dir = folder->scratch();
+  const QString mono = tone(dir, "mono.wav", 44100, 1, 1.0);
+  const QString stereo = tone(dir, "left only.wav", 44100, 2, 1.0, {"-af", "pan=stereo|c0=c0|c1=0*c0"});
+  const AudioMergerTasks::InputList inputs{probedInput(mono), probedInput(stereo)};
+  const QString out = QDir(dir).filePath("merged.mp3");
+  QString log;
+  ASSERT_TRUE(runFfmpeg(
+      AudioMergerTasks::_getFFmpegCommand(inputs, out, "copy", "copy", AudioMergerTasks::totalDuration(inputs), "mp3"),
+      &log))
+      << log.toStdString();
+  EXPECT_EQ(audioFacts(out, false).channels, 2);
+  // The loudest sample of each channel in the second half.
+  const auto peak = [&](const QString& channel) {
+    QProcess p;
+    p.start("/usr/bin/ffmpeg", {"-hide_banner", "-ss", "1.2", "-i", out, "-af",
+                                "pan=mono|c0=" + channel + ",volumedetect", "-f", "null", "-"});
+    p.waitForFinished(60000);
+    const QString text = QString::fromUtf8(p.readAllStandardError());
+    const QString marker = "max_volume: ";
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? 0.0 : text.mid(at + marker.size()).section(' ', 0, 0).toDouble();
+  };
+  EXPECT_GT(peak("c0"), -20.0);
+  EXPECT_LT(peak("c1"), -60.0);
 }
 
 // The metadata tool on MP3, M4A, FLAC and OGG, keeping, replacing and removing the picture:

@@ -16,6 +16,8 @@
 #include "video/page_host.h"
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
+#include "widgets/my_popup_menu_button.h"
+#include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/wv_background_image.h"
 #include "widgets/wv_color_picker.h"
 
@@ -82,6 +84,10 @@ TEST_F(WaveformGallery, Page) {
       host.page->waveColorSwatch()->toggleOverlay();
       host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
       save(host.window.get(), "waveform_page_background_overlay", *set);
+      host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
+      host.page->findChild<AudioWaveformModePopUp*>("waveModeMenu")->button()->showButtonMenu();
+      spin(400);  // the menu unfolds
+      save(host.window.get(), "waveform_page_mode_menu", *set);
     }
     tool->defaults.background = picture;
     tool->defaults.backgroundImage = ImageWithSize{picture, 320, 180};

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -21,8 +22,13 @@
 #include "video/page_host.h"
 #include "widgets/color_picker_panel.h"
 #include "widgets/my_page.h"
+#include "widgets/my_popup_menu.h"
+#include "widgets/my_popup_menu_button.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
+#include "widgets/overlay_layer.h"
 #include "widgets/page_action_button.h"
+#include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
+#include "widgets/text_label.h"
 #include "widgets/wv_background_image.h"
 
 namespace {
@@ -189,6 +195,39 @@ TEST_F(AudioTest, WaveformPanelEditsTheFilesRecord) {
   EXPECT_FALSE(third->audioWaveformOptions.backgroundImage);
   EXPECT_EQ(third->audioWaveformOptions.height, 480);
   EXPECT_EQ(tool->resolve(*third).backgroundImage->path, "/g.png");
+}
+
+// The mode menu shows each title whole ("Point Mode - Precise Waveforms"), in both colour sets.
+TEST_F(AudioTest, WaveformModeMenuShowsEveryTitleWhole) {
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  for (const Fh* colours : {&Fh::darkSet(), &Fh::lightSet()}) {
+    PageHost<WaveformVideo> host(*provider, *colours);
+    auto* modes = host.page->findChild<AudioWaveformModePopUp*>("waveModeMenu");
+    ASSERT_NE(modes, nullptr);
+    modes->button()->showButtonMenu();
+    MyPopupMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      const auto layers = OverlayLayer::layersOf(host.window.get());
+      menu = layers.isEmpty() ? nullptr : qobject_cast<MyPopupMenu*>(layers.last()->content());
+      return menu != nullptr;
+    }));
+    const auto cut = [&] {
+      QStringList titles;
+      for (MyPopupMenuEntry* entry : menu->entries()) {
+        for (TextLabel* label : entry->findChildren<TextLabel*>()) {
+          if (label->width() + 0.5 < QFontMetricsF(label->font()).horizontalAdvance(label->label())) {
+            titles << label->label();
+          }
+        }
+      }
+      return titles;
+    };
+    EXPECT_TRUE(waitUntil([&] { return menu->entries().size() == 4 && cut().isEmpty(); }, 5000))
+        << cut().join(", ").toStdString();
+    EXPECT_TRUE(host.window->rect().contains(menu->geometry())) << "the menu stays inside the window";
+    OverlayLayer::layersOf(host.window.get()).last()->close();
+  }
 }
 
 TEST(WaveformSummary, ShowsTheQueuedSizeAndShape) {

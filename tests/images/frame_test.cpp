@@ -161,16 +161,49 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(defaults, whole);
 }
 
-TEST(GifCompressArguments, PaletteDepthQualityAndTheCoalescedCrop) {
+TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
   InputImage input = image("/p/a.gif");
   EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
-            QStringList({"convert", "/p/a.gif[0--1]", "-auto-orient", "-colors", "64", "-depth", "8", "-strip", "-quality",
-                         "80%", "-monitor", "/p/b.gif"}));
+            QStringList({"convert",
+                         "/p/a.gif[0--1]",
+                         "-auto-orient",
+                         "-coalesce",
+                         "(",
+                         "-clone",
+                         "0--1",
+                         "-append",
+                         "+dither",
+                         "-colors",
+                         "208",
+                         "-unique-colors",
+                         "-write",
+                         "mpr:gifCompressorPalette",
+                         "+delete",
+                         ")",
+                         "+dither",
+                         "-remap",
+                         "mpr:gifCompressorPalette",
+                         "-depth",
+                         "8",
+                         "-strip",
+                         "-layers",
+                         "Optimize",
+                         "-monitor",
+                         "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
   EXPECT_EQ(cropped.mid(2, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",
                                             "-rotate"}));
   EXPECT_FALSE(cropped.contains("-strip"));
+  EXPECT_FALSE(cropped.contains("-quality")) << "GIF has no quality setting";
+}
+
+TEST(GifCompressArguments, ColoursFollowTheQualityFrom16To256) {
+  const struct {
+    int quality;
+    int colours;
+  } cases[] = {{-10, 16}, {0, 16}, {5, 28}, {20, 64}, {50, 136}, {80, 208}, {100, 256}, {400, 256}};
+  for (const auto& c : cases) EXPECT_EQ(GifCompressorTasks::colorsFor(c.quality), c.colours) << c.quality;
 }
 
 TEST(AppliedEditsText, NamesTheEditsInEffect) {

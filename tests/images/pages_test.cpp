@@ -14,6 +14,7 @@
 
 #include "images/image_test_support.h"
 #include "models/app_database.h"
+#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
 #include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/task_provider.h"
@@ -106,7 +107,7 @@ TEST_F(ImageTest, EachPageTurnsItsInputIntoACorrectOutput) {
   const image_test::Facts gifFacts = facts(TaskFrom::gifCompressor);
   EXPECT_EQ(gifFacts.format, "GIF");
   EXPECT_EQ(gifFacts.frames, 2);
-  EXPECT_LE(gifFacts.colours, 64);
+  EXPECT_LE(gifFacts.colours, GifCompressorTasks::colorsFor(80));  // the default quality's palette
 }
 
 TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
+#include "images/image_test_support.h"
 #include "models/app_database.h"
 #include "providers/mixins/image_mixins/gif_compressor_tasks.h"
 #include "providers/mixins/image_mixins/image_compressor_tasks.h"
@@ -11,9 +11,9 @@
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/task_provider.h"
 #include "support/await_task.h"
+#include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "utils/task_helper/picture_reader.h"
-#include "images/image_test_support.h"
 
 namespace {
 
@@ -127,9 +127,10 @@ TEST_F(ImageTest, EachToolWritesACorrectFileFromEveryOfferedFormat) {
   }
 }
 
-TEST_F(ImageTest, TheGifCompressorWritesAnAnimatedGifOfAtMost64Colours) {
+TEST_F(ImageTest, TheGifCompressorWritesAnAnimatedGifOfTheQualitysColours) {
   auto provider = makeProvider();
   provider->openScreen("gifimageCompressor");
+  provider->tool<GifCompressorTasks>()->defaults.quality = 20;  // 64 colours
   const QString gif = makePicture(folder("in"), "anim.gif",
                                   {"-delay", "10", "-size", "60x40", "plasma:", "-size", "60x40", "gradient:red-blue",
                                    "-size", "60x40", "gradient:green-yellow"});
@@ -155,6 +156,30 @@ TEST_F(ImageTest, TheGifCompressorWritesAnAnimatedGifOfAtMost64Colours) {
   EXPECT_EQ(facts.frames, 3);
   EXPECT_EQ(facts.size, QSize(30, 20));
   EXPECT_LE(facts.colours, 64);
+}
+
+TEST_F(ImageTest, ALowerGifQualityGivesASmallerFileWithEveryFrame) {
+  // A moving test pattern of ten frames, each with its own full palette.
+  const QString gif = folder("in") + "/pattern.gif";
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg",
+                                {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
+                                 "-filter_complex", "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse", gif}));
+  ASSERT_EQ(identify(gif).frames, 10);
+  const InputImage input(gif, QFileInfo(gif).size(), 160, 120, "gif");
+  qint64 previousSize = 0;
+  for (const int quality : {5, 20, 80}) {
+    SCOPED_TRACE(quality);
+    const QString out = folder("out") + QString("/q%1.gif").arg(quality);
+    const QStringList args = GifCompressorTasks::_getGifCompressArgs(input, quality, out, false);
+    ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", args.mid(1)));
+    const image_test::Facts facts = identify(out);
+    EXPECT_EQ(facts.format, "GIF");
+    EXPECT_EQ(facts.frames, 10);
+    EXPECT_EQ(facts.size, QSize(160, 120));
+    const qint64 size = QFileInfo(out).size();
+    EXPECT_GT(size, previousSize) << "a higher quality keeps more";
+    previousSize = size;
+  }
 }
 
 TEST_F(ImageTest, AnAnimationOrPagesBecomeTheOneRecordedFileAndKeepTheirFramesWhereTheFormatHoldsThem) {
@@ -283,6 +308,8 @@ TEST_F(ImageTest, AnEmptiedResizeWidthIsRefusedBeforeAnythingIsQueued) {
   EXPECT_TRUE(provider->outputs.isEmpty());
   EXPECT_TRUE(history().isEmpty());
   EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files).size(), 1);
+  // The same refusal whoever queues: the page's button, a row's Start or the opened-file dialog.
+  EXPECT_EQ(feedback->toasts(), QStringList({"Width and height must be at least 1 pixel."}));
 }
 
 }  // namespace

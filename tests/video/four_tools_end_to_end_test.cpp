@@ -136,7 +136,7 @@ TEST_F(FourToolsEndToEnd, GifMakerWithAFilesOwnSizeAndTheSourceRate) {
   const QString clip = fixtures::videoOnly(folder("in"), "clip.mp4", 1.0, QSize(64, 48));
   const QList<OutputFile> rows = run<VideoGifMaker>("videoGifMaker", {clip}, 1, [](VideoGifMaker& page) {
     page.inputs()[0]->gifMakerOptions.quality = "240p";
-    *page.tasks()->defaults.framerate = GifMakerTasks::storedFps(0);
+    *page.tasks()->defaults.framerate = "copy";  // the source's rate, as older tasks stored it
   });
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].gifMakerOptions->framerate, "copy");

@@ -167,16 +167,22 @@ TEST_F(FourToolsPages, RotateLeftFromZeroReadsTwoSeventyAndAFilesFalseFlipShowsO
   EXPECT_TRUE(VideoFlipRotate::hasFlipRotateOptions(*inputs[0]));
 }
 
-TEST_F(FourToolsPages, GifFrameRateZeroIsStoredAsCopyAndShownAsThirty) {
+TEST_F(FourToolsPages, GifFrameRateFieldsKeepWhatAGifPlaysAndShowIt) {
   const InputVideoList inputs = addInputs("videoGifMaker", 1);
   PageHost<VideoGifMaker> host(*provider);
   auto* fps = current<NumaricTextField>(host.page, "fpsField");
   ASSERT_NE(fps, nullptr);
   EXPECT_EQ(fps->text(), "10");
-  fps->editor()->setText("0");
-  QTest::keyClick(fps->editor(), Qt::Key_Return);
-  EXPECT_EQ(*provider->tool<GifMakerTasks>()->defaults.framerate, "copy");
-  EXPECT_EQ(current<NumaricTextField>(host.page, "fpsField")->text(), "30");
+  const struct {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"0", "1"}, {"999", "50"}, {"24", "24"}};
+  for (const auto& c : cases) {
+    current<NumaricTextField>(host.page, "fpsField")->editor()->setText(c.typed);
+    QTest::keyClick(current<NumaricTextField>(host.page, "fpsField")->editor(), Qt::Key_Return);
+    EXPECT_EQ(*provider->tool<GifMakerTasks>()->defaults.framerate, c.kept) << c.typed;
+    EXPECT_EQ(current<NumaricTextField>(host.page, "fpsField")->text(), c.kept) << c.typed;
+  }
 
   *provider->tool<GifMakerTasks>()->defaults.framerate = "12";
   VideoGifMakerInOptions panel(inputs[0], {}, nullptr, provider.get());
@@ -186,6 +192,9 @@ TEST_F(FourToolsPages, GifFrameRateZeroIsStoredAsCopyAndShownAsThirty) {
   QTest::keyClick(own->editor(), Qt::Key_Return);
   EXPECT_EQ(inputs[0]->gifMakerOptions.framerate, "15");
   EXPECT_EQ(*provider->tool<GifMakerTasks>()->defaults.framerate, "12");
+  own->editor()->setText("120");
+  QTest::keyClick(own->editor(), Qt::Key_Return);
+  EXPECT_EQ(inputs[0]->gifMakerOptions.framerate, "50");
   auto* size = panel.findChild<ResolutionPopUp*>("resolutionMenu");
   EXPECT_EQ(size->faceText(), "360p");
   size->select(QString("240p"));

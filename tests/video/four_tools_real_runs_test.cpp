@@ -159,10 +159,32 @@ TEST(ChangeSpeedRealRunMore, OddFrameInto3gpPlaysWithTheNamedEncoder) {
     QString log;
     ASSERT_TRUE(runFfmpeg(VideoChangeSpeedTasks::_getChangeSpeed(*odd, out, "2x"), &log)) << log.toStdString();
     const OutputFacts facts = outputFacts(out);
-    EXPECT_EQ(facts.videoCodec, extension == "3gp" ? "h264" : "wmv2");
-    EXPECT_EQ(facts.size, QSize(64, 48));
+    // WMV keeps ffmpeg's own MS-MPEG4, which takes odd sides.
+    EXPECT_EQ(facts.videoCodec, extension == "3gp" ? "h264" : "msmpeg4v3");
+    EXPECT_EQ(facts.size, extension == "3gp" ? QSize(64, 48) : QSize(65, 49));
     // ASF counts its preroll into the reported length.
     EXPECT_NEAR(facts.duration, 0.5, extension == "wmv" ? 0.25 : 0.15);
+  }
+}
+
+// The picture is encoded as ffmpeg encodes it for the container by itself, except in 3GP.
+TEST(ChangeSpeedAndFlipRealRun, TheEncoderIsFfmpegsOwnForTheContainer) {
+  QTemporaryDir dir;
+  auto input = probedInput(fourToolsClip(dir.path(), true, "clip.mp4"));
+  const struct {
+    const char* extension;
+    const char* codec;
+  } cases[] = {{"mp4", "h264"}, {"mkv", "h264"}, {"webm", "vp9"}, {"3gp", "h264"}};
+  for (const auto& c : cases) {
+    for (const bool speed : {true, false}) {
+      SCOPED_TRACE(std::string(c.extension) + (speed ? " change speed" : " flip / rotate"));
+      const QString out = dir.filePath(QString("%1.%2").arg(speed ? "speed" : "flip", c.extension));
+      const QStringList args = speed ? VideoChangeSpeedTasks::_getChangeSpeed(*input, out, "2x")
+                                     : FlipRotateTasks::_getFlipRotateCommand(*input, out, 90, true, false);
+      QString log;
+      ASSERT_TRUE(runFfmpeg(args, &log)) << log.toStdString();
+      EXPECT_EQ(outputFacts(out).videoCodec, c.codec);
+    }
   }
 }
 
@@ -247,7 +269,7 @@ TEST_P(FlipRotateRealRun, PictureTurnsAndStreamsStay) {
   const bool quarter = row.rotation == 90 || row.rotation == 270;
   QSize expected = quarter ? row.size.transposed() : row.size;
   if (input->mediaInformation.firstVideoStream()->width % 2 != 0 &&
-      VideoToolFrame::needsEvenSize(getVideoCodec(row.extension).value(1))) {
+      VideoToolFrame::needsEvenSize(filteredVideoEncoder(row.extension))) {
     expected = QSize(expected.width() / 2 * 2, expected.height() / 2 * 2);
   }
   const OutputFacts facts = outputFacts(out);
@@ -297,8 +319,31 @@ TEST(GifMakerRealRun, CopyKeepsTheSourceRateAndSize) {
   const OutputFacts facts = outputFacts(out);
   EXPECT_EQ(facts.videoCodec, "gif");
   EXPECT_EQ(facts.size, QSize(65, 49));
-  EXPECT_EQ(countFrames(out), sourceFrames);
+  // The rate step may repeat the last frame to fill the clip's end.
+  EXPECT_NEAR(countFrames(out), sourceFrames, 1);
+  EXPECT_NEAR(facts.duration, 1.0, 0.05);
   EXPECT_EQ(probe(out).audioCount(), 0);
+}
+
+// A 60 fps clip: faster than a GIF plays (its delays are whole hundredths of a second).
+TEST(GifMakerRealRun, ARateFasterThanAGifPlaysLastsAsLongAsTheSource) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("fast.mp4");
+  ASSERT_TRUE(
+      fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=64x48:rate=60:duration=1", "-pix_fmt", "yuv420p", source}));
+  auto input = probedInput(source);
+  for (const QString& rate : {QString("999"), QString("copy")}) {
+    SCOPED_TRACE(rate.toStdString());
+    const QString out = dir.filePath("fast_" + rate + ".gif");
+    QString log;
+    ASSERT_TRUE(runFfmpeg(GifMakerTasks::_getGifMakerCommand(*input, out, GifMakerTasks::fpsFilter(rate),
+                                                             GifMakerTasks::scaleFilter("copy")),
+                          &log))
+        << log.toStdString();
+    EXPECT_NEAR(outputFacts(out).duration, 1.0, 0.05);
+    EXPECT_NEAR(countFrames(out), 50, 1);
+  }
 }
 
 }  // namespace

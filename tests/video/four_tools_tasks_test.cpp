@@ -9,7 +9,9 @@
 #include "providers/mixins/video_mixins/flip_rotate_tasks.h"
 #include "providers/mixins/video_mixins/gif_maker_tasks.h"
 #include "providers/mixins/video_mixins/video_change_speed_tasks.h"
+#include "providers/queue_refused.h"
 #include "providers/task_provider.h"
+#include "utils/codec_helpers.h"
 #include "video/video_test_support.h"
 
 namespace {
@@ -93,8 +95,6 @@ TEST(ChangeSpeedArguments, TwoAudioStreamsAtTwiceTheSpeedReadTheFullList) {
                          "0:s:a:0",
                          "-map_metadata:s:a:1",
                          "0:s:a:1",
-                         "-c:v",
-                         "libx264",
                          "-c:a",
                          "aac",
                          "/o/clip_(1).mp4"}));
@@ -103,9 +103,9 @@ TEST(ChangeSpeedArguments, TwoAudioStreamsAtTwiceTheSpeedReadTheFullList) {
 TEST(ChangeSpeedArguments, WithoutAudioTheGraphIsTheVideoChainAndAudioIsOff) {
   auto input = fakeInput("/in/silent.mkv", false);
   const QStringList args = VideoChangeSpeedTasks::_getChangeSpeed(*input, "/o/silent_(1).mkv", "1.5x");
-  EXPECT_EQ(args, QStringList({"-i", "/in/silent.mkv", "-filter_complex", "[0:v]setpts=PTS*0.6666666666666666[v]",
-                               "-map", "[v]", "-an", "-map_metadata", "0", "-map_metadata:s:v", "0:s:v", "-c:v",
-                               "libx265", "/o/silent_(1).mkv"}));
+  EXPECT_EQ(args,
+            QStringList({"-i", "/in/silent.mkv", "-filter_complex", "[0:v]setpts=PTS*0.6666666666666666[v]", "-map",
+                         "[v]", "-an", "-map_metadata", "0", "-map_metadata:s:v", "0:s:v", "/o/silent_(1).mkv"}));
 }
 
 TEST(ChangeSpeedArguments, SubtitlesStayOnlyAtTheOriginalSpeed) {
@@ -152,8 +152,8 @@ TEST(ChangeSpeedArguments, UnknownLabelIsRefused) {
   try {
     VideoChangeSpeedTasks::_getSpeedArgs("5x", input->mediaInformation);
     FAIL() << "no error";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(), "Unsupported speed: 5x");
+  } catch (const QueueRefused& refused) {
+    EXPECT_EQ(refused.message(), "Unsupported speed: 5x");
   }
 }
 
@@ -241,7 +241,7 @@ TEST(FlipRotateArguments, AFilesFalseBeatsTheToolsTrue) {
   input->videoFlipRotateOptions.flipHorizontal = false;
   const QStringList args = FlipRotateTasks::_getFlipRotateCommand(*input, "/o/Clip_(1).MOV", 90, true, true);
   EXPECT_EQ(args, QStringList({"-i", "/in/Clip.MOV", "-filter_complex", "[0:v]vflip,transpose=1[v]", "-map", "[v]",
-                               "-map", "0:a", "-c:v", "libx264", "-c:a", "aac", "/o/Clip_(1).MOV"}));
+                               "-map", "0:a", "-c:a", "aac", "/o/Clip_(1).MOV"}));
 }
 
 TEST(FlipRotateArguments, NoAudioNoSubtitleArgumentsAndTrimAroundTheInput) {
@@ -260,10 +260,39 @@ TEST(FlipRotateArguments, OddFrameIsEvenedAfterTheTurnForEncodersThatNeedIt) {
   auto input = fakeInput("/in/a.wmv");
   setSize(*input, 65, 49);
   addSubtitle(*input);
-  const QStringList args = FlipRotateTasks::_getFlipRotateCommand(*input, "/o/a.wmv", 90, false, false);
-  EXPECT_EQ(args.value(3), "[0:v]transpose=1,scale=trunc(iw/2)*2:trunc(ih/2)*2[v]");
-  EXPECT_EQ(args.mid(args.indexOf("-c:v"), 2), QStringList({"-c:v", "wmv2"}));
-  EXPECT_FALSE(args.contains("-c:s:0"));  // WMV carries no text subtitles
+  const QStringList wmv = FlipRotateTasks::_getFlipRotateCommand(*input, "/o/a.wmv", 90, false, false);
+  EXPECT_EQ(wmv.value(3), "[0:v]transpose=1[v]");  // ffmpeg's own MS-MPEG4 takes odd sides
+  EXPECT_FALSE(wmv.contains("-c:v"));
+  EXPECT_FALSE(wmv.contains("-c:s:0"));  // WMV carries no text subtitles
+  const QStringList mkv = FlipRotateTasks::_getFlipRotateCommand(*input, "/o/a.mkv", 90, false, false);
+  EXPECT_EQ(mkv.value(3), "[0:v]transpose=1,scale=trunc(iw/2)*2:trunc(ih/2)*2[v]");
+}
+
+// The filtered picture goes to the encoder ffmpeg picks for the container; only 3GP, whose pick
+// (H.263) takes a handful of frame sizes, names libx264.
+TEST(FilteredVideoEncoder, FfmpegsOwnPickExceptFor3gp) {
+  const struct {
+    const char* container;
+    QStringList args;
+    const char* encoder;
+  } cases[] = {
+      {"mp4", {}, "libx264"},     {"MOV", {}, "libx264"},    {"mkv", {}, "libx264"},
+      {"webm", {}, "libvpx-vp9"}, {"avi", {}, "mpeg4"},      {"flv", {}, "flv"},
+      {"wmv", {}, "msmpeg4"},     {"mpg", {}, "mpeg1video"}, {"3gp", {"-c:v", "libx264"}, "libx264"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.container);
+    EXPECT_EQ(filteredVideoCodec(c.container), c.args);
+    EXPECT_EQ(filteredVideoEncoder(c.container), c.encoder);
+    auto input = fakeInput(QString("/in/a.") + c.container, false);
+    const QString out = QString("/o/a.") + c.container;
+    const QStringList speed = VideoChangeSpeedTasks::_getChangeSpeed(*input, out, "2x");
+    const QStringList flip = FlipRotateTasks::_getFlipRotateCommand(*input, out, 90, false, false);
+    for (const QStringList& args : {speed, flip}) {
+      const qsizetype at = args.indexOf("-c:v");
+      EXPECT_EQ(at < 0 ? QStringList() : args.mid(at, 2), c.args);
+    }
+  }
 }
 
 // ---- GIF maker ----
@@ -275,9 +304,14 @@ TEST(GifMakerGraph, FrameRateAndScaleSteps) {
     const char* preset;
     const char* graph;
   } cases[] = {
-      {"10", "360p", "[0]fps=10,scale=trunc(iw*360/ih/2)*2:360"}, {"10", "copy", "[0]fps=10"},
-      {"15", "240p", "[0]fps=15,scale=trunc(iw*240/ih/2)*2:240"}, {"12.9", "copy", "[0]fps=12"},
-      {"copy", "720p", "[0]scale=trunc(iw*720/ih/2)*2:720"},      {"0", "copy", "[0]null"},
+      {"10", "360p", "[0]fps=10,scale=trunc(iw*360/ih/2)*2:360"},
+      {"10", "copy", "[0]fps=10"},
+      {"15", "240p", "[0]fps=15,scale=trunc(iw*240/ih/2)*2:240"},
+      {"12.9", "copy", "[0]fps=12"},
+      {"50", "copy", "[0]fps=50"},
+      {"999", "copy", "[0]fps=50"},
+      {"copy", "720p", "[0]fps='min(source_fps,50)',scale=trunc(iw*720/ih/2)*2:720"},
+      {"0", "copy", "[0]fps='min(source_fps,50)'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graph);
@@ -287,9 +321,12 @@ TEST(GifMakerGraph, FrameRateAndScaleSteps) {
   }
 }
 
-TEST(GifMakerFields, ZeroIsStoredAsCopyAndCopyShowsThirty) {
-  EXPECT_EQ(GifMakerTasks::storedFps(0), "copy");
-  EXPECT_EQ(GifMakerTasks::storedFps(15), "15");
+TEST(GifMakerFields, TypedRatesAreKeptToWhatAGifPlays) {
+  const struct {
+    int typed;
+    const char* stored;
+  } cases[] = {{-5, "1"}, {0, "1"}, {1, "1"}, {15, "15"}, {50, "50"}, {51, "50"}, {999, "50"}};
+  for (const auto& c : cases) EXPECT_EQ(GifMakerTasks::storedFps(c.typed), c.stored) << c.typed;
   EXPECT_EQ(GifMakerTasks::shownFps("copy"), 30);
   EXPECT_EQ(GifMakerTasks::shownFps("12"), 12);
   EXPECT_EQ(GifMakerTasks::wholeFps("abc"), 0);
@@ -378,12 +415,24 @@ TEST_F(FourToolsQueue, ResolvedOptionsAreStoredForEachTool) {
   EXPECT_TRUE(only()->outputPath->endsWith(".gif"));
 }
 
+TEST_F(FourToolsQueue, AGifRateFasterThanAGifPlaysIsQueuedAndRecordedAsTheFastestItPlays) {
+  provider->openScreen("videoGifMaker");
+  auto* gifMaker = provider->tool<GifMakerTasks>();
+  gifMaker->defaults.framerate = "999";
+  auto gif = input("fast.mp4");
+  ASSERT_TRUE(queue(*provider, {gif}, TaskFrom::gifMaker));
+  const OutputFile made = *only();
+  EXPECT_EQ(made.gifMakerOptions->framerate, "50");  // what the outputs list shows
+  EXPECT_EQ(gifMaker->defaults.framerate, "50");  // and what the page's field shows
+}
+
 TEST_F(FourToolsQueue, SpeedOutsideTheTableQueuesNothing) {
   provider->openScreen("videoChangeSpeed");
   auto bad = input("bad.mp4");
   bad->changeSpeedOptions.speed = "9x";
   EXPECT_FALSE(queue(*provider, {bad}, TaskFrom::videoChangeSpeed));
   EXPECT_TRUE(provider->outputs.isEmpty());
+  EXPECT_EQ(feedback->toasts(), QStringList({"Unsupported speed: 9x"}));  // a refusal, not a failure
 }
 
 }  // namespace

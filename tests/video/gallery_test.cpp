@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "providers/mixins/video_mixins/video_compressor_tasks.h"
@@ -16,7 +15,9 @@
 #include "providers/task_provider.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_coverter.h"
+#include "screens/video/video_merger.h"
 #include "support/media_fixtures.h"
+#include "utils/task_helper/audio_stream.h"
 #include "video/page_host.h"
 #include "video/video_test_support.h"
 #include "widgets/input_file_list.h"
@@ -93,6 +94,25 @@ TEST_F(VideoGallery, ConverterPageInBothColourSets) {
   inputs[2]->converterOptions.end = 2500ms;
   provider->tool<VideoConverterTasks>()->selected = {inputs[0]};
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) render<VideoCoverter>("videoConverter", *set, "video_converter_page");
+}
+
+// The merger: the first input has two audio tracks and offers its track; the others offer no
+// "Individual options".
+TEST_F(VideoGallery, MergerPageInBothColourSets) {
+  AudioStream second = inputs[0]->mediaInformation.audioStreams.begin()->second;
+  inputs[0]->mediaInformation.audioStreams.begin()->second.tags = Json{{"language", "eng"}};
+  second.tags = Json{{"language", "ger"}};
+  inputs[0]->mediaInformation.audioStreams[99] = second;
+  provider->openScreen("videoMerger");
+  provider->inputVideos["videoMerger"] = inputs;
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    PageHost<VideoMerger> host(*provider, *set, 1040);
+    ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+    host.page->list()->tileAt(0)->setExpanded(true);
+    spin(50);
+    const QString path = QDir(galleryDir()).filePath(QString("video_merger_page_%1.png").arg(setName(*set)));
+    ASSERT_TRUE(host.window->grab().save(path)) << path.toStdString();
+  }
 }
 
 TEST_F(VideoGallery, CompressorPageInBothColourSets) {

@@ -74,6 +74,11 @@ TEST_F(ToolPages, MergerStartIsDisabledBelowTwoInputs) {
   provider->notify({"videoMerger"});
   spin(1);
   EXPECT_TRUE(host.page->page()->actionButton()->isDisabledLook());
+  // A press on the greyed button says why rather than "merging" one file.
+  host.page->runAction();
+  ASSERT_TRUE(waitUntil([&] { return !feedback->toasts().isEmpty(); }));
+  EXPECT_EQ(feedback->toasts(), QStringList({"Add at least two files to merge."}));
+  EXPECT_TRUE(provider->outputs.isEmpty());
   addInputs("videoMerger", 2);
   provider->notify({"videoMerger"});
   spin(1);
@@ -149,6 +154,9 @@ TEST_F(ToolPages, MergerOffersTheAudioTrackOnlyForInputsWithSeveral) {
 
   PageHost<VideoMerger> host(*provider);
   ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 2; }, 5000));
+  // Only the input with a choice offers "Individual options".
+  EXPECT_EQ(host.page->list()->tileAt(0)->findChild<QWidget*>("individualOptionsLabel"), nullptr);
+  EXPECT_NE(host.page->list()->tileAt(1)->findChild<QWidget*>("individualOptionsLabel"), nullptr);
   host.page->list()->tileAt(0)->setExpanded(true);
   host.page->list()->tileAt(1)->setExpanded(true);
   spin(1);

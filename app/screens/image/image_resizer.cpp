@@ -128,19 +128,6 @@ bool ImageResizer::hasResizerOptions(const InputImage& input) {
          o.useHeightOnly;
 }
 
-void ImageResizer::runAction() {
-  ImageResizerTasks* state = tasks();
-  if (state) {
-    const InputImageList queued = state->selected.isEmpty() ? inputs() : state->selected;
-    const QString why = state->refusalFor(queued);
-    if (!why.isEmpty()) {
-      provider()->feedback().showErrorMessage(this, why);
-      return;
-    }
-  }
-  OptionsToolPage::runAction();
-}
-
 void ImageResizer::toggleWidth() {
   ImageResizerTasks* state = tasks();
   if (!state) return;

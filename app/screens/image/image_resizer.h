@@ -14,9 +14,6 @@ class ImageResizer : public OptionsToolPage<InputToolPageOf<InputImage>, ImageRe
   ImageResizer(TaskProvider* provider, QWidget* parent);
 
   static bool hasResizerOptions(const InputImage& input);
-  // A size of 0 is refused with a message before anything is queued.
-  void runAction() override;
-
   // The tool-wide toggles: flip one flag; when both would be off, the other turns on.
   void toggleWidth();
   void toggleHeight();

@@ -106,9 +106,10 @@ QWidget* VideoMerger::buildPanel(const std::shared_ptr<InputVideo>& input) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   const QList<QVariantMap> tracks = audioTracksOf(input->mediaInformation);
-  if (tracks.size() > 1) {
+  if (offersTrackChoice(*input)) {
     auto* column = new QWidget;
-    column->setMaximumWidth(100);
+    // The full 100 wide: given only the compact menu's width, the label would be cut.
+    column->setFixedWidth(100);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
@@ -135,4 +136,10 @@ void VideoMerger::adjustList(FileList::Params& list) {
   list.showStart = false;
   list.onClearOptions = {};
   list.onReorder = [this](int oldIndex, int newIndex) { reorder(oldIndex, newIndex); };
+  // The audio track is the only per-file choice of a merge: only files with a choice offer it.
+  list.offersPanel = [](const std::shared_ptr<InputVideo>& file) { return offersTrackChoice(*file); };
+}
+
+bool VideoMerger::offersTrackChoice(const InputVideo& input) {
+  return audioTracksOf(input.mediaInformation).size() > 1;
 }

@@ -8,8 +8,9 @@
 
 // The Merger page: resolution, ratio, padding, folder and format over the merger's inputs,
 // whose order (dragged rows) is the merge order. "Start" merges every input of the list,
-// whatever is selected, and is disabled below two inputs. Instead of a per-file panel each
-// input with several audio streams offers the choice of its track.
+// whatever is selected; below two inputs it is drawn disabled and a press is refused with a
+// message. Instead of a per-file panel each input with several audio streams offers the choice
+// of its track; the others offer no "Individual options".
 class VideoMerger : public OptionsToolPage<VideoToolPage, VideoMergerTasks> {
   Q_OBJECT
 
@@ -24,6 +25,8 @@ class VideoMerger : public OptionsToolPage<VideoToolPage, VideoMergerTasks> {
   // One entry per audio stream, in stream order: "index" (its place among the audio streams)
   // and "name" (its "language" tag, else "unknown").
   static QList<QVariantMap> audioTracksOf(const MediaInformation& info);
+  // Whether `input` has a track to choose (more than one audio stream).
+  static bool offersTrackChoice(const InputVideo& input);
   // A track chosen for `input`.
   void chooseTrack(const std::shared_ptr<InputVideo>& input, int index);
 

@@ -9,6 +9,7 @@
 #include "providers/theme_provider.h"
 #include "utils/value_tables.h"
 #include "widgets/capital_case.h"
+#include "widgets/my_popup_menu.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/popup_menus/option_menu_face.h"
@@ -71,7 +72,10 @@ QList<MyPopupMenuEntry*> AudioWaveformModePopUp::buildEntries() const {
       return current ? QColor(Qt::white) : set.text;
     }));
     line->addStretch(1);
-    entries << new MyPopupMenuItem(key, {}, true, 32, face);
+    auto* item = new MyPopupMenuItem(key, {}, true, 32, face);
+    // The titles are few and short: the menu grows to show them whole rather than cut them.
+    item->setProperty(MyPopupMenu::kShownWhole, true);
+    entries << item;
   }
   return entries;
 }

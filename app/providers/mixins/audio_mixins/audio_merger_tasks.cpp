@@ -74,15 +74,26 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
                                                 const QString& sampleRate, const QString& bitrate,
                                                 std::chrono::microseconds total, const QString& format) {
   QStringList args;
-  QString graph;
+  const int channels = mostChannels(inputs);
+  // concat gives every part the first part's channels: with a mono file first, a stereo one
+  // after it would be mixed down. Parts with fewer channels are brought up to the most instead.
+  bool mixedChannels = false;
+  for (const auto& input : inputs) mixedChannels = mixedChannels || channelsOf(*input) != channels;
+  QString parts;
+  QString concatInputs;
   for (int i = 0; i < inputs.size(); ++i) {
     const InputAudio& input = *inputs[i];
     const AudioMergerOptions& own = input.audioMergerOptions;
     if (own.start) args << VideoToolFrame::trimInputArguments(own.start, own.end);
     args << QStringLiteral("-i") << input.path;
-    graph += QStringLiteral("[%1:a]").arg(i);
+    if (mixedChannels) {
+      parts += QStringLiteral("[%1:a]aformat=channel_layouts=%2c[part%1];").arg(i).arg(channels);
+      concatInputs += QStringLiteral("[part%1]").arg(i);
+    } else {
+      concatInputs += QStringLiteral("[%1:a]").arg(i);
+    }
   }
-  graph += QStringLiteral("concat=n=%1:v=0:a=1[outa]").arg(inputs.size());
+  const QString graph = parts + concatInputs + QStringLiteral("concat=n=%1:v=0:a=1[outa]").arg(inputs.size());
   args << QStringLiteral("-filter_complex") << graph;
   args << QStringLiteral("-map") << QStringLiteral("[outa]");
   args << AudioEncoderRules::encoderArguments(format);
@@ -96,9 +107,6 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
     // No input told its rate: ffmpeg keeps what the graph gives rather than failing on 0.
     if (wishedRate <= 0) rate.reset();
     if (rate) rate = AudioEncoderRules::suitedSampleRate(format, static_cast<int>(*rate));
-    // The concat graph gives the output the first input's channels.
-    const AudioStream* audio = inputs.isEmpty() ? nullptr : inputs.front()->mediaInformation.firstAudioStream();
-    const int channels = audio && audio->channels ? static_cast<int>(*audio->channels) : 2;
     const int outputRate = static_cast<int>(rate.value_or(44100));
     const std::optional<int> suited =
         wishedKbps > 0 ? AudioEncoderRules::suitedBitrate(format, static_cast<int>(wishedKbps), outputRate, channels)
@@ -123,6 +131,17 @@ long long AudioMergerTasks::highestSampleRate(const InputList& inputs) {
   long long highest = 0;
   for (const auto& input : inputs) highest = std::max(highest, wholeOrZero(input->mediaInformation.sampleRate()));
   return highest;
+}
+
+int AudioMergerTasks::channelsOf(const InputAudio& input) {
+  const AudioStream* audio = input.mediaInformation.firstAudioStream();
+  return audio && audio->channels && *audio->channels > 0 ? static_cast<int>(*audio->channels) : 0;
+}
+
+int AudioMergerTasks::mostChannels(const InputList& inputs) {
+  int most = 0;
+  for (const auto& input : inputs) most = std::max(most, channelsOf(*input));
+  return most > 0 ? most : 2;
 }
 
 std::chrono::microseconds AudioMergerTasks::totalDuration(const InputList& inputs) {

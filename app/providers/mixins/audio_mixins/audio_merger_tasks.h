@@ -29,7 +29,8 @@ class AudioMergerTasks : public MergeToolTasks<InputAudio, AudioMergerOptions> {
   // as that input has it.
   AudioMergerOptions resolve(const InputAudio& first) const;
 
-  // The argument list of the merge: each input (trimmed when it has a start), the concat graph,
+  // The argument list of the merge: each input (trimmed when it has a start), the concat graph
+  // (inputs with fewer channels than the most brought up to it first),
   // the encoder where the container's default is wrong, "-b:a", "-ar", "-strict" "-2" for an
   // experimental encoder, "-t" with the total, the output. `bitrate` and `sampleRate` are table
   // keys; "copy" takes the highest value among the inputs. Both are then fitted to what the
@@ -42,6 +43,10 @@ class AudioMergerTasks : public MergeToolTasks<InputAudio, AudioMergerOptions> {
   // sample rate in Hz (0 when none has one).
   static long long highestBitrateKbps(const InputList& inputs);
   static long long highestSampleRate(const InputList& inputs);
+  // The channels of an input's first audio stream (0 when the probe does not tell) and the most
+  // among the inputs, which the merge keeps (2 when no input tells).
+  static int channelsOf(const InputAudio& input);
+  static int mostChannels(const InputList& inputs);
   // The sum of the inputs' trimmed lengths (the probed duration where there is no end).
   static std::chrono::microseconds totalDuration(const InputList& inputs);
 

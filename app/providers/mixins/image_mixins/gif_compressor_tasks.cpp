@@ -1,5 +1,8 @@
 #include "providers/mixins/image_mixins/gif_compressor_tasks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "models/output_file.h"
 #include "providers/mixins/image_mixins/image_tool_frame.h"
 
@@ -28,11 +31,37 @@ ImageGifCompressorOptions GifCompressorTasks::resolve(const InputImage& input) c
   return resolved;
 }
 
+int GifCompressorTasks::colorsFor(int quality) {
+  const int percent = std::clamp(quality, 0, 100);
+  return kFewestColors + static_cast<int>(std::lround((kMostColors - kFewestColors) * percent / 100.0));
+}
+
 QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int quality, const QString& outputPath,
                                                     bool preserveMetadata) {
-  QStringList args{QStringLiteral("-colors"), QStringLiteral("64"), QStringLiteral("-depth"), QStringLiteral("8")};
+  // GIF has no quality setting of its own: quality chooses the palette's size. One palette is
+  // made for all frames together and mapped without dithering, so that what stays still stays
+  // the same from frame to frame and "-layers Optimize" can store only what changes.
+  const QString palette = QStringLiteral("mpr:gifCompressorPalette");
+  QStringList args{QStringLiteral("-coalesce"),
+                   QStringLiteral("("),
+                   QStringLiteral("-clone"),
+                   QStringLiteral("0--1"),
+                   QStringLiteral("-append"),
+                   QStringLiteral("+dither"),
+                   QStringLiteral("-colors"),
+                   QString::number(colorsFor(quality)),
+                   QStringLiteral("-unique-colors"),
+                   QStringLiteral("-write"),
+                   palette,
+                   QStringLiteral("+delete"),
+                   QStringLiteral(")"),
+                   QStringLiteral("+dither"),
+                   QStringLiteral("-remap"),
+                   palette,
+                   QStringLiteral("-depth"),
+                   QStringLiteral("8")};
   if (!preserveMetadata) args << QStringLiteral("-strip");
-  args << QStringLiteral("-quality") << QString::number(quality) + QLatin1Char('%');
+  args << QStringLiteral("-layers") << QStringLiteral("Optimize");
   return ImageToolFrame::command(input, args, outputPath, true);
 }
 

@@ -1,11 +1,10 @@
 #include "providers/mixins/image_mixins/image_resizer_tasks.h"
 
-#include <stdexcept>
-
 #include <QRegularExpression>
 
 #include "models/output_file.h"
 #include "providers/mixins/image_mixins/image_tool_frame.h"
+#include "providers/queue_refused.h"
 
 namespace {
 
@@ -57,14 +56,6 @@ QString ImageResizerTasks::refusal(const ImageResizerOptions& r) {
   return {};
 }
 
-QString ImageResizerTasks::refusalFor(const InputImageList& inputs) const {
-  for (const auto& input : inputs) {
-    const QString why = refusal(resolve(*input));
-    if (!why.isEmpty()) return why;
-  }
-  return {};
-}
-
 QStringList ImageResizerTasks::resizeArguments(int width, int height, bool useWidth, bool useHeight,
                                                const QString& backgroundColor) {
   const QString resize = QStringLiteral("-resize");
@@ -92,7 +83,7 @@ QStringList ImageResizerTasks::_getImageResizeArgs(const InputImage& input, cons
 PlannedTask ImageResizerTasks::plan(const std::shared_ptr<InputImage>& input) const {
   const ImageResizerOptions resolved = resolve(*input);
   const QString why = refusal(resolved);
-  if (!why.isEmpty()) throw std::invalid_argument(why.toStdString());
+  if (!why.isEmpty()) throw QueueRefused(why);
   return ImageToolFrame::plan(
       kFrom, input, *resolved.outputPath, std::nullopt, *resolved.deleteOriginalFile,
       [input, resolved](const QString& out) { return _getImageResizeArgs(*input, resolved, out); },

@@ -24,11 +24,9 @@ class ImageResizerTasks : public OptionsToolTasks<InputImage, ImageResizerOption
   // Each field the file's own, else the tool-wide one.
   ImageResizerOptions resolve(const InputImage& input) const;
 
-  // Why `resolved` cannot be queued ("" when it can): a given side of 0 or less would make
-  // magick write a 1x1 picture and report success; a fill that is not "#RRGGBB".
+  // Why `resolved` cannot be queued ("" when it can; queueing refuses with it, whoever asks): a given side of 0 or less
+  // would make magick write a 1x1 picture and report success; a fill that is not "#RRGGBB".
   static QString refusal(const ImageResizerOptions& resolved);
-  // The first refusal among `inputs` with this tool's options ("" when all can be queued).
-  QString refusalFor(const InputImageList& inputs) const;
 
   // The resize arguments: "-resize" W"x" / "x"H / W"x"H"!", or W"x"H with the fill and extent.
   static QStringList resizeArguments(int width, int height, bool useWidth, bool useHeight,

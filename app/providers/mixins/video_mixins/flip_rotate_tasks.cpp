@@ -60,10 +60,8 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
   const VideoFlipRotateOptions& own = input.videoFlipRotateOptions;
   const MediaInformation& info = input.mediaInformation;
   const QString extension = VideoToolFrame::outputExtension(outputPath);
-  // The filtered picture cannot be copied: name the container's encoder, as the converter does,
-  // so that a 3GP output is not left to H.263 and its few frame sizes.
-  const QStringList videoCodec = getVideoCodec(extension);
-  const QString encoder = videoCodec.value(1);
+  const QStringList videoCodec = filteredVideoCodec(extension);
+  const QString encoder = filteredVideoEncoder(extension);
 
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;

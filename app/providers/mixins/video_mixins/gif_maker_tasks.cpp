@@ -1,5 +1,6 @@
 #include "providers/mixins/video_mixins/gif_maker_tasks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,7 +24,8 @@ GifMakerOptions gifMakerDefaults() {
   return options;
 }
 
-// A whole number keeps its text; "copy" stays "copy"; a fraction loses it.
+// A whole number keeps its text, a faster rate becomes the fastest a GIF plays; "copy" stays
+// "copy"; a fraction loses it.
 QString normalizedFps(const QString& framerate) {
   if (framerate == kCopy) return framerate;
   const int whole = GifMakerTasks::wholeFps(framerate);
@@ -77,13 +79,14 @@ int GifMakerTasks::wholeFps(const QString& framerate) {
   bool ok = false;
   const double value = framerate.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(value) || value < 1) return 0;
-  return value >= 1000 ? 1000 : static_cast<int>(value);
+  return value >= kMaxFps ? kMaxFps : static_cast<int>(value);
 }
 
 QString GifMakerTasks::fpsFilter(const QString& framerate) {
-  // "fps=" needs a rate above 0: "copy" (and a 0) keep the source's rate instead.
   const int fps = wholeFps(framerate);
-  return fps > 0 ? QStringLiteral("fps=%1").arg(fps) : QString();
+  if (fps > 0) return QStringLiteral("fps=%1").arg(fps);
+  // "copy": the source's rate, unless it is faster than a GIF can play.
+  return QStringLiteral("fps='min(source_fps,%1)'").arg(kMaxFps);
 }
 
 QString GifMakerTasks::scaleFilter(const QString& preset) {
@@ -98,7 +101,7 @@ int GifMakerTasks::shownFps(const QString& framerate) {
   return ok && std::isfinite(value) ? static_cast<int>(value) : 0;
 }
 
-QString GifMakerTasks::storedFps(int typed) { return typed <= 0 ? kCopy : QString::number(typed); }
+QString GifMakerTasks::storedFps(int typed) { return QString::number(std::clamp(typed, 1, kMaxFps)); }
 
 QStringList GifMakerTasks::_getGifMakerCommand(const InputVideo& input, const QString& outputPath,
                                                const QString& fpsStep, const QString& scaleStep) {

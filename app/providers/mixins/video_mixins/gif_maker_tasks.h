@@ -11,7 +11,7 @@
 #include "providers/tool_tasks.h"
 
 // The GIF maker: one ffmpeg run per input that writes an endlessly looping GIF at a frame rate
-// ("copy": the source's) and a standard height ("copy": the source's size). A file's own
+// of at most 50 ("copy": the source's) and a standard height ("copy": the source's size). A file's own
 // GifMakerOptions win over the tool-wide `defaults`: its `framerate` and, for the size, its
 // `quality` (the tool-wide size is `defaults.quality`; `resolution` is not used).
 class GifMakerTasks : public OptionsToolTasks<InputVideo, GifMakerOptions> {
@@ -26,14 +26,19 @@ class GifMakerTasks : public OptionsToolTasks<InputVideo, GifMakerOptions> {
 
   GifMakerOptions resolve(const InputVideo& input) const;
 
-  // A frame-rate text read as a whole number of frames per second; "copy", 0 and anything
-  // unreadable give 0 (keep the source's rate).
+  // A GIF stores each frame's delay in whole hundredths of a second, and players take delays
+  // under 2 as 10: 50 frames per second is the fastest rate that plays right everywhere.
+  static constexpr int kMaxFps = 50;
+
+  // A frame-rate text read as a whole number of frames per second, at most kMaxFps; "copy", 0
+  // and anything unreadable give 0 (keep the source's rate).
   static int wholeFps(const QString& framerate);
-  // The frame-rate step: "fps=<n>", or nothing for "copy" (the source's rate is kept).
+  // The frame-rate step: "fps=<n>"; for "copy" the source's rate, at most kMaxFps.
   static QString fpsFilter(const QString& framerate);
   // The scale step of a size preset: nothing for "copy".
   static QString scaleFilter(const QString& preset);
-  // How the fields show a stored frame rate ("copy" reads 30) and store a typed one (0 is "copy").
+  // How the fields show a stored frame rate ("copy", which older tasks stored, reads 30) and
+  // store a typed one (kept within 1 to kMaxFps, so the field shows the rate a task uses).
   static int shownFps(const QString& framerate);
   static QString storedFps(int typed);
 

@@ -1,12 +1,12 @@
 #include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "arun_tasks/run_task_args.h"
 #include "models/output_file.h"
 #include "providers/mixins/queue_batch.h"
 #include "providers/mixins/video_mixins/video_tool_frame.h"
+#include "providers/queue_refused.h"
 #include "utils/codec_helpers.h"
 #include "utils/helpers.h"
 #include "utils/value_tables.h"
@@ -37,9 +37,6 @@ ChangeSpeedOptions changeSpeedDefaults() {
   return options;
 }
 
-// The encoder named by getVideoCodec's arguments ("-c:v", encoder, ...).
-QString encoderOf(const QStringList& videoCodec) { return videoCodec.value(1); }
-
 }  // namespace
 
 VideoChangeSpeedTasks::VideoChangeSpeedTasks(TaskProviderBase& provider)
@@ -60,7 +57,7 @@ QStringList VideoChangeSpeedTasks::speedLabels() { return speedTable().keys(); }
 
 const VideoChangeSpeedTasks::Speed& VideoChangeSpeedTasks::speedOf(const QString& label) {
   const Speed* row = speedTable().find(label);
-  if (!row) throw std::invalid_argument(("Unsupported speed: " + label).toStdString());
+  if (!row) throw QueueRefused(QStringLiteral("Unsupported speed: ") + label);
   return *row;
 }
 
@@ -99,10 +96,8 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
   const QString label = own.speed.value_or(speed);
   const QString extension = VideoToolFrame::outputExtension(outputPath);
   const MediaInformation& info = input.mediaInformation;
-  // The filtered picture cannot be copied: name the container's encoder, as the converter does,
-  // so that a 3GP output is not left to H.263 and its few frame sizes.
-  const QStringList videoCodec = getVideoCodec(extension);
-  const QString encoder = encoderOf(videoCodec);
+  const QStringList videoCodec = filteredVideoCodec(extension);
+  const QString encoder = filteredVideoEncoder(extension);
 
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;

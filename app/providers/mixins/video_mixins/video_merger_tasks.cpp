@@ -75,7 +75,6 @@ VideoMergerOptions VideoMergerTasks::resolve(const InputVideo& first) const {
 }
 
 PlannedTask VideoMergerTasks::planMerge(const InputVideoList& inputs) const {
-  if (inputs.isEmpty()) throw std::invalid_argument("A merge needs at least one input");
   const VideoMergerOptions tool = resolve(*inputs.first());
   // Everything the command needs is checked now, before an output name is taken.
   const QSizeF size = frameSizeOf(inputs, *tool.resolution);
