@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 
 // Small pure helpers shared by views and command builders: duration texts, byte sizes, a few
@@ -74,3 +75,8 @@ QString colorToHex(const QColor& colour);
 
 // A new random identifier (UUID version 4) as lower-case text without braces.
 QString createUuidV4();
+
+// A message about some files that names them: "1 file " + `one`, or "N files " + `many`, then
+// ": ", the file names of the first `shown` paths and " and M more" for the rest, then ".".
+// ("2 files are not video files: a.txt, b.doc.")
+QString namedFilesMessage(const QStringList& paths, const QString& one, const QString& many, int shown = 3);
