@@ -76,7 +76,10 @@ QString colorToHex(const QColor& colour);
 // A new random identifier (UUID version 4) as lower-case text without braces.
 QString createUuidV4();
 
-// A message about some files that names them: "1 file " + `one`, or "N files " + `many`, then
-// ": ", the file names of the first `shown` paths and " and M more" for the rest, then ".".
+// A message about some paths that names them: "1 " + `one`, or "N " + `many`, then ": ", the
+// last parts of the first `shown` paths and " and M more" for the rest, then ".".
+// ("2 folders have no media files: Holidays, Old.")
+QString namedCountMessage(const QStringList& paths, const QString& one, const QString& many, int shown = 3);
+// The same about files: "1 file " + `one` or "N files " + `many`, then the names.
 // ("2 files are not video files: a.txt, b.doc.")
 QString namedFilesMessage(const QStringList& paths, const QString& one, const QString& many, int shown = 3);
