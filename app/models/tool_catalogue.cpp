@@ -288,8 +288,8 @@ const QStringList& audioExtensions() {
 }
 
 const QStringList& imageExtensions() {
-  static const QStringList list = {"jpg", "jpeg", "png",  "webp", "bmp",  "tiff",
-                                   "heic", "jpe", "jfif", "tif", "heif", "dib"};
+  static const QStringList list = {"jpg",  "jpeg", "png",  "webp", "bmp",  "tiff",
+                                   "heic", "jpe",  "jfif", "tif",  "heif", "dib"};
   return list;
 }
 

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // Small pure helpers shared by views and command builders: duration texts, byte sizes, a few
 // size computations and colour <-> hex text. Durations are signed counts of microseconds.
 

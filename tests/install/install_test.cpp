@@ -316,7 +316,8 @@ TEST_F(InstallTest, ABuildTreeThatCannotBeWrittenInstallsAndUninstalls) {
   install.setProcessEnvironment(withDestDir(other.path()));
   install.setProcessChannelMode(QProcess::MergedChannels);
   test_support::startWithReadOnlyPaths(install, {QStringLiteral(TERVIK_BUILD_DIR)});
-  install.start(QStringLiteral(TERVIK_CMAKE_COMMAND), {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", prefix});
+  install.start(QStringLiteral(TERVIK_CMAKE_COMMAND),
+                {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", prefix});
   ASSERT_TRUE(install.waitForFinished(240000));
   const QString output = QString::fromUtf8(install.readAll());
   ASSERT_NE(install.exitCode(), 125) << "no read-only view of the build tree: " << output.toStdString();
@@ -324,8 +325,8 @@ TEST_F(InstallTest, ABuildTreeThatCannotBeWrittenInstallsAndUninstalls) {
   ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
 
   const QString root = other.path() + prefix;
-  for (const char* relative : {"lib/tervik/Tervik", "lib/tervik/libApp.so", "lib/tervik/install-tools.sh",
-                               "bin/tervik", "share/applications/tervik.desktop", "share/icons/hicolor/scalable/apps/tervik.svg"}) {
+  for (const char* relative : {"lib/tervik/Tervik", "lib/tervik/libApp.so", "lib/tervik/install-tools.sh", "bin/tervik",
+                               "share/applications/tervik.desktop", "share/icons/hicolor/scalable/apps/tervik.svg"}) {
     EXPECT_TRUE(QFileInfo::exists(root + "/" + relative)) << relative;
   }
   const QString entry = readText(root + "/share/applications/tervik.desktop");
@@ -334,9 +335,10 @@ TEST_F(InstallTest, ABuildTreeThatCannotBeWrittenInstallsAndUninstalls) {
             QStringList({kPrefix + "/bin/tervik", "%F"}))
       << "each install keeps the entry of its own prefix";
 
-  const Outcome removed = run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + prefix,
-                                       "DESTDIR=" + other.path()},
-                              withDestDir(other.path()));
+  const Outcome removed =
+      run("make",
+          {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + prefix, "DESTDIR=" + other.path()},
+          withDestDir(other.path()));
   ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
   EXPECT_FALSE(QFileInfo::exists(root)) << "the prefix the install made is gone with it";
   EXPECT_TRUE(QFileInfo(other.path() + "/srv").isDir()) << "what the install did not make stays";

@@ -97,10 +97,12 @@ TEST(OpenedFileQueueTest, OneOfferAtATimeTheNextWhenItCloses) {
 
   // An offer that shows nothing lets the next follow at once.
   QStringList plain;
-  OpenedFileQueue instant([&](const QString& path) -> QObject* {
-    plain << path;
-    return nullptr;
-  }, {});
+  OpenedFileQueue instant(
+      [&](const QString& path) -> QObject* {
+        plain << path;
+        return nullptr;
+      },
+      {});
   for (const QString& file : files) instant.add(file);
   EXPECT_EQ(plain, files);
 }

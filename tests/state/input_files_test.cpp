@@ -183,9 +183,13 @@ TEST_F(InputFilesTest, FilesWithoutAUsableStreamOfThePageKindAreUnreadable) {
     QString toast;
   };
   const std::vector<Case> cases = {
-      {"audioConverter", {scratch() + "/notes.flac", song, scratch() + "/notes.wav"}, song,
+      {"audioConverter",
+       {scratch() + "/notes.flac", song, scratch() + "/notes.wav"},
+       song,
        "2 files couldn't be loaded: notes.flac, notes.wav."},
-      {"videoConverter", {voiceMp4, clip, scratch() + "/notes.mpg"}, clip,
+      {"videoConverter",
+       {voiceMp4, clip, scratch() + "/notes.mpg"},
+       clip,
        "2 files couldn't be loaded: voice.mp4, notes.mpg."},
   };
   for (const Case& c : cases) {

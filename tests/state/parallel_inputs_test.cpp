@@ -129,7 +129,8 @@ TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
   }
   awaitTask(provider->addInputVideos(given, nullptr));
   EXPECT_EQ(pathsOf(videos("videoCompressor")), expected);
-  EXPECT_EQ(feedback->toasts(), QStringList({"4 files couldn't be loaded: text.mp4, empty.mkv, missing.mp4 and 1 more."}));
+  EXPECT_EQ(feedback->toasts(),
+            QStringList({"4 files couldn't be loaded: text.mp4, empty.mkv, missing.mp4 and 1 more."}));
   EXPECT_EQ(feedback->openCards(), 0);
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, InputFiles::parallelLimit()));  // the probes did overlap
   // Every thumbnail follows, each named with its own input's id.

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sched.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QFile>
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 namespace test_support {
 

@@ -17,8 +17,8 @@ class TaskProviderBase;
 // The home window once the tools are set up: the sidebar and one page in MyScaffold, chosen
 // from the navigation state of the state holder above it. Each home shell runs the start checks
 // when it is made (update check, then the stored tool paths), asks for a file opened with the
-// program and listens for later ones (offered one after the other), and sends the installation report and the queued usage
-// records after its first frame.
+// program and listens for later ones (offered one after the other), and sends the installation
+// report and the queued usage records after its first frame.
 class HomeScreen : public QWidget {
   Q_OBJECT
 
