@@ -28,7 +28,7 @@ QStringList OpenedFileQueue::mediaFilesIn(const QString& folder) {
     if (isMediaPath(path)) files << path;
   }
   std::sort(files.begin(), files.end(),
-            [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   return files;
 }
 
