@@ -31,6 +31,7 @@
 #include "support/wait.h"
 #include "tervik_app.h"
 #include "utils/app_updater.h"
+#include "utils/error_catcher/error_catcher.h"
 #include "utils/cache/cache.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/tool_path_test.h"
