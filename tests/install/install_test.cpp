@@ -376,7 +376,7 @@ TEST_F(InstallTest, TheInstalledProgramsAutomaticSetupFindsAndRunsItsInstaller) 
   ASSERT_TRUE(program.waitForStarted(5000));
   // The setup is done when the program stores that it is: only after the installer's success line.
   auto setUp = [&] {
-    QDirIterator it(home, {"settingsBox.json"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(home, {"settingsBox.json"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString text = readText(it.next()).simplified().remove(' ');
       if (text.contains("\"didSetup\":true")) return true;

@@ -1,7 +1,8 @@
 // Loaded into the installed program by the install test (LD_PRELOAD), so that the program that
 // runs is the installed one, libraries and all: once the setup screen's start view shows, it
 // presses that view's first button, "Start Setup", with the mouse events a user's click makes.
-// It links Qt only; the program's own libraries are the ones the program loads.
+// It links Qt only; the program's own libraries are the ones the program loads. The programs the
+// setup starts inherit it and do nothing with it: they make no Qt application.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,9 +11,6 @@
 #include <QWidget>
 
 namespace {
-
-// Only this program: the shell and the tools the setup starts are left as they are.
-const bool kStartSetupHookStaysHere = [] { return qunsetenv("LD_PRELOAD"); }();
 
 QWidget* startSetupButton() {
   for (QWidget* widget : QApplication::allWidgets()) {
@@ -24,7 +22,7 @@ QWidget* startSetupButton() {
   return nullptr;
 }
 
-void pressStartSetupOnceShown() {
+void pollForStartSetup() {
   auto* poll = new QTimer(QCoreApplication::instance());
   poll->setInterval(50);
   QObject::connect(poll, &QTimer::timeout, poll, [poll] {
@@ -38,9 +36,14 @@ void pressStartSetupOnceShown() {
     QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(button, &press);
     QCoreApplication::sendEvent(button, &release);
+    qWarning("start setup hook: pressed \"Start Setup\"");
   });
   poll->start();
 }
+
+// Runs while the application object is being made, before its thread can run timers: the poll
+// starts once the event loop does.
+void pressStartSetupOnceShown() { QTimer::singleShot(0, &pollForStartSetup); }
 
 }  // namespace
 
