@@ -6,9 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ostrel/opened_file_queue.h"
 #include "ostrel/ostrel.h"
 #include "screens/home/home_navigation.h"
+#include "screens/home/opened_file_queue.h"
 
 class HomeSidebar;
 class MyScaffold;

@@ -1,4 +1,4 @@
-#include "ostrel/opened_file_queue.h"
+#include "screens/home/opened_file_queue.h"
 
 #include <algorithm>
 #include <utility>

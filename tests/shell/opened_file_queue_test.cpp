@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "ostrel/opened_file_queue.h"
+#include "screens/home/opened_file_queue.h"
 #include "support/app_folder.h"
 #include "support/wait.h"
 
