@@ -32,15 +32,22 @@ string(REGEX MATCH "\nExec=[^\n]*" _old "${_entry}")
 string(REPLACE "${_old}" "\nExec=${_exec} %F" _entry "${_entry}")
 string(REGEX MATCH "\nTryExec=[^\n]*" _old "${_entry}")
 string(REPLACE "${_old}" "\nTryExec=${_tryexec}" _entry "${_entry}")
-file(MAKE_DIRECTORY "${TERVIK_STAGING_DIR}")
-file(WRITE "${TERVIK_STAGING_DIR}/tervik.desktop" "${_entry}")
-# file(INSTALL) adds DESTDIR itself and lists the file for the manifest.
-file(INSTALL "${TERVIK_STAGING_DIR}/tervik.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+# Written straight into the prefix: each install has its own entry, and the build tree (which
+# may be read-only, or shared by installs to other prefixes) is not touched.
+set(_desktop "${CMAKE_INSTALL_PREFIX}/share/applications/tervik.desktop")
+message(STATUS "Installing: $ENV{DESTDIR}${_desktop}")
+file(MAKE_DIRECTORY "${_root}/share/applications")
+file(WRITE "$ENV{DESTDIR}${_desktop}" "${_entry}")
+file(CHMOD "$ENV{DESTDIR}${_desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_desktop}")
 
-# What `make uninstall` removes: every file of this install, by its final path.
+# What `make uninstall` removes: every file of this install, by its final path, then the folders
+# this install made (each with a trailing "/", deepest first), which go when left empty.
 set(_list "${TERVIK_INSTALL_LIBDIR}/installed-files.txt")
 set(_files ${CMAKE_INSTALL_MANIFEST_FILES} "${CMAKE_INSTALL_PREFIX}/${_list}")
 list(REMOVE_DUPLICATES _files)
+list(REVERSE TERVIK_NEW_FOLDERS)
+list(APPEND _files ${TERVIK_NEW_FOLDERS})
 string(REPLACE ";" "\n" _text "${_files}")
 file(WRITE "${_root}/${_list}" "${_text}\n")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${_list}")

@@ -1,5 +1,6 @@
 # Undoes an install into PREFIX (with DESTDIR, if set): removes each file that install listed in
-# lib/tervik/installed-files.txt, then the program's own folder. Usage:
+# lib/tervik/installed-files.txt, then the folders it listed (lines ending in "/", the ones that
+# install made), each only when nothing else is left in it. Usage:
 #   cmake -D PREFIX=<prefix> -P cmake/uninstall.cmake
 if(NOT PREFIX)
   message(FATAL_ERROR "PREFIX is not set")
@@ -13,24 +14,36 @@ if(NOT EXISTS "${_list}")
 endif()
 
 file(STRINGS "${_list}" _files)
+set(_folders "")
 foreach(_file IN LISTS _files)
-  # Only files of that prefix, named plainly: the list must not reach anywhere else.
+  # Only paths inside that prefix (or the prefix itself, as a folder), named plainly: the list
+  # must not reach anywhere else.
   string(FIND "${_file}" "${_prefix}/" _at)
   if(NOT _at EQUAL 0 OR _file MATCHES "(^|/)\\.\\.(/|$)")
     message(WARNING "Not removing ${_file}: outside ${_prefix}")
     continue()
   endif()
-  if(EXISTS "$ENV{DESTDIR}${_file}" OR IS_SYMLINK "$ENV{DESTDIR}${_file}")
+  if(_file MATCHES "/$")
+    list(APPEND _folders "${_file}")
+  elseif(EXISTS "$ENV{DESTDIR}${_file}" OR IS_SYMLINK "$ENV{DESTDIR}${_file}")
     message(STATUS "Removing: $ENV{DESTDIR}${_file}")
     file(REMOVE "$ENV{DESTDIR}${_file}")
   endif()
 endforeach()
 
-# The program's folder goes when nothing else is left in it.
-file(GLOB _left "${_root}/lib/tervik/*")
-if(NOT _left)
-  file(REMOVE_RECURSE "${_root}/lib/tervik")
-endif()
+# The folders the install made, deepest first, each only when empty (a link is never followed).
+# Lists of older installs name none; the program's own folder still goes when it is empty.
+list(APPEND _folders "${_prefix}/lib/tervik/")
+foreach(_folder IN LISTS _folders)
+  string(REGEX REPLACE "/$" "" _path "$ENV{DESTDIR}${_folder}")
+  if(IS_DIRECTORY "${_path}" AND NOT IS_SYMLINK "${_path}")
+    file(GLOB _left LIST_DIRECTORIES true "${_path}/*" "${_path}/.*")
+    if(NOT _left)
+      message(STATUS "Removing: ${_path}/")
+      file(REMOVE_RECURSE "${_path}")
+    endif()
+  endif()
+endforeach()
 
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_desktop update-desktop-database)

@@ -23,5 +23,7 @@ void AppDelegate::applicationOpenFiles(const QStringList& paths) {
     qWarning() << "a file was opened before the file-open plug-in was registered; it is dropped";
     return;
   }
-  plugin->handleFileOpen(paths.first());
+  for (const QString& path : paths) {
+    plugin->handleFileOpen(path);
+  }
 }

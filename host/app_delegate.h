@@ -4,8 +4,8 @@
 
 #include "engine/engine_app_delegate.h"
 
-// The program's delegate: quits after the last window, keeps SIGPIPE ignored, and hands the first
-// opened file to the file-open plug-in.
+// The program's delegate: quits after the last window, keeps SIGPIPE ignored, and hands every
+// opened file (or folder) to the file-open plug-in, in order.
 class AppDelegate : public EngineAppDelegate {
   Q_OBJECT
 
@@ -14,6 +14,6 @@ class AppDelegate : public EngineAppDelegate {
 
   bool applicationShouldTerminateAfterLastWindowClosed() override;
   void applicationDidBecomeActive() override;
-  // Only the first path is used; the others are dropped.
+  // Every path, in the given order; the App reports the ones it cannot open.
   void applicationOpenFiles(const QStringList& paths) override;
 };

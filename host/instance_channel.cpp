@@ -30,10 +30,6 @@ std::optional<QString> acceptablePath(const QByteArray& utf8) {
     drop("not an absolute path");
     return std::nullopt;
   }
-  if (!QFileInfo(path).isFile()) {
-    drop("not an existing regular file");
-    return std::nullopt;
-  }
   return path;
 }
 
@@ -64,19 +60,23 @@ bool InstanceChannel::listen() {
   return true;
 }
 
-bool InstanceChannel::forwardToRunningInstance(const QString& path, int timeoutMs) {
+bool InstanceChannel::forwardToRunningInstance(const QStringList& paths, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(serverName());
   if (!socket.waitForConnected(timeoutMs)) {
     return false;
   }
-  if (!path.isEmpty()) {
+  for (const QString& path : paths.mid(0, maxPaths)) {
+    if (path.isEmpty()) {
+      continue;
+    }
     const QByteArray utf8 = path.toUtf8();
     char length[4];
     qToBigEndian(quint32(utf8.size()), length);
     socket.write(length, 4);
     socket.write(utf8);
-    socket.waitForBytesWritten(timeoutMs);
+  }
+  while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
   }
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) {
@@ -87,16 +87,17 @@ bool InstanceChannel::forwardToRunningInstance(const QString& path, int timeoutM
 
 void InstanceChannel::accept() {
   while (QLocalSocket* socket = _server.nextPendingConnection()) {
-    // reading -> pathTaken (one path passed on) or closed (dropped); nothing more is read after.
-    enum class State { reading, pathTaken, closed };
+    // reading (paths passed on as they complete) until closed; nothing more is read after.
+    enum class State { reading, closed };
     auto state = std::make_shared<State>(State::reading);
+    auto taken = std::make_shared<int>(0);
     auto close = [socket, state](const QString& why) {
       *state = State::closed;
       drop(why);
       socket->abort();
     };
-    auto read = [this, socket, state, close] {
-      if (*state == State::reading) {
+    auto read = [this, socket, state, taken, close] {
+      while (*state == State::reading) {
         const QByteArray head = socket->peek(4);
         if (head.size() < 4) {
           return;
@@ -109,15 +110,15 @@ void InstanceChannel::accept() {
         if (socket->bytesAvailable() < 4 + qint64(length)) {
           return;
         }
+        if (++*taken > maxPaths) {
+          close(QString("more than %1 paths in one connection").arg(maxPaths));
+          return;
+        }
         socket->skip(4);
         const QByteArray utf8 = socket->read(length);
-        *state = State::pathTaken;
         if (std::optional<QString> path = acceptablePath(utf8)) {
           emit pathReceived(*path);
         }
-      }
-      if (*state == State::pathTaken && socket->bytesAvailable() > 0) {
-        close("more than one path in one connection");
       }
     };
     connect(socket, &QLocalSocket::readyRead, this, read);
@@ -132,7 +133,7 @@ void InstanceChannel::accept() {
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, socket, [socket, state, close] {
-      if (*state == State::reading) {
+      if (*state == State::reading && socket->bytesAvailable() > 0) {
         close("the sender took too long");
       } else {
         socket->abort();

@@ -3,17 +3,19 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// Lets a second launch hand its file to the running program: the running one listens on a local
-// socket that only this user can reach; a later launch connects, sends its first path and exits.
-// A connection carries at most one path: a 4-byte big-endian length, then that many bytes of UTF-8.
-// Only an absolute path of an existing regular file, at most maxPathBytes long, is passed on;
-// anything else is dropped and logged.
+// Lets a second launch hand its files to the running program: the running one listens on a local
+// socket that only this user can reach; a later launch connects, sends its paths and exits.
+// A connection carries at most maxPaths paths, each a 4-byte big-endian length, then that many
+// bytes of UTF-8. Each absolute path of at most maxPathBytes is passed on in order, whatever it
+// names (the App reports what it cannot open); anything else is dropped and logged.
 class InstanceChannel : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int maxPathBytes = 4096;
+  static constexpr int maxPaths = 4096;
   static constexpr int connectionTimeoutMs = 2000;
 
   explicit InstanceChannel(QObject* parent = nullptr);
@@ -24,9 +26,9 @@ class InstanceChannel : public QObject {
 
   // Becomes the running instance. False (logged) when the socket cannot be made.
   bool listen();
-  // From a later launch: true when a running instance took the connection (`path` may be empty:
+  // From a later launch: true when a running instance took the connection (`paths` may be empty:
   // nothing to open).
-  static bool forwardToRunningInstance(const QString& path, int timeoutMs = 1000);
+  static bool forwardToRunningInstance(const QStringList& paths, int timeoutMs = 1000);
 
  signals:
   void pathReceived(const QString& path);

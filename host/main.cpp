@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tervik");
 
   const QStringList paths = openedFilesFromArguments(QApplication::arguments());
-  if (InstanceChannel::forwardToRunningInstance(paths.value(0))) {
+  if (InstanceChannel::forwardToRunningInstance(paths)) {
     return 0;
   }
 

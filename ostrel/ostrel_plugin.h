@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "engine/engine_method_channel.h"
 #include "engine/engine_plugin.h"
@@ -11,7 +12,8 @@
 class EnginePluginRegistrar;
 
 // Remembers the path of the last file opened with the program and hands every such path to the
-// App over the channel "ostrel".
+// App over the channel "ostrel". A path the App did not take (it was not listening yet: several
+// files at launch) is kept, and handed over in order when the App asks "openedWithFile".
 class OstrelPlugin : public EnginePlugin {
  public:
   static constexpr const char* channelName = "ostrel";
@@ -23,12 +25,19 @@ class OstrelPlugin : public EnginePlugin {
 
   OstrelPlugin() = default;
 
-  // "openedWithFile" answers the last path, or "no file"; every other method is not implemented.
+  // "openedWithFile" answers the first path the App has not taken and sends it the others that
+  // follow as "onFileDropped"; with none pending it answers the last path, or "no file". Every
+  // other method is not implemented.
   void handle(const EngineMethodCall& call, EngineResult result) override;
-  // Stores the path and sends "onFileDropped" {"filepath": path}, without waiting for an answer.
+  // Stores the path and sends "onFileDropped" {"filepath": path}; the path stays pending until
+  // the App answers that call with success.
   void handleFileOpen(const QString& pathname);
 
  private:
   std::optional<EngineMethodChannel> _channel;
   std::optional<QString> _initialFilepath;
+  // Paths sent but not taken, oldest first; shared with the answers still under way.
+  std::shared_ptr<QStringList> _pending = std::make_shared<QStringList>();
+
+  void _send(const QString& pathname);
 };

@@ -210,7 +210,8 @@ std::vector<ToolInfo> makeCatalogue() {
   for (ToolInfo& row : rows) {
     if (row.from == TaskFrom::audioExtractor) {
       row.acceptsMedia = [](const MediaInformation& info) { return info.hasAudio(); };
-      row.refusedText = QStringLiteral(" file(s) doesn't have audio.");
+      row.refusedOne = QStringLiteral("doesn't have audio");
+      row.refusedMany = QStringLiteral("don't have audio");
     }
     if (row.from == TaskFrom::audioMetadata) row.editsTags = true;
   }
@@ -287,7 +288,8 @@ const QStringList& audioExtensions() {
 }
 
 const QStringList& imageExtensions() {
-  static const QStringList list = {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic"};
+  static const QStringList list = {"jpg",  "jpeg", "png",  "webp", "bmp",  "tiff",
+                                   "heic", "jpe",  "jfif", "tif",  "heif", "dib"};
   return list;
 }
 

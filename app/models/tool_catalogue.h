@@ -60,9 +60,11 @@ struct ToolInfo {
   std::vector<SidebarPlace> sidebar;
   std::vector<AllToolsPlace> allTools;
   // Whether a probed input may join the tool's list (the audio extractor takes only videos with
-  // sound); the refused ones are counted in a toast: the count, then `refusedText`.
+  // sound); the refused ones are named in a toast: "1 file " + `refusedOne` or
+  // "N files " + `refusedMany`, then their names.
   bool (*acceptsMedia)(const MediaInformation& info) = nullptr;
-  QString refusedText;
+  QString refusedOne;
+  QString refusedMany;
   // The metadata tool: its inputs start with the file's own tags and take the cover as artwork.
   bool editsTags = false;
   // The options a finished task ran with, for its usage record; null when the tool has none.
@@ -89,7 +91,8 @@ QString rebuildKeyOf(TaskFrom from);
 QStringList screenIdsOf(InputKind kind);
 
 // The extensions each input kind accepts, lower-cased and without the point. GIF pictures are
-// accepted only by the GIF compressor, which accepts nothing else.
+// accepted only by the GIF compressor, which accepts nothing else. The still-image list holds
+// every usual extension of the formats the image tools read (JPEG, PNG, WebP, BMP, TIFF, HEIF).
 const QStringList& videoExtensions();
 const QStringList& audioExtensions();
 const QStringList& imageExtensions();

@@ -39,7 +39,8 @@ void MethodChannelOstrel::_methodCallHandler(const EngineMethodCall& call, const
     return;
   }
   if (!_onFileDropped) {
-    result.success();
+    // Not taken: the plug-in keeps the path and hands it over again when asked for the files.
+    result.error("no-listener", "ostrel: no one listens for opened files yet");
     return;
   }
   const EngineValue* filepath = call.arguments().find("filepath");

@@ -21,6 +21,7 @@
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/helpers.h"
 #include "utils/task_helper/image_size_reader.h"
 
 namespace {
@@ -51,14 +52,39 @@ void appendTo(List& list, std::shared_ptr<Input> input) {
   list = std::move(grown);
 }
 
-QString otherKindText(InputKind kind) {
+QString otherKindMessage(InputKind kind, const QStringList& paths) {
   switch (kind) {
-    case InputKind::video: return QStringLiteral(" file(s) is not a video file.");
-    case InputKind::audio: return QStringLiteral(" file(s) is not an audio file.");
-    case InputKind::image: return QStringLiteral(" file(s) is not a Image file.");
+    case InputKind::video:
+      return namedFilesMessage(paths, QStringLiteral("is not a video file"), QStringLiteral("are not video files"));
+    case InputKind::audio:
+      return namedFilesMessage(paths, QStringLiteral("is not an audio file"), QStringLiteral("are not audio files"));
+    case InputKind::image:
+      return namedFilesMessage(paths, QStringLiteral("is not an image file"), QStringLiteral("are not image files"));
     case InputKind::project: break;
   }
   return {};
+}
+
+// ffprobe names a format after the extension alone when it cannot tell (a text file called
+// .flac is "flac" with no rate, channels or length and exit 0): only a stream of the page's kind
+// with what its tools need makes a file an input.
+bool inputUsableAs(InputKind kind, const MediaInformation& info) {
+  const std::optional<QString>& duration = info.fileFormatInfo.duration;
+  if (duration) {
+    bool number = false;
+    const double seconds = duration->toDouble(&number);
+    if (!number || !(seconds > 0)) return false;
+  }
+  if (kind == InputKind::audio) {
+    for (const auto& [key, stream] : info.audioStreams) {
+      if (stream.sample_rate.toLongLong() > 0 && stream.channels.value_or(0) > 0) return true;
+    }
+    return false;
+  }
+  for (const auto& [key, stream] : info.videoStreams) {
+    if (stream.width > 0 && stream.height > 0) return true;
+  }
+  return false;
 }
 
 template <class Map, class Input>
@@ -151,9 +177,9 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   }
   const std::unique_ptr<LoadingCard> card =
       shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
-  int otherKind = 0;
-  int unreadable = 0;
-  int refused = 0;
+  QStringList otherKind;
+  QStringList unreadable;
+  QStringList refused;
   try {
     // The files to probe, in the order given; a path given twice is probed once and decided
     // twice below, as if the files were taken one after another.
@@ -163,7 +189,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     for (const QString& path : paths) {
       if (_isListed(kind, page, path)) continue;
       if (!tool->accepts(path)) {
-        ++otherKind;
+        otherKind << path;
         continue;
       }
       qsizetype index = batch->paths.indexOf(path);
@@ -192,12 +218,12 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       if (!result.done) continue;
       if (!result.readable) {
         qDebug().noquote() << "input not loaded:" << path;
-        ++unreadable;
+        unreadable << path;
         continue;
       }
       if (kind == InputKind::video) {
         if (tool->acceptsMedia && !tool->acceptsMedia(*result.info)) {
-          ++refused;
+          refused << path;
           continue;
         }
         appendTo(inputVideos[page], std::make_shared<InputVideo>(*result.info, path));
@@ -215,11 +241,14 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     co_await pauseFor(500ms);
     card->close();
     if (!holderAlive(self)) co_return;
-    if (unreadable > 0) {
-      shown->showErrorMessage(view.data(), QString::number(unreadable) + QStringLiteral(" file(s) couldn't be loaded."));
+    if (!unreadable.isEmpty()) {
+      shown->showErrorMessage(view.data(), namedFilesMessage(unreadable, QStringLiteral("couldn't be loaded"),
+                                                             QStringLiteral("couldn't be loaded")));
     }
-    if (refused > 0) shown->showErrorMessage(view.data(), QString::number(refused) + tool->refusedText);
-    if (otherKind > 0) shown->showErrorMessage(view.data(), QString::number(otherKind) + otherKindText(kind));
+    if (!refused.isEmpty()) {
+      shown->showErrorMessage(view.data(), namedFilesMessage(refused, tool->refusedOne, tool->refusedMany));
+    }
+    if (!otherKind.isEmpty()) shown->showErrorMessage(view.data(), otherKindMessage(kind, otherKind));
     notify(_keysOfKind(page));
   } catch (...) {
     card->close();
@@ -248,7 +277,7 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
         } else {
           QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
           result.info = co_await std::move(probing);
-          result.readable = result.info.has_value();
+          result.readable = result.info.has_value() && inputUsableAs(batch->kind, *result.info);
         }
       } catch (...) {
         result.error = std::current_exception();

@@ -91,6 +91,8 @@ QString AppUpdater::feedUrl() {
   return QStringLiteral(TERVIK_UPDATE_FEED_URL);
 }
 
+bool AppUpdater::hasFeed() { return !feedUrl().isEmpty(); }
+
 void AppUpdater::setFeedUrlForTesting(const QString& url) {
   QMutexLocker lock(&feedMutex());
   feedOverride() = url;
@@ -165,7 +167,7 @@ QCoro::Task<void> AppUpdater::checkForUpdates(bool inBackground) {
   AppUpdater& updater = instance();
   const QString address = feedUrl();
   if (address.isEmpty()) {
-    emit updater.noUpdateFound(inBackground);
+    emit updater.noUpdateFeed(inBackground);
     co_return;
   }
   const QUrl feed(address, QUrl::StrictMode);

@@ -26,7 +26,7 @@ class AppUpdater : public QObject {
   static AppUpdater& instance();
 
   // Takes the request and completes: the check itself runs on and ends with one of the signals.
-  // Without a feed address it ends at once with noUpdateFound. A feed address that is not a
+  // Without a feed address it ends at once with noUpdateFeed. A feed address that is not a
   // valid URL fails the call.
   static QCoro::Task<void> checkForUpdates(bool inBackground);
 
@@ -39,6 +39,8 @@ class AppUpdater : public QObject {
   static int compareVersions(const QString& a, const QString& b);
 
   static QString feedUrl();
+  // Whether this build checks for updates at all (it was given a feed address).
+  static bool hasFeed();
   // Tests point the check at a local server; an empty text goes back to the build-time address.
   static void setFeedUrlForTesting(const QString& url);
 
@@ -46,6 +48,8 @@ class AppUpdater : public QObject {
   void updateFound(const AppUpdate& update, bool inBackground);
   void noUpdateFound(bool inBackground);
   void checkFailed(const QString& error, bool inBackground);
+  // The build has no feed address: nothing was checked.
+  void noUpdateFeed(bool inBackground);
 
  private:
   AppUpdater() = default;

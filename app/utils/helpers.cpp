@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
@@ -185,3 +187,18 @@ QString colorToHex(const QColor& colour) {
 }
 
 QString createUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString namedCountMessage(const QStringList& paths, const QString& one, const QString& many, int shown) {
+  const qsizetype count = paths.size();
+  QStringList names;
+  for (qsizetype i = 0; i < count && i < shown; ++i) names << QFileInfo(QDir::cleanPath(paths[i])).fileName();
+  QString text = QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+  if (names.isEmpty()) return text + QLatin1Char('.');
+  text += QStringLiteral(": ") + names.join(QStringLiteral(", "));
+  if (count > names.size()) text += QStringLiteral(" and %1 more").arg(count - names.size());
+  return text + QLatin1Char('.');
+}
+
+QString namedFilesMessage(const QStringList& paths, const QString& one, const QString& many, int shown) {
+  return namedCountMessage(paths, QStringLiteral("file ") + one, QStringLiteral("files ") + many, shown);
+}

@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
-
+#include <QStringList>
 
 // Small pure helpers shared by views and command builders: duration texts, byte sizes, a few
 // size computations and colour <-> hex text. Durations are signed counts of microseconds.
@@ -74,3 +74,11 @@ QString colorToHex(const QColor& colour);
 
 // A new random identifier (UUID version 4) as lower-case text without braces.
 QString createUuidV4();
+
+// A message about some paths that names them: "1 " + `one`, or "N " + `many`, then ": ", the
+// last parts of the first `shown` paths and " and M more" for the rest, then ".".
+// ("2 folders have no media files: Holidays, Old.")
+QString namedCountMessage(const QStringList& paths, const QString& one, const QString& many, int shown = 3);
+// The same about files: "1 file " + `one` or "N files " + `many`, then the names.
+// ("2 files are not video files: a.txt, b.doc.")
+QString namedFilesMessage(const QStringList& paths, const QString& one, const QString& many, int shown = 3);

@@ -32,7 +32,7 @@ bool brokenPipeIgnored() {
 
 }  // namespace
 
-TEST(AppDelegateTest, OnlyTheFirstOpenedPathReachesThePlugin) {
+TEST(AppDelegateTest, EveryOpenedPathReachesTheAppInOrder) {
   MainWindow window;
   window.setUp();
   EngineBinding::bind(window.engineViewController()->appMessenger(), window.engineViewController()->view());
@@ -42,12 +42,46 @@ TEST(AppDelegateTest, OnlyTheFirstOpenedPathReachesThePlugin) {
   ostrel.setOnFileDroppedCallback([&](const QString& path) { seen << path; });
 
   AppDelegate delegate;
-  const QString first = QString::fromUtf8("/home/ana/Vidéos/first clip.mp4");
-  delegate.applicationOpenFiles({first, "/home/ana/second.mp4", "/home/ana/third.png"});
+  const QStringList paths = {QString::fromUtf8("/home/ana/Vidéos/first clip.mp4"), "/home/ana/second.mp4",
+                             "/home/ana/a folder"};
+  delegate.applicationOpenFiles(paths);
   delegate.applicationOpenFiles({});
   settle();
-  EXPECT_EQ(seen, QStringList{first});
-  EXPECT_EQ(await(ostrel.getOpenedFile()), std::optional<QString>(first));
+  EXPECT_EQ(seen, paths);
+  EXPECT_EQ(await(ostrel.getOpenedFile()), std::optional<QString>(paths.last()));
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
+}
+
+// Files given at launch come before the App listens: the first is the answer to its question,
+// the others follow it once it listens, none lost and in the given order.
+TEST(AppDelegateTest, SeveralFilesAtLaunchAllReachTheAppOnceItListens) {
+  MainWindow window;
+  window.setUp();
+  EngineBinding::bind(window.engineViewController()->appMessenger(), window.engineViewController()->view());
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
+  AppDelegate delegate;
+  const QStringList paths = {"/media/a.mp4", "/media/b b.mkv", "/media/c.png", "/media/a.mp4"};
+  delegate.applicationOpenFiles(paths);
+  settle();
+
+  // As the home window does: it listens as soon as it has the answer.
+  Ostrel ostrel;
+  QStringList seen;
+  auto listen = [&]() -> QCoro::Task<bool> {
+    QCoro::Task<std::optional<QString>> question = ostrel.getOpenedFile();
+    const std::optional<QString> opened = co_await std::move(question);
+    if (opened) seen << *opened;
+    ostrel.setOnFileDroppedCallback([&](const QString& path) { seen << path; });
+    co_return true;
+  };
+  EXPECT_TRUE(await(listen()));
+  settle();
+  EXPECT_EQ(seen, paths);
+  // Nothing is handed over twice.
+  delegate.applicationOpenFiles({"/media/later.webm"});
+  settle();
+  EXPECT_EQ(seen, paths + QStringList{"/media/later.webm"});
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
 }
 
 TEST(AppDelegateTest, EveryActivationLeavesBrokenPipeIgnored) {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -59,14 +60,24 @@ class InstanceChannelTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(InstanceChannelTest, SecondLaunchForwardsItsPathUnchanged) {
-  EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(existing));
+  EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(QStringList{existing}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 3000));
   EXPECT_EQ(received, QStringList{existing});
 }
 
+// Every path of the later launch arrives, in its order: files, a folder and a path that does not
+// exist (the App expands the folder and names what it cannot open).
+TEST_F(InstanceChannelTest, SecondLaunchForwardsEveryPathInOrder) {
+  QDir(dir.path()).mkdir("folder");
+  const QStringList paths = {existing, dir.filePath("folder"), dir.filePath("missing.mp4"), existing};
+  EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(paths));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == paths.size(); }, 3000));
+  EXPECT_EQ(received, paths);
+}
+
 TEST_F(InstanceChannelTest, SecondLaunchWithoutAPathForwardsNothing) {
   LogCapture log;
-  EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(QString()));
+  EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(QStringList()));
   waitForServer();
   EXPECT_TRUE(received.isEmpty());
   EXPECT_EQ(log.count("dropped"), 0);
@@ -80,15 +91,12 @@ TEST_F(InstanceChannelTest, SocketIsForThisUserOnly) {
 }
 
 TEST_F(InstanceChannelTest, UnacceptablePathsAreDroppedAndLogged) {
-  QDir(dir.path()).mkdir("folder");
   struct Case {
     const char* name;
     QByteArray bytes;
   };
   const std::vector<Case> cases = {
       {"relative path", frame("relative/clip.mp4")},
-      {"missing file", frame(dir.filePath("missing.mp4").toUtf8())},
-      {"folder", frame(dir.filePath("folder").toUtf8())},
       {"invalid UTF-8", frame(dir.path().toUtf8() + "/\xff\xfe.mp4")},
       {"embedded NUL", frame(existing.toUtf8() + QByteArray(1, '\0'))},
       {"too long", frame("/" + QByteArray(InstanceChannel::maxPathBytes, 'a'))},
@@ -104,12 +112,13 @@ TEST_F(InstanceChannelTest, UnacceptablePathsAreDroppedAndLogged) {
   EXPECT_TRUE(received.isEmpty());
 }
 
-TEST_F(InstanceChannelTest, AtMostOnePathPerConnection) {
+TEST_F(InstanceChannelTest, AtMostMaxPathsPerConnection) {
   LogCapture log;
-  sendRaw(frame(existing.toUtf8()) + frame(existing.toUtf8()));
-  waitForServer();
-  EXPECT_EQ(received, QStringList{existing});
-  EXPECT_EQ(log.count("more than one path"), 1);
+  QByteArray bytes;
+  for (int i = 0; i <= InstanceChannel::maxPaths; ++i) bytes += frame(existing.toUtf8());
+  sendRaw(bytes);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log.count("paths in one connection") == 1; }, 3000));
+  EXPECT_EQ(received.size(), InstanceChannel::maxPaths);
 }
 
 TEST_F(InstanceChannelTest, SilentSenderIsCutOff) {
@@ -126,7 +135,7 @@ TEST_F(InstanceChannelTest, SilentSenderIsCutOff) {
 }
 
 TEST(InstanceChannelAlone, NoRunningInstanceMeansNoForwarding) {
-  EXPECT_FALSE(InstanceChannel::forwardToRunningInstance("/tmp/x.mp4", 200));
+  EXPECT_FALSE(InstanceChannel::forwardToRunningInstance(QStringList{"/tmp/x.mp4"}, 200));
 }
 
 TEST(InstanceChannelAlone, StaleSocketFileDoesNotBlockListening) {

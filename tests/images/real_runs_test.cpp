@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -21,11 +22,14 @@ using image_test::identify;
 using image_test::ImageTest;
 using image_test::makePicture;
 
-const QStringList kOffered{"png", "jpg", "jpeg", "webp", "bmp", "tiff", "heic"};
+// Every extension the image pages take, the other usual names of a format included (.tif, ...).
+const QStringList kOffered{"png", "jpg", "jpeg", "webp", "bmp", "tiff", "heic", "tif", "jpe", "jfif", "heif", "dib"};
 
 QString magickFormat(const QString& extension) {
   const QString e = extension.toLower();
-  if (e == "jpg" || e == "jpeg") return "JPEG";
+  if (e == "jpg" || e == "jpeg" || e == "jpe" || e == "jfif") return "JPEG";
+  if (e == "tif") return "TIFF";
+  if (e == "heif") return "HEIC";
   return e.toUpper();
 }
 
@@ -33,8 +37,13 @@ QString magickFormat(const QString& extension) {
 QStringList pictures(const QString& dir) {
   QStringList paths;
   for (const QString& extension : kOffered) {
-    paths << makePicture(dir, "pic." + extension,
-                         {"-size", "32x48", "xc:red", "-size", "32x48", "xc:blue", "+append"});
+    // ImageMagick writes no format by the names .jfif and .heif: made as .jpg and .heic, renamed.
+    const QString written = extension == "jfif" ? "jpg" : extension == "heif" ? "heic" : extension;
+    const QString made = makePicture(dir, "pic-" + extension + "." + written,
+                                     {"-size", "32x48", "xc:red", "-size", "32x48", "xc:blue", "+append"});
+    const QString path = QDir(dir).filePath("pic." + extension);
+    EXPECT_TRUE(QFile::rename(made, path)) << path.toStdString();
+    paths << path;
   }
   return paths;
 }

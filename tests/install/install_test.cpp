@@ -1,7 +1,8 @@
 // Installs this build tree with the real `cmake --install` into a temporary DESTDIR, under a
 // prefix with a space in it, and checks what the desktop needs: the program and every library
 // it loads, the command link, a valid desktop entry that starts the installed program with a
-// file, the icons, and `make uninstall` taking all of it away again.
+// file, the icons, the installer the setup runs, an install from a build tree that cannot be
+// written, and `make uninstall` taking all of it away again, the folders it made included.
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/media_fixtures.h"
+#include "support/read_only_mount.h"
 
 namespace {
 
@@ -137,11 +139,16 @@ TEST_F(InstallTest, PutsTheProgramItsLibrariesTheEntryAndTheIconsInPlace) {
                           "lib/tervik/libengine.so", "lib/tervik/libostrel.so",
                           "bin/tervik",             "share/applications/tervik.desktop",
                           "share/icons/hicolor/scalable/apps/tervik.svg"};
+  expected << "lib/tervik/install-tools.sh";
   for (const QString& size : iconSizes()) expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/tervik.png").arg(size);
   for (const QString& relative : expected) {
     EXPECT_TRUE(QFileInfo::exists(inPrefix(relative))) << relative.toStdString();
   }
   EXPECT_TRUE(QFileInfo(inPrefix("lib/tervik/Tervik")).isExecutable());
+  // The setup runs the installed copy of the installer, unchanged.
+  EXPECT_TRUE(QFileInfo(inPrefix("lib/tervik/install-tools.sh")).isExecutable());
+  EXPECT_EQ(readText(inPrefix("lib/tervik/install-tools.sh")),
+            readText(QStringLiteral(TERVIK_SOURCE_DIR "/setup/install-tools.sh")));
 }
 
 TEST_F(InstallTest, TheCommandIsARelativeLinkToTheProgram) {
@@ -291,5 +298,95 @@ TEST_F(InstallTest, UninstallRemovesEverythingTheInstallPut) {
   }
   left.removeDuplicates();
   EXPECT_EQ(left, QStringList{"/share/applications/other.desktop"});
-  EXPECT_FALSE(QFileInfo::exists(root + "/lib/tervik"));
+  // The folders the install made go too, unless something else lives in them.
+  QStringList folders;
+  QDirIterator dirs(other.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (dirs.hasNext()) folders << dirs.next().mid(other.path().size());
+  folders.sort();
+  EXPECT_EQ(folders, QStringList({"/opt", kPrefix, kPrefix + "/share", kPrefix + "/share/applications"}));
+}
+
+// Everything an install needs from the build tree is read, nothing written there: an install
+// from a tree that cannot be written ends well, into a prefix of its own whose entry names that
+// prefix, and leaves the other install's entry alone. Uninstalling it leaves nothing behind.
+TEST_F(InstallTest, ABuildTreeThatCannotBeWrittenInstallsAndUninstalls) {
+  QTemporaryDir other;
+  const QString prefix = QStringLiteral("/srv/Other Tervik");
+  QProcess install;
+  install.setProcessEnvironment(withDestDir(other.path()));
+  install.setProcessChannelMode(QProcess::MergedChannels);
+  test_support::startWithReadOnlyPaths(install, {QStringLiteral(TERVIK_BUILD_DIR)});
+  install.start(QStringLiteral(TERVIK_CMAKE_COMMAND),
+                {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", prefix});
+  ASSERT_TRUE(install.waitForFinished(240000));
+  const QString output = QString::fromUtf8(install.readAll());
+  ASSERT_NE(install.exitCode(), 125) << "no read-only view of the build tree: " << output.toStdString();
+  ASSERT_EQ(install.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
+
+  const QString root = other.path() + prefix;
+  for (const char* relative : {"lib/tervik/Tervik", "lib/tervik/libApp.so", "lib/tervik/install-tools.sh", "bin/tervik",
+                               "share/applications/tervik.desktop", "share/icons/hicolor/scalable/apps/tervik.svg"}) {
+    EXPECT_TRUE(QFileInfo::exists(root + "/" + relative)) << relative;
+  }
+  const QString entry = readText(root + "/share/applications/tervik.desktop");
+  EXPECT_EQ(execArguments(entryValue(entry, "Exec")), QStringList({prefix + "/bin/tervik", "%F"}));
+  EXPECT_EQ(execArguments(entryValue(readText(inPrefix("share/applications/tervik.desktop")), "Exec")),
+            QStringList({kPrefix + "/bin/tervik", "%F"}))
+      << "each install keeps the entry of its own prefix";
+
+  const Outcome removed =
+      run("make",
+          {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + prefix, "DESTDIR=" + other.path()},
+          withDestDir(other.path()));
+  ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(root)) << "the prefix the install made is gone with it";
+  EXPECT_TRUE(QFileInfo(other.path() + "/srv").isDir()) << "what the install did not make stays";
+}
+
+// The installed program, started as a user starts it, runs its automatic setup: "Start Setup"
+// (pressed by a preloaded helper) finds the installed installer script and runs it to the end.
+// The tools are found on PATH, so nothing is installed.
+TEST_F(InstallTest, TheInstalledProgramsAutomaticSetupFindsAndRunsItsInstaller) {
+  QTemporaryDir scratch;
+  const QString home = scratch.path() + "/home";
+  const QString runtime = scratch.path() + "/run";
+  const QString tools = scratch.path() + "/tools";
+  QDir().mkpath(runtime);
+  QDir().mkpath(tools);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // ImageMagick by its full path: another convert may come first on this machine's PATH.
+  ASSERT_TRUE(QFile::link("/usr/bin/convert", tools + "/convert"));
+  ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable("ffmpeg"), tools + "/ffmpeg"));
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", home);
+  environment.insert("XDG_DATA_HOME", home + "/.local/share");
+  environment.insert("XDG_CONFIG_HOME", home + "/.config");
+  environment.insert("XDG_RUNTIME_DIR", runtime);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("PATH", tools + ":/usr/bin:/bin");
+  environment.insert("LD_PRELOAD", QStringLiteral(TERVIK_START_SETUP_HOOK));
+  environment.remove("LD_LIBRARY_PATH");
+
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(inPrefix("bin/tervik"), {});
+  ASSERT_TRUE(program.waitForStarted(5000));
+  // The setup is done when the program stores that it is: only after the installer's success line.
+  auto setUp = [&] {
+    QDirIterator it(home, {"settingsBox.json"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString text = readText(it.next()).simplified().remove(' ');
+      if (text.contains("\"didSetup\":true")) return true;
+    }
+    return false;
+  };
+  const bool done = QTest::qWaitFor([&] { return program.state() != QProcess::Running || setUp(); }, 120000);
+  const QString output = QString::fromUtf8(program.readAll());
+  program.terminate();
+  if (!program.waitForFinished(5000)) program.kill();
+  EXPECT_TRUE(done && setUp()) << output.toStdString();
+  EXPECT_FALSE(output.contains("installer script is missing")) << output.toStdString();
 }

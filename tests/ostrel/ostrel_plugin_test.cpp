@@ -59,6 +59,23 @@ TEST_F(OstrelPluginTest, TwoFilesArriveInOrderAndTheLastIsAnswered) {
   EXPECT_EQ(call(app, "openedWithFile"), EngineMethodResponse::success("/media/second.wav"));
 }
 
+// Several files at launch, before the App listens: the question gets the first, the others follow
+// it in order, and nothing is handed over twice.
+TEST_F(OstrelPluginTest, FilesTheAppDidNotTakeFollowItsQuestionInOrder) {
+  app.setMethodCallHandler([](const EngineMethodCall&, EngineResult r) { r.error("no-listener", "not yet"); });
+  for (const char* path : {"/m/a.mp4", "/m/b b.mkv", "/m/c.png"}) OstrelPlugin::instance()->handleFileOpen(path);
+  settle();
+  listen();
+  EXPECT_EQ(call(app, "openedWithFile"), EngineMethodResponse::success("/m/a.mp4"));
+  settle();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0], EngineMethodCall("onFileDropped", EngineMap{{"filepath", "/m/b b.mkv"}}));
+  EXPECT_EQ(received[1], EngineMethodCall("onFileDropped", EngineMap{{"filepath", "/m/c.png"}}));
+  EXPECT_EQ(call(app, "openedWithFile"), EngineMethodResponse::success("/m/c.png"));
+  settle();
+  EXPECT_EQ(received.size(), 2u);
+}
+
 TEST_F(OstrelPluginTest, OpenedWithFileHasNoSideEffect) {
   OstrelPlugin::instance()->handleFileOpen("/media/a.png");
   for (int i = 0; i < 3; ++i) {

@@ -69,13 +69,16 @@ TEST_F(AppUpdaterTest, NoNewerReleaseMeansNoUpdate) {
   EXPECT_EQ(AppUpdater::newerRelease("<rss><channel></channel></rss>", "1.0"), std::nullopt);
 }
 
-TEST_F(AppUpdaterTest, AnEmptyFeedAddressEndsAtOnceWithNoUpdate) {
+TEST_F(AppUpdaterTest, AnEmptyFeedAddressEndsAtOnceSayingNothingIsChecked) {
   AppUpdater::setFeedUrlForTesting({});
   if (!AppUpdater::feedUrl().isEmpty()) GTEST_SKIP() << "built with a feed address";
+  EXPECT_FALSE(AppUpdater::hasFeed());
+  QSignalSpy noFeed(&AppUpdater::instance(), &AppUpdater::noUpdateFeed);
   QSignalSpy none(&AppUpdater::instance(), &AppUpdater::noUpdateFound);
   awaitTask(AppUpdater::checkForUpdates(true));
-  ASSERT_EQ(none.count(), 1);
-  EXPECT_TRUE(none.at(0).at(0).toBool());
+  ASSERT_EQ(noFeed.count(), 1);
+  EXPECT_TRUE(noFeed.at(0).at(0).toBool());
+  EXPECT_EQ(none.count(), 0) << "no feed is not 'the latest version'";
   EXPECT_TRUE(server.requests().isEmpty());
 }
 

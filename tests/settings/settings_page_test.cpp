@@ -31,6 +31,7 @@
 #include "support/wait.h"
 #include "tervik_app.h"
 #include "utils/app_updater.h"
+#include "utils/error_catcher/error_catcher.h"
 #include "utils/cache/cache.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/tool_path_test.h"
@@ -155,6 +156,7 @@ class SettingsPageTest : public settings_test::SettingsTest {
 };
 
 TEST_F(SettingsPageTest, AbsentKeysShowTheDefaults) {
+  AppUpdater::setFeedUrlForTesting(QStringLiteral("http://127.0.0.1:9/appcast.xml"));
   SettingsPage* page = showPage();
   QStringList titles;
   for (SettingsTile* tile : page->tiles()) titles << tile->title();
@@ -431,6 +433,7 @@ TEST_F(SettingsPageTest, NoUpdateAndAFailedCheckAreSaid) {
   ASSERT_TRUE(server.start());
   server.setBody("/appcast.xml", appcast("0.0.1", "https://example.org/old", server.baseUrl()), "application/rss+xml");
   server.setStatus("/broken.xml", 500);
+  AppUpdater::setFeedUrlForTesting(server.baseUrl() + "/appcast.xml");
   SettingsPage* page = showPage();
   struct Case {
     const char* path;
@@ -448,6 +451,24 @@ TEST_F(SettingsPageTest, NoUpdateAndAFailedCheckAreSaid) {
     ASSERT_TRUE(waitUntil([&] { return window()->findChild<SettingsMessage*>() == nullptr; }));
   }
   EXPECT_TRUE(openedUrls.isEmpty());
+}
+
+TEST_F(SettingsPageTest, ABuildWithoutAFeedSaysItChecksForNoUpdates) {
+  AppUpdater::setFeedUrlForTesting({});
+  if (AppUpdater::hasFeed()) GTEST_SKIP() << "built with a feed address";
+  SettingsPage* page = showPage();
+  EXPECT_EQ(page->tile("Check for Updates")->description(), "This build does not check for updates.");
+  ShellButton* check = page->button("Check for Updates");
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->isEnabled());
+  click(check);
+  EXPECT_EQ(window()->findChild<SettingsMessage*>(), nullptr) << "a disabled Check asks nothing";
+
+  // A check asked for anyway (the page's own entry) says the same, never "latest version".
+  runUnawaited(page->checkForUpdates());
+  SettingsMessage* message = overlay<SettingsMessage>();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(messageText(message), "This build does not check for updates.");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "screens/home/output_sidebar_item.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/sidebar_item.h"
+#include "widgets/toast.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ class HomeShellTest : public shell_test::ShellTest {
   }
 
   QList<PathAlert*> alerts() const { return window()->findChildren<PathAlert*>(); }
+  QStringList toasts() const {
+    QStringList out;
+    for (Toast* toast : window()->findChildren<Toast*>()) out << toast->message();
+    return out;
+  }
 
   TervikApp* app = nullptr;
   TaskProvider* provider = nullptr;
@@ -294,27 +300,74 @@ TEST_F(HomeShellTest, AFileOpenedWithTheProgramIsOfferedAtLaunchAndLater) {
   EngineTestHost host(&hostWindow);
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
   OstrelPlugin::registerWith(host.registrarForPlugin("OstrelPlugin"));
-  OstrelPlugin::instance()->handleFileOpen("/media/at launch.mp4");
+  const QString media = folder("media");
+  for (const char* name : {"at launch.mp4", "one.mkv", "two.mkv", "while setting up.mov"}) {
+    ASSERT_TRUE(test_support::writeFile(media + "/" + name));
+  }
+  OstrelPlugin::instance()->handleFileOpen(media + "/at launch.mp4");
   QStringList offered;
-  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) { offered << path; });
+  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) -> QObject* {
+    offered << path;
+    return nullptr;
+  });
 
   showHome();
   ASSERT_TRUE(waitUntil([&] { return offered.size() == 1; }));
-  EXPECT_EQ(offered.first(), "/media/at launch.mp4");
-  OstrelPlugin::instance()->handleFileOpen("/media/one.mkv");
-  OstrelPlugin::instance()->handleFileOpen("/media/two.mkv");
+  EXPECT_EQ(offered.first(), media + "/at launch.mp4");
+  OstrelPlugin::instance()->handleFileOpen(media + "/one.mkv");
+  OstrelPlugin::instance()->handleFileOpen(media + "/two.mkv");
   ASSERT_TRUE(waitUntil([&] { return offered.size() == 3; }));
-  EXPECT_EQ(offered.mid(1), QStringList({"/media/one.mkv", "/media/two.mkv"}));
+  EXPECT_EQ(offered.mid(1), QStringList({media + "/one.mkv", media + "/two.mkv"}));
 
   // After a re-setup the old home window answers nothing; the next one asks again.
   awaitTask(TervikApp::setupAgain(app));
-  OstrelPlugin::instance()->handleFileOpen("/media/while setting up.mov");
+  OstrelPlugin::instance()->handleFileOpen(media + "/while setting up.mov");
   spin(100);  // an offer would have come by now
   EXPECT_EQ(offered.size(), 3);
   storeSetUpState();
   setupCallbacks().last()();
   ASSERT_TRUE(waitUntil([&] { return offered.size() == 4; }));
-  EXPECT_EQ(offered.last(), "/media/while setting up.mov");
+  EXPECT_EQ(offered.last(), media + "/while setting up.mov");
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
+}
+
+// Several files and a folder at launch (`tervik a.mp4 b.wav clips notes.txt`): each file gets its
+// dialog, the next once the one before is closed, the folder's media files in its place; what
+// cannot be opened is named in one message.
+TEST_F(HomeShellTest, SeveralOpenedFilesAreOfferedOneAfterTheOther) {
+  QWidget hostWindow;
+  EngineTestHost host(&hostWindow);
+  OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
+  OstrelPlugin::registerWith(host.registrarForPlugin("OstrelPlugin"));
+  const QString media = folder("media");
+  ASSERT_TRUE(test_support::writeFile(media + "/a.mp4"));
+  ASSERT_TRUE(test_support::writeFile(media + "/b.wav"));
+  ASSERT_TRUE(test_support::writeFile(media + "/clips/2.mkv"));
+  ASSERT_TRUE(test_support::writeFile(media + "/clips/1.png"));
+  ASSERT_TRUE(test_support::writeFile(media + "/clips/readme.txt"));
+  ASSERT_TRUE(test_support::writeFile(media + "/notes.txt"));
+  for (const char* path : {"/a.mp4", "/b.wav", "/clips", "/notes.txt", "/gone.mp4"}) {
+    OstrelPlugin::instance()->handleFileOpen(media + path);
+  }
+  QStringList offered;
+  QList<QPointer<QObject>> dialogs;
+  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) -> QObject* {
+    offered << path;
+    dialogs << new QObject;
+    return dialogs.last();
+  });
+
+  showHome();
+  ASSERT_TRUE(waitUntil([&] { return !toasts().isEmpty(); }));
+  EXPECT_EQ(toasts(), QStringList{"2 files couldn't be opened: notes.txt, gone.mp4."});
+  EXPECT_EQ(offered, QStringList{media + "/a.mp4"});
+  const QStringList expected = {media + "/a.mp4", media + "/b.wav", media + "/clips/1.png", media + "/clips/2.mkv"};
+  for (int shown = 1; shown < expected.size(); ++shown) {
+    delete dialogs.last();  // the user closes the dialog
+    ASSERT_TRUE(waitUntil([&] { return offered.size() == shown + 1; }));
+  }
+  EXPECT_EQ(offered, expected);
+  delete dialogs.last();
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
 }
 
@@ -324,12 +377,17 @@ TEST_F(HomeShellTest, NoFileAtLaunchOffersNothingButLaterFilesStillCome) {
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
   OstrelPlugin::registerWith(host.registrarForPlugin("OstrelPlugin"));
   QStringList offered;
-  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) { offered << path; });
+  OpenedFilePresenter::registerPresenter([&](QWidget*, const QString& path) -> QObject* {
+    offered << path;
+    return nullptr;
+  });
   showHome();
   spin(100);  // an offer would have come by now
   EXPECT_TRUE(offered.isEmpty());
-  OstrelPlugin::instance()->handleFileOpen("/media/later.webm");
+  const QString later = folder("media") + "/later.webm";
+  ASSERT_TRUE(test_support::writeFile(later));
+  OstrelPlugin::instance()->handleFileOpen(later);
   ASSERT_TRUE(waitUntil([&] { return offered.size() == 1; }));
-  EXPECT_EQ(offered.first(), "/media/later.webm");
+  EXPECT_EQ(offered.first(), later);
   OstrelPlatform::setInstance(std::make_unique<MethodChannelOstrel>());
 }

@@ -76,6 +76,13 @@ TEST_F(InputFilesTest, ExtensionTestsFollowTheKindTables) {
       {"/m/tune.mid", "audioConverter", false, true, false},
       {"/m/photo.png", "imageConverter", false, false, true},
       {"/m/photo.HEIC", "imageConverter", false, false, true},
+      {"/m/scan.tif", "imageConverter", false, false, true},
+      {"/m/scan.TIF", "imageResizer", false, false, true},
+      {"/m/photo.jpe", "imageCompressor", false, false, true},
+      {"/m/photo.jfif", "imageConverter", false, false, true},
+      {"/m/photo.heif", "imageConverter", false, false, true},
+      {"/m/old.dib", "imageConverter", false, false, true},
+      {"/m/scan.tif", "gifimageCompressor", false, false, false},
       {"/m/anim.gif", "imageConverter", false, false, false},
       {"/m/anim.GIF", "gifimageCompressor", false, false, true},
       {"/m/photo.png", "gifimageCompressor", false, false, false},
@@ -101,7 +108,7 @@ TEST_F(InputFilesTest, AddingVideosKeepsNewVideosSkipsRepeatsAndReportsTheRest) 
   EXPECT_EQ(added[0]->path, clip);
   EXPECT_TRUE(added[0]->mediaInformation.hasVideo());
   EXPECT_EQ(feedback->log(), QStringList({"loading:Loading...|Gathering metadata of 4 file(s)", "closed:Loading...",
-                                          "toast:2 file(s) is not a video file."}));
+                                          "toast:2 files are not video files: a.txt, b.doc."}));
   for (const QString& key : kVideoKeys) EXPECT_TRUE(provider->rebuildKeys.contains(key)) << key.toStdString();
 
   // The thumbnail follows on its own, named with the input's id.
@@ -124,7 +131,7 @@ TEST_F(InputFilesTest, TheAudioExtractorDropsVideosWithoutSound) {
   const InputVideoList kept = videos("videoAudioExtractor");
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(kept[0]->path, tone);
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) doesn't have audio."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file doesn't have audio: silent.mp4."}));
 }
 
 TEST_F(InputFilesTest, UnreadableFilesOfEveryKindAreCountedAndTheOthersAdded) {
@@ -144,7 +151,7 @@ TEST_F(InputFilesTest, UnreadableFilesOfEveryKindAreCountedAndTheOthersAdded) {
   ASSERT_EQ(kept.size(), 2);
   EXPECT_EQ(kept[0]->path, good);
   EXPECT_EQ(kept[1]->path, later);
-  EXPECT_EQ(feedback->toasts(), QStringList({"5 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"5 files couldn't be loaded: text.mp4, empty.mkv, cut.mp4 and 2 more."}));
   EXPECT_EQ(feedback->openCards(), 0);
   EXPECT_TRUE(provider->rebuildKeys.contains("videoConverter"));
   EXPECT_TRUE(waitUntil([&] { return kept[1]->thumbnailPath.has_value(); }));
@@ -156,7 +163,49 @@ TEST_F(InputFilesTest, UnreadableFilesOfEveryKindAreCountedAndTheOthersAdded) {
   writeFile(scratch() + "/noise.mp3", "not audio");
   awaitTask(provider->addInputAudios({scratch() + "/noise.mp3", song}, nullptr));
   ASSERT_EQ(provider->inputAudios["audioConverter"].size(), 1);
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file couldn't be loaded: noise.mp3."}));
+}
+
+// ffprobe names a text file called .flac "flac" from its extension and exits 0: such a file, and
+// one without a stream of the page's kind, is unreadable there, never an input.
+TEST_F(InputFilesTest, FilesWithoutAUsableStreamOfThePageKindAreUnreadable) {
+  const QString song = fixtures::audioOnly(folder("audio"), "song.flac", 0.5);
+  const QString clip = fixtures::videoWithTone(folder("video"), "clip.mp4", 0.5);
+  const QString voice = fixtures::audioOnly(folder("voice"), "voice.m4a", 0.5);
+  const QString voiceMp4 = renamed(voice, "voice.mp4");
+  writeFile(scratch() + "/notes.flac", "this is a plain text file, not audio at all!!\n");
+  writeFile(scratch() + "/notes.wav", "RIFF but nothing after it");
+  writeFile(scratch() + "/notes.mpg", "not a program stream either");
+  struct Case {
+    QString page;
+    QStringList given;
+    QString kept;
+    QString toast;
+  };
+  const std::vector<Case> cases = {
+      {"audioConverter",
+       {scratch() + "/notes.flac", song, scratch() + "/notes.wav"},
+       song,
+       "2 files couldn't be loaded: notes.flac, notes.wav."},
+      {"videoConverter",
+       {voiceMp4, clip, scratch() + "/notes.mpg"},
+       clip,
+       "2 files couldn't be loaded: voice.mp4, notes.mpg."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.toStdString());
+    feedback->clear();
+    provider->openScreen(c.page);
+    awaitTask(provider->addInputs(c.given, nullptr));
+    QStringList kept;
+    if (c.page == "audioConverter") {
+      for (const auto& input : audios(c.page)) kept << input->path;
+    } else {
+      for (const auto& input : videos(c.page)) kept << input->path;
+    }
+    EXPECT_EQ(kept, QStringList{c.kept});
+    EXPECT_EQ(feedback->toasts(), QStringList{c.toast});
+  }
 }
 
 TEST_F(InputFilesTest, FilesStillBeingProbedWhenThePageChangesStayWithTheirPage) {
@@ -189,8 +238,9 @@ TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
   struct Case {
     QString page;
     QString kept;
+    QString refusedName;
   };
-  const std::vector<Case> cases = {{"gifimageCompressor", gif}, {"imageConverter", png}};
+  const std::vector<Case> cases = {{"gifimageCompressor", gif, "photo.PNG"}, {"imageConverter", png, "anim.gif"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page.toStdString());
     feedback->clear();
@@ -199,7 +249,7 @@ TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
     const InputImageList kept = images(c.page);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0]->path, c.kept);
-    EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) is not a Image file."}));
+    EXPECT_EQ(feedback->toasts(), QStringList({"1 file is not an image file: " + c.refusedName + "."}));
   }
   const auto photo = images("imageConverter")[0];
   EXPECT_EQ(photo->size, QFileInfo(png).size());
@@ -214,7 +264,7 @@ TEST_F(InputFilesTest, ImagesThatCannotBeReadAreCountedAndTheOthersAdded) {
   writeFile(scratch() + "/broken.png", "no picture");
   awaitTask(provider->addInputImages({scratch() + "/broken.png", good, scratch() + "/missing.jpg"}, nullptr));
   ASSERT_EQ(images("imageCompressor").size(), 1);
-  EXPECT_EQ(feedback->toasts(), QStringList({"2 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 files couldn't be loaded: broken.png, missing.jpg."}));
 
   feedback->clear();
   awaitTask(provider->addInputImages({good}, nullptr));
@@ -251,7 +301,7 @@ TEST_F(InputFilesTest, TheAudioPageReportsFilesOfOtherKinds) {
   provider->openScreen("audioConverter");
   awaitTask(provider->addInputAudios({scratch() + "/x.mp4", scratch() + "/y.txt"}, nullptr));
   EXPECT_TRUE(audios("audioConverter").isEmpty());
-  EXPECT_EQ(feedback->toasts(), QStringList({"2 file(s) is not an audio file."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 files are not audio files: x.mp4, y.txt."}));
 }
 
 TEST_F(InputFilesTest, RemovingInputsEmptiesTheOpenPageListAndNotifiesItsKeys) {

@@ -124,13 +124,13 @@ TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
   for (int i = 0; i < pairs; ++i) {
     given << slow[i] << quick[i];
     expected << slow[i] << quick[i];
-    if (i == 0) given << dir + "/text.mp4";
-    if (i == 1) given << dir + "/empty.mkv" << dir + "/missing.mp4";
+    if (i == 0) given << dir + "/text.mp4" << dir + "/empty.mkv" << dir + "/missing.mp4";
     if (i == pairs - 1) given << dir + "/folder.mp4";
   }
   awaitTask(provider->addInputVideos(given, nullptr));
   EXPECT_EQ(pathsOf(videos("videoCompressor")), expected);
-  EXPECT_EQ(feedback->toasts(), QStringList({"4 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(),
+            QStringList({"4 files couldn't be loaded: text.mp4, empty.mkv, missing.mp4 and 1 more."}));
   EXPECT_EQ(feedback->openCards(), 0);
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, InputFiles::parallelLimit()));  // the probes did overlap
   // Every thumbnail follows, each named with its own input's id.
@@ -172,8 +172,9 @@ TEST_F(ParallelInputsTest, TheToastsCountAsWhenFilesWereTakenOneAfterAnother) {
                                       scratch() + "/bad.mp4", silent, other, scratch() + "/b.doc"},
                                      nullptr));
   EXPECT_EQ(pathsOf(videos("videoAudioExtractor")), QStringList({tone, other}));
-  EXPECT_EQ(feedback->toasts(), QStringList({"2 file(s) couldn't be loaded.", "2 file(s) doesn't have audio.",
-                                             "2 file(s) is not a video file."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 files couldn't be loaded: bad.mp4, bad.mp4.",
+                                             "2 files don't have audio: silent.mp4, silent.mp4.",
+                                             "2 files are not video files: a.txt, b.doc."}));
 
   // Files already listed are not probed again and give no toast.
   feedback->clear();
@@ -211,7 +212,7 @@ TEST_F(ParallelInputsTest, AClosedPageGetsNoToastAndTheFilesStillArrive) {
   delete page;  // the user closed the page while its files are probed
   awaitTask(std::move(adding));
   EXPECT_EQ(videos("videoCompressor").size(), 3);
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file couldn't be loaded: bad.mp4."}));
   ASSERT_EQ(contextFeedback->contexts.size(), 1u);
   EXPECT_EQ(contextFeedback->contexts[0], nullptr);
   EXPECT_TRUE(watched.isNull());
@@ -258,7 +259,7 @@ TEST_F(ParallelInputsTest, AudioCoversAndImagesAreProbedInOrderToo) {
   const InputAudioList added = provider->inputAudios["audioMetadata"];
   ASSERT_EQ(added.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(added[i]->path, songs[i]);
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file couldn't be loaded: noise.mp3."}));
   ASSERT_TRUE(waitUntil([&] {
     return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->coverPath.has_value(); });
   }, 30000));
@@ -279,7 +280,7 @@ TEST_F(ParallelInputsTest, AudioCoversAndImagesAreProbedInOrderToo) {
     EXPECT_EQ(images[i]->path, pictures[i]);
     EXPECT_EQ(images[i]->width, 10 + i);
   }
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) couldn't be loaded."}));
+  EXPECT_EQ(feedback->toasts(), QStringList({"1 file couldn't be loaded: broken.png."}));
 }
 
 }  // namespace

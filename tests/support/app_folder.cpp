@@ -1,6 +1,8 @@
 #include "support/app_folder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace test_support {
 
@@ -23,5 +25,11 @@ QString AppFolder::appSupport() const { return _dir.path() + QStringLiteral("/sh
 QString AppFolder::dataFolder() const { return appSupport() + QStringLiteral("/Tervik/data"); }
 
 QString AppFolder::scratch() const { return _dir.path() + QStringLiteral("/scratch"); }
+
+bool writeFile(const QString& path, const QByteArray& contents) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
 
 }  // namespace test_support

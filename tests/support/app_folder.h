@@ -28,4 +28,7 @@ class AppFolder {
   bool _hadPrevious = false;
 };
 
+// Writes `contents` to `path`, making the folders on the way; true when it was written.
+bool writeFile(const QString& path, const QByteArray& contents = {});
+
 }  // namespace test_support

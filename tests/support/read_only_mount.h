@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace test_support {
 
@@ -23,5 +25,12 @@ class ReadOnlyMount {
   bool _active = false;
   QString _error;
 };
+
+// Makes `process` start in a mount namespace of its own in which each of `paths` is a read-only
+// bind mount of itself: the child (and what it starts) cannot write there, root included, while
+// the rest of the system, other tests among them, still can. Call before start(); needs the
+// right to mount (CI runs as root). A child that cannot set the view up writes why to its
+// standard error and exits with 125.
+void startWithReadOnlyPaths(QProcess& process, const QStringList& paths);
 
 }  // namespace test_support

@@ -104,7 +104,8 @@ TEST_F(FourToolsEndToEnd, AudioExtractorRefusesSilentVideosAndOtherFilesThenExtr
   const QList<OutputFile> rows = run<VideoAudioExtractor>(
       "videoAudioExtractor", {first, second, silent, text}, 2,
       [](VideoAudioExtractor& page) { page.inputs()[1]->audioExtractorOptions.format = "alac"; });
-  EXPECT_EQ(feedback->toasts(), QStringList({"1 file(s) doesn't have audio.", "1 file(s) is not a video file."}));
+  EXPECT_EQ(feedback->toasts(),
+            QStringList({"1 file doesn't have audio: silent.mp4.", "1 file is not a video file: notes.txt."}));
   ASSERT_EQ(rows.size(), 2);
   QStringList codecs;
   for (const OutputFile& row : rows) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "models/analytics.h"
+#include "providers/feedback.h"
 #include "providers/task_base.h"
 #include "screens/about_page/about_page_x.h"
 #include "screens/all_tools_page/all_tools_page.h"
@@ -42,6 +43,11 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), _provider(TaskProvide
   if (_provider) {
     _provider->connectKeyedView(this, QStringLiteral("homeScreen"), [this] { rebuild(); });
   }
+  _openedFiles = new OpenedFileQueue([this](const QString& path) { return _showdialog(path); },
+                                     [this](const QString& message) {
+                                       if (_provider) _provider->feedback().showErrorMessage(this, message);
+                                     },
+                                     this);
   rebuild();
 
   // The start: neither is waited for; each gets under way before the first frame.
@@ -105,11 +111,11 @@ QCoro::Task<void> HomeScreen::_fileDropListener() {
   QCoro::Task<std::optional<QString>> question = _ostrel.getOpenedFile();
   const std::optional<QString> opened = co_await question;
   if (!self) co_return;
-  if (opened && *opened != QLatin1String("no file")) _showdialog(*opened);
+  if (opened && *opened != QLatin1String("no file")) _openedFiles->add(*opened);
   // Only this home shell answers: once it is gone, the callback does nothing.
   _ostrel.setOnFileDroppedCallback([self](const QString& path) {
-    if (self) self->_showdialog(path);
+    if (self) self->_openedFiles->add(path);
   });
 }
 
-void HomeScreen::_showdialog(const QString& filepath) { OpenedFilePresenter::present(this, filepath); }
+QObject* HomeScreen::_showdialog(const QString& filepath) { return OpenedFilePresenter::present(this, filepath); }

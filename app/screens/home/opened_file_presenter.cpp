@@ -15,10 +15,10 @@ void OpenedFilePresenter::registerPresenter(Presenter presenter) { registered() 
 
 bool OpenedFilePresenter::hasPresenter() { return static_cast<bool>(registered()); }
 
-void OpenedFilePresenter::present(QWidget* context, const QString& filepath) {
+QObject* OpenedFilePresenter::present(QWidget* context, const QString& filepath) {
   if (!registered()) {
     qWarning().noquote() << "no opened-file dialog is registered; not offered:" << filepath;
-    return;
+    return nullptr;
   }
-  registered()(context, filepath);
+  return registered()(context, filepath);
 }

@@ -47,7 +47,7 @@ class OpenedFileFrame : public QObject {
 
 void registerOpenedFileDialog() {
   OpenedFilePresenter::registerPresenter(
-      [](QWidget* context, const QString& filepath) { showOpenedFileDialog(context, filepath); });
+      [](QWidget* context, const QString& filepath) -> QObject* { return showOpenedFileDialog(context, filepath); });
 }
 
 OpenedFileDialog* showOpenedFileDialog(QWidget* context, const QString& filepath) {

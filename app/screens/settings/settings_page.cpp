@@ -104,6 +104,7 @@ SettingsController::Effects effectsFor(SettingsPage* page) {
 const QString SettingsPage::kCheckForUpdatesDescription = QStringLiteral(
     "Click to check for updates.\n\nNOTE: A newer version is shown with a link to its download page; "
     "nothing is downloaded or installed for you.");
+const QString SettingsPage::kNoUpdateFeedDescription = QStringLiteral("This build does not check for updates.");
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), _controller(effectsFor(this)) {
   setObjectName(QStringLiteral("settingsPage"));
@@ -141,7 +142,11 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), _controller(effec
         if (self) runUnawaited(self->checkForUpdates());
       },
       filledLook(10));
-  addTile(kUpdatesTitle, kCheckForUpdatesDescription, StockIcon::download, check);
+  // A build without a feed address has nothing to ask: say so instead of "latest version".
+  const bool checksUpdates = AppUpdater::hasFeed();
+  check->setEnabled(checksUpdates);
+  addTile(kUpdatesTitle, checksUpdates ? kCheckForUpdatesDescription : kNoUpdateFeedDescription, StockIcon::download,
+          check);
 
   _outputDirChip = new ShellButton(
       QStringLiteral("Not Chosen"),
@@ -301,6 +306,9 @@ void SettingsPage::listenToUpdateChecks() {
   });
   connect(&updater, &AppUpdater::noUpdateFound, this, [this](bool inBackground) {
     if (!inBackground) runUnawaited(showSettingsMessage(QStringLiteral("You have the latest version!"), this));
+  });
+  connect(&updater, &AppUpdater::noUpdateFeed, this, [this](bool inBackground) {
+    if (!inBackground) runUnawaited(showSettingsMessage(kNoUpdateFeedDescription, this));
   });
   connect(&updater, &AppUpdater::checkFailed, this, [this](const QString&, bool inBackground) {
     if (!inBackground) {

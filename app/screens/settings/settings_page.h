@@ -57,6 +57,8 @@ class SettingsPage : public QWidget {
   ShellButton* button(const QString& rowTitle) const;
 
   static const QString kCheckForUpdatesDescription;
+  // The update row's text in a build without a feed address, whose "Check" is disabled.
+  static const QString kNoUpdateFeedDescription;
 
  private:
   SettingsTile* addTile(const QString& title, const QString& description, Icon icon, QWidget* control,
