@@ -166,7 +166,8 @@ struct RealTrimEditorsAfterwards {
 TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsDoneSetsTheRange) {
   RealTrimEditorsAfterwards restore;
   std::vector<TrimRequest> requests;
-  VideoTrimOpener::setFactory([&](const QString& title, const QString& path, std::chrono::microseconds fileDuration,
+  VideoTrimOpener::setFactory([&](const QString& title, const QString& path, const std::optional<QString>&,
+                                  std::chrono::microseconds fileDuration,
                                   std::chrono::microseconds end, std::chrono::microseconds start,
                                   VideoTrimOpener::OnTrimmed onTrimmed) {
     auto* page = new QWidget;

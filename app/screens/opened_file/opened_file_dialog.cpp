@@ -340,7 +340,8 @@ void OpenedFileDialog::openTrim() {
   QWidget* page = type == FileType::video ? VideoTrimOpener::create(QStringLiteral("Trim video"), _state->filepath,
                                                                     fileDuration, end, start, onTrimmed)
                                           : AudioTrimOpener::create(QStringLiteral("Trim audio"), _state->filepath,
-                                                                    fileDuration, end, start, onTrimmed);
+                                                                    fileDuration, end, start, onTrimmed,
+                                                                    _state->inputAudio->coverPath);
   if (!page) return;
   *editor = page;
   runUnawaited(showSheet(this, page));

@@ -19,6 +19,8 @@ class VideoTrimEditor : public TrimEditorPage {
   ~VideoTrimEditor() override;
 
   VideoTrimProvider* provider() const { return _provider; }
+  // The player's picture (null without a player).
+  QWidget* videoView() const { return _view; }
 
  protected:
   void rebuild() override;

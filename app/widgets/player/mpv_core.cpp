@@ -120,7 +120,10 @@ MpvCore::MpvCore(Options options, QObject* parent) : QObject(parent), _options(o
   set("keep-open", "yes");
   set("hr-seek", "yes");
   set("hwdec", "no");
-  set("vo", options.videoOutput ? "libmpv" : "null");
+  // libmpv's own output needs a render context when the video starts: without one it drops the
+  // video track for good (and a file without sound then ends at once). So frames go nowhere
+  // until a view attaches; see setRenderAttached.
+  set("vo", "null");
   if (!options.video) {
     set("vid", "no");
     set("audio-display", "no");
@@ -152,6 +155,7 @@ MpvCore::MpvCore(Options options, QObject* parent) : QObject(parent), _options(o
 }
 
 MpvCore::~MpvCore() {
+  _destroying = true;
   emit aboutToDestroy();
   if (_handle) {
     // libmpv runs the callback under its own lock: once this returns, no thread is inside it.
@@ -286,6 +290,12 @@ QCoro::Task<bool> MpvCore::waitUntil(std::function<bool()> condition, std::chron
 }
 
 void MpvCore::setRenderAttached(bool attached) {
+  if (attached != _renderAttached && _handle && _options.videoOutput && !_destroying) {
+    // Switching the output while a file is open restarts the video there (the paused frame is
+    // drawn again). Before a render context is freed the output must let go of it, or libmpv
+    // turns the video off for the rest of the file.
+    mpv_set_property_string(_handle, "vo", attached ? "libmpv" : "null");
+  }
   _renderAttached = attached;
   checkWaiters();
 }
@@ -340,6 +350,25 @@ std::optional<double> MpvCore::doubleProperty(const char* name) const {
   double value = 0;
   if (mpv_get_property(_handle, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
   return value;
+}
+
+std::optional<bool> MpvCore::flagProperty(const char* name) const {
+  if (!_handle) return std::nullopt;
+  int value = 0;
+  if (mpv_get_property(_handle, name, MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
+  return value != 0;
+}
+
+QCoro::Task<bool> MpvCore::seekExact(QString seconds, std::chrono::milliseconds timeout) {
+  const quint64 before = _state.restarts;
+  commandAsync({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+  QPointer<MpvCore> self(this);
+  QCoro::Task<bool> restarted = waitUntil([this, before] { return _state.restarts > before; }, timeout);
+  const bool done = co_await std::move(restarted);
+  // The position's own change event may come after the restart's: read it now, so that the
+  // reported position is the new one.
+  if (self) refresh();
+  co_return done;
 }
 
 bool MpvCore::command(const QStringList& args) {
