@@ -28,8 +28,8 @@ class TrimOpener {
   static void setFactory(Factory factory) { registered() = std::move(factory); }
   static bool isAvailable() { return static_cast<bool>(registered()); }
   // A new editor page, or null while no editor is registered.
-  static QWidget* create(const QString& title, const QString& path, Duration fileDuration, Duration end,
-                         Duration start, OnTrimmed onTrimmed, const std::optional<QString>& coverPath = std::nullopt) {
+  static QWidget* create(const QString& title, const QString& path, Duration fileDuration, Duration end, Duration start,
+                         OnTrimmed onTrimmed, const std::optional<QString>& coverPath = std::nullopt) {
     if (!registered()) return nullptr;
     return registered()(title, path, coverPath, fileDuration, end, start, std::move(onTrimmed));
   }

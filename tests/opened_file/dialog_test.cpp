@@ -167,9 +167,8 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   RealTrimEditorsAfterwards restore;
   std::vector<TrimRequest> requests;
   VideoTrimOpener::setFactory([&](const QString& title, const QString& path, const std::optional<QString>&,
-                                  std::chrono::microseconds fileDuration,
-                                  std::chrono::microseconds end, std::chrono::microseconds start,
-                                  VideoTrimOpener::OnTrimmed onTrimmed) {
+                                  std::chrono::microseconds fileDuration, std::chrono::microseconds end,
+                                  std::chrono::microseconds start, VideoTrimOpener::OnTrimmed onTrimmed) {
     auto* page = new QWidget;
     requests.push_back({title, path, fileDuration, end, start, std::move(onTrimmed), page});
     return page;

@@ -1,13 +1,11 @@
 // Real libmpv runs on generated clips, with no video and no audio output.
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "player/player_test_support.h"
 #include "support/await_task.h"

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -74,8 +73,8 @@ TEST_F(TrimOnXTest, TheVideoEditorDrawsEveryShapeAtItsRatioPlaysAndSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.path.isEmpty());
-    auto* page = qobject_cast<VideoTrimEditor*>(
-        VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto, auto) {}));
+    auto* page =
+        qobject_cast<VideoTrimEditor*>(VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto, auto) {}));
     ASSERT_NE(page, nullptr);
     VideoTrimProvider* provider = page->provider();
     ThemeProvider host(Fh::darkSet(), page);
@@ -113,8 +112,8 @@ TEST_F(TrimOnXTest, TheAudioEditorShowsTheCoverItIsGiven) {
   PlayerFactory::setAudioMaker([] { return std::make_unique<test_support::FakeAudioPlayer>(); });
   const QString song = fixtures::audioOnly(_folder.scratch(), "song.mp3", 2.0);
   const QString cover = QDir(_folder.scratch()).filePath("cover.png");
-  ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=300x300",
-                                           "-frames:v", "1", cover}));
+  ASSERT_TRUE(fixtures::runTool(
+      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=300x300", "-frames:v", "1", cover}));
   for (bool withCover : {true, false}) {
     SCOPED_TRACE(withCover ? "with a cover" : "without a cover");
     auto* page = qobject_cast<AudioTrimEditor*>(AudioTrimOpener::create(
@@ -128,7 +127,8 @@ TEST_F(TrimOnXTest, TheAudioEditorShowsTheCoverItIsGiven) {
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(waitUntil([&] { return area->height() > 100; }, 5000));
     const QColor middle = area->grab().toImage().pixelColor(area->width() / 2, area->height() / 2);
-    EXPECT_EQ(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, withCover) << middle.name().toStdString();
+    EXPECT_EQ(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, withCover)
+        << middle.name().toStdString();
   }
   PlayerFactory::setAudioMaker({});
 }

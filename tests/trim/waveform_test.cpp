@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include "models/kd_tree.h"
@@ -212,7 +211,6 @@ TEST_F(WaveformCacheTest, WithoutAThumbnailsFolderTheLoadFails) {
   TaskHelper::instance().thumbnailsDir.reset();
   EXPECT_THROW(awaitTask(WaveformCache::load(scratch() + "/x.mp3", 1s, nullptr)), std::runtime_error);
 }
-
 
 // The bars lie on the ruler's time axis, the same the handles use: a sample's bar spans its
 // block, from its time to the next sample's and the last one to the file's end, wherever the view

@@ -76,10 +76,16 @@ void VideoTrimEditor::rebuild() {
 
 void VideoTrimEditor::layoutVideo() {
   if (!_view || !_provider->controller()) return;
-  // The picture at the player's aspect ratio, 350 high (less when there is no room), centred.
+  // The picture at the player's aspect ratio, 350 high (smaller when there is no room, in both
+  // directions alike), centred with an 8 inset.
   const double ratio = _provider->controller()->aspectRatio();
-  const double height = std::max(0.0, std::min(350.0, _videoArea->height() - 16.0));
-  const double width = std::min(height * ratio, _videoArea->width() - 16.0);
+  double height = std::max(0.0, std::min(350.0, _videoArea->height() - 16.0));
+  double width = height * ratio;
+  const double room = std::max(0.0, _videoArea->width() - 16.0);
+  if (width > room) {
+    width = room;
+    height = ratio > 0 ? room / ratio : 0;
+  }
   const QRect target(int((_videoArea->width() - width) / 2), int((_videoArea->height() - height) / 2), int(width),
                      int(height));
   if (_view->geometry() != target) _view->setGeometry(target);

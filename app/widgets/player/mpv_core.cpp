@@ -119,6 +119,10 @@ MpvCore::MpvCore(Options options, QObject* parent) : QObject(parent), _options(o
   set("pause", "yes");
   set("keep-open", "yes");
   set("hr-seek", "yes");
+  // Some demuxers (MPEG program streams among them) seek to the keyframe after the asked time
+  // rather than the one before, and an exact seek then lands up to a group of pictures late:
+  // asking them for a second earlier keeps exact seeks and frame steps exact.
+  set("hr-seek-demuxer-offset", "1");
   set("hwdec", "no");
   // libmpv's own output needs a render context when the video starts: without one it drops the
   // video track for good (and a file without sound then ends at once). So frames go nowhere
@@ -362,13 +366,8 @@ std::optional<bool> MpvCore::flagProperty(const char* name) const {
 QCoro::Task<bool> MpvCore::seekExact(QString seconds, std::chrono::milliseconds timeout) {
   const quint64 before = _state.restarts;
   commandAsync({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
-  QPointer<MpvCore> self(this);
   QCoro::Task<bool> restarted = waitUntil([this, before] { return _state.restarts > before; }, timeout);
-  const bool done = co_await std::move(restarted);
-  // The position's own change event may come after the restart's: read it now, so that the
-  // reported position is the new one.
-  if (self) refresh();
-  co_return done;
+  co_return co_await std::move(restarted);
 }
 
 bool MpvCore::command(const QStringList& args) {
@@ -397,6 +396,7 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
   _state.loading = true;
   _state.loaded = false;
   _state.loadFailed = false;
+  const quint64 restarts = _state.restarts;
   // An absolute path never reads as an option or a protocol.
   commandAsync({QStringLiteral("loadfile"), QFileInfo(path).absoluteFilePath()});
   QPointer<MpvCore> self(this);
@@ -407,6 +407,11 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
     command({QStringLiteral("stop")});
     throw PlayerError(settled ? "This file cannot be played." : "This file took too long to open.");
   }
+  // Playback starts (paused) a little after the file is open. Until it has, a seek or a frame
+  // step would be taken by that start: its restart would pass for the seek's own.
+  QCoro::Task<bool> started = waitUntil([this, restarts] { return _state.restarts > restarts; }, timeout);
+  co_await std::move(started);
+  if (!self) throw PlayerError("The player was closed.");
   // The file's facts are there now; their change events may still be on their way.
   refresh();
 }

@@ -107,7 +107,7 @@ class MpvCore : public QObject {
   void commandAsync(const QStringList& args);
 
   // Exact seek to `seconds` (a seek command's time argument); completes with true once playback
-  // has restarted there, with the reported state read again (false at the timeout).
+  // has restarted there (false at the timeout).
   QCoro::Task<bool> seekExact(QString seconds, std::chrono::milliseconds timeout);
 
   // Completes with true as soon as `condition` holds (checked now and after every batch of

@@ -136,8 +136,12 @@ QCoro::Task<void> MpvVideoPlayer::seekTo(PlayerDuration target) {
   if (!isInitialized()) co_return;
   MpvCore* core = _core.get();
   const PlayerDuration clamped = std::clamp(target, PlayerDuration(0), duration());
+  QPointer<MpvCore> guard(core);
   QCoro::Task<bool> seek = core->seekExact(PlayerTime::argument(clamped), 5s);
   co_await std::move(seek);
+  // The position's own change event may come after the restart: read it now, so that position()
+  // is the new one (a frame step that follows starts from there).
+  if (guard) core->refresh();
 }
 
 void MpvVideoPlayer::setSpeed(double speed) {
