@@ -4,6 +4,8 @@
 // opened; the audio editor shows the cover it is given. TERVIK_GALLERY_DIR, when set, receives
 // the pages as pictures.
 
+#include <cmath>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -90,8 +92,8 @@ TEST_F(TrimOnXTest, TheVideoEditorDrawsEveryShapeAtItsRatioPlaysAndSteps) {
     QWidget* view = page->videoView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(waitUntil([&] { return litPoints(view->grab().toImage()) > 4; }, 10000)) << "a picture";
-    ASSERT_TRUE(waitUntil([&] { return view->height() > 0; }, 5000));
-    EXPECT_NEAR(double(view->width()) / view->height(), c.ratio, 0.02);
+    auto ratioOf = [&] { return view->height() > 0 ? double(view->width()) / view->height() : 0.0; };
+    EXPECT_TRUE(waitUntil([&] { return std::abs(ratioOf() - c.ratio) < 0.02; }, 5000)) << ratioOf();
     saveForLooking(&host, QString("video_trim_x_%1").arg(c.slug));
 
     // A frame step shows the next frame (testsrc counts its frames on the picture).

@@ -25,6 +25,7 @@ class VideoTrimEditor : public TrimEditorPage {
  protected:
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void layoutVideo();

@@ -244,11 +244,13 @@ bool MpvCore::handleEvent(mpv_event* event, bool* positionMoved) {
         case kSpeed:
           _state.speed = asDouble(_state.speed);
           break;
+        // The size is gone for a moment while the output restarts (a view attaching); it stays
+        // known until another file opens, so the picture keeps its shape.
         case kWidth:
-          _state.width = asInt(0);
+          _state.width = asInt(_state.width);
           break;
         case kHeight:
-          _state.height = asInt(0);
+          _state.height = asInt(_state.height);
           break;
         case kCacheTime:
           _state.cacheTime = asDouble(0);
@@ -298,7 +300,11 @@ void MpvCore::setRenderAttached(bool attached) {
     // Switching the output while a file is open restarts the video there (the paused frame is
     // drawn again). Before a render context is freed the output must let go of it, or libmpv
     // turns the video off for the rest of the file.
+    const std::optional<double> at = _state.loaded ? doubleProperty("time-pos") : std::nullopt;
     mpv_set_property_string(_handle, "vo", attached ? "libmpv" : "null");
+    // That restart finds its place through the demuxer alone, which misses it by a group of
+    // pictures in some formats: an exact seek puts the picture back where it was.
+    if (at) commandAsync({QStringLiteral("seek"), QString::number(*at, 'f', 6), QStringLiteral("absolute+exact")});
   }
   _renderAttached = attached;
   checkWaiters();
@@ -396,6 +402,8 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
   _state.loading = true;
   _state.loaded = false;
   _state.loadFailed = false;
+  _state.width = 0;
+  _state.height = 0;
   const quint64 restarts = _state.restarts;
   // An absolute path never reads as an option or a protocol.
   commandAsync({QStringLiteral("loadfile"), QFileInfo(path).absoluteFilePath()});
