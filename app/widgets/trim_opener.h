@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QString>
@@ -18,18 +19,19 @@ class TrimOpener {
   // The editor reports the chosen range; closing the page and the window size stay with the caller.
   using OnTrimmed = std::function<void(Duration start, Duration end)>;
   // A new editor page titled `title` on the file at `path` with its probed duration, showing
-  // `start` to `end` first.
-  using Factory = std::function<QWidget*(const QString& title, const QString& path, Duration fileDuration,
-                                         Duration end, Duration start, OnTrimmed onTrimmed)>;
+  // `start` to `end` first; `coverPath` is the file's cover picture (audio), when it has one.
+  using Factory =
+      std::function<QWidget*(const QString& title, const QString& path, const std::optional<QString>& coverPath,
+                             Duration fileDuration, Duration end, Duration start, OnTrimmed onTrimmed)>;
 
   // An empty factory removes the editor.
   static void setFactory(Factory factory) { registered() = std::move(factory); }
   static bool isAvailable() { return static_cast<bool>(registered()); }
   // A new editor page, or null while no editor is registered.
-  static QWidget* create(const QString& title, const QString& path, Duration fileDuration, Duration end,
-                         Duration start, OnTrimmed onTrimmed) {
+  static QWidget* create(const QString& title, const QString& path, Duration fileDuration, Duration end, Duration start,
+                         OnTrimmed onTrimmed, const std::optional<QString>& coverPath = std::nullopt) {
     if (!registered()) return nullptr;
-    return registered()(title, path, fileDuration, end, start, std::move(onTrimmed));
+    return registered()(title, path, coverPath, fileDuration, end, start, std::move(onTrimmed));
   }
   // The disabled chip's tooltip.
   static QString notAvailableText() { return QStringLiteral("Trimming is not available yet"); }

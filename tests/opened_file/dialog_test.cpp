@@ -169,9 +169,9 @@ struct RealTrimEditorsAfterwards {
 TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsDoneSetsTheRange) {
   RealTrimEditorsAfterwards restore;
   std::vector<TrimRequest> requests;
-  VideoTrimOpener::setFactory([&](const QString& title, const QString& path, std::chrono::microseconds fileDuration,
-                                  std::chrono::microseconds end, std::chrono::microseconds start,
-                                  VideoTrimOpener::OnTrimmed onTrimmed) {
+  VideoTrimOpener::setFactory([&](const QString& title, const QString& path, const std::optional<QString>&,
+                                  std::chrono::microseconds fileDuration, std::chrono::microseconds end,
+                                  std::chrono::microseconds start, VideoTrimOpener::OnTrimmed onTrimmed) {
     auto* page = new QWidget;
     requests.push_back({title, path, fileDuration, end, start, std::move(onTrimmed), page});
     return page;

@@ -1,16 +1,15 @@
 // Real libmpv runs on generated clips, with no video and no audio output.
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "player/player_test_support.h"
 #include "support/await_task.h"
+#include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "widgets/player/mpv_audio_player.h"
 #include "widgets/player/mpv_core.h"
@@ -82,6 +81,42 @@ TEST(MpvPlayer, FrameStepsMoveByOneFrameOfATenFpsClip) {
   // At the start there is nothing before.
   awaitTask(player->seekTo(0s));
   EXPECT_EQ(awaitTask(player->stepBackward()), std::nullopt);
+}
+
+// A player that will draw into a view opens, plays and steps a file before any view has a
+// render context (the editors make their views after their players start opening, or later),
+// so every player in the program opens the same files: an MPEG-2 program stream without sound
+// and an H.264/AAC clip, both with their picture's size.
+TEST(MpvPlayer, APlayerWhoseViewIsNotReadyOpensEveryShape) {
+  struct Shape {
+    const char* name;
+    QString path;
+    QSize size;
+    double frameMs;
+  };
+  const QString dir = player_test::mediaDir();
+  const std::vector<Shape> shapes{
+      {"mpeg2 program stream without sound", fixtures::mpeg2ProgramStream(dir, "no_sound.mpg"), QSize(720, 405), 40},
+      {"h264 with aac", fixtures::videoWithTone(dir, "four_by_three.mp4", 2.0, QSize(640, 480)), QSize(640, 480), 40},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    ASSERT_FALSE(shape.path.isEmpty());
+    MpvVideoPlayer::Options options = headless();
+    options.videoOutput = true;
+    MpvVideoPlayer player(options);
+    awaitTask(player.open(shape.path));
+    ASSERT_TRUE(player.isInitialized());
+    EXPECT_NEAR(ms(player.duration()), 2000, 50);
+    ASSERT_TRUE(waitUntil([&] { return !player.size().isEmpty(); }, 5000));
+    EXPECT_EQ(player.size(), shape.size);
+    awaitTask(player.seekTo(1s));
+    const std::optional<PlayerDuration> forward = awaitTask(player.stepForward());
+    ASSERT_TRUE(forward);
+    EXPECT_NEAR(ms(*forward), 1000 + shape.frameMs, 5);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.position() > *forward + 100ms; }, 5000)) << "it plays";
+  }
 }
 
 TEST(MpvPlayer, TracksOfTwoAudioStreamsAndASubtitleSwitch) {

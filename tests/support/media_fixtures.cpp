@@ -80,6 +80,12 @@ QString truncatedMedia(const QString& dir, const QString& name, double seconds, 
   return out;
 }
 
+QString mpeg2ProgramStream(const QString& dir, const QString& name, double seconds, QSize size) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
+               "-c:v", "mpeg2video", "-f", "mpeg"});
+}
+
 QString audioOnly(const QString& dir, const QString& name, double seconds) {
   return make(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds))});

@@ -18,6 +18,10 @@ QString videoWithTone(const QString& dir, const QString& name = "pattern.mp4", d
 // A video without an audio stream.
 QString videoOnly(const QString& dir, const QString& name = "silent.mp4", double seconds = 1.0,
                   QSize size = QSize(320, 240));
+// An MPEG-2 program stream (.mpg) without sound, 25 frames per second: such files start at a
+// time other than 0 and carry no audio to fall back on.
+QString mpeg2ProgramStream(const QString& dir, const QString& name = "program.mpg", double seconds = 2.0,
+                           QSize size = QSize(720, 405));
 // An audio-only file (the codec follows the extension: mp3, wav, m4a, flac, ...).
 QString audioOnly(const QString& dir, const QString& name = "tone.mp3", double seconds = 2.0);
 // An MP3 with an attached cover picture.

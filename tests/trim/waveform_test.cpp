@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include "models/kd_tree.h"
@@ -18,6 +19,7 @@
 #include "support/media_fixtures.h"
 #include "utils/task_helper/run_stop.h"
 #include "utils/task_helper/task_helper.h"
+#include "widgets/trim/waveform_painter.h"
 
 namespace {
 
@@ -231,6 +233,58 @@ TEST_F(WaveformCacheTest, AStoppedRunEndsAtOnceAndCachesNothing) {
 TEST_F(WaveformCacheTest, WithoutAThumbnailsFolderTheLoadFails) {
   TaskHelper::instance().thumbnailsDir.reset();
   EXPECT_THROW(awaitTask(WaveformCache::load(scratch() + "/x.mp3", 1s, nullptr)), std::runtime_error);
+}
+
+// The bars lie on the ruler's time axis, the same the handles use: a sample's bar spans its
+// block, from its time to the next sample's and the last one to the file's end, wherever the view
+// is scrolled and whatever part of the view the file fills.
+TEST(WaveformPainter, BarsSpanTheirBlocksOnTheTimelinesAxis) {
+  struct Case {
+    const char* name;
+    double pixelsPerSecond;
+    double offset;
+    std::chrono::milliseconds duration;
+    // The lit columns run from `from` to `to` (pixels of the canvas, each within 1 pixel).
+    double from;
+    double to;
+  };
+  const std::vector<Case> cases{
+      // A 1.57 s recording opens at 100 pixels a second: its waveform ends at 157 px, not at the
+      // view's end (9 s).
+      {"shorter than the view", 100, 0, 1570ms, 0, 157},
+      {"scrolled past its start", 100, 60, 1570ms, 0, 97},
+      {"zoomed out", 20, 0, 1570ms, 0, 31.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WaveformData> samples;
+    for (std::int64_t t = 0; t < c.duration.count(); t += 100) samples.push_back({t, 1.0});
+    WaveformPainter::Inputs inputs;
+    inputs.store = std::make_shared<WaveformStore>(std::move(samples));
+    inputs.idleColor = inputs.upcomingColor = inputs.playedColor = Qt::black;
+    inputs.pixelsPerSecond = c.pixelsPerSecond;
+    inputs.offset = c.offset;
+    inputs.viewWidth = 900;
+    inputs.start = 0ms;
+    inputs.end = c.duration;
+    inputs.duration = c.duration;
+    QImage canvas(900, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+      QPainter painter(&canvas);
+      WaveformPainter(inputs).paint(painter, QSizeF(canvas.size()));
+    }
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (qGray(canvas.pixel(x, 100)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    EXPECT_NEAR(first, c.from, 1);
+    EXPECT_NEAR(last + 1, c.to, 1);
+  }
 }
 
 }  // namespace

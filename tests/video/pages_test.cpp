@@ -246,7 +246,8 @@ TEST_F(VideoPages, RegisteredTrimEditorGetsTheRangeAndItsReportIsStored) {
   VideoTrimOpener::OnTrimmed report;
   QString title;
   VideoTrimOpener::Duration shownStart{}, shownEnd{};
-  VideoTrimOpener::setFactory([&](const QString& t, const QString&, VideoTrimOpener::Duration, VideoTrimOpener::Duration end,
+  VideoTrimOpener::setFactory([&](const QString& t, const QString&, const std::optional<QString>&,
+                                  VideoTrimOpener::Duration, VideoTrimOpener::Duration end,
                                   VideoTrimOpener::Duration start, VideoTrimOpener::OnTrimmed onTrimmed) {
     title = t;
     shownStart = start;

@@ -16,7 +16,7 @@ AudioToolPage::AudioToolPage(TaskFrom from, TaskProvider* provider, QWidget* par
 
 QWidget* AudioToolPage::createTrimEditor(const File& input, Duration start, Duration end, OnTrimmed onTrimmed) {
   return AudioTrimOpener::create(QStringLiteral("Trim audio"), input->path, input->mediaInformation.duration(), end,
-                                 start, std::move(onTrimmed));
+                                 start, std::move(onTrimmed), input->coverPath);
 }
 
 bool AudioToolPage::trimAvailable() const { return AudioTrimOpener::isAvailable(); }

@@ -337,10 +337,11 @@ void OpenedFileDialog::openTrim() {
   auto onTrimmed = [self = QPointer<OpenedFileDialog>(this), editor](Duration from, Duration to) {
     runUnawaited(finishTrim(self, editor, from, to));
   };
-  QWidget* page = type == FileType::video ? VideoTrimOpener::create(QStringLiteral("Trim video"), _state->filepath,
-                                                                    fileDuration, end, start, onTrimmed)
-                                          : AudioTrimOpener::create(QStringLiteral("Trim audio"), _state->filepath,
-                                                                    fileDuration, end, start, onTrimmed);
+  QWidget* page =
+      type == FileType::video
+          ? VideoTrimOpener::create(QStringLiteral("Trim video"), _state->filepath, fileDuration, end, start, onTrimmed)
+          : AudioTrimOpener::create(QStringLiteral("Trim audio"), _state->filepath, fileDuration, end, start, onTrimmed,
+                                    _state->inputAudio->coverPath);
   if (!page) return;
   *editor = page;
   runUnawaited(showSheet(this, page));

@@ -82,6 +82,7 @@ class WaveformLayer : public QWidget {
     inputs.position = _provider->position();
     inputs.start = _provider->start();
     inputs.end = _provider->end();
+    inputs.duration = _provider->fileDuration();
     WaveformPainter(std::move(inputs)).paint(p, QSizeF(size()));
   }
 

@@ -14,19 +14,19 @@
 #include "widgets/trim_opener.h"
 
 void registerTrimEditors() {
-  VideoTrimOpener::setFactory([](const QString& title, const QString& path, VideoTrimOpener::Duration fileDuration,
-                                 VideoTrimOpener::Duration end, VideoTrimOpener::Duration start,
-                                 VideoTrimOpener::OnTrimmed onTrimmed) -> QWidget* {
+  VideoTrimOpener::setFactory([](const QString& title, const QString& path, const std::optional<QString>&,
+                                 VideoTrimOpener::Duration fileDuration, VideoTrimOpener::Duration end,
+                                 VideoTrimOpener::Duration start, VideoTrimOpener::OnTrimmed onTrimmed) -> QWidget* {
     auto* provider = new VideoTrimProvider(path, fileDuration, end, start, PlayerFactory::createVideoPlayer(),
                                            std::make_unique<QtPlayTicker>());
     return new VideoTrimEditor(title, std::move(onTrimmed), provider);
   });
-  // The audio opener hands over no cover picture: the editor shows the music glyph.
-  AudioTrimOpener::setFactory([](const QString&, const QString& path, AudioTrimOpener::Duration fileDuration,
-                                 AudioTrimOpener::Duration end, AudioTrimOpener::Duration start,
-                                 AudioTrimOpener::OnTrimmed onTrimmed) -> QWidget* {
-    auto* provider = new AudioTrimProvider(path, std::nullopt, fileDuration, end, start,
-                                           PlayerFactory::createAudioPlayer());
+  // Without a cover picture the editor shows the music glyph.
+  AudioTrimOpener::setFactory([](const QString&, const QString& path, const std::optional<QString>& coverPath,
+                                 AudioTrimOpener::Duration fileDuration, AudioTrimOpener::Duration end,
+                                 AudioTrimOpener::Duration start, AudioTrimOpener::OnTrimmed onTrimmed) -> QWidget* {
+    auto* provider =
+        new AudioTrimProvider(path, coverPath, fileDuration, end, start, PlayerFactory::createAudioPlayer());
     return new AudioTrimEditor(std::move(onTrimmed), provider);
   });
 }

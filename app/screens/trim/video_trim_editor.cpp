@@ -1,5 +1,6 @@
 #include "screens/trim/video_trim_editor.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,6 +33,9 @@ VideoTrimEditor::VideoTrimEditor(QString title, OnTrimmed onTrimmed, VideoTrimPr
   bodyColumn->setSpacing(0);
   _videoArea = new QWidget(_body);
   _videoArea->setObjectName(QStringLiteral("trimVideoArea"));
+  // The picture follows the area's own size: a page shown after its player opened gets that
+  // size only when it is shown.
+  _videoArea->installEventFilter(this);
   // The view exists before the player has opened, so the player can draw into it at once.
   if (VideoPlayer* player = _provider->controller()) {
     _view = player->createView(_videoArea);
@@ -76,13 +80,24 @@ void VideoTrimEditor::rebuild() {
 
 void VideoTrimEditor::layoutVideo() {
   if (!_view || !_provider->controller()) return;
-  // The picture at the player's aspect ratio, 350 high (less when there is no room), centred.
+  // The picture at the player's aspect ratio, 350 high (smaller when there is no room, in both
+  // directions alike), centred with an 8 inset.
   const double ratio = _provider->controller()->aspectRatio();
-  const double height = std::max(0.0, std::min(350.0, _videoArea->height() - 16.0));
-  const double width = std::min(height * ratio, _videoArea->width() - 16.0);
+  double height = std::max(0.0, std::min(350.0, _videoArea->height() - 16.0));
+  double width = height * ratio;
+  const double room = std::max(0.0, _videoArea->width() - 16.0);
+  if (width > room) {
+    width = room;
+    height = ratio > 0 ? room / ratio : 0;
+  }
   const QRect target(int((_videoArea->width() - width) / 2), int((_videoArea->height() - height) / 2), int(width),
                      int(height));
   if (_view->geometry() != target) _view->setGeometry(target);
+}
+
+bool VideoTrimEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _videoArea && event->type() == QEvent::Resize) layoutVideo();
+  return TrimEditorPage::eventFilter(watched, event);
 }
 
 void VideoTrimEditor::resizeEvent(QResizeEvent*) {

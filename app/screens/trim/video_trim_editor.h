@@ -19,10 +19,13 @@ class VideoTrimEditor : public TrimEditorPage {
   ~VideoTrimEditor() override;
 
   VideoTrimProvider* provider() const { return _provider; }
+  // The player's picture (null without a player).
+  QWidget* videoView() const { return _view; }
 
  protected:
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void layoutVideo();

@@ -79,9 +79,8 @@ QCoro::Task<void> MpvAudioPlayer::seek(PlayerDuration target) {
   MpvCore* core = _core.get();
   const PlayerDuration end = duration().value_or(PlayerDuration(0));
   const PlayerDuration clamped = std::clamp(target, PlayerDuration(0), std::max(end, PlayerDuration(0)));
-  const quint64 before = core->state().restarts;
-  core->commandAsync({QStringLiteral("seek"), PlayerTime::argument(clamped), QStringLiteral("absolute+exact")});
-  co_await core->waitUntil([core, before] { return core->state().restarts > before; }, 5s);
+  QCoro::Task<bool> seeking = core->seekExact(PlayerTime::argument(clamped), 5s);
+  co_await std::move(seeking);
 }
 
 std::optional<PlayerDuration> MpvAudioPlayer::duration() const {

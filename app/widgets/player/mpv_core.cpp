@@ -119,8 +119,15 @@ MpvCore::MpvCore(Options options, QObject* parent) : QObject(parent), _options(o
   set("pause", "yes");
   set("keep-open", "yes");
   set("hr-seek", "yes");
+  // Some demuxers (MPEG program streams among them) seek to the keyframe after the asked time
+  // rather than the one before, and an exact seek then lands up to a group of pictures late:
+  // asking them for a second earlier keeps exact seeks and frame steps exact.
+  set("hr-seek-demuxer-offset", "1");
   set("hwdec", "no");
-  set("vo", options.videoOutput ? "libmpv" : "null");
+  // libmpv's own output needs a render context when the video starts: without one it drops the
+  // video track for good (and a file without sound then ends at once). So frames go nowhere
+  // until a view attaches; see setRenderAttached.
+  set("vo", "null");
   if (!options.video) {
     set("vid", "no");
     set("audio-display", "no");
@@ -152,6 +159,7 @@ MpvCore::MpvCore(Options options, QObject* parent) : QObject(parent), _options(o
 }
 
 MpvCore::~MpvCore() {
+  _destroying = true;
   emit aboutToDestroy();
   if (_handle) {
     // libmpv runs the callback under its own lock: once this returns, no thread is inside it.
@@ -236,11 +244,13 @@ bool MpvCore::handleEvent(mpv_event* event, bool* positionMoved) {
         case kSpeed:
           _state.speed = asDouble(_state.speed);
           break;
+        // The size is gone for a moment while the output restarts (a view attaching); it stays
+        // known until another file opens, so the picture keeps its shape.
         case kWidth:
-          _state.width = asInt(0);
+          _state.width = asInt(_state.width);
           break;
         case kHeight:
-          _state.height = asInt(0);
+          _state.height = asInt(_state.height);
           break;
         case kCacheTime:
           _state.cacheTime = asDouble(0);
@@ -286,6 +296,16 @@ QCoro::Task<bool> MpvCore::waitUntil(std::function<bool()> condition, std::chron
 }
 
 void MpvCore::setRenderAttached(bool attached) {
+  if (attached != _renderAttached && _handle && _options.videoOutput && !_destroying) {
+    // Switching the output while a file is open restarts the video there (the paused frame is
+    // drawn again). Before a render context is freed the output must let go of it, or libmpv
+    // turns the video off for the rest of the file.
+    const std::optional<double> at = _state.loaded ? doubleProperty("time-pos") : std::nullopt;
+    mpv_set_property_string(_handle, "vo", attached ? "libmpv" : "null");
+    // That restart finds its place through the demuxer alone, which misses it by a group of
+    // pictures in some formats: an exact seek puts the picture back where it was.
+    if (at) commandAsync({QStringLiteral("seek"), QString::number(*at, 'f', 6), QStringLiteral("absolute+exact")});
+  }
   _renderAttached = attached;
   checkWaiters();
 }
@@ -342,6 +362,20 @@ std::optional<double> MpvCore::doubleProperty(const char* name) const {
   return value;
 }
 
+std::optional<bool> MpvCore::flagProperty(const char* name) const {
+  if (!_handle) return std::nullopt;
+  int value = 0;
+  if (mpv_get_property(_handle, name, MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
+  return value != 0;
+}
+
+QCoro::Task<bool> MpvCore::seekExact(QString seconds, std::chrono::milliseconds timeout) {
+  const quint64 before = _state.restarts;
+  commandAsync({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+  QCoro::Task<bool> restarted = waitUntil([this, before] { return _state.restarts > before; }, timeout);
+  co_return co_await std::move(restarted);
+}
+
 bool MpvCore::command(const QStringList& args) {
   if (!_handle) return false;
   CommandArgs c(args);
@@ -368,6 +402,9 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
   _state.loading = true;
   _state.loaded = false;
   _state.loadFailed = false;
+  _state.width = 0;
+  _state.height = 0;
+  const quint64 restarts = _state.restarts;
   // An absolute path never reads as an option or a protocol.
   commandAsync({QStringLiteral("loadfile"), QFileInfo(path).absoluteFilePath()});
   QPointer<MpvCore> self(this);
@@ -378,6 +415,11 @@ QCoro::Task<void> MpvCore::load(QString path, std::chrono::milliseconds timeout)
     command({QStringLiteral("stop")});
     throw PlayerError(settled ? "This file cannot be played." : "This file took too long to open.");
   }
+  // Playback starts (paused) a little after the file is open. Until it has, a seek or a frame
+  // step would be taken by that start: its restart would pass for the seek's own.
+  QCoro::Task<bool> started = waitUntil([this, restarts] { return _state.restarts > restarts; }, timeout);
+  co_await std::move(started);
+  if (!self) throw PlayerError("The player was closed.");
   // The file's facts are there now; their change events may still be on their way.
   refresh();
 }

@@ -56,7 +56,8 @@ class MpvCore : public QObject {
   struct Options {
     // Decode the picture at all (audio players never do).
     bool video = true;
-    // Draw it through the render API into a view; otherwise decode and drop (no window, no GL).
+    // Draw it through the render API into a view once one attaches (until then, and without a
+    // view, frames are decoded and dropped); otherwise always decode and drop (no window, no GL).
     bool videoOutput = false;
     // Play the sound (falling back to no output when no device opens); otherwise drop it.
     bool audioOutput = true;
@@ -101,15 +102,22 @@ class MpvCore : public QObject {
   void refresh();
   // The property now, read from the core (not the last reported value).
   std::optional<double> doubleProperty(const char* name) const;
+  std::optional<bool> flagProperty(const char* name) const;
   bool command(const QStringList& args);
   void commandAsync(const QStringList& args);
+
+  // Exact seek to `seconds` (a seek command's time argument); completes with true once playback
+  // has restarted there (false at the timeout).
+  QCoro::Task<bool> seekExact(QString seconds, std::chrono::milliseconds timeout);
 
   // Completes with true as soon as `condition` holds (checked now and after every batch of
   // events), with false at the timeout or when the core goes.
   QCoro::Task<bool> waitUntil(std::function<bool()> condition, std::chrono::milliseconds timeout);
 
-  // The view tells when its render context exists; opening waits for it so the first frame has
-  // somewhere to go.
+  // The view tells when its render context exists (and before it frees it). Frames go to it
+  // while it exists and are dropped otherwise, so a file opens, plays and steps whatever the view
+  // does, and shows its picture as soon as a view attaches. Opening waits for it a while so the
+  // first frame has somewhere to go.
   void setRenderAttached(bool attached);
   bool isRenderAttached() const { return _renderAttached; }
 
@@ -130,5 +138,6 @@ class MpvCore : public QObject {
   State _state;
   std::atomic<bool> _drainPosted{false};
   bool _renderAttached = false;
+  bool _destroying = false;
   std::vector<std::shared_ptr<MpvWaiter>> _waiters;
 };

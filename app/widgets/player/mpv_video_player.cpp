@@ -136,9 +136,12 @@ QCoro::Task<void> MpvVideoPlayer::seekTo(PlayerDuration target) {
   if (!isInitialized()) co_return;
   MpvCore* core = _core.get();
   const PlayerDuration clamped = std::clamp(target, PlayerDuration(0), duration());
-  const quint64 before = core->state().restarts;
-  core->commandAsync({QStringLiteral("seek"), PlayerTime::argument(clamped), QStringLiteral("absolute+exact")});
-  co_await core->waitUntil([core, before] { return core->state().restarts > before; }, 5s);
+  QPointer<MpvCore> guard(core);
+  QCoro::Task<bool> seek = core->seekExact(PlayerTime::argument(clamped), 5s);
+  co_await std::move(seek);
+  // The position's own change event may come after the restart: read it now, so that position()
+  // is the new one (a frame step that follows starts from there).
+  if (guard) core->refresh();
 }
 
 void MpvVideoPlayer::setSpeed(double speed) {
@@ -170,13 +173,16 @@ QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepForward() {
   if (!isInitialized()) co_return std::nullopt;
   MpvCore* core = _core.get();
   QPointer<MpvCore> guard(core);
-  const double before = core->state().timePos;
-  core->commandAsync({QStringLiteral("frame-step")});
-  // libmpv plays one frame and pauses again; at the last frame nothing moves.
-  const bool moved = co_await core->waitUntil(
-      [core, before] { return core->state().paused && core->state().timePos != before; }, 1s);
-  if (!guard || !moved) co_return std::nullopt;
-  co_return position();
+  // Read from the core, not from the reported state: a change event of an earlier seek may still
+  // be on its way and must not pass for this step.
+  const std::optional<double> before = core->doubleProperty("time-pos");
+  // Run at once: when it returns, the core is unpaused for the one frame and pauses again once
+  // that frame is out (or at the end, where nothing moves).
+  if (!core->command({QStringLiteral("frame-step")})) co_return std::nullopt;
+  QCoro::Task<bool> stepped = core->waitUntil([core] { return core->flagProperty("pause").value_or(true); }, 5s);
+  const bool done = co_await std::move(stepped);
+  if (!guard || !done) co_return std::nullopt;
+  co_return stepResult(before);
 }
 
 QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepBackward() {
@@ -186,11 +192,18 @@ QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepBackward() {
   const std::optional<double> before = core->doubleProperty("time-pos");
   const quint64 restarts = core->state().restarts;
   core->commandAsync({QStringLiteral("frame-back-step")});
-  const bool done = co_await core->waitUntil([core, restarts] { return core->state().restarts > restarts; }, 2s);
+  QCoro::Task<bool> stepped = core->waitUntil([core, restarts] { return core->state().restarts > restarts; }, 5s);
+  const bool done = co_await std::move(stepped);
   if (!guard || !done) co_return std::nullopt;
-  const std::optional<double> after = core->doubleProperty("time-pos");
-  if (!after || (before && *after == *before)) co_return std::nullopt;
-  co_return std::min(PlayerTime::fromSeconds(*after), duration());
+  co_return stepResult(before);
+}
+
+std::optional<PlayerDuration> MpvVideoPlayer::stepResult(std::optional<double> before) {
+  // The reported state follows at once, so position() agrees with the answer.
+  _core->refresh();
+  const std::optional<double> after = _core->doubleProperty("time-pos");
+  if (!after || (before && *after == *before)) return std::nullopt;
+  return std::min(PlayerTime::fromSeconds(*after), duration());
 }
 
 QWidget* MpvVideoPlayer::createView(QWidget* parent) {

@@ -60,6 +60,8 @@ class MpvVideoPlayer : public VideoPlayer {
 
  private:
   std::optional<int> activeTrack(const QString& type) const;
+  // What a frame step ends with: the position now, or none when it is still `before`.
+  std::optional<PlayerDuration> stepResult(std::optional<double> before);
   void selectTrack(const char* property, const QString& type, const QList<int>& tracks);
 
   Options _options;

@@ -79,11 +79,12 @@ void MpvVideoView::paintGL() {
 void MpvVideoView::freeRender() {
   if (!_render) return;
   // libmpv needs the same OpenGL context current while it lets go of its objects.
+  // The core's output lets go of the context first, so the file plays on without a picture.
+  if (_core) _core->setRenderAttached(false);
   const bool current = context() && context()->isValid();
   if (current) makeCurrent();
   mpv_render_context_set_update_callback(_render, nullptr, nullptr);
   mpv_render_context_free(_render);
   _render = nullptr;
   if (current) doneCurrent();
-  if (_core) _core->setRenderAttached(false);
 }
