@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include <QApplication>
 #include <QOpenGLWidget>
 #include <gtest/gtest.h>
 
@@ -101,8 +102,6 @@ TEST_P(ShortcutsTest, EachActsOnce) {
   VideoEditorProvider& state = page->editor();
   ASSERT_TRUE(waitUntil([&] { return state.clipsManager.clips().size() == 1 && state.videoController(); }, 30000));
   waitForStillScreen();
-  // The playhead inside the clip, so a cut has something to cut.
-  awaitTask(state.seek(1s));
 
   QList<QWidget*> clips = findVisibleByClass(page, "ClipWidget");
   ASSERT_FALSE(clips.isEmpty()) << "the clip shows on the timeline";
@@ -119,11 +118,17 @@ TEST_P(ShortcutsTest, EachActsOnce) {
     click(preview);
   }
   waitForStillScreen();
+  // The playhead inside the clip, so a cut has something to cut (leaving the start field puts
+  // it at the clip's start).
+  awaitTask(state.seek(1s));
   const Snapshot before = snapshotOf(state);
 
   pressKey(window(), c.shortcut->key, c.shortcut->modifiers);
   EXPECT_TRUE(waitUntil([&] { return c.shortcut->actedOnce(snapshotOf(state), before); }, 3000))
-      << c.shortcut->name << " did not act";
+      << c.shortcut->name << " did not act; focus: "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+      << ", position " << before.position.count() << " -> " << snapshotOf(state).position.count() << ", clips "
+      << before.clips << " -> " << snapshotOf(state).clips << ", playing " << snapshotOf(state).playing;
   // Any second action would have come with the first.
   if (c.shortcut->key != Qt::Key_Space) {
     waitForStillScreen();

@@ -72,7 +72,7 @@ TEST(InputLists, EmptyListsOfferTheirKindsDropArea) {
       {audioList, "Drop or click to add Audio files ",
        {"mp3", "aac", "ogg", "wma", "opus", "wav", "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a", "mka", "midi",
         "mid", "ra", "ram"}},
-      {imageList, "Drop or click to add image files ", {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic"}},
+      {imageList, "Drop or click to add image files ", {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic", "jpe", "jfif", "tif", "heif", "dib"}},
       {gifList, "Drop or click to add image files ", {"gif"}},
   };
   for (const Case& c : cases) {

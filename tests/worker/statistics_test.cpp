@@ -75,7 +75,7 @@ TEST(ParseStats, StatisticsLineOfStandardErrorGivesAllFieldsAndNoPercentage) {
   }
 }
 
-TEST(ParseStats, PercentageIsOutTimeOverExpectedAndUnbounded) {
+TEST(ParseStats, PercentageIsOutTimeOverExpectedAndNeverAboveAWhole) {
   struct Case {
     QString outTime;
     std::chrono::microseconds expected;
@@ -83,7 +83,7 @@ TEST(ParseStats, PercentageIsOutTimeOverExpectedAndUnbounded) {
   };
   const std::vector<Case> cases = {
       {"00:00:05.000000", 10s, 50.0},
-      {"00:00:12.000000", 10s, 120.0},
+      {"00:00:12.000000", 10s, 100.0},  // ffmpeg reports a frame past the end
       {"00:00:05.000000", 0us, 0.0},
       {"00:00:05.000000", 400us, 0.0},  // below one whole millisecond counts as nothing expected
       {"00:00:00.000000", 10s, 0.0},

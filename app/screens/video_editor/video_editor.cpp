@@ -88,6 +88,10 @@ bool editsTextForShortcuts(const QWidget* widget) {
 }  // namespace
 
 bool VideoEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    _endTypingOnPress(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (!EditorShortcuts::isShortcutKey(key->key(), key->modifiers()) || _editor->isLoading || !isVisible()) {
@@ -226,6 +230,17 @@ void VideoEditor::_buildContent() {
       body, this);
   _content->setObjectName(QStringLiteral("editorDropTarget"));
   layout()->addWidget(_content);
+}
+
+void VideoEditor::_endTypingOnPress(QWidget* pressed) {
+  // A press on a part of the page that takes no focus (the preview, the track) ends typing in a
+  // field, as a click elsewhere does in any editor: the field commits and the keys are the
+  // shortcuts' again.
+  QWidget* focused = QApplication::focusWidget();
+  if (!_holder || !focused || !editsTextForShortcuts(focused) || !isAncestorOf(focused)) return;
+  if (!(pressed == this || isAncestorOf(pressed)) || editsTextForShortcuts(pressed)) return;
+  if (pressed->focusPolicy() & Qt::ClickFocus) return;
+  _holder->setFocus(Qt::MouseFocusReason);
 }
 
 void VideoEditor::_takeFocus() {

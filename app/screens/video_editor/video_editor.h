@@ -71,6 +71,7 @@ class VideoEditor : public QWidget {
   void _rebuild();
   void _buildContent();
   void _takeFocus();
+  void _endTypingOnPress(QWidget* pressed);
   // Whether keys with the focus on `focused` are the page's.
   bool _holdsKeysOf(const QWidget* focused) const;
   void _focusShortcuts();
