@@ -2,6 +2,8 @@
 // a reopened playground shows its picture, and the page's look in both colour sets
 // (TERVIK_GALLERY_DIR names the folder the pictures go to).
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
 #include "video_editor/editor_test_support.h"
+#include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
 #include "widgets/overlay_layer.h"
@@ -102,6 +105,36 @@ TEST_F(EditorOnXTest, AReopenedPlaygroundShowsItsPicture) {
   ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 20000));
   preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
   EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "a reopened playground draws";
+}
+
+// A playground stored by its Close and opened again from the database shows its clips on the
+// timeline once it has loaded, each box laid out and shown, with no click on the track first.
+TEST_F(EditorOnXTest, AReopenedStoredPlaygroundShowsItsClipsWithoutAClick) {
+  const QStringList clips{bars(folder("media"), "first clip.mp4", QSize(320, 180), 2.0),
+                          fixtures::mpeg2ProgramStream(folder("media"), "second.mpg", 3.0)};
+  ASSERT_FALSE(clips.contains(QString()));
+  VideoEditor* page = show(std::nullopt, Fh::darkSet());
+  for (const QString& clip : clips) awaitTask(page->editor().addFile(clip));
+  ASSERT_EQ(page->editor().clipsManager.size(), 2);
+  awaitTask(page->close());
+  window.reset();
+  const QList<VideoEditorOptions> stored = editor_test::storedPlaygrounds();
+  ASSERT_EQ(stored.size(), 1);
+
+  page = show(stored.first(), Fh::darkSet());
+  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 20000));
+  const auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
+  const auto laidOut = [&] {
+    if (row->boxes().size() != 2 || !row->isVisible()) return false;
+    return std::all_of(row->boxes().begin(), row->boxes().end(),
+                       [](const PlaygroundUi::ClipWidget* box) { return box->isVisible() && box->width() > 0; });
+  };
+  ASSERT_TRUE(waitUntil(laidOut, 5000)) << "boxes: " << row->boxes().size();
+  const QList<PlaygroundUi::ClipWidget*>& boxes = row->boxes();
+  EXPECT_GT(boxes.at(1)->x(), boxes.at(0)->x()) << "side by side in list order";
+  EXPECT_GT(boxes.at(1)->width(), boxes.at(0)->width()) << "3 s is wider than 2 s";
+  auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
+  EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "the reopened playground draws";
 }
 
 // Keys typed into the window reach the focus widget as a user's do. Wherever a click leaves the

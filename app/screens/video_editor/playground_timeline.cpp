@@ -123,6 +123,11 @@ void Timeline::_onChanged() {
   if (rebuildRow || refreshSection) refresh();
 }
 
+void Timeline::rebuild() {
+  _row->rebuild();
+  refresh();
+}
+
 void Timeline::_layoutTrack() {
   const int width = _trackArea->width();
   _ruler->setGeometry(0, 0, width, TimelineRuler::kHeight);

@@ -42,6 +42,9 @@ class Timeline : public QWidget {
 
   // Brings axis, lines and bar up to date with the editor state (what "veTimeline" asks for).
   void refresh();
+  // The clip row made anew from the clips, then refresh(): the section as built afresh (what a
+  // rebuild of the whole page asks for, e.g. once a stored playground has loaded its clips).
+  void rebuild();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

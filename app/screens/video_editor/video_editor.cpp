@@ -179,6 +179,9 @@ void VideoEditor::_rebuild() {
     return;
   }
   _spinner->hide();
+  // The whole page is rebuilt: the clip row too, which a stored playground fills only now that
+  // its clips are loaded (its own key is not among those the end of loading asks for).
+  _timeline->rebuild();
   _content->setEnabled(true);
   stack->setCurrentWidget(_content);
   if (isVisible()) _focusShortcuts();
