@@ -74,7 +74,7 @@ shot() {
   sleep 1
   import -window "$window" "$work/shot.png"
   # Few colours and no metadata keep each picture small.
-  convert "$work/shot.png" -strip -colors 96 "PNG8:$out/$1.png"
+  convert "$work/shot.png" -strip +dither -colors 96 "PNG8:$out/$1.png"
 }
 
 xdotool mousemove 1270 890
