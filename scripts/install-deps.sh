@@ -12,7 +12,7 @@ packages=(
   libvterm-dev libmpv-dev
   ffmpeg imagemagick
   fonts-material-design-icons-iconfont fonts-dejavu-core
-  xvfb xauth dbus libgl1-mesa-dri
+  xvfb xauth dbus libgl1-mesa-dri xdotool
   desktop-file-utils
   libxcb1-dev
 )
