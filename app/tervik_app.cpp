@@ -123,7 +123,7 @@ TervikApp::TervikApp(QWidget* parent)
   rebuild();
 
   // After the first frame.
-  QTimer::singleShot(0, this, [] { Analytics::sendInstalltionReport(); });
+  QTimer::singleShot(0, this, [] { Analytics::sendInstallationReport(); });
 }
 
 TervikApp::~TervikApp() = default;

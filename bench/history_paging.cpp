@@ -46,7 +46,7 @@ double median(std::vector<double> values) {
 
 bool fill() {
   // The schema exists once the app's connection has run its first statement.
-  QCoro::waitFor(Cache::database().getTotalHistroyCount(TaskFrom::all));
+  QCoro::waitFor(Cache::database().getTotalHistoryCount(TaskFrom::all));
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("filler"));
   db.setDatabaseName(Cache::dataFolder() + QStringLiteral("/output_files.sqlite"));
   if (!db.open()) return false;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       QCoro::waitFor(Cache::database().getHistory((kPages - 1) * OutputListController::kPageSize, TaskFrom::all));
       fiftieth.push_back(ms(timer.nsecsElapsed()));
       timer.restart();
-      QCoro::waitFor(Cache::database().getTotalHistroyCount(TaskFrom::all));
+      QCoro::waitFor(Cache::database().getTotalHistoryCount(TaskFrom::all));
       count.push_back(ms(timer.nsecsElapsed()));
     }
     std::printf("database: rows of page 1 median %.2f ms, rows of page %d median %.2f ms, count median %.2f ms\n",

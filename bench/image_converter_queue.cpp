@@ -24,12 +24,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "models/input_image.h"
 #include "providers/feedback.h"
-#include "providers/mixins/image_mixins/image_converter_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/image/image_converter_tasks.h"
+#include "support/bench_helpers.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"

@@ -24,11 +24,11 @@
 #include <QThread>
 
 #include "app_components.h"
-#include "arun_tasks/run_task.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
+#include "worker/run_task.h"
 
 namespace {
 

@@ -26,13 +26,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "models/app_database.h"
 #include "providers/feedback.h"
-#include "providers/mixins/video_editor_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video_editor_tasks.h"
 #include "providers/video_editor_provider.h"
+#include "support/bench_helpers.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -224,7 +224,7 @@ void exportFigures(const QString& home) {
   };
   qint64 workerMs = 0;
   const auto runQueued = [&] {
-    const int before = finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all));
+    const int before = finishWith(Cache::database().getTotalHistoryCount(TaskFrom::all));
     int successes = 0;
     QObject context;
     QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
@@ -239,7 +239,7 @@ void exportFigures(const QString& home) {
     finish(tasks->vpAddToQueue(doc, nullptr));
     waitUntil([&] { return successes == 1; });
     queued.push_back(timer.elapsed());
-    waitUntil([&] { return finishWith(Cache::database().getTotalHistroyCount(TaskFrom::all)) == before + 1; });
+    waitUntil([&] { return finishWith(Cache::database().getTotalHistoryCount(TaskFrom::all)) == before + 1; });
     stored.push_back(timer.elapsed());
     for (const QString& name : QDir(inDir).entryList({"three*.mp4"}, QDir::Files)) QFile::remove(inDir + "/" + name);
   };

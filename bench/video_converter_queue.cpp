@@ -26,17 +26,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "support/bench_helpers.h"
 #include "app_components.h"
-#include "arun_tasks/run_task.h"
 #include "models/input_video.h"
 #include "providers/feedback.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_converter_tasks.h"
+#include "support/bench_helpers.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/task_helper/task_helper_base.h"
+#include "worker/run_task.h"
 
 namespace {
 

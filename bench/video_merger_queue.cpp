@@ -24,11 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "support/bench_helpers.h"
 #include "app_components.h"
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/video_merger_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_merger_tasks.h"
+#include "support/bench_helpers.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"

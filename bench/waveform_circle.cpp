@@ -3,18 +3,17 @@
 // builders, and by the per-pixel circle graph the tool first used. Prints the user + sys CPU
 // seconds of each ffmpeg run and the circle/line ratios (target: at most 5).
 // Run by hand: build/bin/bench_waveform_circle [seconds]
-#include <sys/resource.h>
-
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 #include "models/image_with_size.h"
 #include "models/input_audio.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "utils/task_helper/media_information.h"
 
 namespace {

@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,13 +20,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+#include <sys/resource.h>
 
-#include "arun_tasks/run_task_worker.h"
-#include "arun_tasks/worker_ports.h"
 #include "utils/task_helper/task_helper_base.h"
+#include "worker/run_task_worker.h"
+#include "worker/worker_ports.h"
 
 namespace {
 

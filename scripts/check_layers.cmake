@@ -10,7 +10,7 @@ set(LAYERS
   "theme.h theme.cpp ostrel"  # colour sets; the app side of the file-open channel
   "utils"                     # helpers, settings store, task runner, error catcher
   "models"                    # records, database, usage records, tool catalogue
-  "arun_tasks"                # the worker
+  "worker"                    # the task worker, its model, ports and commands
   "providers"                 # the state holder
   "widgets"                   # the UI kit
   "screens"                   # the pages

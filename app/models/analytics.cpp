@@ -177,7 +177,7 @@ QCoro::Task<void> Analytics::fromMergers(int inputCount, Json options, MediaInfo
 QCoro::Task<void> Analytics::queueRecord() {
   QCoro::Task<std::string> encoding = encodeInBackground(toJson());
   const std::string encoded = co_await encoding;
-  QCoro::Task<void> stored = Cache::database().addToAnalitycs(QString::fromStdString(encoded));
+  QCoro::Task<void> stored = Cache::database().addToAnalytics(QString::fromStdString(encoded));
   co_await stored;
 }
 
@@ -190,15 +190,15 @@ QCoro::Task<void> Analytics::sendData() {
   do {
     uploadAgain = false;
     try {
-      QCoro::Task<QList<AnalitycsToSendData>> reading = Cache::database().getAnalitycs();
-      const QList<AnalitycsToSendData> rows = co_await reading;
-      for (const AnalitycsToSendData& row : rows) {
+      QCoro::Task<QList<AnalyticsToSendData>> reading = Cache::database().getAnalytics();
+      const QList<AnalyticsToSendData> rows = co_await reading;
+      for (const AnalyticsToSendData& row : rows) {
         try {
           QNetworkAccessManager client;
           QCoro::Task<bool> post = WebService::postJson(&client, QStringLiteral("/api/analytics/submit"), row.data.toUtf8());
           const bool sent = co_await post;
           if (sent) {
-            QCoro::Task<void> removal = Cache::database().deleteAnalitycs(row.id);
+            QCoro::Task<void> removal = Cache::database().deleteAnalytics(row.id);
             co_await removal;
           }
         } catch (...) {
@@ -221,7 +221,7 @@ Json Analytics::installationReport() {
   return map;
 }
 
-void Analytics::sendInstalltionReport() {
+void Analytics::sendInstallationReport() {
   if (!Cache::settingsBox().get(installedFlag).isNull()) return;
   if (installReportScheduled) return;
   installReportScheduled = true;

@@ -22,7 +22,7 @@ class Analytics {
   // Once "didInstallReportSent" is stored nothing more is sent; otherwise the report is posted
   // to "/api/installed" after the delay (5 s) and the flag stored whatever the outcome. A second
   // call while one report is scheduled does nothing. Returns at once.
-  static void sendInstalltionReport();
+  static void sendInstallationReport();
 
   // Builds a usage record, encodes it off the UI thread and queues it; completes once stored.
   static QCoro::Task<void> addInputDataForAudioVideo(MediaInformation input, Json options, MediaInformation output,

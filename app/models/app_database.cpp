@@ -51,7 +51,7 @@ const DatabaseTable& playgroundsTable() {
   return table;
 }
 
-const DatabaseTable& analitycsTable() {
+const DatabaseTable& analyticsTable() {
   static const DatabaseTable table{
       QStringLiteral("analitycs_to_send"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS \"analitycs_to_send\" ("
@@ -191,8 +191,8 @@ void insertPlayground(QSqlDatabase& db, const QString& json, const QString& play
           {QStringLiteral("created_at"), secondsOf(now)}});
 }
 
-void insertAnalitycs(QSqlDatabase& db, const QString& json, const QDateTime& now) {
-  insert(db, QStringLiteral("INSERT OR REPLACE"), analitycsTable().name,
+void insertAnalytics(QSqlDatabase& db, const QString& json, const QDateTime& now) {
+  insert(db, QStringLiteral("INSERT OR REPLACE"), analyticsTable().name,
          {{QStringLiteral("data"), QVariant(json)}, {QStringLiteral("created_at"), secondsOf(now)}});
 }
 
@@ -368,7 +368,7 @@ class DatabaseConnection {
       const int found = version.next() ? version.value(0).toInt() : 0;
       version.finish();
       if (found == 0) {
-        for (const DatabaseTable* table : {&outputFilesTable(), &playgroundsTable(), &analitycsTable()}) {
+        for (const DatabaseTable* table : {&outputFilesTable(), &playgroundsTable(), &analyticsTable()}) {
           prepared(db, table->createStatement);
         }
         prepared(db, QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
@@ -443,16 +443,16 @@ Json Playground::toJson() const {
   return map;
 }
 
-AnalitycsToSendData AnalitycsToSendData::fromRow(const QSqlRecord& row, const QString& prefix) {
-  return AnalitycsToSendData{column(row, prefix, "id").toLongLong(), column(row, prefix, "data").toString(),
+AnalyticsToSendData AnalyticsToSendData::fromRow(const QSqlRecord& row, const QString& prefix) {
+  return AnalyticsToSendData{column(row, prefix, "id").toLongLong(), column(row, prefix, "data").toString(),
                              dateColumn(row, prefix)};
 }
 
-QString AnalitycsToSendData::toString() const {
-  return QStringLiteral("AnalitycsToSendData(id: %1, data: %2, createdAt: %3)").arg(shown(id), data, shown(createdAt));
+QString AnalyticsToSendData::toString() const {
+  return QStringLiteral("AnalyticsToSendData(id: %1, data: %2, createdAt: %3)").arg(shown(id), data, shown(createdAt));
 }
 
-Json AnalitycsToSendData::toJson() const {
+Json AnalyticsToSendData::toJson() const {
   Json map = Json::object();
   map["id"] = id;
   map["data"] = data.toStdString();
@@ -474,7 +474,7 @@ size_t qHash(const Playground& row, size_t seed) {
   return qHashMulti(seed, row.id, row.data, row.playId, hashDate(row.createdAt, 0));
 }
 
-size_t qHash(const AnalitycsToSendData& row, size_t seed) {
+size_t qHash(const AnalyticsToSendData& row, size_t seed) {
   return qHashMulti(seed, row.id, row.data, hashDate(row.createdAt, 0));
 }
 
@@ -488,8 +488,8 @@ QString PlaygroundsCompanion::toString() const {
       .arg(shownField(id), shownField(data), shownField(playId), shownField(createdAt));
 }
 
-QString AnalitycsToSendCompanion::toString() const {
-  return QStringLiteral("AnalitycsToSendCompanion(id: %1, data: %2, createdAt: %3)")
+QString AnalyticsToSendCompanion::toString() const {
+  return QStringLiteral("AnalyticsToSendCompanion(id: %1, data: %2, createdAt: %3)")
       .arg(shownField(id), shownField(data), shownField(createdAt));
 }
 
@@ -520,9 +520,9 @@ QCoro::Task<void> AppDatabase::open() {
 
 const DatabaseTable& AppDatabase::allOutputFiles() const { return outputFilesTable(); }
 const DatabaseTable& AppDatabase::playgrounds() const { return playgroundsTable(); }
-const DatabaseTable& AppDatabase::analitycsToSend() const { return analitycsTable(); }
+const DatabaseTable& AppDatabase::analyticsToSend() const { return analyticsTable(); }
 
-QList<DatabaseTable> AppDatabase::allTables() const { return {allOutputFiles(), playgrounds(), analitycsToSend()}; }
+QList<DatabaseTable> AppDatabase::allTables() const { return {allOutputFiles(), playgrounds(), analyticsToSend()}; }
 
 template <class T>
 QCoro::Task<T> AppDatabase::run(std::function<T(QSqlDatabase&)> work) {
@@ -611,7 +611,7 @@ QCoro::Task<QList<AllOutputFile>> AppDatabase::getHistoryRows(int offset, TaskFr
   co_return value;
 }
 
-QCoro::Task<int> AppDatabase::getTotalHistroyCount(TaskFrom taskFrom) {
+QCoro::Task<int> AppDatabase::getTotalHistoryCount(TaskFrom taskFrom) {
   const QString origin = taskFromText(taskFrom);
   const bool all = taskFrom == TaskFrom::all;
   QCoro::Task<int> task = run<int>([origin, all](QSqlDatabase& db) {
@@ -708,24 +708,24 @@ QCoro::Task<void> AppDatabase::deletePlaygroundsExcept(QStringList keepPlayIds) 
   co_await task;
 }
 
-QCoro::Task<void> AppDatabase::addToAnalitycs(QString json) {
+QCoro::Task<void> AppDatabase::addToAnalytics(QString json) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
-  QCoro::Task<void> task = runVoid([json, now](QSqlDatabase& db) { insertAnalitycs(db, json, now); });
+  QCoro::Task<void> task = runVoid([json, now](QSqlDatabase& db) { insertAnalytics(db, json, now); });
   co_await task;
 }
 
-QCoro::Task<QList<AnalitycsToSendData>> AppDatabase::getAnalitycs() {
-  QCoro::Task<QList<AnalitycsToSendData>> task = run<QList<AnalitycsToSendData>>([](QSqlDatabase& db) {
+QCoro::Task<QList<AnalyticsToSendData>> AppDatabase::getAnalytics() {
+  QCoro::Task<QList<AnalyticsToSendData>> task = run<QList<AnalyticsToSendData>>([](QSqlDatabase& db) {
     QSqlQuery query = prepared(db, QStringLiteral("SELECT * FROM analitycs_to_send ORDER BY created_at ASC, id ASC"));
-    QList<AnalitycsToSendData> rows;
-    while (query.next()) rows << AnalitycsToSendData::fromRow(query.record());
+    QList<AnalyticsToSendData> rows;
+    while (query.next()) rows << AnalyticsToSendData::fromRow(query.record());
     return rows;
   });
   auto value = co_await task;
   co_return value;
 }
 
-QCoro::Task<void> AppDatabase::deleteAnalitycs(std::int64_t id) {
+QCoro::Task<void> AppDatabase::deleteAnalytics(std::int64_t id) {
   QCoro::Task<void> task = runVoid([id](QSqlDatabase& db) {
     prepared(db, QStringLiteral("DELETE FROM analitycs_to_send WHERE id = ?"), {static_cast<qlonglong>(id)});
   });

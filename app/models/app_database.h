@@ -57,20 +57,20 @@ struct Playground {
 };
 
 // Row of "analitycs_to_send": one usage record waiting for upload.
-struct AnalitycsToSendData {
+struct AnalyticsToSendData {
   std::int64_t id = 0;
   QString data;
   std::optional<QDateTime> createdAt;
 
-  static AnalitycsToSendData fromRow(const QSqlRecord& row, const QString& prefix = {});
-  bool operator==(const AnalitycsToSendData& other) const = default;
+  static AnalyticsToSendData fromRow(const QSqlRecord& row, const QString& prefix = {});
+  bool operator==(const AnalyticsToSendData& other) const = default;
   QString toString() const;
   Json toJson() const;
 };
 
 size_t qHash(const AllOutputFile& row, size_t seed = 0);
 size_t qHash(const Playground& row, size_t seed = 0);
-size_t qHash(const AnalitycsToSendData& row, size_t seed = 0);
+size_t qHash(const AnalyticsToSendData& row, size_t seed = 0);
 
 // Insert records: an absent field is not written. "data" (and "file_id", "task_from" or
 // "play_id") must be present or the insert is refused.
@@ -91,7 +91,7 @@ struct PlaygroundsCompanion {
   QString toString() const;
 };
 
-struct AnalitycsToSendCompanion {
+struct AnalyticsToSendCompanion {
   std::optional<std::int64_t> id;
   std::optional<QString> data;
   std::optional<QDateTime> createdAt;
@@ -135,7 +135,7 @@ class AppDatabase {
 
   const DatabaseTable& allOutputFiles() const;
   const DatabaseTable& playgrounds() const;
-  const DatabaseTable& analitycsToSend() const;
+  const DatabaseTable& analyticsToSend() const;
   // The tables in schema order.
   QList<DatabaseTable> allTables() const;
 
@@ -147,7 +147,7 @@ class AppDatabase {
   QCoro::Task<QList<OutputFile>> getHistory(int offset, TaskFrom taskFrom);
   QCoro::Task<QList<AllOutputFile>> getHistoryRows(int offset, TaskFrom taskFrom);
   QCoro::Task<void> insertOutputFile(AllOutputFilesCompanion row);
-  QCoro::Task<int> getTotalHistroyCount(TaskFrom taskFrom);
+  QCoro::Task<int> getTotalHistoryCount(TaskFrom taskFrom);
   QCoro::Task<void> deleteIds(QStringList fileIds);
   QCoro::Task<void> deleteExcept(QStringList keepFileIds, TaskFrom taskFrom);
 
@@ -161,9 +161,9 @@ class AppDatabase {
   QCoro::Task<void> deletePlaygroundsExcept(QStringList keepPlayIds);
 
   // Usage records waiting for upload, oldest first.
-  QCoro::Task<void> addToAnalitycs(QString json);
-  QCoro::Task<QList<AnalitycsToSendData>> getAnalitycs();
-  QCoro::Task<void> deleteAnalitycs(std::int64_t id);
+  QCoro::Task<void> addToAnalytics(QString json);
+  QCoro::Task<QList<AnalyticsToSendData>> getAnalytics();
+  QCoro::Task<void> deleteAnalytics(std::int64_t id);
 
  private:
   // Runs `work` on the connection's thread and completes with its result or its failure.

@@ -16,13 +16,13 @@
 #include <QThread>
 #include <QWidget>
 
-#include "arun_tasks/run_task_worker.h"
 #include "models/audio_metadata_options.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/task_helper/image_size_reader.h"
+#include "worker/run_task_worker.h"
 
 namespace {
 
@@ -391,7 +391,7 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
     const QString picture = thumbnailPathFor(input->path, input->id);
     bool copied = false;
     try {
-      QCoro::Task<bool> copying = worker().generatetAlbumCover(input->path, picture);
+      QCoro::Task<bool> copying = worker().generateAlbumCover(input->path, picture);
       copied = co_await std::move(copying);
     } catch (...) {
       if (!holderAlive(self)) {

@@ -16,10 +16,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
-
 #include <qcoro/qcorotimer.h>
 
-#include "arun_tasks/run_task_worker.h"
 #include "models/analytics.h"
 #include "models/app_database.h"
 #include "models/get_options.h"
@@ -34,6 +32,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/output_path.h"
 #include "utils/task_helper/task_helper.h"
+#include "worker/run_task_worker.h"
 
 namespace {
 
@@ -296,7 +295,7 @@ QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> re
   } else if (hasAudioOutputCover(record->from)) {
     bool copied = false;
     try {
-      copied = co_await worker().generatetAlbumCover(output, picture);
+      copied = co_await worker().generateAlbumCover(output, picture);
     } catch (...) {
       record->thumbnailPath.reset();
       throw;
@@ -438,7 +437,7 @@ void TaskProviderBase::dispose() {
   _worker = nullptr;
 }
 
-// ---- Shared with the tools' mixins ----
+// ---- Shared with the tools' task objects ----
 
 QString TaskProviderBase::thumbnailsDir() {
   if (const auto dir = TaskHelper::instance().thumbnailsDir) return *dir;

@@ -14,11 +14,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
-#include "arun_tasks/task_status_message.h"
-#include "arun_tasks/worker_ports.h"
 #include "models/input_audio.h"
 #include "models/input_image.h"
 #include "models/input_video.h"
@@ -27,6 +24,8 @@
 #include "models/video_editor_options.h"
 #include "providers/outputs_map.h"
 #include "utils/task_helper/statistics.h"
+#include "worker/task_status_message.h"
+#include "worker/worker_ports.h"
 
 class Feedback;
 class QWidget;

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "providers/mixins/queue_batch.h"
+#include "providers/tools/queue_batch.h"
 
 ToolTasks::ToolTasks(TaskProviderBase& provider, TaskFrom from)
     : _provider(provider), _from(from), _info(ToolCatalogue::find(from)) {

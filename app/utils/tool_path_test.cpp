@@ -35,14 +35,14 @@ bool ToolPathTest::namesMagick(const QString& path) {
   return path.endsWith(QStringLiteral("magick")) || path.endsWith(QStringLiteral("convert"));
 }
 
-QCoro::Task<bool> ToolPathTest::testManualFFmpegInstalltion(QString path) {
+QCoro::Task<bool> ToolPathTest::testManualFFmpegInstallation(QString path) {
   if (!namesFFmpeg(path)) co_return false;
   QCoro::Task<bool> run = _runsHelp(path);
   const bool passed = co_await run;
   co_return passed;
 }
 
-QCoro::Task<bool> ToolPathTest::testManualMagickInstalltion(QString path) {
+QCoro::Task<bool> ToolPathTest::testManualMagickInstallation(QString path) {
   if (!namesMagick(path)) co_return false;
   QCoro::Task<bool> run = _runsHelp(path);
   const bool passed = co_await run;
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<QString>> ToolPathTest::_firstPassing(QStringList cand
   for (const QString& candidate : candidates) {
     // Only files are tried: most candidates do not exist, and nothing needs to start for those.
     if (!QFileInfo(candidate).isFile()) continue;
-    QCoro::Task<bool> test = magick ? testManualMagickInstalltion(candidate) : testManualFFmpegInstalltion(candidate);
+    QCoro::Task<bool> test = magick ? testManualMagickInstallation(candidate) : testManualFFmpegInstallation(candidate);
     if (co_await test) co_return candidate;
   }
   co_return std::nullopt;

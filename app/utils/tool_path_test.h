@@ -20,9 +20,9 @@ class ToolPathTest {
 
   // True when `path` ends with "ffmpeg" and running it with the single argument "-help" (no
   // shell, no input, at most the timeout) exits with 0. Any error gives false; nothing is reported.
-  static QCoro::Task<bool> testManualFFmpegInstalltion(QString path);
+  static QCoro::Task<bool> testManualFFmpegInstallation(QString path);
   // The same for a path that ends with "magick" or "convert".
-  static QCoro::Task<bool> testManualMagickInstalltion(QString path);
+  static QCoro::Task<bool> testManualMagickInstallation(QString path);
 
   // The name checks alone (case-sensitive suffixes); nothing runs.
   static bool namesFFmpeg(const QString& path);

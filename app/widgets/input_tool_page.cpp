@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "models/tool_catalogue.h"
-#include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/theme_provider.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/window.h"
 #include "widgets/delete_original_file_switch.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
-#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
-#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
-#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
+#include "providers/tools/audio/audio_metadata_tasks.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "audio/audio_test_support.h"
 #include "models/app_database.h"
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
-#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
-#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
+#include "providers/tools/audio/audio_metadata_tasks.h"
 #include "screens/audio/audio_converter.h"
 #include "screens/audio/audio_merger.h"
 #include "screens/audio/audio_metadata.h"

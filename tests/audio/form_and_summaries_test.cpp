@@ -6,7 +6,7 @@
 #include "audio/audio_test_support.h"
 #include "models/audio_metadata_options.h"
 #include "screens/audio/metadata_form_controller.h"
-#include "widgets/output_widgets/audio_coverter_subtitle.h"
+#include "widgets/output_widgets/audio_converter_subtitle.h"
 #include "widgets/output_widgets/audio_merger_subtitle.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
     QStringList expected{"WAV", "→", "MP3"};
     if (r.shown) expected << r.shown;
     expected << "44 khz";
-    EXPECT_EQ(AudioCoverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
+    EXPECT_EQ(AudioConverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
   }
   auto input = fakeInput("/in/song.wav");
   OutputFile done(TaskFrom::audioConverter, input->mediaInformation, input->path, OutputStatus::success);
@@ -136,7 +136,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
   done.audioConverterOptions = chosen;
   // A finished row shows the output's own rates, not the asked ones (ALAC ignores the bit rate).
   done.outputInfo = fakeInput("/in/song_(1).m4a", "530000", "44100")->mediaInformation;
-  EXPECT_EQ(AudioCoverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 khz"}));
+  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 khz"}));
 }
 
 TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {

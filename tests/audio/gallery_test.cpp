@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
-#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
 #include "screens/audio/audio_converter.h"
 #include "screens/audio/audio_merger.h"
 #include "screens/audio/audio_metadata.h"
@@ -21,7 +21,7 @@
 #include "video/page_host.h"
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
-#include "widgets/output_widgets/audio_coverter_subtitle.h"
+#include "widgets/output_widgets/audio_converter_subtitle.h"
 #include "widgets/output_widgets/audio_merger_subtitle.h"
 #include "widgets/output_widgets/audio_metadata_subtitle.h"
 #include "widgets/overlay_layer.h"
@@ -160,8 +160,8 @@ TEST_F(AudioGallery, Summaries) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(18);
-    column->addWidget(new AudioCoverterSubtitle(converted, true));
-    column->addWidget(new AudioCoverterSubtitle(converted, false));
+    column->addWidget(new AudioConverterSubtitle(converted, true));
+    column->addWidget(new AudioConverterSubtitle(converted, false));
     column->addWidget(new AudioMergerSubtitle(merged, true));
     column->addWidget(new AudioMergerSubtitle(merged, false));
     column->addWidget(new AudioMetadataSubtitle(tagged, false));

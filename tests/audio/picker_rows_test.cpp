@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
-#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
 #include "providers/task_provider.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "screens/audio/audio_converter.h"
 #include "screens/audio/audio_converter_in_options.h"
 #include "screens/audio/audio_merger.h"

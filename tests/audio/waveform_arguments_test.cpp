@@ -8,9 +8,9 @@
 
 #include "audio/audio_test_support.h"
 #include "models/image_with_size.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
-#include "providers/mixins/audio_mixins/waveform_size_rules.h"
 #include "providers/queue_refused.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
+#include "providers/tools/audio/waveform_size_rules.h"
 #include "widgets/checkerboard_painter.h"
 #include "widgets/wv_color_picker.h"
 

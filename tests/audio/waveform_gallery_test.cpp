@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "screens/audio/waveform_video.h"
 #include "support/media_fixtures.h"
 #include "video/page_host.h"

@@ -12,8 +12,8 @@
 
 #include "audio/audio_test_support.h"
 #include "models/app_database.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "screens/audio/waveform_video.h"
 #include "support/await_task.h"

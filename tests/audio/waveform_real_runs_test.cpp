@@ -1,5 +1,5 @@
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include <QDir>
@@ -10,7 +10,7 @@
 
 #include "audio/audio_test_support.h"
 #include "models/image_with_size.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "support/app_folder.h"
 #include "support/media_fixtures.h"
 

@@ -2,15 +2,14 @@
 
 #include <QRectF>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include "models/input_image.h"
-#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
-#include "providers/mixins/image_mixins/image_compressor_tasks.h"
-#include "providers/mixins/image_mixins/image_converter_tasks.h"
-#include "providers/mixins/image_mixins/image_resizer_tasks.h"
-#include "providers/mixins/image_mixins/image_tool_frame.h"
+#include "providers/tools/image/gif_compressor_tasks.h"
+#include "providers/tools/image/image_compressor_tasks.h"
+#include "providers/tools/image/image_converter_tasks.h"
+#include "providers/tools/image/image_resizer_tasks.h"
+#include "providers/tools/image/image_tool_frame.h"
 #include "widgets/get_edit_info.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "images/image_test_support.h"
 #include "models/app_database.h"
-#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
-#include "providers/mixins/image_mixins/image_converter_tasks.h"
-#include "providers/mixins/image_mixins/image_resizer_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/image/gif_compressor_tasks.h"
+#include "providers/tools/image/image_converter_tasks.h"
+#include "providers/tools/image/image_resizer_tasks.h"
 #include "screens/image/gif_image_compressor.h"
 #include "screens/image/image_compressor.h"
 #include "screens/image/image_converter.h"

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "outputs/outputs_test_support.h"
@@ -16,7 +15,7 @@
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
 #include "widgets/my_popup_menu_item.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/task_from_popup.h"
 #include "widgets/text_label.h"
 
@@ -40,19 +39,19 @@ void mouse(QWidget* target, QEvent::Type type, QPointF pos, Qt::MouseButtons but
   QApplication::sendEvent(target, &event);
 }
 
-// ---- NumaricTextField ----
+// ---- NumericTextField ----
 
-TEST(NumaricTextField, ShowsTheWholeNumberPartOfItsValue) {
+TEST(NumericTextField, ShowsTheWholeNumberPartOfItsValue) {
   const std::pair<double, const char*> cases[] = {{30, "30"}, {30.7, "30"}, {1920, "1920"}, {0, "0"}, {-0.4, "0"}};
   for (const auto& [value, text] : cases) {
-    NumaricTextField field(value, {}, "80");
+    NumericTextField field(value, {}, "80");
     EXPECT_EQ(field.text(), text) << value;
   }
-  NumaricTextField field(30, {}, "80");
+  NumericTextField field(30, {}, "80");
   EXPECT_EQ(field.hint(), "80");
 }
 
-TEST(NumaricTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
+TEST(NumericTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
   struct Case {
     double value;
     const char* typed;
@@ -68,7 +67,8 @@ TEST(NumaricTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     std::vector<int> reports;
-    NumaricTextField field(c.value, [&](int v) { reports.push_back(v); }, "0");
+    NumericTextField field(
+        c.value, [&](int v) { reports.push_back(v); }, "0");
     field.editor()->setCursorPosition(static_cast<int>(field.text().size()));
     QTest::keyClicks(field.editor(), c.typed);
     EXPECT_EQ(field.text(), c.shown);
@@ -79,9 +79,10 @@ TEST(NumaricTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
   }
 }
 
-TEST(NumaricTextField, TypingIntoASelectionReplacesIt) {
+TEST(NumericTextField, TypingIntoASelectionReplacesIt) {
   std::vector<int> reports;
-  NumaricTextField field(30, [&](int v) { reports.push_back(v); }, "0");
+  NumericTextField field(
+      30, [&](int v) { reports.push_back(v); }, "0");
   field.editor()->selectAll();
   QTest::keyClicks(field.editor(), "12.5");
   EXPECT_EQ(field.text(), "12.5");
@@ -89,8 +90,8 @@ TEST(NumaricTextField, TypingIntoASelectionReplacesIt) {
   EXPECT_EQ(reports, std::vector<int>{0});
 }
 
-TEST(NumaricTextField, APasteWithOtherCharactersEmptiesTheField) {
-  NumaricTextField field(30, {}, "0");
+TEST(NumericTextField, APasteWithOtherCharactersEmptiesTheField) {
+  NumericTextField field(30, {}, "0");
   field.editor()->selectAll();
   field.editor()->insert("12 px");
   EXPECT_EQ(field.text(), "");
@@ -98,9 +99,10 @@ TEST(NumaricTextField, APasteWithOtherCharactersEmptiesTheField) {
   EXPECT_EQ(field.text(), "640");
 }
 
-TEST(NumaricTextField, LeavingAnEmptyFieldShowsZeroAndReportsZero) {
+TEST(NumericTextField, LeavingAnEmptyFieldShowsZeroAndReportsZero) {
   std::vector<int> reports;
-  NumaricTextField field(30, [&](int v) { reports.push_back(v); }, "0");
+  NumericTextField field(
+      30, [&](int v) { reports.push_back(v); }, "0");
   field.editor()->clear();
   focusOut(field.editor());
   EXPECT_EQ(field.text(), "0");
@@ -110,7 +112,7 @@ TEST(NumaricTextField, LeavingAnEmptyFieldShowsZeroAndReportsZero) {
   EXPECT_EQ(reports, (std::vector<int>{0, 25}));
 }
 
-TEST(NumaricTextField, DraggingSidewaysAddsOneUnitPerPixel) {
+TEST(NumericTextField, DraggingSidewaysAddsOneUnitPerPixel) {
   struct Case {
     const char* name;
     double start;
@@ -127,7 +129,8 @@ TEST(NumaricTextField, DraggingSidewaysAddsOneUnitPerPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int> reports;
-    NumaricTextField field(c.start, [&](int v) { reports.push_back(v); }, "0");
+    NumericTextField field(
+        c.start, [&](int v) { reports.push_back(v); }, "0");
     for (std::size_t i = 0; i < c.moves.size(); ++i) {
       field.dragBy(c.moves[i]);
       EXPECT_EQ(field.text(), c.shown[i]);
@@ -136,9 +139,10 @@ TEST(NumaricTextField, DraggingSidewaysAddsOneUnitPerPixel) {
   }
 }
 
-TEST(NumaricTextField, AMouseDragOnTheFieldChangesTheNumberWithoutSelectingText) {
+TEST(NumericTextField, AMouseDragOnTheFieldChangesTheNumberWithoutSelectingText) {
   std::vector<int> reports;
-  NumaricTextField field(10, [&](int v) { reports.push_back(v); }, "0");
+  NumericTextField field(
+      10, [&](int v) { reports.push_back(v); }, "0");
   field.resize(80, 30);
   QWidget* editor = field.editor();
   mouse(editor, QEvent::MouseButtonPress, QPointF(20, 10), Qt::LeftButton);
@@ -150,8 +154,8 @@ TEST(NumaricTextField, AMouseDragOnTheFieldChangesTheNumberWithoutSelectingText)
   EXPECT_FALSE(field.editor()->hasSelectedText());
 }
 
-TEST(NumaricTextField, TheOwnersRebuildReplacesTheValueOnlyWhenItDiffers) {
-  NumaricTextField field(10, {}, "0");
+TEST(NumericTextField, TheOwnersRebuildReplacesTheValueOnlyWhenItDiffers) {
+  NumericTextField field(10, {}, "0");
   field.dragBy(0.5);
   field.setValue(10);  // the same as before: the drag fraction stays
   EXPECT_DOUBLE_EQ(field.value(), 10.5);

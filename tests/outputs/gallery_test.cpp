@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "outputs/outputs_test_support.h"
@@ -26,7 +25,7 @@
 #include "utils/window.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/output_widgets/output_file_popup.h"
 #include "widgets/output_widgets/output_list_tile.h"
 #include "widgets/popup_menus/task_from_popup.h"
@@ -220,9 +219,9 @@ TEST_F(OutputsGallery, EntryFieldsAndFilter) {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(16);
-    auto* number = new NumaricTextField(30, {}, "30");
+    auto* number = new NumericTextField(30, {}, "30");
     number->setFixedSize(70, 30);
-    auto* empty = new NumaricTextField(0, {}, "1920");
+    auto* empty = new NumericTextField(0, {}, "1920");
     empty->editor()->clear();
     empty->setFixedSize(70, 30);
     auto* time = new DurationTextField("01:02:03", {});

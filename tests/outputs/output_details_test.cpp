@@ -10,7 +10,7 @@
 #include "outputs/outputs_test_support.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
-#include "widgets/output_widgets/audio_coverter_subtitle.h"
+#include "widgets/output_widgets/audio_converter_subtitle.h"
 #include "widgets/output_widgets/merger_subtitle.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(OutputDetailsTest, AFinishedAudioConversionShowsTheOutputsOwnRates) {
     file.audioConverterOptions = asked;
     file.outputPath = out;
     file.outputInfo = probe(out);
-    const QStringList texts = AudioCoverterSubtitle::formatTexts(file, false);
+    const QStringList texts = AudioConverterSubtitle::formatTexts(file, false);
     EXPECT_FALSE(texts.contains(c.notShown)) << c.name << ": " << texts.join(' ').toStdString();
     EXPECT_TRUE(texts.contains(*file.outputInfo->bitrateString())) << c.name << ": " << texts.join(' ').toStdString();
     EXPECT_TRUE(texts.contains(*file.outputInfo->audioSampleRateString())) << c.name;

@@ -61,6 +61,6 @@ QStringList OutputsTest::storeMixedHistory() {
   return ids;
 }
 
-int OutputsTest::storedCount(TaskFrom from) { return awaitTask(Cache::database().getTotalHistroyCount(from)); }
+int OutputsTest::storedCount(TaskFrom from) { return awaitTask(Cache::database().getTotalHistoryCount(from)); }
 
 }  // namespace outputs_test

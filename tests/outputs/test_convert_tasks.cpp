@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "arun_tasks/run_task_args.h"
 #include "providers/feedback.h"
-#include "providers/mixins/queue_batch.h"
+#include "providers/tools/queue_batch.h"
+#include "worker/run_task_args.h"
 
 TestConvertTasks::TestConvertTasks(TaskProviderBase& provider) : VideoToolTasks(provider, TaskFrom::videoConverter) {
   arguments = [](const QString& input, const QString& output) {

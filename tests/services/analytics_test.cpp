@@ -84,7 +84,7 @@ class AnalyticsTest : public ::testing::Test {
     ErrorCatcher::resetForTesting();
   }
 
-  QList<AnalitycsToSendData> queued() { return awaitTask(Cache::database().getAnalitycs()); }
+  QList<AnalyticsToSendData> queued() { return awaitTask(Cache::database().getAnalytics()); }
 
   test_support::AppFolder folder;
   test_support::HttpServer server;
@@ -94,8 +94,8 @@ TEST_F(AnalyticsTest, TheInstallationReportIsPostedOnceAfterTheDelay) {
   Analytics::setInstallReportDelayForTesting(300ms);
   QElapsedTimer sinceAsked;
   sinceAsked.start();
-  Analytics::sendInstalltionReport();
-  Analytics::sendInstalltionReport();  // the home window asks again within the delay
+  Analytics::sendInstallationReport();
+  Analytics::sendInstallationReport();  // the home window asks again within the delay
   EXPECT_TRUE(Cache::settingsBox().get("didInstallReportSent").isNull());
 
   ASSERT_TRUE(waitUntil([] { return !Cache::settingsBox().get("didInstallReportSent").isNull(); }));
@@ -109,7 +109,7 @@ TEST_F(AnalyticsTest, TheInstallationReportIsPostedOnceAfterTheDelay) {
             R"({"deviceInfo":{"hostName":"desk","activeCPUs":4},"appInfo":{"version":"1.0.0","appName":"Tervik"},"platform":"linux"})");
   EXPECT_EQ(Cache::settingsBox().get("didInstallReportSent"), QVariant(true));
 
-  Analytics::sendInstalltionReport();  // a later start sends nothing
+  Analytics::sendInstallationReport();  // a later start sends nothing
   services_test::spin(500);  // longer than the delay
   EXPECT_EQ(server.requests().size(), 1);
 }
@@ -117,7 +117,7 @@ TEST_F(AnalyticsTest, TheInstallationReportIsPostedOnceAfterTheDelay) {
 TEST_F(AnalyticsTest, TheFlagIsStoredEvenWhenTheReportFails) {
   Analytics::setInstallReportDelayForTesting(10ms);
   server.setStatus("/api/installed", 500);
-  Analytics::sendInstalltionReport();
+  Analytics::sendInstallationReport();
   ASSERT_TRUE(waitUntil([] { return !Cache::settingsBox().get("didInstallReportSent").isNull(); }));
   EXPECT_EQ(server.requests().size(), 1);
   EXPECT_TRUE(Cache::settingsBox().get("didInstallReportSent").toBool());
@@ -126,13 +126,13 @@ TEST_F(AnalyticsTest, TheFlagIsStoredEvenWhenTheReportFails) {
 TEST_F(AnalyticsTest, TheFlagIsStoredWhenTheServiceIsDown) {
   Analytics::setInstallReportDelayForTesting(10ms);
   WebService::setBaseUrlForTesting("http://127.0.0.1:1");
-  Analytics::sendInstalltionReport();
+  Analytics::sendInstallationReport();
   ASSERT_TRUE(waitUntil([] { return !Cache::settingsBox().get("didInstallReportSent").isNull(); }));
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(AnalyticsTest, TheUploadKeepsARowThatGot500AndGoesOnWithTheNext) {
-  for (int i = 1; i <= 3; ++i) awaitTask(Cache::database().addToAnalitycs(QString("{\"n\":%1}").arg(i)));
+  for (int i = 1; i <= 3; ++i) awaitTask(Cache::database().addToAnalytics(QString("{\"n\":%1}").arg(i)));
   server.setStatuses("/api/analytics/submit", {200, 500, 200});
   awaitTask(Analytics::sendData());
 
@@ -142,13 +142,13 @@ TEST_F(AnalyticsTest, TheUploadKeepsARowThatGot500AndGoesOnWithTheNext) {
   EXPECT_EQ(posts[1].body, "{\"n\":2}");
   EXPECT_EQ(posts[2].body, "{\"n\":3}");
   EXPECT_EQ(posts[0].headers.value("content-type"), "application/json");
-  const QList<AnalitycsToSendData> left = queued();
+  const QList<AnalyticsToSendData> left = queued();
   ASSERT_EQ(left.size(), 1);
   EXPECT_EQ(left[0].data, "{\"n\":2}");
 }
 
 TEST_F(AnalyticsTest, AnUploadWithTheServiceDownKeepsEveryRow) {
-  awaitTask(Cache::database().addToAnalitycs("{\"n\":1}"));
+  awaitTask(Cache::database().addToAnalytics("{\"n\":1}"));
   WebService::setBaseUrlForTesting("http://127.0.0.1:1");
   awaitTask(Analytics::sendData());
   EXPECT_EQ(queued().size(), 1);
@@ -160,7 +160,7 @@ TEST_F(AnalyticsTest, AnEmptyQueueMakesNoRequest) {
 }
 
 TEST_F(AnalyticsTest, OverlappingUploadsPostEachRowOnce) {
-  for (int i = 1; i <= 4; ++i) awaitTask(Cache::database().addToAnalitycs(QString("{\"n\":%1}").arg(i)));
+  for (int i = 1; i <= 4; ++i) awaitTask(Cache::database().addToAnalytics(QString("{\"n\":%1}").arg(i)));
   QCoro::Task<void> first = Analytics::sendData();
   QCoro::Task<void> second = Analytics::sendData();
   awaitTask(std::move(first));
@@ -170,7 +170,7 @@ TEST_F(AnalyticsTest, OverlappingUploadsPostEachRowOnce) {
 }
 
 TEST_F(AnalyticsTest, TheSendDataSettingDoesNotStopTheUpload) {
-  awaitTask(Cache::database().addToAnalitycs("{\"n\":1}"));
+  awaitTask(Cache::database().addToAnalytics("{\"n\":1}"));
   awaitTask(Cache::settingsBox().put("sendData", false));
   awaitTask(Analytics::sendData());
   EXPECT_EQ(server.requests().size(), 1);
@@ -179,7 +179,7 @@ TEST_F(AnalyticsTest, TheSendDataSettingDoesNotStopTheUpload) {
 
 TEST_F(AnalyticsTest, AMergerRecordCountsItsInputsAndSummarisesItsOutput) {
   awaitTask(Analytics::fromMergers(3, Json::parse(R"({"format":"mp4"})"), videoFile(), 1500999us, TaskFrom::videoMerger));
-  const QList<AnalitycsToSendData> rows = queued();
+  const QList<AnalyticsToSendData> rows = queued();
   ASSERT_EQ(rows.size(), 1);
   const Json record = Json::parse(rows[0].data.toStdString());
   EXPECT_EQ(record.dump(),
@@ -216,7 +216,7 @@ TEST_F(AnalyticsTest, ImageAndAudioVideoRecordsCarryTheirSummariesAndTime) {
                                     std::nullopt, TaskFrom::imageResizer));
   awaitTask(Analytics::addInputDataForAudioVideo(twoAudioStreams(), Json::object(), videoFile(), 0us,
                                                  TaskFrom::audioWaveformVideo));
-  const QList<AnalitycsToSendData> rows = queued();
+  const QList<AnalyticsToSendData> rows = queued();
   ASSERT_EQ(rows.size(), 2);
   const Json image = Json::parse(rows[0].data.toStdString());
   EXPECT_EQ(image["inputFileData"], ImageInfoX({2048, 40, 30, "png"}).toJson());

@@ -99,7 +99,7 @@ TEST_F(DamagedHistoryTest, ADamagedFileFailsTheStartWithAClearMessageAndIsLeftUn
 TEST_F(DamagedHistoryTest, AStoredHistoryIsOpenedAndCheckedAtStartAndAMissingOneWaitsForTheFirstStatement) {
   storeHistory(3);
   awaitTask(Cache::init());
-  EXPECT_EQ(awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)), 3);
+  EXPECT_EQ(awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)), 3);
   Cache::resetForTesting();
 
   QFile::remove(databaseFile());

@@ -111,7 +111,7 @@ class DatabaseTest : public ::testing::Test {
 
 TEST_F(DatabaseTest, TheFileIsCreatedByTheFirstStatementWithThreeTablesAndVersionOne) {
   EXPECT_FALSE(QFileInfo::exists(filePath()));
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 0);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::all)), 0);
   ASSERT_TRUE(QFileInfo::exists(filePath()));
 
   RawFile raw(filePath());
@@ -172,10 +172,10 @@ TEST_F(DatabaseTest, HistoryIsNewestFirstPagedByTenAndFilteredByOrigin) {
   EXPECT_EQ(historyIds(0, TaskFrom::imageResizer), QStringList({image.id}));
   EXPECT_EQ(historyIds(0, TaskFrom::all).size(), 10);
 
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 13);
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::videoConverter)), 12);
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::imageResizer)), 1);
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::audioMerger)), 0);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::all)), 13);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::videoConverter)), 12);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::imageResizer)), 1);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::audioMerger)), 0);
 }
 
 TEST_F(DatabaseTest, PagesStayStableWhenRowsShareTheirSecond) {
@@ -218,10 +218,10 @@ TEST_F(DatabaseTest, DeleteIdsRemovesOnlyTheListedOutputs) {
   for (const OutputFile& record : {a, b, c}) awaitTask(database->addFile(record));
 
   awaitTask(database->deleteIds({}));
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 3);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::all)), 3);
   // Ids are bound values: quotes in them change nothing of the statement.
   awaitTask(database->deleteIds({"x' OR '1'='1", "\") OR 1=1 --"}));
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 3);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::all)), 3);
   awaitTask(database->deleteIds({a.id, c.id}));
   EXPECT_EQ(historyIds(0, TaskFrom::all), QStringList({b.id}));
 }
@@ -248,8 +248,8 @@ TEST_F(DatabaseTest, DeleteExceptKeepsTheListedOutputsWithinTheOrigin) {
     QStringList keep;
     if (test.keepFirstConverter) keep << records[0].id;
     awaitTask(database->deleteExcept(keep, test.origin));
-    EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::videoConverter)), test.converterLeft) << test.name;
-    EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::videoMerger)), test.mergerLeft) << test.name;
+    EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::videoConverter)), test.converterLeft) << test.name;
+    EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::videoMerger)), test.mergerLeft) << test.name;
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(DatabaseTest, AddingTheSameOutputTwiceAddsTwoRows) {
   OutputFile record = file(TaskFrom::audioMerger, base);
   awaitTask(database->addFile(record));
   awaitTask(database->addFile(record));
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::audioMerger)), 2);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::audioMerger)), 2);
 }
 
 TEST_F(DatabaseTest, AnInsertWithoutItsRequiredColumnsIsRefused) {
@@ -373,20 +373,20 @@ TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
 }
 
 TEST_F(DatabaseTest, UsageRecordsQueueOldestFirstAndDeleteById) {
-  awaitTask(database->addToAnalitycs("{\"n\":1}"));
-  awaitTask(database->addToAnalitycs("{\"n\":2}"));
-  awaitTask(database->addToAnalitycs("{\"n\":3}"));
+  awaitTask(database->addToAnalytics("{\"n\":1}"));
+  awaitTask(database->addToAnalytics("{\"n\":2}"));
+  awaitTask(database->addToAnalytics("{\"n\":3}"));
   RawFile raw(filePath());
   ASSERT_TRUE(raw.exec("UPDATE analitycs_to_send SET created_at = 5 WHERE data = '{\"n\":3}'"));
 
-  QList<AnalitycsToSendData> rows = awaitTask(database->getAnalitycs());
+  QList<AnalyticsToSendData> rows = awaitTask(database->getAnalytics());
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].data, "{\"n\":3}");
   EXPECT_EQ(rows[1].data, "{\"n\":1}");
   EXPECT_EQ(rows[2].data, "{\"n\":2}");
 
-  awaitTask(database->deleteAnalitycs(rows[1].id));
-  rows = awaitTask(database->getAnalitycs());
+  awaitTask(database->deleteAnalytics(rows[1].id));
+  rows = awaitTask(database->getAnalytics());
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[1].data, "{\"n\":2}");
 }
@@ -399,12 +399,12 @@ TEST_F(DatabaseTest, AFileOfAnotherSchemaVersionFailsEveryStatementAndIsLeftAlon
     ASSERT_TRUE(raw.exec("PRAGMA user_version = 2"));
   }
   try {
-    awaitTask(database->getTotalHistroyCount(TaskFrom::all));
+    awaitTask(database->getTotalHistoryCount(TaskFrom::all));
     FAIL() << "the statement should fail";
   } catch (const DatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("schema version 2"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(awaitTask(database->addToAnalitycs("{}")), DatabaseError);
+  EXPECT_THROW(awaitTask(database->addToAnalytics("{}")), DatabaseError);
   EXPECT_THROW(awaitTask(database->getPlaygrounds(0)), DatabaseError);
 
   RawFile raw(filePath());
@@ -420,7 +420,7 @@ TEST_F(DatabaseTest, AVersionOneFileWithoutIndexesOpensAndReadsItsHistoryThrough
     RawFile raw(filePath());
     ASSERT_TRUE(raw.exec(database->allOutputFiles().createStatement));
     ASSERT_TRUE(raw.exec(database->playgrounds().createStatement));
-    ASSERT_TRUE(raw.exec(database->analitycsToSend().createStatement));
+    ASSERT_TRUE(raw.exec(database->analyticsToSend().createStatement));
     ASSERT_TRUE(raw.exec("PRAGMA user_version = 1"));
     for (int i = 0; i < 12; ++i) {
       const OutputFile record = file(i % 2 ? TaskFrom::videoConverter : TaskFrom::gifMaker, base.addSecs(i));
@@ -431,7 +431,7 @@ TEST_F(DatabaseTest, AVersionOneFileWithoutIndexesOpensAndReadsItsHistoryThrough
                                .arg(base.toSecsSinceEpoch() + i)));
     }
   }
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::all)), 12);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::all)), 12);
   EXPECT_EQ(awaitTask(database->getHistory(10, TaskFrom::all)).size(), 2);
   EXPECT_EQ(awaitTask(database->getHistory(0, TaskFrom::gifMaker)).size(), 6);
 
@@ -456,7 +456,7 @@ TEST_F(DatabaseTest, AVersionOneFileWithoutIndexesOpensAndReadsItsHistoryThrough
 
 TEST_F(DatabaseTest, AFolderThatDoesNotExistFailsTheStatementWithAnError) {
   AppDatabase missing(AppDatabase::_openConnection(dir.path() + "/no/such/folder"));
-  EXPECT_THROW(awaitTask(missing.getTotalHistroyCount(TaskFrom::all)), DatabaseError);
+  EXPECT_THROW(awaitTask(missing.getTotalHistoryCount(TaskFrom::all)), DatabaseError);
 }
 
 TEST_F(DatabaseTest, TwoConnectionsWritingAtOnceLoseNoRow) {
@@ -464,12 +464,12 @@ TEST_F(DatabaseTest, TwoConnectionsWritingAtOnceLoseNoRow) {
   std::vector<QCoro::Task<void>> writes;
   for (int i = 0; i < 40; ++i) {
     writes.push_back(database->addFile(file(TaskFrom::videoCompressor, base.addSecs(i))));
-    writes.push_back(second.addToAnalitycs(QString("{\"n\":%1}").arg(i)));
+    writes.push_back(second.addToAnalytics(QString("{\"n\":%1}").arg(i)));
     writes.push_back(second.addFile(file(TaskFrom::videoCompressor, base.addSecs(i))));
   }
   for (auto& write : writes) awaitTask(std::move(write));
-  EXPECT_EQ(awaitTask(database->getTotalHistroyCount(TaskFrom::videoCompressor)), 80);
-  EXPECT_EQ(awaitTask(second.getAnalitycs()).size(), 40);
+  EXPECT_EQ(awaitTask(database->getTotalHistoryCount(TaskFrom::videoCompressor)), 80);
+  EXPECT_EQ(awaitTask(second.getAnalytics()).size(), 40);
 }
 
 TEST(DatabaseRowTest, RowsCompareHashPrintAndMapByEveryField) {
@@ -483,9 +483,9 @@ TEST(DatabaseRowTest, RowsCompareHashPrintAndMapByEveryField) {
   EXPECT_TRUE(a.toString().startsWith("AllOutputFile(id: 1, data: {}, fileId: f, taskFrom: TaskFrom.gifMaker, createdAt: "));
   EXPECT_EQ(a.toJson().dump(),
             R"({"id":1,"data":"{}","fileId":"f","taskFrom":"TaskFrom.gifMaker","createdAt":1700000000000})");
-  const AnalitycsToSendData queued{2, "{}", std::nullopt};
+  const AnalyticsToSendData queued{2, "{}", std::nullopt};
   EXPECT_EQ(queued.toJson().dump(), R"({"id":2,"data":"{}","createdAt":null})");
-  EXPECT_EQ(queued.toString(), "AnalitycsToSendData(id: 2, data: {}, createdAt: null)");
+  EXPECT_EQ(queued.toString(), "AnalyticsToSendData(id: 2, data: {}, createdAt: null)");
 
   PlaygroundsCompanion companion;
   companion.data = "{}";

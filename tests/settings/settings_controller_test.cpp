@@ -169,9 +169,9 @@ TEST_F(SettingsControllerTest, ClearingTheHistoryDeletesEveryRowButNoFile) {
     file.outputPath = output;
     awaitTask(Cache::database().addFile(file));
   }
-  ASSERT_EQ(awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)), 3);
+  ASSERT_EQ(awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)), 3);
   awaitTask(SettingsController::clearHistory());
-  EXPECT_EQ(awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)), 0);
+  EXPECT_EQ(awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)), 0);
   EXPECT_TRUE(QFileInfo::exists(output));
   // An empty history clears without complaint.
   EXPECT_NO_THROW(awaitTask(SettingsController::clearHistory()));

@@ -341,7 +341,7 @@ TEST_F(SettingsPageTest, ClearingTheHistoryShowsItsMessageEvenWhenEmpty) {
     SettingsMessage* message = overlay<SettingsMessage>();
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(messageText(message), "Output history cleared!");
-    EXPECT_EQ(awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)), 0);
+    EXPECT_EQ(awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)), 0);
     click(message->findChild<ShellButton*>("settingsMessageOk"));
     ASSERT_TRUE(waitUntil([&] { return window()->findChild<SettingsMessage*>() == nullptr; }));
   }

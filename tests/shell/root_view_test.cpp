@@ -1,14 +1,13 @@
 #include <QPointer>
 #include <QVariant>
-
 #include <gtest/gtest.h>
 
-#include "arun_tasks/run_task_worker.h"
 #include "providers/task_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/home/home_screen.h"
 #include "shell/shell_test_support.h"
 #include "tervik_app.h"
+#include "worker/run_task_worker.h"
 
 namespace {
 

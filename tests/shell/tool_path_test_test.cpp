@@ -17,8 +17,8 @@ using fake_tools::writeFakeTool;
 
 class ToolPathTestTest : public shell_test::ShellTest {};
 
-bool testFfmpeg(const QString& path) { return awaitTask(ToolPathTest::testManualFFmpegInstalltion(path)); }
-bool testMagick(const QString& path) { return awaitTask(ToolPathTest::testManualMagickInstalltion(path)); }
+bool testFfmpeg(const QString& path) { return awaitTask(ToolPathTest::testManualFFmpegInstallation(path)); }
+bool testMagick(const QString& path) { return awaitTask(ToolPathTest::testManualMagickInstallation(path)); }
 
 }  // namespace
 

@@ -2,12 +2,11 @@
 
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
+#include "state/fake_tool_provider.h"
 #include "state/state_test_support.h"
-#include "state/test_queue_mixins.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
@@ -66,7 +65,7 @@ TEST_F(StateTest, TwoVideosQueuedForH264BecomeTwoPlayableOutputsWithHistoryAndTh
     EXPECT_GT(QFileInfo(*row.thumbnailPath).size(), 0);
   }
   EXPECT_NE(*rows[0].thumbnailPath, *rows[1].thumbnailPath);
-  EXPECT_EQ(awaitTask(Cache::database().getAnalitycs()).size(), 2);
+  EXPECT_EQ(awaitTask(Cache::database().getAnalytics()).size(), 2);
 }
 
 }  // namespace

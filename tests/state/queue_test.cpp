@@ -1,20 +1,18 @@
-#include <signal.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <signal.h>
 #include <vector>
 
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include "arun_tasks/run_task_worker.h"
 #include "providers/task_provider.h"
+#include "state/fake_tool_provider.h"
 #include "state/state_test_support.h"
-#include "state/test_queue_mixins.h"
 #include "utils/output_path.h"
+#include "worker/run_task_worker.h"
 
 namespace {
 

@@ -177,7 +177,7 @@ TEST_F(StatusTest, ASuccessStoresOneHistoryRowWithItsThumbnailAndRaisesTheRefres
   EXPECT_EQ(provider->queuedCount, 0);
   EXPECT_EQ(provider->doneCount, 0);
   EXPECT_FALSE(provider->runningId.has_value());
-  EXPECT_EQ(awaitTask(Cache::database().getAnalitycs()).size(), 1);
+  EXPECT_EQ(awaitTask(Cache::database().getAnalytics()).size(), 1);
 }
 
 TEST_F(StatusTest, TheBatchEndsAndUploadsUsageOnlyWhenNoRecordIsLeft) {
@@ -213,7 +213,7 @@ TEST_F(StatusTest, WithSendDataOffASuccessIsStoredWithoutAUsageRecord) {
   deliver(TaskStatusMessage::magickSuccess(file->id, 5, *file->outputPath, ImageInfoX{8, 2, 2, "jpg"}));
   ASSERT_TRUE(settled(file->id));
   EXPECT_EQ(history().size(), 1);
-  EXPECT_TRUE(awaitTask(Cache::database().getAnalitycs()).isEmpty());
+  EXPECT_TRUE(awaitTask(Cache::database().getAnalytics()).isEmpty());
 }
 
 TEST_F(StatusTest, AMetadataSuccessReplacesItsInputAndStoresTheInputPath) {
@@ -229,7 +229,7 @@ TEST_F(StatusTest, AMetadataSuccessReplacesItsInputAndStoresTheInputPath) {
   EXPECT_EQ(rows[0].outputPath, input);
   EXPECT_EQ(readFile(input), "new tags");
   EXPECT_FALSE(QFileInfo::exists(output));
-  EXPECT_TRUE(awaitTask(Cache::database().getAnalitycs()).isEmpty());
+  EXPECT_TRUE(awaitTask(Cache::database().getAnalytics()).isEmpty());
 }
 
 TEST_F(StatusTest, AFailedMetadataReplaceIsReportedAndKeepsTheRealOutputPath) {

@@ -3,12 +3,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_compressor_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
 #include "utils/task_helper/subtitle_stream.h"
 #include "video/video_test_support.h"
 

@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
-#include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_compressor_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "video/video_test_support.h"
 
 namespace {

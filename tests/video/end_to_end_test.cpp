@@ -6,12 +6,11 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
 #include "providers/task_provider.h"
-#include "screens/video/video_coverter.h"
+#include "screens/video/video_converter.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "video/page_host.h"
@@ -50,7 +49,7 @@ TEST_F(VideoTest, TwoFilesDroppedOnTheConverterAndConvertedAllBecomeTwoPlayableO
   ASSERT_FALSE(first.isEmpty());
   ASSERT_FALSE(second.isEmpty());
   {
-    PageHost<VideoCoverter> host(*provider);
+    PageHost<VideoConverter> host(*provider);
     dropFiles(host.page->page()->dropWrapper(), {first, second});
     ASSERT_TRUE(waitUntil([&] { return host.page->inputs().size() == 2; }));
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/gif_maker_tasks.h"
 #include "screens/video/video_audio_extractor.h"
 #include "screens/video/video_change_speed.h"
 #include "screens/video/video_flip_rotate.h"

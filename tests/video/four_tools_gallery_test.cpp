@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
-#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/audio_extractor_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
+#include "providers/tools/video/gif_maker_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 #include "screens/output_list/output_list_controller.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/video/video_audio_extractor.h"

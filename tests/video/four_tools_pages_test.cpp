@@ -5,11 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/audio_extractor_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
+#include "providers/tools/video/gif_maker_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 #include "screens/video/flip_rotate_controls.h"
 #include "screens/video/video_audio_extractor.h"
 #include "screens/video/video_audio_extractor_in_options.h"
@@ -25,7 +25,7 @@
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_page.h"
 #include "widgets/my_popup_menu_item.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/output_widgets/audio_extractor_subtitle.h"
 #include "widgets/output_widgets/change_speed_subtitle.h"
 #include "widgets/output_widgets/flip_rotate_subtitle.h"
@@ -170,7 +170,7 @@ TEST_F(FourToolsPages, RotateLeftFromZeroReadsTwoSeventyAndAFilesFalseFlipShowsO
 TEST_F(FourToolsPages, GifFrameRateFieldsKeepWhatAGifPlaysAndShowIt) {
   const InputVideoList inputs = addInputs("videoGifMaker", 1);
   PageHost<VideoGifMaker> host(*provider);
-  auto* fps = current<NumaricTextField>(host.page, "fpsField");
+  auto* fps = current<NumericTextField>(host.page, "fpsField");
   ASSERT_NE(fps, nullptr);
   EXPECT_EQ(fps->text(), "10");
   const struct {
@@ -178,15 +178,15 @@ TEST_F(FourToolsPages, GifFrameRateFieldsKeepWhatAGifPlaysAndShowIt) {
     const char* kept;
   } cases[] = {{"0", "1"}, {"999", "50"}, {"24", "24"}};
   for (const auto& c : cases) {
-    current<NumaricTextField>(host.page, "fpsField")->editor()->setText(c.typed);
-    QTest::keyClick(current<NumaricTextField>(host.page, "fpsField")->editor(), Qt::Key_Return);
+    current<NumericTextField>(host.page, "fpsField")->editor()->setText(c.typed);
+    QTest::keyClick(current<NumericTextField>(host.page, "fpsField")->editor(), Qt::Key_Return);
     EXPECT_EQ(*provider->tool<GifMakerTasks>()->defaults.framerate, c.kept) << c.typed;
-    EXPECT_EQ(current<NumaricTextField>(host.page, "fpsField")->text(), c.kept) << c.typed;
+    EXPECT_EQ(current<NumericTextField>(host.page, "fpsField")->text(), c.kept) << c.typed;
   }
 
   *provider->tool<GifMakerTasks>()->defaults.framerate = "12";
   VideoGifMakerInOptions panel(inputs[0], {}, nullptr, provider.get());
-  auto* own = panel.findChild<NumaricTextField*>("fpsField");
+  auto* own = panel.findChild<NumericTextField*>("fpsField");
   EXPECT_EQ(own->text(), "12");
   own->editor()->setText("15");
   QTest::keyClick(own->editor(), Qt::Key_Return);

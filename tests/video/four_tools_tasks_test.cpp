@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
 #include "providers/queue_refused.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/audio_extractor_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
+#include "providers/tools/video/gif_maker_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 #include "utils/codec_helpers.h"
 #include "video/video_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_tool_frame.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "video/video_test_support.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_compressor_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
 #include "screens/video/video_compressor.h"
-#include "screens/video/video_coverter.h"
+#include "screens/video/video_converter.h"
 #include "screens/video/video_merger.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/audio_stream.h"
@@ -23,7 +23,7 @@
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST_F(VideoGallery, ConverterPageInBothColourSets) {
   inputs[2]->converterOptions.start = 500ms;
   inputs[2]->converterOptions.end = 2500ms;
   provider->tool<VideoConverterTasks>()->selected = {inputs[0]};
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) render<VideoCoverter>("videoConverter", *set, "video_converter_page");
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()})
+    render<VideoConverter>("videoConverter", *set, "video_converter_page");
 }
 
 // The merger: the first input has two audio tracks and offers its track; the others offer no
@@ -154,8 +155,8 @@ TEST_F(VideoGallery, SummariesInBothColourSets) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(18);
-    column->addWidget(new CoverterSubtitle(converted, true));
-    column->addWidget(new CoverterSubtitle(converted, false));
+    column->addWidget(new ConverterSubtitle(converted, true));
+    column->addWidget(new ConverterSubtitle(converted, false));
     column->addWidget(new CompressorSubtitle(compressed, true));
     column->addWidget(new CompressorSubtitle(compressed, false));
     column->addWidget(new CompressorSubtitle(grown, false));

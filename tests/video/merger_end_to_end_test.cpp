@@ -12,13 +12,12 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
-#include "providers/mixins/video_mixins/video_merger_tasks.h"
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_merger_tasks.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/output_list/output_list_controller.h"
 #include "screens/output_list/output_list_page.h"
 #include "screens/video/video_merger.h"

@@ -6,12 +6,11 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_merger_tasks.h"
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_merger_tasks.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/video/video_merger.h"
 #include "screens/video/video_resizer.h"
 #include "screens/video/video_resizer_in_options.h"

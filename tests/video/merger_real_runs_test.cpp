@@ -7,11 +7,10 @@
 #include <QDir>
 #include <QSize>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_merger_tasks.h"
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
+#include "providers/tools/video/video_merger_tasks.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "support/media_fixtures.h"
 #include "utils/value_tables.h"
 #include "video/video_test_support.h"

@@ -4,19 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
-#include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_compressor_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "screens/trim/register_trim_editors.h"
 #include "screens/video/video_compressor.h"
 #include "screens/video/video_compressor_in_options.h"
+#include "screens/video/video_converter.h"
 #include "screens/video/video_converter_in_options.h"
-#include "screens/video/video_coverter.h"
-#include "widgets/trim_opener.h"
 #include "video/page_host.h"
 #include "video/video_test_support.h"
 #include "widgets/input_file_list.h"
@@ -32,6 +30,7 @@
 #include "widgets/popup_menus/my_chip.h"
 #include "widgets/small_heading.h"
 #include "widgets/text_label.h"
+#include "widgets/trim_opener.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ class VideoPages : public VideoTest {
 
 TEST_F(VideoPages, ConverterFormatChipsSetTheCodecToTheContainersDefault) {
   addInputs("videoConverter", 1);
-  PageHost<VideoCoverter> host(*provider);
+  PageHost<VideoConverter> host(*provider);
   EXPECT_EQ(chipNames(host.page), QStringList({"MP4", "MKV", "AVI", "MOV", "FLV", "WebM"}));
   EXPECT_TRUE(chip(host.page, "mp4")->isSelected());
   EXPECT_EQ(current<CodecPopUp>(host.page, "codecMenu")->faceText(), "H264");
@@ -165,13 +164,13 @@ TEST_F(VideoPages, OptionsTestIgnoresTheTrimAndClearingKeepsIt) {
   input->converterOptions.end = 2s;
   input->compressorOptions.start = 1s;
   input->compressorOptions.end = 2s;
-  EXPECT_FALSE(VideoCoverter::hasConverterOptions(*input));
+  EXPECT_FALSE(VideoConverter::hasConverterOptions(*input));
   EXPECT_FALSE(VideoCompressor::hasCompressorOptions(*input));
   input->converterOptions.quality = "480p";
   input->compressorOptions.percentage = 80;
-  EXPECT_TRUE(VideoCoverter::hasConverterOptions(*input));
+  EXPECT_TRUE(VideoConverter::hasConverterOptions(*input));
   EXPECT_TRUE(VideoCompressor::hasCompressorOptions(*input));
-  VideoCoverter::clearConverterOptions(*input);
+  VideoConverter::clearConverterOptions(*input);
   VideoCompressor::clearCompressorOptions(*input);
   EXPECT_FALSE(input->converterOptions.quality.has_value());
   EXPECT_FALSE(input->compressorOptions.percentage.has_value());
@@ -197,7 +196,7 @@ TEST_F(VideoPages, ActionQueuesTheSelectionInItsOrderElseTheWholeListAndKeepsThe
 
 TEST_F(VideoPages, SelectAllAndRemoveSelected) {
   const InputVideoList inputs = addInputs("videoConverter", 3);
-  PageHost<VideoCoverter> host(*provider);
+  PageHost<VideoConverter> host(*provider);
   provider->tool<VideoConverterTasks>()->selected = {inputs[2]};
   host.page->toggleSelectAll();
   EXPECT_EQ(provider->tool<VideoConverterTasks>()->selected, (InputVideoList{inputs[2], inputs[0], inputs[1]}));
@@ -218,7 +217,7 @@ TEST_F(VideoPages, TrimRangeRowShowsAndClearsTheRangeAndTrimWaitsForItsEditor) {
   inputs[0]->converterOptions.start = 65s;
   inputs[0]->converterOptions.end = 3725s;
   VideoTrimOpener::setFactory({});
-  PageHost<VideoCoverter> host(*provider);
+  PageHost<VideoConverter> host(*provider);
   ASSERT_TRUE(waitUntil([&] { return host.page->findChild<TextLabel*>("trimRangeText") != nullptr; }, 5000));
   EXPECT_EQ(host.page->findChild<TextLabel*>("trimRangeText")->label(), "  01:05 - 01:02:05");
 

@@ -8,11 +8,10 @@
 #include <QFileInfo>
 #include <QSize>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/tools/video/video_compressor_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
 #include "support/media_fixtures.h"
 #include "utils/value_tables.h"
 #include "video/video_test_support.h"

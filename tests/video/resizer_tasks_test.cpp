@@ -3,12 +3,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
 #include "providers/queue_refused.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "utils/task_helper/video_stream.h"
 #include "video/video_test_support.h"
 

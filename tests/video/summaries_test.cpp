@@ -7,7 +7,7 @@
 #include "theme.h"
 #include "utils/task_helper/video_stream.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/output_widgets/output_summary_registry.h"
 #include "widgets/text_label.h"
 #include "widgets/trim_text.h"
@@ -39,19 +39,19 @@ OutputFile converterRecord(const QString& quality) {
   return file;
 }
 
-TEST(CoverterSubtitle, PendingShowsTheChosenFormatAndPresetThenTheOutputsSize) {
+TEST(ConverterSubtitle, PendingShowsTheChosenFormatAndPresetThenTheOutputsSize) {
   OutputFile file = converterRecord("720p");
-  EXPECT_EQ(CoverterSubtitle::formatTexts(file, true), QStringList({"MKV", "→", "MP4", "H264", "720p"}));
+  EXPECT_EQ(ConverterSubtitle::formatTexts(file, true), QStringList({"MKV", "→", "MP4", "H264", "720p"}));
   file.outputInfo = sizedInfo("500", 1280, 720);
-  EXPECT_EQ(CoverterSubtitle::formatTexts(file, false), QStringList({"MKV", "→", "MP4", "H264", "1280 x 720"}));
-  EXPECT_EQ(CoverterSubtitle::formatTexts(converterRecord("copy"), true), QStringList({"MKV", "→", "MP4", "H264"}));
+  EXPECT_EQ(ConverterSubtitle::formatTexts(file, false), QStringList({"MKV", "→", "MP4", "H264", "1280 x 720"}));
+  EXPECT_EQ(ConverterSubtitle::formatTexts(converterRecord("copy"), true), QStringList({"MKV", "→", "MP4", "H264"}));
 }
 
-TEST(CoverterSubtitle, BadgeAndTrimLine) {
+TEST(ConverterSubtitle, BadgeAndTrimLine) {
   OutputFile file = converterRecord("copy");
   file.converterOptions->start = 5s;
   file.converterOptions->end = 80s;
-  CoverterSubtitle view(file, true);
+  ConverterSubtitle view(file, true);
   QStringList texts;
   for (TextLabel* label : view.findChildren<TextLabel*>()) texts << label->label();
   EXPECT_TRUE(texts.contains("VIDEO CONVERTER"));
@@ -108,7 +108,7 @@ TEST(CompressorSubtitle, FinishedTaskShowsTheSizeBadge) {
 TEST(VideoSummaries, BothToolsAreRegisteredForTheOutputsPage) {
   const OutputFile converter = converterRecord("copy");
   std::unique_ptr<QWidget> built(OutputSummaryRegistry::instance().build(converter, true));
-  EXPECT_NE(dynamic_cast<CoverterSubtitle*>(built.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ConverterSubtitle*>(built.get()), nullptr);
   OutputFile compressor(TaskFrom::videoCompressor, sizedInfo("1"), "/a.mp4", OutputStatus::inQueue);
   std::unique_ptr<QWidget> other(OutputSummaryRegistry::instance().build(compressor, true));
   EXPECT_NE(dynamic_cast<CompressorSubtitle*>(other.get()), nullptr);

@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "screens/trim/video_trim_editor.h"
-#include "screens/video/video_coverter.h"
+#include "screens/video/video_converter.h"
 #include "support/fake_players.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
@@ -50,7 +49,7 @@ TEST_F(VideoTest, ARangeChosenInTheTrimEditorGivesAnOutputOfThatLength) {
   const auto input = video_test::probedInput(clip);
   provider->inputVideos["videoConverter"] = {input};
   {
-    PageHost<VideoCoverter> host(*provider);
+    PageHost<VideoConverter> host(*provider);
     host.page->openTrim(input);
     ASSERT_TRUE(waitUntil([] { return openEditor() && !openEditor()->provider()->isLoading(); }, 10000));
     VideoTrimEditor* editor = openEditor();

@@ -2,10 +2,9 @@
 #include <stdexcept>
 
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
-#include "providers/mixins/video_editor_tasks.h"
+#include "providers/tools/video_editor_tasks.h"
 #include "utils/plain_file_name.h"
 #include "video_editor/editor_test_support.h"
 

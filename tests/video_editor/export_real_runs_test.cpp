@@ -5,12 +5,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
-#include "providers/mixins/video_editor_tasks.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video_editor_tasks.h"
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
@@ -188,7 +187,7 @@ TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
   awaitTask(tasks->vpAddToQueue(doc, nullptr));
   EXPECT_TRUE(feedback->toasts().isEmpty());
   EXPECT_EQ(provider.selectedTool, "output");
-  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 1; }, 120000));
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)) == 1; }, 120000));
   QList<OutputFile> rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
   ASSERT_EQ(rows.size(), 1);
   const OutputFile first = rows.first();
@@ -201,7 +200,7 @@ TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
   expectPlayable(*first.outputPath, doc);
 
   provider.retryTask(first, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 2; }, 120000));
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)) == 2; }, 120000));
   rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
   ASSERT_EQ(rows.size(), 2);
   EXPECT_NE(rows[0].outputPath, rows[1].outputPath);
@@ -265,7 +264,7 @@ TEST_F(ExportRealRunTest, ProgressIsOneValueAgainstTheWholeLength) {
   auto* tasks = provider.tool<VideoEditorTasks>();
   ASSERT_NE(tasks, nullptr);
   awaitTask(tasks->vpAddToQueue(doc, nullptr));
-  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistroyCount(TaskFrom::all)) == 1; }, 120000));
+  ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)) == 1; }, 120000));
   ASSERT_FALSE(recorder.samples.empty());
   QStringList seen;
   for (double p : recorder.samples) seen << QString::number(p);

@@ -17,10 +17,10 @@
 #include <qcoro/qcorotask.h>
 #include <sys/mount.h>
 
-#include "arun_tasks/run_task.h"
-#include "arun_tasks/task_failure_reason.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "worker/run_task.h"
+#include "worker/task_failure_reason.h"
 #include "worker_test_support.h"
 
 using namespace std::chrono_literals;
@@ -344,7 +344,7 @@ TEST_F(RunTaskTest, ATaskExpectingNoDurationSendsZeroNotNaN) {
 TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
   const FakeTool fake = initWithFakeFfmpeg();
   QCoro::waitFor(runTask->generateThumbnail(path("in put.mp4"), path("thumb.jpg"), 1s, 40, 200));
-  QCoro::waitFor(runTask->generatetAlbumCover(path("song.mp3"), path("cover.jpg")));
+  QCoro::waitFor(runTask->generateAlbumCover(path("song.mp3"), path("cover.jpg")));
   ASSERT_EQ(fake.runs().size(), 2);
   EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1",
                                          "-vf", "thumbnail,scale=200.0:-1", "-q:v", "19", path("thumb.jpg")}));
@@ -394,12 +394,12 @@ TEST_F(RunTaskTest, AlbumCoverAnswersWhetherThePictureWasWritten) {
   init();
   const QString withCover = fixtures::mp3WithCover(dir.path(), "song.mp3", 1.0);
   const QString without = fixtures::audioOnly(dir.path(), "tone.mp3", 1.0);
-  EXPECT_TRUE(QCoro::waitFor(runTask->generatetAlbumCover(withCover, path("c1.jpg"))));
+  EXPECT_TRUE(QCoro::waitFor(runTask->generateAlbumCover(withCover, path("c1.jpg"))));
   EXPECT_FALSE(QImage(path("c1.jpg")).isNull());
-  EXPECT_FALSE(QCoro::waitFor(runTask->generatetAlbumCover(without, path("c2.jpg"))));
+  EXPECT_FALSE(QCoro::waitFor(runTask->generateAlbumCover(without, path("c2.jpg"))));
   runTask->shutdown();
   init(path("nowhere/ffmpeg"));
-  EXPECT_FALSE(QCoro::waitFor(runTask->generatetAlbumCover(withCover, path("c3.jpg"))));
+  EXPECT_FALSE(QCoro::waitFor(runTask->generateAlbumCover(withCover, path("c3.jpg"))));
   EXPECT_EQ(reports->reports.size(), 0u);
 }
 

@@ -1,9 +1,8 @@
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <signal.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,17 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include <gtest/gtest.h>
-
-#include "arun_tasks/run_task_worker.h"
 #include "support/fake_tools.h"
 #include "support/http_server.h"
 #include "support/media_fixtures.h"
 #include "utils/error_catcher/web_service.h"
 #include "utils/task_helper/task_helper_base.h"
+#include "worker/run_task_worker.h"
 #include "worker_test_support.h"
 
 using namespace std::chrono_literals;
@@ -99,8 +96,8 @@ TEST_F(RunTaskWorkerTest, AlbumCoverAnswersFalseWithoutAPictureAndTrueWithOne) {
   init();
   const QString withCover = fixtures::mp3WithCover(dir.path(), "song.mp3", 1.0);
   const QString without = fixtures::audioOnly(dir.path(), "tone.mp3", 1.0);
-  EXPECT_FALSE(QCoro::waitFor(worker->generatetAlbumCover(without, path("c0.jpg"))));
-  EXPECT_TRUE(QCoro::waitFor(worker->generatetAlbumCover(withCover, path("c1.jpg"))));
+  EXPECT_FALSE(QCoro::waitFor(worker->generateAlbumCover(without, path("c0.jpg"))));
+  EXPECT_TRUE(QCoro::waitFor(worker->generateAlbumCover(withCover, path("c1.jpg"))));
   EXPECT_FALSE(QImage(path("c1.jpg")).isNull());
 }
 

@@ -9,21 +9,19 @@
 #include <vector>
 
 #include <QEventLoop>
-
-#include <qcoro/qcorotask.h>
-
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
 
-#include "arun_tasks/run_task_model.h"
-#include "arun_tasks/task_status_message.h"
-#include "arun_tasks/worker_ports.h"
+#include "support/wait.h"
 #include "utils/error_catcher/error_handler.h"
 #include "utils/task_helper/statistics.h"
-#include "support/wait.h"
+#include "worker/run_task_model.h"
+#include "worker/task_status_message.h"
+#include "worker/worker_ports.h"
 
 namespace worker_test {
 

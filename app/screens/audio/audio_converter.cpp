@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "screens/audio/audio_converter_in_options.h"
 #include "screens/video/wrap_layout.h"
 #include "utils/value_tables.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
 #include "screens/audio/audio_tool_page.h"
 
 // The audio converter page: a chip per format, the bit-rate and sample-rate menus over the

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/audio_bitrate_popup.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_audio.h"
-#include "providers/mixins/audio_mixins/audio_converter_tasks.h"
+#include "providers/tools/audio/audio_converter_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The audio converter's panel for one input: its format, bit rate, sample rate, folder and

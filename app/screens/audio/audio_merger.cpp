@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "providers/mixins/audio_mixins/audio_encoder_rules.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/audio_bitrate_popup.h"
 #include "widgets/popup_menus/audio_format_popup.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "providers/mixins/audio_mixins/audio_merger_tasks.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
 #include "screens/audio/audio_tool_page.h"
 
 // The audio merger page: format and the two rate menus ("Auto" for the highest input value),

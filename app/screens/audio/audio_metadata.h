@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
+#include "providers/tools/audio/audio_metadata_tasks.h"
 #include "screens/audio/audio_tool_page.h"
 
 class OverlayLayer;

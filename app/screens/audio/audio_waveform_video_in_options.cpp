@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "providers/feedback.h"
-#include "providers/mixins/audio_mixins/waveform_size_rules.h"
+#include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/waveform_video.h"
 #include "utils/helpers.h"
 #include "widgets/delete_original_file_switch.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"
@@ -47,10 +47,12 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   first->addWidget(background, 0, Qt::AlignTop);
   auto* sizes = new QVBoxLayout;
   auto* fields = panelRow(10);
-  auto* width = new NumaricTextField(_size.width(), [this](int w) { setWidth(w); }, QStringLiteral("0"));
+  auto* width = new NumericTextField(
+      _size.width(), [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   fields->addWidget(labelledColumn(QStringLiteral("Width:"), width, 80));
-  auto* height = new NumaricTextField(_size.height(), [this](int h) { setHeight(h); }, QStringLiteral("0"));
+  auto* height = new NumericTextField(
+      _size.height(), [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   fields->addWidget(labelledColumn(QStringLiteral("Height:"), height, 80));
   auto* ratio = new VideoRatioPopUp(_ratio, [this](const QString& r) { chooseRatio(r); }, true);

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/input_audio.h"
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The waveform tool's panel for one input: background, size and ratio, mode, shape, colour,

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-#include "providers/mixins/audio_mixins/audio_metadata_tasks.h"
+#include "providers/tools/audio/audio_metadata_tasks.h"
 
 MetadataFormController::MetadataFormController(AudioMetadataOptions& record, bool albumFieldsOnly, QString inputPath)
     : _record(record), _albumFieldsOnly(albumFieldsOnly), _inputPath(std::move(inputPath)) {}

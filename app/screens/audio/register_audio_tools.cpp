@@ -5,14 +5,14 @@
 #include "screens/audio/audio_metadata.h"
 #include "screens/audio/waveform_video.h"
 #include "screens/tool_registration.h"
-#include "widgets/output_widgets/audio_coverter_subtitle.h"
+#include "widgets/output_widgets/audio_converter_subtitle.h"
 #include "widgets/output_widgets/audio_merger_subtitle.h"
 #include "widgets/output_widgets/audio_metadata_subtitle.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 
 void registerAudioTools() {
   registerToolPage<AudioConverter>("audioConverter");
-  registerToolSummary<AudioCoverterSubtitle>(TaskFrom::audioConverter);
+  registerToolSummary<AudioConverterSubtitle>(TaskFrom::audioConverter);
   registerToolPage<AudioMerger>("audioMerger");
   registerToolSummary<AudioMergerSubtitle>(TaskFrom::audioMerger);
   registerToolPage<AudioMetadata>("audioMetadata");

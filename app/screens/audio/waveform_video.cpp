@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "providers/feedback.h"
-#include "providers/mixins/audio_mixins/waveform_size_rules.h"
 #include "providers/theme_provider.h"
+#include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "utils/helpers.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
@@ -187,12 +187,14 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   auto* dims = new QHBoxLayout;
   dims->setSpacing(8);
   dims->addWidget(new SubTitleText(QStringLiteral("Width:"), QMargins(), 14));
-  auto* width = new NumaricTextField(*o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
+  auto* width = new NumericTextField(
+      *o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   dims->addWidget(width);
   dims->addSpacing(10);
   dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
-  auto* height = new NumaricTextField(*o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
+  auto* height = new NumericTextField(
+      *o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   dims->addWidget(height);
   dims->addStretch(1);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "providers/mixins/audio_mixins/audio_waveform_tasks.h"
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "screens/audio/audio_tool_page.h"
 
 class WVBackgroundImage;

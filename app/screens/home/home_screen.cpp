@@ -54,7 +54,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), _provider(TaskProvide
   runUnawaited(checkLibraryIsWorking());
   runUnawaited(_fileDropListener());
   QTimer::singleShot(0, this, [] {
-    Analytics::sendInstalltionReport();
+    Analytics::sendInstallationReport();
     runUnawaited(Analytics::sendData());
   });
 }

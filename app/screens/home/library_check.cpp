@@ -17,8 +17,8 @@ std::optional<LibraryCheck::Testers>& testersOverride() {
 
 LibraryCheck::Testers LibraryCheck::testers() {
   if (testersOverride()) return *testersOverride();
-  return Testers{[](QString path) { return ToolPathTest::testManualFFmpegInstalltion(std::move(path)); },
-                 [](QString path) { return ToolPathTest::testManualMagickInstalltion(std::move(path)); }};
+  return Testers{[](QString path) { return ToolPathTest::testManualFFmpegInstallation(std::move(path)); },
+                 [](QString path) { return ToolPathTest::testManualMagickInstallation(std::move(path)); }};
 }
 
 void LibraryCheck::setTestersForTesting(std::optional<Testers> testers) { testersOverride() = std::move(testers); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/image_mixins/gif_compressor_tasks.h"
+#include "providers/tools/image/gif_compressor_tasks.h"
 #include "screens/image/compressor_page.h"
 
 // The Compress GIF page: quality and the metadata choice over GIF inputs only.

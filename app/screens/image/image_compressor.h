@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/image_mixins/image_compressor_tasks.h"
+#include "providers/tools/image/image_compressor_tasks.h"
 #include "screens/image/compressor_page.h"
 
 // The image Compressor page: quality, format and the metadata choice.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/tools/image/image_converter_tasks.h"
 #include "widgets/input_tool_page.h"
 
 // The image Converter page: one chip per image format over the converter's inputs.

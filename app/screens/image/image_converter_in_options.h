@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_image.h"
-#include "providers/mixins/image_mixins/image_converter_tasks.h"
+#include "providers/tools/image/image_converter_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The image converter's panel for one input: its folder, format and "delete original".

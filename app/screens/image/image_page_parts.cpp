@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 
 #include "providers/theme_provider.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
 #include "widgets/text_style.h"
@@ -11,7 +11,7 @@
 namespace ImagePageParts {
 
 QWidget* qualityField(int value, std::function<void(int)> onChanged, int width, int height) {
-  auto* field = new NumaricTextField(value, std::move(onChanged), QStringLiteral("80"));
+  auto* field = new NumericTextField(value, std::move(onChanged), QStringLiteral("80"));
   field->setObjectName(QStringLiteral("qualityField"));
   field->setFixedSize(width, height);
   return field;

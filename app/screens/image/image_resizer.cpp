@@ -13,7 +13,7 @@
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
 #include "widgets/ir_color_picker.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
@@ -75,7 +75,7 @@ QWidget* sizeGroup(const QString& label, int value, bool given, const QString& h
   const QSize box = compact ? QSize(50, 24) : QSize(60, 30);
   QWidget* field = nullptr;
   if (given) {
-    auto* number = new NumaricTextField(value, std::move(onValue), hint);
+    auto* number = new NumericTextField(value, std::move(onValue), hint);
     number->setFixedSize(box);
     field = number;
   } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/image_mixins/image_resizer_tasks.h"
+#include "providers/tools/image/image_resizer_tasks.h"
 #include "widgets/input_options_panel.h"
 #include "widgets/input_tool_page.h"
 

@@ -11,8 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "providers/mixins/video_mixins/video_tool_frame.h"
 #include "providers/task_provider.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "screens/audio/audio_converter_in_options.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "screens/image/gif_image_compressor.h"

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "arun_tasks/run_task_worker.h"
 #include "providers/input_files.h"
 #include "providers/task_provider.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/get_edit_info.h"
+#include "worker/run_task_worker.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ QCoro::Task<void> OpenedFileDialogState::loadFile() {
       inputAudio = std::make_shared<InputAudio>(*info, path);
       const QString cover = TaskProviderBase::thumbnailPathFor(path, inputAudio->id);
       if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<bool> copying = state->worker().generatetAlbumCover(path, cover);
+      QCoro::Task<bool> copying = state->worker().generateAlbumCover(path, cover);
       co_await std::move(copying);
       if (!self) co_return;
       inputAudio->coverPath = cover;

@@ -90,7 +90,7 @@ QCoro::Task<void> OutputListController::getHistory(bool refresh) {
     QCoro::Task<QList<OutputFile>> rowsQuery = _database.getHistory(_offset, filter);
     const QList<OutputFile> rows = co_await rowsQuery;
     if (!self || !isCurrent(generation)) co_return;
-    QCoro::Task<int> countQuery = _database.getTotalHistroyCount(filter);
+    QCoro::Task<int> countQuery = _database.getTotalHistoryCount(filter);
     const int count = co_await countQuery;
     if (!self || !isCurrent(generation)) co_return;
     _totalCount = count;
@@ -125,7 +125,7 @@ QCoro::Task<void> OutputListController::fetchNewOne() {
     QCoro::Task<QList<OutputFile>> rowsQuery = _database.getHistory(0, filter);
     const QList<OutputFile> rows = co_await rowsQuery;
     if (!self || !isCurrent(generation)) co_return;
-    QCoro::Task<int> countQuery = _database.getTotalHistroyCount(filter);
+    QCoro::Task<int> countQuery = _database.getTotalHistoryCount(filter);
     const int count = co_await countQuery;
     if (!self || !isCurrent(generation)) co_return;
     _totalCount = count;

@@ -345,11 +345,11 @@ QCoro::Task<void> AutomaticSetupController::updatePaths() {
   // Only paths that name working programs are kept.
   bool passed = QDir::isAbsolutePath(*ffmpeg) && QDir::isAbsolutePath(*magick);
   if (passed) {
-    QCoro::Task<bool> ffmpegTest = ToolPathTest::testManualFFmpegInstalltion(*ffmpeg);
+    QCoro::Task<bool> ffmpegTest = ToolPathTest::testManualFFmpegInstallation(*ffmpeg);
     passed = co_await ffmpegTest;
   }
   if (passed) {
-    QCoro::Task<bool> magickTest = ToolPathTest::testManualMagickInstalltion(*magick);
+    QCoro::Task<bool> magickTest = ToolPathTest::testManualMagickInstallation(*magick);
     passed = co_await magickTest;
   }
   if (!self || !_isCurrent(run)) co_return;

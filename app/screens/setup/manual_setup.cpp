@@ -315,7 +315,7 @@ QCoro::Task<void> ManualSetup::onDone(bool showMessage) {
 QCoro::Task<void> ManualSetup::checkFfmpeg() {
   QPointer<ManualSetup> self(this);
   const QString path = _ffmpegInput;
-  QCoro::Task<bool> test = ToolPathTest::testManualFFmpegInstalltion(path);
+  QCoro::Task<bool> test = ToolPathTest::testManualFFmpegInstallation(path);
   const bool passed = co_await test;
   if (!self) co_return;
   // A path changed while it was tested is not the tested one.
@@ -330,7 +330,7 @@ QCoro::Task<void> ManualSetup::checkFfmpeg() {
 QCoro::Task<void> ManualSetup::checkMagick() {
   QPointer<ManualSetup> self(this);
   const QString path = _magickInput;
-  QCoro::Task<bool> test = ToolPathTest::testManualMagickInstalltion(path);
+  QCoro::Task<bool> test = ToolPathTest::testManualMagickInstallation(path);
   const bool passed = co_await test;
   if (!self) co_return;
   if (passed && _magickInput == path) {

@@ -7,8 +7,8 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
 #include "providers/theme_provider.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
 #include "theme.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"

@@ -4,7 +4,7 @@
 #include "screens/video/video_audio_extractor.h"
 #include "screens/video/video_change_speed.h"
 #include "screens/video/video_compressor.h"
-#include "screens/video/video_coverter.h"
+#include "screens/video/video_converter.h"
 #include "screens/video/video_flip_rotate.h"
 #include "screens/video/video_gif_maker.h"
 #include "screens/video/video_merger.h"
@@ -12,15 +12,15 @@
 #include "widgets/output_widgets/audio_extractor_subtitle.h"
 #include "widgets/output_widgets/change_speed_subtitle.h"
 #include "widgets/output_widgets/compressor_subtitle.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/output_widgets/flip_rotate_subtitle.h"
 #include "widgets/output_widgets/gif_maker_subtitle.h"
 #include "widgets/output_widgets/merger_subtitle.h"
 #include "widgets/output_widgets/resizer_subtitle.h"
 
 void registerVideoTools() {
-  registerToolPage<VideoCoverter>("videoConverter");
-  registerToolSummary<CoverterSubtitle>(TaskFrom::videoConverter);
+  registerToolPage<VideoConverter>("videoConverter");
+  registerToolSummary<ConverterSubtitle>(TaskFrom::videoConverter);
   registerToolPage<VideoCompressor>("videoCompressor");
   registerToolSummary<CompressorSubtitle>(TaskFrom::videoCompressor);
   registerToolPage<VideoChangeSpeed>("videoChangeSpeed");

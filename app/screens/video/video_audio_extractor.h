@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
+#include "providers/tools/video/audio_extractor_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Audio Extractor page: the audio format menu over the tool's inputs (videos without sound

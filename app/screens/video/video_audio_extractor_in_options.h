@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/audio_extractor_tasks.h"
+#include "providers/tools/video/audio_extractor_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The audio extractor's panel for one input: the audio track (only when the video has more

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Change speed page: one chip per speed label over the tool's inputs; "Start all" queues

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The speed changer's panel for one input: folder, speed and "delete original", each showing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/tools/video/video_compressor_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Compressor page: quality and container menus over the compressor's inputs;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/video_compressor_tasks.h"
+#include "providers/tools/video/video_compressor_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The compressor's panel for one input: its folder, container, quality and "delete original",

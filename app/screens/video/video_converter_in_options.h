@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The converter's panel for one input: its container, codec, resolution, folder and

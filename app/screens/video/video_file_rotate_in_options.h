@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The flip / rotate panel for one input: the small preview with the flip and rotate buttons,

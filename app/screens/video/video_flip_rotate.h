@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/flip_rotate_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Flip / Rotate page: the preview with the flip and rotate buttons over the tool's inputs;

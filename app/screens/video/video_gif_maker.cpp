@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 
 #include "screens/video/video_gif_maker_in_options.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
 
 VideoGifMaker::VideoGifMaker(QWidget* parent) : VideoGifMaker(TaskProvider::of(parent), parent) {}
@@ -35,7 +35,7 @@ QList<QWidget*> VideoGifMaker::buildOptionRows() {
   layout->addSpacing(30);
   layout->addWidget(optionLabel(QStringLiteral("FPS:"), 32));
   layout->addSpacing(8);
-  auto* fps = new NumaricTextField(
+  auto* fps = new NumericTextField(
       GifMakerTasks::shownFps(defaultOf(&O::framerate)),
       [this](int typed) { setDefault(&O::framerate, GifMakerTasks::storedFps(typed)); }, QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));

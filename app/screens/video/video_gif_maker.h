@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
+#include "providers/tools/video/gif_maker_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The GIF Maker page: the size menu and the frame-rate field over the tool's inputs; "Start

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/delete_original_file_switch.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
 
@@ -28,7 +28,7 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
   // A file rate of "copy" shows the page's rate, as an unset one does.
   const std::optional<QString>& ownFps = own().framerate;
   const QString shown = ownFps && *ownFps != QLatin1String("copy") ? *ownFps : *tool.defaults.framerate;
-  auto* fps = new NumaricTextField(
+  auto* fps = new NumericTextField(
       GifMakerTasks::shownFps(shown), [this](int typed) { set(&O::framerate, GifMakerTasks::storedFps(typed)); },
       QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/gif_maker_tasks.h"
+#include "providers/tools/video/gif_maker_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The GIF maker's panel for one input: folder, frame rate, size and "delete original", each

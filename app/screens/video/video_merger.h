@@ -3,7 +3,7 @@
 #include <QList>
 #include <QVariantMap>
 
-#include "providers/mixins/video_mixins/video_merger_tasks.h"
+#include "providers/tools/video/video_merger_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Merger page: resolution, ratio, padding, folder and format over the merger's inputs,

@@ -4,7 +4,7 @@
 
 #include "screens/video/video_resizer_in_options.h"
 #include "widgets/my_color_picker.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
 
 VideoResizer::VideoResizer(QWidget* parent) : VideoResizer(TaskProvider::of(parent), parent) {}
@@ -45,14 +45,14 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   QWidget* row = optionRow(&layout);
   row->setObjectName(QStringLiteral("sizeRow"));
   layout->addWidget(optionLabel(QStringLiteral("Width:"), 50));
-  auto* width = new NumaricTextField(
+  auto* width = new NumericTextField(
       defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setFixedSize(60, 26);
   layout->addWidget(width);
   layout->addSpacing(16);
   layout->addWidget(optionLabel(QStringLiteral("Height:"), 54));
-  auto* height = new NumaricTextField(
+  auto* height = new NumericTextField(
       defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setFixedSize(60, 26);

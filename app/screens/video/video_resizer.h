@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/video/video_tool_page.h"
 
 // The Resizer page: width, height, ratio and padding over the resizer's inputs. With a ratio

@@ -5,7 +5,7 @@
 
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/my_color_picker.h"
-#include "widgets/numaric_text_field.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
 
@@ -38,12 +38,12 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   column->setSpacing(8);
 
   QHBoxLayout* first = panelRow(12);
-  auto* width = new NumaricTextField(
+  auto* width = new NumericTextField(
       valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setFixedSize(50, 22);
   first->addWidget(labelledColumn(QStringLiteral("Width:"), width, 150));
-  auto* height = new NumaricTextField(
+  auto* height = new NumericTextField(
       valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setFixedSize(50, 22);

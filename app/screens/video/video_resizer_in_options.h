@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/input_video.h"
-#include "providers/mixins/video_mixins/video_resizer_tasks.h"
+#include "providers/tools/video/video_resizer_tasks.h"
 #include "widgets/input_options_panel.h"
 
 // The resizer's panel for one input: width, height, ratio, padding, folder and "delete

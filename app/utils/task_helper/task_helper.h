@@ -8,7 +8,7 @@ class SetupShell;
 
 // The process runner of the calling thread: the UI thread and the task worker each have their
 // own, made on first use and never shared. The first-start setup operations of the app shell
-// join this class as mixins when they are built.
+// are members of this class.
 class TaskHelper : public TaskHelperBase {
  public:
   static TaskHelper& instance();

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 
 QStringList AudioExtractorSubtitle::formatTexts(const OutputFile& outputFile, bool pending) {
   const AudioExtractorOptions options = outputFile.audioExtractorOptions.value_or(AudioExtractorOptions{});

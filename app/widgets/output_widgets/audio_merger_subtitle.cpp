@@ -8,7 +8,7 @@
 
 #include "utils/helpers.h"
 #include "utils/value_tables.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"
 

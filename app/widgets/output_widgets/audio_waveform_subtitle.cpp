@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/capital_case.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/resolution_text.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"

@@ -6,7 +6,7 @@
 
 #include "theme.h"
 #include "utils/helpers.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/text_label.h"
 #include "widgets/time_and_date.h"

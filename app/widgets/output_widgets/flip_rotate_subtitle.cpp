@@ -5,7 +5,7 @@
 
 #include "widgets/icon_view.h"
 #include "widgets/icons.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/resolution_text.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"
 #include "widgets/trim_text.h"

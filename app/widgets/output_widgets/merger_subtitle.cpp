@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "utils/helpers.h"
-#include "widgets/output_widgets/coverter_subtitle.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/time_and_date.h"
 

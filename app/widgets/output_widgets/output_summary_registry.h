@@ -10,7 +10,7 @@ class QWidget;
 
 // The summaries under the file name of an output row, one per tool. Each tool's own code
 // registers the summary view it specifies (the compressor its CompressorSubtitle, the audio
-// converter its AudioCoverterSubtitle, ...); the row only asks this registry.
+// converter its AudioConverterSubtitle, ...); the row only asks this registry.
 //
 // A tool's folder registers its summary in its registration function (for the video tools
 // registerVideoTools in app/screens/video/register_video_tools.cpp), which registerScreens()

@@ -1,6 +1,6 @@
 #include "widgets/popup_menus/change_video_speed_pop_up.h"
 
-#include "providers/mixins/video_mixins/video_change_speed_tasks.h"
+#include "providers/tools/video/video_change_speed_tasks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "widgets/popup_menus/codec_pop_up.h"
 
-#include "providers/mixins/video_mixins/video_converter_tasks.h"
+#include "providers/tools/video/video_converter_tasks.h"
 #include "utils/value_tables.h"
 
 namespace {

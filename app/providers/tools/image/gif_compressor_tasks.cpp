@@ -1,0 +1,76 @@
+#include "providers/tools/image/gif_compressor_tasks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "models/output_file.h"
+#include "providers/tools/image/image_tool_frame.h"
+
+namespace {
+
+ImageGifCompressorOptions gifDefaults() {
+  ImageGifCompressorOptions options;
+  options.outputPath = QStringLiteral("Same as input");
+  options.quality = 80;
+  options.deleteOriginalFile = false;
+  options.preserveMetadata = false;
+  return options;
+}
+
+}  // namespace
+
+GifCompressorTasks::GifCompressorTasks(TaskProviderBase& provider) : OptionsToolTasks(provider, kFrom, gifDefaults()) {}
+
+ImageGifCompressorOptions GifCompressorTasks::resolve(const InputImage& input) const {
+  const ImageGifCompressorOptions& own = input.gifCompressorOptions;
+  ImageGifCompressorOptions resolved;
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
+  resolved.quality = own.quality.value_or(*defaults.quality);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  resolved.preserveMetadata = own.preserveMetadata.value_or(*defaults.preserveMetadata);
+  return resolved;
+}
+
+int GifCompressorTasks::colorsFor(int quality) {
+  const int percent = std::clamp(quality, 0, 100);
+  return kFewestColors + static_cast<int>(std::lround((kMostColors - kFewestColors) * percent / 100.0));
+}
+
+QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int quality, const QString& outputPath,
+                                                    bool preserveMetadata) {
+  // GIF has no quality setting of its own: quality chooses the palette's size. One palette is
+  // made for all frames together and mapped without dithering, so that what stays still stays
+  // the same from frame to frame and "-layers Optimize" can store only what changes.
+  const QString palette = QStringLiteral("mpr:gifCompressorPalette");
+  QStringList args{QStringLiteral("-coalesce"),
+                   QStringLiteral("("),
+                   QStringLiteral("-clone"),
+                   QStringLiteral("0--1"),
+                   QStringLiteral("-append"),
+                   QStringLiteral("+dither"),
+                   QStringLiteral("-colors"),
+                   QString::number(colorsFor(quality)),
+                   QStringLiteral("-unique-colors"),
+                   QStringLiteral("-write"),
+                   palette,
+                   QStringLiteral("+delete"),
+                   QStringLiteral(")"),
+                   QStringLiteral("+dither"),
+                   QStringLiteral("-remap"),
+                   palette,
+                   QStringLiteral("-depth"),
+                   QStringLiteral("8")};
+  if (!preserveMetadata) args << QStringLiteral("-strip");
+  args << QStringLiteral("-layers") << QStringLiteral("Optimize");
+  return ImageToolFrame::command(input, args, outputPath, true);
+}
+
+PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) const {
+  const ImageGifCompressorOptions resolved = resolve(*input);
+  return ImageToolFrame::plan(
+      kFrom, input, *resolved.outputPath, QStringLiteral("gif"), *resolved.deleteOriginalFile,
+      [input, resolved](const QString& out) {
+        return _getGifCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata);
+      },
+      [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; });
+}

@@ -1,0 +1,91 @@
+#include "providers/tools/image/image_resizer_tasks.h"
+
+#include <QRegularExpression>
+
+#include "models/output_file.h"
+#include "providers/queue_refused.h"
+#include "providers/tools/image/image_tool_frame.h"
+
+namespace {
+
+ImageResizerOptions imageResizerDefaults() {
+  ImageResizerOptions options;
+  options.outputPath = QStringLiteral("Same as input");
+  options.width = 1920;
+  options.height = 1080;
+  options.backgroundColor = QStringLiteral("#FFFFFF");
+  options.deleteOriginalFile = false;
+  options.useWidthOnly = true;
+  options.useHeightOnly = false;
+  return options;
+}
+
+QString geometry(int width, int height) { return QString::number(width) + QLatin1Char('x') + QString::number(height); }
+
+}  // namespace
+
+ImageResizerTasks::ImageResizerTasks(TaskProviderBase& provider)
+    : OptionsToolTasks(provider, kFrom, imageResizerDefaults()) {}
+
+ImageResizerOptions ImageResizerTasks::resolve(const InputImage& input) const {
+  const ImageResizerOptions& own = input.resizerOptions;
+  ImageResizerOptions resolved;
+  resolved.outputPath = own.outputPath.value_or(*defaults.outputPath);
+  resolved.width = own.width.value_or(*defaults.width);
+  resolved.height = own.height.value_or(*defaults.height);
+  resolved.backgroundColor = own.backgroundColor.value_or(*defaults.backgroundColor);
+  resolved.deleteOriginalFile = own.deleteOriginalFile.value_or(*defaults.deleteOriginalFile);
+  // The two flags travel together: the file's pair when it has one, else the tool's.
+  const bool ownPair = own.useWidthOnly.has_value() && own.useHeightOnly.has_value();
+  resolved.useWidthOnly = ownPair ? *own.useWidthOnly : *defaults.useWidthOnly;
+  resolved.useHeightOnly = ownPair ? *own.useHeightOnly : *defaults.useHeightOnly;
+  return resolved;
+}
+
+QString ImageResizerTasks::refusal(const ImageResizerOptions& r) {
+  const bool useWidth = r.useWidthOnly.value_or(true) || !r.useHeightOnly.value_or(false);
+  const bool useHeight = r.useHeightOnly.value_or(false);
+  if ((useWidth && r.width.value_or(0) <= 0) || (useHeight && r.height.value_or(0) <= 0)) {
+    return QStringLiteral("Width and height must be at least 1 pixel.");
+  }
+  static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+  const QString color = r.backgroundColor.value_or(QString());
+  if (useWidth && useHeight && !color.isEmpty() && !hex.match(color).hasMatch()) {
+    return QStringLiteral("The padding colour is not a colour.");
+  }
+  return {};
+}
+
+QStringList ImageResizerTasks::resizeArguments(int width, int height, bool useWidth, bool useHeight,
+                                               const QString& backgroundColor) {
+  const QString resize = QStringLiteral("-resize");
+  if (useHeight && !useWidth) return {resize, QLatin1Char('x') + QString::number(height)};
+  if (!useHeight) return {resize, QString::number(width) + QLatin1Char('x')};
+  if (backgroundColor.isEmpty()) return {resize, geometry(width, height) + QLatin1Char('!')};
+  return {resize,
+          geometry(width, height),
+          QStringLiteral("-background"),
+          backgroundColor,
+          QStringLiteral("-gravity"),
+          QStringLiteral("center"),
+          QStringLiteral("-extent"),
+          geometry(width, height)};
+}
+
+QStringList ImageResizerTasks::_getImageResizeArgs(const InputImage& input, const ImageResizerOptions& r,
+                                                   const QString& outputPath) {
+  return ImageToolFrame::command(
+      input,
+      resizeArguments(*r.width, *r.height, *r.useWidthOnly, *r.useHeightOnly, r.backgroundColor.value_or(QString())),
+      outputPath);
+}
+
+PlannedTask ImageResizerTasks::plan(const std::shared_ptr<InputImage>& input) const {
+  const ImageResizerOptions resolved = resolve(*input);
+  const QString why = refusal(resolved);
+  if (!why.isEmpty()) throw QueueRefused(why);
+  return ImageToolFrame::plan(
+      kFrom, input, *resolved.outputPath, std::nullopt, *resolved.deleteOriginalFile,
+      [input, resolved](const QString& out) { return _getImageResizeArgs(*input, resolved, out); },
+      [resolved](OutputFile& record) { record.imageResizerOptions = resolved; });
+}

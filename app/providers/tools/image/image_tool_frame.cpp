@@ -1,0 +1,102 @@
+#include "providers/tools/image/image_tool_frame.h"
+
+#include <utility>
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include "models/output_file.h"
+#include "providers/tools/queue_batch.h"
+#include "utils/task_helper/task_helper_base.h"
+#include "worker/run_task_args.h"
+
+namespace ImageToolFrame {
+
+QString number(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')) &&
+      !text.contains(QLatin1Char('i'))) {
+    text += QStringLiteral(".0");
+  }
+  return text;
+}
+
+QString cropGeometry(const ImageEditorOptions& edits) {
+  return number(edits.cropWidth.value_or(0)) + QLatin1Char('x') + number(edits.cropHeight.value_or(0)) +
+         QLatin1Char('+') + number(edits.cropX.value_or(0)) + QLatin1Char('+') + number(edits.cropY.value_or(0));
+}
+
+QStringList editArguments(const ImageEditorOptions& edits, bool gif) {
+  QStringList args;
+  if (edits.cropX) {
+    if (gif) args << QStringLiteral("-coalesce");
+    // Without +repage the old canvas and offset stay in the output and the rotation turns about it.
+    args << QStringLiteral("-crop") << cropGeometry(edits) << QStringLiteral("+repage");
+  }
+  if (edits.rotateAngle) args << QStringLiteral("-rotate") << QString::number(*edits.rotateAngle);
+  if (edits.flipX || edits.flipY) {
+    if (edits.flipX.value_or(false)) args << QStringLiteral("-flop");
+    if (edits.flipY.value_or(false)) args << QStringLiteral("-flip");
+  }
+  return args;
+}
+
+QString inputArgument(const QString& path) {
+  // With a frame range after it, ImageMagick 6 takes the name literally: no "%d" expansion and
+  // no "[...]" pattern matching, which otherwise depends on the current folder. "0--1" is every
+  // frame, first to last.
+  return TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]");
+}
+
+bool keepsEveryFrame(const QString& outputPath) {
+  static const QStringList kSeveral{QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("tif"),
+                                    QStringLiteral("tiff")};
+  return kSeveral.contains(QFileInfo(outputPath).suffix(), Qt::CaseInsensitive);
+}
+
+QStringList inputArguments(const QString& path, const QString& outputPath) {
+  QStringList args{inputArgument(path)};
+  // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
+  if (!keepsEveryFrame(outputPath)) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  return args;
+}
+
+QString outputArgument(const QString& path) {
+  QString escaped = path;
+  escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  return escaped;
+}
+
+bool isGif(const InputImage& input) {
+  return QFileInfo(input.path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
+  // The pixels are turned upright first, as every preview shows them: the editor's crop is in
+  // those coordinates, and an output never depends on a viewer honouring an orientation tag.
+  QStringList args{QStringLiteral("convert")};
+  args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
+  args << editArguments(input.editorOptions, gif) << toolArguments;
+  args << QStringLiteral("-monitor") << outputArgument(outputPath);
+  return args;
+}
+
+PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
+                 std::optional<QString> format, bool deleteOriginal,
+                 std::function<QStringList(const QString&)> arguments, std::function<void(OutputFile&)> store) {
+  OutputPathOptions naming;
+  if (format) naming.selectedFormat = *format;
+  return {input->path, folder, naming,
+          [from, input, deleteOriginal, arguments = std::move(arguments), store = std::move(store)](
+              QueueBatch& batch, const QString& out) {
+            OutputFile record(from, MediaInformation{}, input->path, OutputStatus::inQueue);
+            record.outputPath = out;
+            record.inputImageInfo = ImageInfoX{input->size, input->width, input->height, input->extensionName};
+            record.imageEditorOptions = input->editorOptions;
+            if (store) store(record);
+            batch.add(std::move(record), {RunTaskArgs(arguments(out), std::chrono::microseconds(0), out)},
+                      {input->path}, deleteOriginal, {input->id});
+          }};
+}
+
+}  // namespace ImageToolFrame

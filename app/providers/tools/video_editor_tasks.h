@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include "models/video_editor_options.h"
+#include "providers/tool_tasks.h"
+
+class QWidget;
+
+// The playground's export: one ffmpeg run that cuts every clip from its file, crops it, fits it
+// into one frame of the playground's ratio (a colour or a blurred copy around it), gives it its
+// audio track or silence, brings it to one frame rate and joins the pieces into an MP4.
+class VideoEditorTasks : public ToolTasks {
+ public:
+  static constexpr TaskFrom kFrom = TaskFrom::videosPlayground;
+  // The rate every piece is brought to when the reference clip's file names none.
+  static constexpr int kFallbackFrameRate = 30;
+
+  explicit VideoEditorTasks(TaskProviderBase& provider);
+
+  // A playground is one document, not a list of inputs: always fails.
+  QCoro::Task<void> addToQueue(QueueInputs inputs) override;
+
+  // Queues the export of one document. Never fails: any failure is reported and shown as
+  // "Something went wrong" over `context`, and leaves no record behind.
+  QCoro::Task<void> vpAddToQueue(VideoEditorOptions options, QWidget* context);
+
+  // The argument list (without the runner's own leading arguments). Throws
+  // std::invalid_argument for a document that must not reach ffmpeg: no clips, a clip whose file
+  // has no probe result or is not an absolute path, a fill other than "blur" or "#RRGGBB".
+  static QStringList _getFFmpegCommand(const VideoEditorOptions& options, const QString& outputPath);
+  static QString filterGraph(const VideoEditorOptions& options);
+
+  // The widest clip (the earliest of equally wide ones); -1 without clips.
+  static int referenceClip(const VideoEditorOptions& options);
+  // W x H: the largest frame of the ratio inside the reference clip's frame, each side lowered
+  // to an even number.
+  static QSizeF outputFrame(const VideoEditorOptions& options);
+  // The reference clip's frame rate as ffprobe gives it ("30", "30000/1001"), else 30.
+  static QString frameRate(const VideoEditorOptions& options);
+
+  // The source fitted inside W x H keeping its aspect, even sides: "scale=w:h".
+  static QString _getScaleFilter(int width, int height, int sourceWidth, int sourceHeight);
+  // Hours without leading zeros, two-digit minutes and seconds, six fraction digits:
+  // "0:00:05.250000".
+  static QString ffmpegTime(std::chrono::microseconds value);
+  // Whole milliseconds as seconds in the shortest form with at least one decimal: "15.0".
+  static QString secondsText(std::chrono::microseconds value);
+};

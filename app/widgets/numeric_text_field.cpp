@@ -1,0 +1,214 @@
+#include "widgets/numeric_text_field.h"
+
+#include <climits>
+#include <cmath>
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "providers/theme_provider.h"
+#include "widgets/accent_line_edit.h"
+#include "widgets/text_style.h"
+
+namespace {
+
+constexpr double kNumberRadius = 8;
+// A mouse drag starts once the pointer has moved this far sideways.
+constexpr double kDragSlop = 1;
+
+bool isTransientFocusLoss(const QFocusEvent* event) {
+  return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+int clampToInt(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(std::trunc(value));
+}
+
+}  // namespace
+
+NumericTextField::NumericTextField(double value, std::function<void(int)> onChanged, const QString& hint,
+                                   QWidget* parent)
+    : QWidget(parent),
+      _value(value),
+      _builtWith(value),
+      _onChanged(std::move(onChanged)),
+      _editor(new AccentLineEdit(this)) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(6, 0, 6, 0);
+  layout->addWidget(_editor);
+  _editor->setFont(TextStyle{12, 400, 0.6, std::nullopt}.font());
+  _editor->setAlignment(Qt::AlignCenter);
+  _editor->setPlaceholderText(hint);
+  _editor->setSelectAllOnClick(true);
+  _editor->setText(wholeText(value));
+  _editor->installEventFilter(this);
+  setFocusProxy(_editor);
+  connect(_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!isAcceptedEdit(text)) _editor->setText(QString());
+  });
+  connect(_editor, &QLineEdit::returnPressed, this, [this] { commit(); });
+  applyColors();
+}
+
+QString NumericTextField::text() const { return _editor->text(); }
+
+QString NumericTextField::hint() const { return _editor->placeholderText(); }
+
+void NumericTextField::setValue(double value) {
+  // NaN compares unequal to everything, itself included.
+  if (value == _builtWith) return;
+  _builtWith = value;
+  _value = value;
+  _editor->setText(wholeText(value));
+}
+
+QString NumericTextField::wholeText(double value) {
+  if (!std::isfinite(value)) return QString();
+  double whole = std::trunc(value);
+  if (whole == 0) whole = 0;  // no "-0"
+  return QString::number(whole, 'f', 0);
+}
+
+bool NumericTextField::isAcceptedEdit(const QString& text) {
+  for (const QChar c : text) {
+    if (c != QLatin1Char('.') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) return false;
+  }
+  return true;
+}
+
+int NumericTextField::parseWhole(const QString& text) {
+  bool ok = false;
+  const int number = text.trimmed().toInt(&ok);
+  return ok ? number : 0;
+}
+
+void NumericTextField::dragBy(double dx) {
+  const double sum = _value + dx;
+  if (sum > 1) {
+    _value = sum;
+    _editor->setText(wholeText(sum));
+  } else {
+    _value = 0;
+    _editor->setText(QStringLiteral("0.0"));
+  }
+  if (_onChanged) _onChanged(clampToInt(_value));
+}
+
+void NumericTextField::commit() {
+  if (_onChanged) _onChanged(parseWhole(_editor->text()));
+}
+
+QSize NumericTextField::sizeHint() const { return QSize(80, 30); }
+
+bool NumericTextField::pointerPressed(const QPointF& globalPos) {
+  _pressed = true;
+  _dragging = false;
+  _pressPos = globalPos;
+  _lastPos = globalPos;
+  return false;
+}
+
+bool NumericTextField::pointerMoved(const QPointF& globalPos) {
+  if (!_pressed) return false;
+  if (!_dragging) {
+    if (std::abs(globalPos.x() - _pressPos.x()) <= kDragSlop) return false;
+    _dragging = true;
+  }
+  const double dx = globalPos.x() - _lastPos.x();
+  _lastPos = globalPos;
+  if (dx != 0) dragBy(dx);
+  return true;
+}
+
+bool NumericTextField::pointerReleased() {
+  const bool wasDragging = _dragging;
+  _pressed = false;
+  _dragging = false;
+  return wasDragging;
+}
+
+void NumericTextField::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pointerPressed(event->globalPosition());
+  QWidget::mousePressEvent(event);
+}
+
+void NumericTextField::mouseMoveEvent(QMouseEvent* event) {
+  if (!pointerMoved(event->globalPosition())) QWidget::mouseMoveEvent(event);
+}
+
+void NumericTextField::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pointerReleased();
+  QWidget::mouseReleaseEvent(event);
+}
+
+bool NumericTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _editor) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) pointerPressed(mouse->globalPosition());
+        break;
+      }
+      case QEvent::MouseMove:
+        // A drag changes the number; it must not also select text.
+        if (pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition())) return true;
+        break;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && pointerReleased()) return true;
+        break;
+      case QEvent::FocusIn:
+        update();
+        break;
+      case QEvent::FocusOut:
+        update();
+        // The window or a popup taking the keyboard for a while is not the user leaving the field.
+        if (isTransientFocusLoss(static_cast<QFocusEvent*>(event))) break;
+        if (_editor->text().isEmpty()) _editor->setText(QStringLiteral("0"));
+        commit();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool NumericTextField::event(QEvent* event) {
+  if (event->type() == ThemeProvider::themeChangedEventType() || event->type() == QEvent::Show ||
+      event->type() == QEvent::ParentChange) {
+    applyColors();
+  }
+  return QWidget::event(event);
+}
+
+void NumericTextField::applyColors() {
+  const Fh& set = ThemeProvider::of(this);
+  QPalette p = _editor->palette();
+  p.setColor(QPalette::Text, set.text);
+  p.setColor(QPalette::HighlightedText, set.text);
+  p.setColor(QPalette::PlaceholderText, set.secondaryText);
+  _editor->setPalette(p);
+}
+
+void NumericTextField::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Fh& set = ThemeProvider::of(this);
+  const bool focused = _editor->hasFocus();
+  const double width = focused ? 1.5 : 1;
+  QPainterPath fill;
+  fill.addRoundedRect(QRectF(rect()), kNumberRadius, kNumberRadius);
+  p.fillPath(fill, set.surface);
+  const QRectF line = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+  p.setPen(QPen(focused ? QColor::fromRgba(kAccentColor) : set.border, width));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(line, kNumberRadius - width / 2, kNumberRadius - width / 2);
+}

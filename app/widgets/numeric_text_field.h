@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+class AccentLineEdit;
+
+// A whole-number entry: typed (digits and "." only), committed on Enter and on focus loss, or
+// changed by dragging sideways (one logical pixel per unit). It reports whole numbers and never
+// changes its value on a commit: the owner stores, clamps and hands the value back (setValue).
+class NumericTextField : public QWidget {
+  Q_OBJECT
+
+ public:
+  NumericTextField(double value, std::function<void(int)> onChanged, const QString& hint, QWidget* parent = nullptr);
+
+  // The owner's rebuild: a value other than the last one given (NaN always counts as other)
+  // replaces the field's value and text; an equal one keeps what the field has, drag fraction
+  // included.
+  void setValue(double value);
+
+  double value() const { return _value; }
+  QString text() const;
+  QString hint() const;
+  AccentLineEdit* editor() const { return _editor; }
+
+  // One sideways movement of `dx` logical pixels.
+  void dragBy(double dx);
+
+  // What a commit reports for `text`: the whole number it reads as, else 0.
+  static int parseWhole(const QString& text);
+  // Whether a typed text is kept (digits and "." only); any other is replaced by the empty text.
+  static bool isAcceptedEdit(const QString& text);
+  // The whole-number part of `value` as text ("30" for 30.0).
+  static QString wholeText(double value);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void commit();
+  void applyColors();
+  // Pointer handling shared by the field and its editor; true when the event was a drag's.
+  bool pointerPressed(const QPointF& globalPos);
+  bool pointerMoved(const QPointF& globalPos);
+  bool pointerReleased();
+
+  double _value = 0;
+  double _builtWith = 0;
+  std::function<void(int)> _onChanged;
+  AccentLineEdit* _editor;
+  bool _pressed = false;
+  bool _dragging = false;
+  QPointF _pressPos;
+  QPointF _lastPos;
+};

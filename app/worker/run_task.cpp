@@ -1,0 +1,504 @@
+#include "worker/run_task.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QThread>
+#include <qcoro/qcorosignal.h>
+
+#include "models/image_info_x.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/error_catcher/http_handler.h"
+#include "utils/task_helper/image_size_reader.h"
+#include "utils/task_helper/task_helper.h"
+#include "utils/task_helper/task_helper_session.h"
+#include "worker/task_failure_reason.h"
+
+namespace {
+
+// How long teardown waits for killed processes to be reaped.
+constexpr qint64 kShutdownWaitMs = 5000;
+
+std::int64_t wholeMillisOf(std::chrono::microseconds d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+// A real number as the worker's texts write it: shortest form, always with a decimal point.
+QString realText(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (!text.contains('.') && !text.contains('e')) text += QStringLiteral(".0");
+  return text;
+}
+
+// An ffmpeg output that is worth its inputs: it exists, is not empty, probes and is as long as
+// the task expected (a truncated input can convert "successfully" into a much shorter file).
+bool usableOutput(const QString& path, const std::optional<MediaInformation>& info, std::int64_t expectedMs) {
+  const QFileInfo file(path);
+  return info.has_value() && file.isFile() && file.size() > 0 &&
+         RunTask::durationMatches(info->duration(), std::chrono::milliseconds(expectedMs));
+}
+
+void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
+  ErrorCatcher::instance()._handleAsyncError(
+      QStringLiteral("command: ") + command.args.join(' ') + QStringLiteral(" \n") + session.stderr(), session.stdout(),
+      QStringLiteral("ffmpeg"));
+}
+
+void reportFailedMagick(const RunTaskArgs& command, const TaskHelperSession& session) {
+  ErrorCatcher::instance()._handleAsyncError(command.args.join(' ') + QStringLiteral("\n\n") + session.stderr(),
+                                             session.stdout(), QStringLiteral("magick"));
+}
+
+void reportTaskFailure(std::exception_ptr error) {
+  // No stack trace exists in C++: the failure's type stands in for it.
+  ErrorCatcher::instance()._handleAsyncError(exceptionText(error), exceptionTypeName(error), QStringLiteral("ffmpeg"));
+}
+
+ImageInfoX imageInfoOf(const QString& outputPath, const QFileInfo& file, const std::optional<QSize>& size) {
+  ImageInfoX x;
+  x.size = file.size();
+  if (size) {
+    x.width = size->width();
+    x.height = size->height();
+  }
+  const qsizetype dot = outputPath.lastIndexOf('.');
+  x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
+  return x;
+}
+
+std::runtime_error noCommand(const QString& id) {
+  return std::runtime_error("Task " + id.toStdString() + " has no command");
+}
+
+std::runtime_error missingOutput(const QString& path) {
+  return std::runtime_error("no output file was written (" + QFileInfo(path).fileName().toStdString() + ")");
+}
+
+// Why a task ended in an error of its own (no tool's exit code to read): a vanished input first.
+QString failureReasonOf(const RunTaskModel& task, std::exception_ptr error) {
+  const QString missing = TaskFailureReason::missingInput(task.inputPaths);
+  return missing.isEmpty() ? QStringLiteral("The task could not be run: ") + exceptionText(error) : missing;
+}
+
+}  // namespace
+
+RunTask::RunTask(QObject* parent) : QObject(parent) {}
+
+RunTask::~RunTask() {
+  // Suspended work refers to this object: let it finish before the members go.
+  if (!_stopping) shutdown();
+}
+
+QCoro::Task<void> RunTask::init(QString tempDir, QString supportDir, QString ffmpegPath, QString magickPath,
+                                ProgressSendPort statsPort, StatusSendPort statusPort, Json deviceFacts,
+                                Json applicationFacts, bool sendErrorReport) {
+  const Busy busy(this);
+  _statsPort = std::move(statsPort);
+  _statusPort = std::move(statusPort);
+  co_await TaskHelper::instance().initialize(supportDir, ffmpegPath, magickPath, tempDir);
+  if (!_reportClient) _reportClient = new QNetworkAccessManager(this);
+  runUnawaited(ErrorCatcher::instance().initCatcher(std::make_shared<HttpHandler>(_reportClient), sendErrorReport,
+                                                    std::move(deviceFacts), std::move(applicationFacts)));
+}
+
+QCoro::Task<void> RunTask::addTasks(QList<RunTaskModel> models) {
+  for (RunTaskModel& model : models) {
+    auto it =
+        std::find_if(_queue.begin(), _queue.end(), [&](const RunTaskModel& queued) { return queued.id == model.id; });
+    if (it != _queue.end()) {
+      *it = std::move(model);
+    } else {
+      _queue.push_back(std::move(model));
+    }
+  }
+  co_return;
+}
+
+QCoro::Task<bool> RunTask::isRunning() { co_return _running; }
+
+QCoro::Task<void> RunTask::runAsync() {
+  // One loop at a time: two callers that both saw isRunning false must not start two.
+  if (_running || _stopping) co_return;
+  // Eager: the loop runs up to its first wait before this answers.
+  runUnawaited(_loop());
+}
+
+QCoro::Task<void> RunTask::_loop() {
+  const Busy busy(this);
+  while (true) {
+    if (_queue.empty() || _stopping) {
+      // The loop works until the last success has gone; tasks added meanwhile are taken.
+      if (_finishing > 0) {
+        co_await qCoro(this, &RunTask::finishingDone);
+        continue;
+      }
+      _running = false;
+      co_return;
+    }
+    _running = true;
+    QElapsedTimer watch;
+    watch.start();
+    const RunTaskModel task = _queue.front();
+    _cancelledId.reset();
+    if (!task.isImage) {
+      co_await _runFfmpegTask(task, watch);
+    } else {
+      co_await _runMagickTask(task, watch);
+    }
+    _removeFromQueue(task.id);
+    _currentId.reset();
+    _cancelledId.reset();
+  }
+}
+
+QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch) {
+  // Set before "running" goes out: a cancel that answers that message must find its task,
+  // even while the first process is still starting.
+  _currentId = task.id;
+  _send(TaskStatusMessage::running(task.id));
+  _progress = Progress{};
+  for (const RunTaskArgs& command : task.commands) {
+    _progress.totalMs += wholeMillisOf(command.duration);
+    _progress.expectedMs[command.argId] = wholeMillisOf(command.duration);
+  }
+  // Taken now: a cancel or a queue change must not make the loop lose the partial output.
+  const QString outputPath = task.outputPath;
+  OutputStatus status = OutputStatus::running;
+  std::int64_t endMs = 0;
+  std::exception_ptr failure;
+  QString reason;
+
+  try {
+    for (const RunTaskArgs& command : task.commands) {
+      _progress.doneMs[command.argId] = 0;
+      if (_cancelled(task.id) || _stopping) {
+        // Cancelled between two commands: the next one is never started.
+        endMs = watch.elapsed();
+        status = OutputStatus::cancelled;
+        break;
+      }
+      const QString argId = command.argId;
+      // Named, not made inside the co_await: GCC 12 would destroy that temporary twice.
+      TaskHelperBase::StatsCallback onStats = [this, argId](const Statistics& sample) {
+        _onFfmpegStats(argId, sample);
+      };
+      TaskHelperSessionPtr session =
+          co_await TaskHelper::instance().runAsync(command.args, std::move(onStats), command.duration);
+      _currentProcess = session.get();
+      if (_cancelled(task.id)) {
+        session->terminate();  // the cancel came while the process was starting
+      } else {
+        _currentId = task.id;
+      }
+      const int exitCode = co_await session->waitForExit();
+      _currentProcess = nullptr;
+      endMs = watch.elapsed();
+      if (_cancelled(task.id) || exitCode == 255) {
+        status = OutputStatus::cancelled;
+        break;
+      }
+      if (exitCode != 0) {
+        reportFailedCommand(command, *session);
+        reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), QStringLiteral("ffmpeg"), exitCode);
+        status = OutputStatus::failed;
+        break;
+      }
+      status = OutputStatus::success;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  if (failure) {
+    _currentProcess = nullptr;
+    endMs = watch.elapsed();
+    if (_cancelled(task.id)) {
+      status = OutputStatus::cancelled;
+    } else {
+      reportTaskFailure(failure);
+      reason = failureReasonOf(task, failure);
+      status = OutputStatus::failed;
+    }
+  }
+
+  switch (status) {
+    case OutputStatus::cancelled:
+      // After the process has exited, so nothing it writes later can survive.
+      _deleteOutput(outputPath);
+      _send(TaskStatusMessage::cancelled(task.id, endMs));
+      co_return;
+    case OutputStatus::failed:
+      _deleteOutput(outputPath);
+      _send(TaskStatusMessage::failed(task.id, endMs, reason));
+      co_return;
+    case OutputStatus::success:
+      break;
+    default:
+      co_return;  // a task without commands ends without a further message
+  }
+
+  // Every command exited 0: the output is finished and stays, whatever happens below. Its
+  // probe runs beside the next task; the success keeps this place among the messages.
+  _currentId.reset();
+  const std::uint64_t place = _reservePlace();
+  ++_finishing;
+  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, endMs, place));
+}
+
+QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
+                                             std::uint64_t place) {
+  const Busy busy(this);
+  std::optional<MediaInformation> info;
+  if (!_stopping) {
+    try {
+      info = co_await TaskHelper::instance().runProbe(task.outputPath);
+    } catch (...) {
+      info.reset();  // no information; the task still succeeded
+    }
+  }
+  // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
+  // than the task should make is a failure the user has to hear of. The file stays.
+  const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
+  if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+    _fillPlace(place,
+               TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(info->duration(), expected)));
+  } else {
+    if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
+    _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
+  }
+  --_finishing;
+  emit finishingDone();
+}
+
+void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
+  const auto expected = _progress.expectedMs.find(argId);
+  if (expected == _progress.expectedMs.end()) return;  // a late sample of an earlier task
+  _progress.doneMs[argId] =
+      static_cast<std::int64_t>(std::trunc(static_cast<double>(expected->second) * sample.percentage / 100.0));
+  std::int64_t done = 0;
+  for (const auto& [id, share] : _progress.doneMs) done += share;
+  _sendSample(sample.copyWith(overallPercentage(done, _progress.totalMs)));
+}
+
+std::chrono::microseconds RunTask::durationMargin(std::chrono::microseconds expected) {
+  return std::max<std::chrono::microseconds>(std::chrono::milliseconds(500), expected / 100);
+}
+
+bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected) {
+  if (actual.count() <= 0 || expected.count() <= 0) return false;
+  const std::chrono::microseconds margin = durationMargin(expected);
+  return actual >= expected - margin && actual <= expected + margin;
+}
+
+bool RunTask::isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {
+  if (expected.count() <= 0) return false;  // nothing to compare with
+  return actual < expected - durationMargin(expected);
+}
+
+double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
+  if (totalMs == 0) return 0.0;
+  const double overall = static_cast<double>(doneMs) / static_cast<double>(totalMs) * 100.0;
+  // Written with two decimals and read back, as the outputs page shows it.
+  return QString::number(overall, 'f', 2).toDouble();
+}
+
+QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch) {
+  _send(TaskStatusMessage::running(task.id));
+  try {
+    if (task.commands.isEmpty()) throw noCommand(task.id);
+    const RunTaskArgs command = task.commands.first();
+    TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
+    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
+    _currentProcess = session.get();
+    const int exitCode = co_await session->waitForExit();
+    _currentProcess = nullptr;
+    if (exitCode != 0) {
+      // A failed magick task keeps its output.
+      reportFailedMagick(command, *session);
+      const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
+      _send(TaskStatusMessage::failed(
+          task.id, watch.elapsed(),
+          TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode)));
+      co_return;
+    }
+  } catch (...) {
+    _currentProcess = nullptr;
+    _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
+    co_return;
+  }
+  // The picture is written: measuring it and deleting its originals run beside the next task,
+  // as an ffmpeg task's probe does; its final message keeps this place among the messages.
+  const std::uint64_t place = _reservePlace();
+  ++_finishing;
+  runUnawaited(_finishMagickTask(std::move(task), watch, place));
+}
+
+QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place) {
+  const Busy busy(this);
+  const QString outputPath = task.outputPath;
+  // ImageMagick measures what it wrote (ffprobe cannot read every format it writes, HEIC).
+  std::optional<QSize> info;
+  if (!_stopping) {
+    try {
+      QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(outputPath);
+      info = co_await std::move(reading);
+    } catch (...) {
+      info.reset();  // width and height 0
+    }
+  }
+  const QFileInfo file(outputPath);
+  if (!file.isFile()) {
+    _fillPlace(place,
+               TaskStatusMessage::failed(task.id, watch.elapsed(),
+                                         failureReasonOf(task, std::make_exception_ptr(missingOutput(outputPath)))));
+  } else {
+    const ImageInfoX imageInfo = imageInfoOf(outputPath, file, info);
+    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
+    _fillPlace(place, TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
+  }
+  --_finishing;
+  emit finishingDone();
+}
+
+QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
+  if (!_currentId) co_return;
+  if (id && *id != *_currentId) co_return;  // that task is no longer the running one
+  const QString cancelled = *_currentId;
+  _cancelledId = cancelled;
+  if (_currentProcess) _currentProcess->terminate();
+  _removeFromQueue(cancelled);
+  _send(TaskStatusMessage::cancelled(cancelled, std::nullopt));
+  if (_currentId == cancelled) _currentId.reset();
+}
+
+QCoro::Task<void> RunTask::cancelTaskFromQueue(QString id) {
+  _removeFromQueue(id);
+  co_return;
+}
+
+QStringList RunTask::thumbnailArguments(const QString& input, const QString& output,
+                                        std::optional<std::chrono::microseconds> time, int quality,
+                                        std::optional<int> width) {
+  const std::int64_t seconds = time ? std::chrono::duration_cast<std::chrono::seconds>(*time).count() : 2;
+  // Whole seconds divided by 1000: one second seeks to 0.001, as the thumbnails always have.
+  const QString seek = realText(static_cast<double>(seconds) / 1000.0);
+  const QString scaleWidth = realText(static_cast<double>(width.value_or(80)) / 2.0 * 2.0);
+  const int qValue = quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
+  return {QStringLiteral("-ss"),
+          seek,
+          QStringLiteral("-i"),
+          TaskHelper::absolutePath(input),
+          QStringLiteral("-frames:v"),
+          QStringLiteral("1"),
+          QStringLiteral("-vf"),
+          QStringLiteral("thumbnail,scale=") + scaleWidth + QStringLiteral(":-1"),
+          QStringLiteral("-q:v"),
+          QString::number(qValue),
+          TaskHelper::absolutePath(output)};
+}
+
+QCoro::Task<void> RunTask::generateThumbnail(QString input, QString output,
+                                             std::optional<std::chrono::microseconds> time, int quality,
+                                             std::optional<int> width) {
+  const Busy busy(this);
+  QStringList args = thumbnailArguments(input, output, time, quality, width);
+  co_await TaskHelper::instance().runRawCommand(std::move(args));
+}
+
+QCoro::Task<bool> RunTask::generateAlbumCover(QString input, QString output) {
+  const Busy busy(this);
+  try {
+    const ProcessResult result = co_await TaskHelper::instance().getAlbumCover(input, output);
+    co_return result.exitCode == 0;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+QCoro::Task<std::optional<MediaInformation>> RunTask::getMediaInformation(QString path) {
+  const Busy busy(this);
+  co_return co_await TaskHelper::instance().runProbe(path);
+}
+
+void RunTask::shutdown() {
+  _stopping = true;
+  _queue.clear();
+  if (_currentId) _cancelledId = _currentId;
+  TaskHelperSession::killAllOfThisThread();
+  QElapsedTimer waited;
+  waited.start();
+  // Serve events so the waiting work sees its processes end and finishes.
+  while ((TaskHelperSession::runningInThisThread() > 0 || _busy > 0) && waited.elapsed() < kShutdownWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(2);
+  }
+}
+
+QStringList RunTask::queuedIds() const {
+  QStringList ids;
+  for (const RunTaskModel& model : _queue) ids << model.id;
+  return ids;
+}
+
+void RunTask::_deleteInputs(const QStringList& inputs) {
+  for (const QString& input : inputs) {
+    if (!QFile::remove(input)) break;
+  }
+}
+
+void RunTask::_deleteOutput(const QString& path) {
+  if (!path.isEmpty()) QFile::remove(path);  // a missing file is no failure here
+}
+
+void RunTask::_send(const TaskStatusMessage& message) {
+  if (!_outbox.empty()) {
+    _outbox.push_back(Outgoing{0, true, message, std::nullopt});
+    return;
+  }
+  if (_statusPort.isSet()) _statusPort.send(message);
+}
+
+void RunTask::_sendSample(const Statistics& sample) {
+  // Held too: the UI side gives a sample to the task it last saw running.
+  if (!_outbox.empty()) {
+    _outbox.push_back(Outgoing{0, true, std::nullopt, sample});
+    return;
+  }
+  if (_statsPort.isSet()) _statsPort.send(sample);
+}
+
+std::uint64_t RunTask::_reservePlace() {
+  const std::uint64_t place = _nextPlace++;
+  _outbox.push_back(Outgoing{place, false, std::nullopt, std::nullopt});
+  return place;
+}
+
+void RunTask::_fillPlace(std::uint64_t place, const TaskStatusMessage& message) {
+  for (Outgoing& outgoing : _outbox) {
+    if (outgoing.place == place) {
+      outgoing.status = message;
+      outgoing.ready = true;
+      break;
+    }
+  }
+  _flushOutbox();
+}
+
+void RunTask::_flushOutbox() {
+  while (!_outbox.empty() && _outbox.front().ready) {
+    const Outgoing outgoing = std::move(_outbox.front());
+    _outbox.pop_front();
+    if (outgoing.status && _statusPort.isSet()) _statusPort.send(*outgoing.status);
+    if (outgoing.sample && _statsPort.isSet()) _statsPort.send(*outgoing.sample);
+  }
+}
+
+void RunTask::_removeFromQueue(const QString& id) {
+  std::erase_if(_queue, [&](const RunTaskModel& model) { return model.id == id; });
+}

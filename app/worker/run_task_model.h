@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include "worker/run_task_args.h"
+
+// One queued task, copied into the worker's queue. Its id is the id of the task's output record.
+struct RunTaskModel {
+  RunTaskModel(QString id, QList<RunTaskArgs> commands, QString outputPath, QStringList inputPaths, bool isImage,
+               bool deleteOriginal);
+
+  QString id;
+  // Run in order; the tools always give exactly one.
+  QList<RunTaskArgs> commands;
+  QString outputPath;
+  QStringList inputPaths;
+  // true: one magick run of the first command; false: one ffmpeg run per command.
+  bool isImage = false;
+  // true: the inputs are deleted once the task has succeeded.
+  bool deleteOriginal = false;
+
+  bool operator==(const RunTaskModel&) const = default;
+};
+
+Q_DECLARE_METATYPE(RunTaskModel)
