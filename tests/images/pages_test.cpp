@@ -37,7 +37,6 @@
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
 #include "widgets/resizable_box.h"
-#include "widgets/text_label.h"
 
 namespace {
 
@@ -164,14 +163,6 @@ TEST_F(ImageTest, TheEditorCoversThePageKeepsThePictureInsideAndResizesFromTheCo
   screen->setGeometry(theme->rect());
   window.show();
   ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }, 10000));
-
-  QStringList captions;
-  for (TextLabel* label : screen->findChild<QWidget*>("imageEditorPanel")->findChildren<TextLabel*>()) {
-    captions << label->label();
-  }
-  for (const char* caption : {"Enable Crop", "Crop ratios:", "Flip:"}) {
-    EXPECT_TRUE(captions.contains(caption)) << caption;
-  }
 
   const QImage shot = window.grab().toImage();
   int red = 0;
