@@ -134,7 +134,7 @@ std::vector<ToolInfo> makeCatalogue() {
   add(TaskFrom::videoConverter, "videoConverter", {}, InputKind::video, OutputKind::video, "Converter",
        "Transform your video files to different formats", "Convert all", {}, "Converting...",
        {{kVideoSection, kVideoTools, 1, "Converter", kConverterIcon}},
-       {{kVideoTools, 1, "Convertor", "Transform your video files to different formats", kConverterIcon}});
+       {{kVideoTools, 1, "Converter", "Transform your video files to different formats", kConverterIcon}});
   add(TaskFrom::videoCompressor, "videoCompressor", {}, InputKind::video, OutputKind::video, "Compressor",
        "Reduce file size while maintaining quality", "Compress all", {}, "Compressing...",
        {{kVideoSection, kVideoTools, 0, "Compressor", material(0xE94D, 18)}},
@@ -173,7 +173,7 @@ std::vector<ToolInfo> makeCatalogue() {
        "Audio converter", "Transform your Audio files to different formats", "Convert all", "Convert Selected (",
        "Processing...",
        {{kAudioSection, kAudioTools, 0, "Converter", kConverterIcon}},
-       {{kAudioTools, 0, "Convertor", "Transform your audio files to different formats", kConverterIcon}});
+       {{kAudioTools, 0, "Converter", "Transform your audio files to different formats", kConverterIcon}});
   add(TaskFrom::audioMerger, "audioMerger", "audioConverter", InputKind::audio, OutputKind::audio, "Audio Merger",
        "Combine multiple Audio files into a single file", "Start", {}, "Processing...",
        {{kAudioSection, kAudioTools, 1, "Merger", kMergerIcon}},
@@ -197,7 +197,7 @@ std::vector<ToolInfo> makeCatalogue() {
   add(TaskFrom::imageConverter, "imageConverter", {}, InputKind::image, OutputKind::image, "Converter",
        "Convert images to different formats", "Convert all", "Convert Selected (", "Processing...",
        {{kImageSection, kImageTools, 1, "Converter", kConverterIcon}},
-       {{kImageTools, 0, "Convertor", "Transform your image files to different formats", kConverterIcon}});
+       {{kImageTools, 0, "Converter", "Transform your image files to different formats", kConverterIcon}});
   add(TaskFrom::imageCropFlipRotate, "imageCropFlipRotate", {}, InputKind::image, OutputKind::image,
        "Crop / Flip / Rotate", "Crop / Flip / Rotate Image files with ease.", "Start all", "Start Selected (",
        "Processing...", {{kImageSection, kImageTools, 3, "Crop / Flip / Rotate", code(61484)}},

@@ -31,15 +31,11 @@ QSet<QString>& reservedPaths() {
 
 bool isReserved(const QString& path) { return reservedPaths().contains(path); }
 
-QString outputStamp(const QDateTime& now) {
-  return QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmm-sszzz")) + QLatin1Char('p');
-}
-
 // A time-stamp name handed out earlier in the same millisecond: wait for the next one.
 QString freeStampedPath(const QString& target, const QString& extension) {
   QString path;
   for (;;) {
-    path = target + QLatin1Char('_') + outputStamp(QDateTime::currentDateTime()) + extension;
+    path = target + outputStampSuffix(QDateTime::currentDateTime()) + extension;
     if (!isReserved(path)) return path;
     QThread::usleep(200);
   }
@@ -66,6 +62,12 @@ QString chosenFolder(const QString& inputPath, const QString& folder) {
 }
 
 }  // namespace
+
+QString outputCounterSuffix(int n) { return QStringLiteral("_(%1)").arg(n); }
+
+QString outputStampSuffix(const QDateTime& when) {
+  return QLatin1Char('_') + QLocale::c().toString(when, QStringLiteral("yyyyMMddHHmm-sszzz")) + QLatin1Char('p');
+}
 
 QString removeSuffix(const QString& name) {
   static const QRegularExpression suffix(QStringLiteral("_\\(\\d+\\)\\z"));
@@ -101,7 +103,7 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
   QString result;
   if (counter) {
     for (int i = 1; i <= 100; ++i) {
-      const QString candidate = target + QStringLiteral("_(%1)").arg(i) + dotExtension;
+      const QString candidate = target + outputCounterSuffix(i) + dotExtension;
       if (!isReserved(candidate) && !QFileInfo::exists(candidate)) {
         result = candidate;
         break;

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QDateTime;
+
 // Optional arguments of getOutputPath: a base name to use instead of the input's, and the
 // output extension without a point ("copy" or nothing keeps the input's).
 struct OutputPathOptions {
@@ -19,6 +21,11 @@ struct OutputPathOptions {
 // releaseOutputPath, so two tasks of one run never get the same name. Fails when "Default" is
 // asked for and no "outputDir" is stored.
 QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPathOptions options = {});
+
+// What getOutputPath puts between the base name and the extension: "_(n)" with the counter,
+// "_yyyyMMddHHmm-sszzzp" (the time given) with the time stamp.
+QString outputCounterSuffix(int n);
+QString outputStampSuffix(const QDateTime& when);
 
 // A task has ended (done, failed or cancelled): its output path may be handed out again.
 void releaseOutputPath(const QString& outputPath);

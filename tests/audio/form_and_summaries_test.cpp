@@ -124,7 +124,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
     file.audioConverterOptions = options;
     QStringList expected{"WAV", "→", "MP3"};
     if (r.shown) expected << r.shown;
-    expected << "44 khz";
+    expected << "44 kHz";
     EXPECT_EQ(AudioConverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
   }
   auto input = fakeInput("/in/song.wav");
@@ -136,7 +136,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
   done.audioConverterOptions = chosen;
   // A finished row shows the output's own rates, not the asked ones (ALAC ignores the bit rate).
   done.outputInfo = fakeInput("/in/song_(1).m4a", "530000", "44100")->mediaInformation;
-  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 khz"}));
+  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 kHz"}));
 }
 
 TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {
@@ -155,7 +155,7 @@ TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {
   EXPECT_TRUE(AudioMergerSubtitle::rateTexts(file, true).isEmpty());
   file.outputInfo = fakeInput("/o.mp3", "192000", "48000", "119.5")->mediaInformation;
   EXPECT_EQ(AudioMergerSubtitle::summaryTexts(file, false), QStringList({"2 Audio file(s)", "01:59", "MP3"}));
-  EXPECT_EQ(AudioMergerSubtitle::rateTexts(file, false), QStringList({"48 khz", "192 kbps"}));
+  EXPECT_EQ(AudioMergerSubtitle::rateTexts(file, false), QStringList({"48 kHz", "192 kbps"}));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(OpenedFileDialogTest, AVideoShowsItsTileTrimChipAndSevenToolRows) {
   EXPECT_EQ(dialog->chip()->label(), "Trim");
   EXPECT_EQ(dialog->trimText(), nullptr);
   EXPECT_EQ(dialog->toolsHeading()->label(), "VIDEO TOOL(S)");
-  EXPECT_EQ(rowTitles(*dialog), QStringList({"Compressor", "Converter", "Resizer", "File / rotate", "Change speed",
+  EXPECT_EQ(rowTitles(*dialog), QStringList({"Compressor", "Converter", "Resizer", "Flip / rotate", "Change speed",
                                              "Gif maker", "Audio Extractor"}));
   for (Accordion* row : dialog->toolRows()) EXPECT_FALSE(row->isOpen());
 

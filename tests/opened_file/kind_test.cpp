@@ -62,7 +62,7 @@ QList<TaskFrom> originsOf(FileType type) {
 }
 
 TEST(OpenedFileRows, EachKindOffersItsToolsInOrderWithTheirOrigins) {
-  EXPECT_EQ(titlesOf(FileType::video), QStringList({"Compressor", "Converter", "Resizer", "File / rotate",
+  EXPECT_EQ(titlesOf(FileType::video), QStringList({"Compressor", "Converter", "Resizer", "Flip / rotate",
                                                     "Change speed", "Gif maker", "Audio Extractor"}));
   EXPECT_EQ(originsOf(FileType::video),
             QList<TaskFrom>({TaskFrom::videoCompressor, TaskFrom::videoConverter, TaskFrom::videoResizer,

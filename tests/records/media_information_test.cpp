@@ -87,7 +87,7 @@ TEST_F(ProbedMedia, VideoWithToneReadsBothStreamsAndDerivedFacts) {
   EXPECT_EQ(info.resolution(), QStringLiteral("320 x 240"));
   EXPECT_EQ(info.resolutionSize(), QSizeF(320, 240));
   EXPECT_EQ(info.sampleRate(), 44100);
-  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44 khz"));
+  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44 kHz"));
   EXPECT_NEAR(static_cast<double>(info.duration().count()), 2e6, 1e5);
   EXPECT_EQ(info.durationString(), "00:02");
   EXPECT_EQ(info.fileExtension(), "mp4");
@@ -312,7 +312,7 @@ TEST(MediaInformationDerived, AudioStreamWithoutSampleRateReadsZero) {
   audio.erase("sample_rate");
   const MediaInformation info = MediaInformation::fromJson(report(Json::array({audio})));
   EXPECT_EQ(info.audioStreams.at(0).sample_rate, "0");
-  EXPECT_EQ(info.audioStreams.at(0).sampleRateString(), "0 khz");
+  EXPECT_EQ(info.audioStreams.at(0).sampleRateString(), "0 kHz");
   EXPECT_EQ(info.sampleRate(), 0);
 }
 
@@ -352,7 +352,7 @@ TEST(MediaInformationDerived, StreamInfoListsShowPresentFieldsInOrder) {
   EXPECT_EQ(valueOf(a.infoList(), "channel layout"), QVariant(QStringLiteral("5.1(side) Back")));
   EXPECT_EQ(valueOf(a.infoList(), "start pts"), QVariant(QStringLiteral("0")));  // no time base: the bare count
   EXPECT_EQ(valueOf(a.infoList(), "bit rate"), QVariant(QStringLiteral("128 kbps")));
-  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44 khz")));
+  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44 kHz")));
 
   Json bare = Json::parse(R"({"index": 0, "codec_name": "mp3", "codec_long_name": "MP3"})");
   const AudioStream b = AudioStream::fromJson(bare);

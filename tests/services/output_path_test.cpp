@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -159,6 +160,16 @@ TEST(RemoveCharactersTest, KeepsLettersOfAnyScriptDigitsAndUnderscores) {
   }
   const QString stamped = removeCharacters("My Clip (Final)!");
   EXPECT_TRUE(QRegularExpression("^myclipfinal_\\d{14}$").match(stamped).hasMatch()) << stamped.toStdString();
+}
+
+TEST(OutputSuffixTest, TheSuffixesAreWhatTheRemoversTakeOff) {
+  EXPECT_EQ(outputCounterSuffix(1), "_(1)");
+  EXPECT_EQ(outputCounterSuffix(100), "_(100)");
+  // Seconds and milliseconds run together, in any locale.
+  const QDateTime time(QDate(2024, 1, 3), QTime(9, 5, 7, 45));
+  EXPECT_EQ(outputStampSuffix(time), "_202401030905-07045p");
+  EXPECT_EQ(removeSuffix("a" + outputCounterSuffix(42)), "a");
+  EXPECT_EQ(remove12DigitSuffix("a" + outputStampSuffix(time)), "a");
 }
 
 TEST(RemoveSuffixTest, RemovesOnlyOneSuffixAtTheVeryEnd) {

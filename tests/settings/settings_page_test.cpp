@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -31,8 +32,9 @@
 #include "support/wait.h"
 #include "tervik_app.h"
 #include "utils/app_updater.h"
-#include "utils/error_catcher/error_catcher.h"
 #include "utils/cache/cache.h"
+#include "utils/error_catcher/error_catcher.h"
+#include "utils/output_path.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/tool_path_test.h"
 #include "widgets/folder_picker.h"
@@ -226,6 +228,32 @@ TEST_F(SettingsPageTest, TheSuffixMenuOffersBothStylesAndWritesTheChoice) {
   click(items[1]);
   ASSERT_TRUE(waitUntil([&] { return setting("outputFileName") == QVariant(QString("Timestamp")); }));
   ASSERT_TRUE(waitUntil([&] { return page->suffixChip()->label() == "Timestamp"; }));
+}
+
+// The examples under the suffix menu are names an output of "output.mp4" really gets.
+TEST_F(SettingsPageTest, TheSuffixExamplesAreTheNamesOutputsGet) {
+  SettingsPage* page = showPage();
+  const QString note = page->tile("Output Filename Suffix")->description();
+  const QRegularExpressionMatch examples =
+      QRegularExpression(
+          "^Set the output filename suffix\\.\n\nExample: (\\S+) \\(incremental counter\\)\n"
+          "Example: (\\S+) \\(timestamp\\)$")
+          .match(note);
+  ASSERT_TRUE(examples.hasMatch()) << note.toStdString();
+  const QString input = folders.scratch() + "/output.mp4";
+
+  const QString counted = awaitTask(getOutputPath(input, "Same as input"));
+  releaseOutputPath(counted);
+  EXPECT_EQ(QFileInfo(counted).fileName(), examples.captured(1));
+
+  putSetting("outputFileName", "Timestamp");
+  const QString stamped = awaitTask(getOutputPath(input, "Same as input"));
+  releaseOutputPath(stamped);
+  // Only the digits of the time may differ.
+  const QRegularExpression digit("\\d");
+  EXPECT_EQ(QFileInfo(stamped).fileName().replace(digit, "0"), examples.captured(2).replace(digit, "0"));
+  // A later run takes the example's stamp off again, as it does a real one.
+  EXPECT_EQ(remove12DigitSuffix(QFileInfo(examples.captured(2)).completeBaseName()), "output");
 }
 
 TEST_F(SettingsPageTest, TheUsageAndErrorSwitchesWriteTheirKeys) {

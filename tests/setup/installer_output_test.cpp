@@ -16,10 +16,10 @@ using Controller = AutomaticSetupController;
 TEST(InstallerOutputTest, EachPhaseHasItsLine) {
   const QList<std::pair<InstallPhase, QString>> lines = {
       {InstallPhase::init, "Checking for the required tools..."},
-      {InstallPhase::ffmpeg, "1/4 task completed, Installing FFmpeg..."},
+      {InstallPhase::ffmpeg, "1/4 tasks completed, Installing FFmpeg..."},
       {InstallPhase::magick, "2/4 tasks completed, Installing ImageMagick..."},
       {InstallPhase::checking, "Checking installed tools..."},
-      {InstallPhase::done, "4/4 tasks completed, Finishing up.."},
+      {InstallPhase::done, "4/4 tasks completed, Finishing up..."},
   };
   for (const auto& [phase, line] : lines) EXPECT_EQ(Controller::phaseText(phase), line);
 }

@@ -127,7 +127,7 @@ TEST_F(ScreenTest, InstallingShowsThePhaseTheLogsAndCancelGoesBack) {
   EXPECT_FALSE(labels.contains("Downloading required libraries..."));
   EXPECT_TRUE(labels.contains("Estimated time: 5-10 minutes (depending on your internet speed)"));
   EXPECT_TRUE(labels.contains("Cancel"));
-  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "1/4 task completed, Installing FFmpeg..."; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->phaseLabel()->label() == "1/4 tasks completed, Installing FFmpeg..."; }));
 
   EXPECT_TRUE(screen->logsToggle()->isVisible());
   EXPECT_EQ(screen->logsToggleLabel()->label(), "Show logs");
@@ -245,12 +245,13 @@ TEST_F(ScreenTest, TheErrorViewLeadsToSupportAndBack) {
   EXPECT_FALSE(screen->installingView()->isVisible());
   EXPECT_TRUE(screen->logsToggle()->isVisible());
   const QStringList labels = labelsOf(screen->errorView());
-  EXPECT_TRUE(labels.contains("Error occured during installation, please try again!"));
+  EXPECT_TRUE(labels.contains("Error occurred during installation, please try again!"));
   EXPECT_TRUE(labels.contains("Please check the logs for more details. If the issue persists, please contact us on "
                               "our support page."));
   click(screen->supportButton());
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened.first(), QUrl(AutomaticSetup::supportUrl()));
+  EXPECT_EQ(screen->goBackButton()->label(), "< Go back, try again");
   click(screen->goBackButton());
   EXPECT_TRUE(screen->startView()->isVisible());
   EXPECT_EQ(shell->pty(), nullptr);

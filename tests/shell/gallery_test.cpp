@@ -114,7 +114,7 @@ TEST_F(ShellGalleryTest, HomeSections) {
     provider->doneCount = 0;
     provider->openScreen("videoCompressor");
     provider->changeShowenScreen("homeScreen");
-    openDialogFrame(app, new PathAlert("FFmpeg and ImageMagick are not been located at the inserted path!"), true);
+    openDialogFrame(app, new PathAlert("FFmpeg and ImageMagick were not found at the given paths!"), true);
     spin(400);
     save(window(), *set, "path_alert");
     for (OverlayLayer* layer : OverlayLayer::layersOf(window())) layer->close();

@@ -145,10 +145,9 @@ TEST(HomeNavigationTest, ToolGroupsListTheirEntriesInOrder) {
 
 TEST(HomeNavigationTest, TheMessageNamesTheProgramsThatFailed) {
   EXPECT_EQ(LibraryCheck::messageFor(true, true), std::nullopt);
-  EXPECT_EQ(LibraryCheck::messageFor(false, true), "FFmpeg is not been located at the inserted path!");
-  EXPECT_EQ(LibraryCheck::messageFor(true, false), "ImageMagick is not been located at the inserted path!");
-  EXPECT_EQ(LibraryCheck::messageFor(false, false),
-            "FFmpeg and ImageMagick are not been located at the inserted path!");
+  EXPECT_EQ(LibraryCheck::messageFor(false, true), "FFmpeg was not found at the given path!");
+  EXPECT_EQ(LibraryCheck::messageFor(true, false), "ImageMagick was not found at the given path!");
+  EXPECT_EQ(LibraryCheck::messageFor(false, false), "FFmpeg and ImageMagick were not found at the given paths!");
 }
 
 TEST_F(HomeShellTest, TheStoredPathsAreTestedFfmpegFirstAndOnlyWhileDidSetupIsStored) {
@@ -160,9 +159,9 @@ TEST_F(HomeShellTest, TheStoredPathsAreTestedFfmpegFirstAndOnlyWhileDidSetupIsSt
     std::optional<QString> message;
   };
   for (const Case& c : std::vector<Case>{{true, true, std::nullopt},
-                                         {false, true, "FFmpeg is not been located at the inserted path!"},
-                                         {true, false, "ImageMagick is not been located at the inserted path!"},
-                                         {false, false, "FFmpeg and ImageMagick are not been located at the inserted path!"}}) {
+                                         {false, true, "FFmpeg was not found at the given path!"},
+                                         {true, false, "ImageMagick was not found at the given path!"},
+                                         {false, false, "FFmpeg and ImageMagick were not found at the given paths!"}}) {
     ffmpegAnswer = c.ffmpeg;
     magickAnswer = c.magick;
     log.clear();
@@ -192,7 +191,7 @@ TEST_F(HomeShellTest, BothPathsBrokenShowOneAlertAndInsertPathsAgainLeadsToTheSe
   spin(100);  // a second alert would be up by now
   ASSERT_EQ(alerts().size(), 1);
   PathAlert* alert = alerts().first();
-  EXPECT_EQ(alert->message(), "FFmpeg and ImageMagick are not been located at the inserted path!");
+  EXPECT_EQ(alert->message(), "FFmpeg and ImageMagick were not found at the given paths!");
   EXPECT_EQ(alert->insertPathsAgainButton()->label(), "Insert paths again");
 
   click(alert->insertPathsAgainButton());

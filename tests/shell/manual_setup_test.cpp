@@ -16,6 +16,7 @@
 #include "widgets/accent_line_edit.h"
 #include "widgets/icon_view.h"
 #include "widgets/my_back_button.h"
+#include "widgets/text_label.h"
 #include "widgets/toast.h"
 
 namespace {
@@ -76,6 +77,25 @@ TEST_F(ManualSetupTest, BothProgramsFoundByTheProbeFinishTheSetupWithoutAMessage
   EXPECT_EQ(setting("useLocalMagick"), QVariant(magick.path));
   EXPECT_EQ(TaskHelper::instance().ffmpegPath, std::optional<QString>(ffmpeg.path));
   EXPECT_FALSE(toasts().contains("Good job, you are all set!"));
+}
+
+TEST_F(ManualSetupTest, BothStepsReadAsPlainEnglish) {
+  ToolPathTest::setAssumedFoldersForTesting(QStringList{});
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !page->isProbing(); }));
+  QStringList texts;
+  for (TextLabel* label : page->findChildren<TextLabel*>()) texts << label->label();
+  for (const QString& expected :
+       {QString("We use FFmpeg and ImageMagick libraries to support faster video encoding and image manipulation. "
+                "Both libraries are trusted and open-source from years of experience. Run the following command in "
+                "your Terminal to install them and validate the installation in the next step."),
+        QString("Having trouble? Check out this guide:"), QString("Add Library Paths"),
+        QString("Add the path to the libraries to the text field below and click the check button to test the "
+                "installation."),
+        QString("Note: DO NOT add single or double quotes (\" ') around the path.")}) {
+    EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+  }
+  EXPECT_EQ(page->doneButton()->label(), "Done? Let's go!");
 }
 
 TEST_F(ManualSetupTest, OnlyMagickFoundFillsThatRowAndLocksIt) {
@@ -144,11 +164,11 @@ TEST_F(ManualSetupTest, AFailedCheckShowsTheProgramsMessageAndChangeUnlocksARow)
   click(page->finalStepButton());
   paste(page->ffmpegRow(), broken.path);
   click(page->ffmpegRow()->button());
-  ASSERT_TRUE(waitUntil([&] { return toasts().contains("FFmpeg is not been located at the inserted path!"); }));
+  ASSERT_TRUE(waitUntil([&] { return toasts().contains("FFmpeg was not found at the given path!"); }));
   EXPECT_FALSE(page->isFfmpegValid());
   paste(page->magickRow(), "'" + magick.path + "'");
   click(page->magickRow()->button());
-  ASSERT_TRUE(waitUntil([&] { return toasts().contains("ImageMagick is not been located at the inserted path!"); }));
+  ASSERT_TRUE(waitUntil([&] { return toasts().contains("ImageMagick was not found at the given path!"); }));
 
   QTest::keyClick(page->magickRow()->field(), Qt::Key_A, Qt::ControlModifier);
   paste(page->magickRow(), magick.path);

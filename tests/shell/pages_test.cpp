@@ -135,7 +135,7 @@ TEST_F(PagesTest, AllToolsCardsSelectTheirToolAndSection) {
   };
   const std::vector<Case> cases = {
       {0, "Compressor", "videoCompressor", "videoToolsScreen"},
-      {0, "Convertor", "videoConverter", "videoToolsScreen"},
+      {0, "Converter", "videoConverter", "videoToolsScreen"},
       {0, "Resizer", "videoResizer", "videoToolsScreen"},
       {0, "Merger", "videoMerger", "videoToolsScreen"},
       {0, "Flip / Rotate", "videoFlipRotate", "videoToolsScreen"},
@@ -143,11 +143,11 @@ TEST_F(PagesTest, AllToolsCardsSelectTheirToolAndSection) {
       {0, "Gif maker", "videoGifMaker", "videoToolsScreen"},
       {0, "Audio Extractor", "videoAudioExtractor", "videoToolsScreen"},
       {0, "Videos Playground", "videoEditor", "videoToolsScreen"},
-      {1, "Convertor", "audioConverter", "audioToolsScreen"},
+      {1, "Converter", "audioConverter", "audioToolsScreen"},
       {1, "Merger", "audioMerger", "audioToolsScreen"},
       {1, "Waveform video", "audioWaveformVideo", "audioToolsScreen"},
       {1, "Audio Metadata", "audioMetadata", "audioToolsScreen"},
-      {2, "Convertor", "imageConverter", "imageToolsScreen"},
+      {2, "Converter", "imageConverter", "imageToolsScreen"},
       {2, "Compressor", "imageCompressor", "imageToolsScreen"},
       {2, "Resizer", "imageResizer", "imageToolsScreen"},
       {2, "Crop / Flip / Rotate", "imageCropFlipRotate", "imageToolsScreen"},

@@ -238,6 +238,14 @@ TEST_F(PlaygroundsPageTest, TwentyFiveRowsLoadTenAtATimeAsThePageScrollsToItsEnd
   EXPECT_EQ(page->bar()->heading()->label(), "Recent playgrounds");
 }
 
+TEST_F(PlaygroundsPageTest, WithNoPlaygroundStoredTheEmptyCardSaysSo) {
+  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }, 5000));
+  auto* text = page->findChild<TextLabel*>("emptyPlaygroundsText");
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }, 5000));
+  EXPECT_EQ(text->label(), "No recent playgrounds found.");
+}
+
 TEST_F(PlaygroundsPageTest, OpeningAPlaygroundWithAMissingFileSaysSo) {
   const QString present = fixtures::videoOnly(folder("media"), "present.mp4", 0.5, QSize(64, 48));
   VideoEditorOptions doc = stored(1, present);

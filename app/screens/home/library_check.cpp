@@ -25,9 +25,9 @@ void LibraryCheck::setTestersForTesting(std::optional<Testers> testers) { tester
 
 std::optional<QString> LibraryCheck::messageFor(bool ffmpegPassed, bool magickPassed) {
   if (ffmpegPassed && magickPassed) return std::nullopt;
-  if (!ffmpegPassed && magickPassed) return QStringLiteral("FFmpeg is not been located at the inserted path!");
-  if (ffmpegPassed) return QStringLiteral("ImageMagick is not been located at the inserted path!");
-  return QStringLiteral("FFmpeg and ImageMagick are not been located at the inserted path!");
+  if (!ffmpegPassed && magickPassed) return QStringLiteral("FFmpeg was not found at the given path!");
+  if (ffmpegPassed) return QStringLiteral("ImageMagick was not found at the given path!");
+  return QStringLiteral("FFmpeg and ImageMagick were not found at the given paths!");
 }
 
 QCoro::Task<std::optional<QString>> LibraryCheck::storedPathsProblem(Testers testers) {

@@ -246,7 +246,7 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   column->addLayout(cropRow);
   column->addWidget(new EditorDivider);
 
-  column->addWidget(caption(QStringLiteral("CRop ratios:")));
+  column->addWidget(caption(QStringLiteral("Crop ratios:")));
   _chips = new QWidget;
   _chips->setObjectName(QStringLiteral("ratioChips"));
   new WrapLayout(12, _chips);

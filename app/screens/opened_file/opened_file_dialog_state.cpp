@@ -70,7 +70,7 @@ const std::vector<OpenedFileDialogState::ToolRow>& OpenedFileDialogState::toolRo
       {QStringLiteral("Compressor"), StockIcon::compress, TaskFrom::videoCompressor},
       {QStringLiteral("Converter"), StockIcon::loop, TaskFrom::videoConverter},
       {QStringLiteral("Resizer"), Icon::code(59932), TaskFrom::videoResizer},
-      {QStringLiteral("File / rotate"), Icon::code(59959), TaskFrom::videoFlipRotate},
+      {QStringLiteral("Flip / rotate"), Icon::code(59959), TaskFrom::videoFlipRotate},
       {QStringLiteral("Change speed"), StockIcon::speed, TaskFrom::videoChangeSpeed},
       {QStringLiteral("Gif maker"), Icon::code(59034), TaskFrom::gifMaker},
       {QStringLiteral("Audio Extractor"), Icon::code(59475), TaskFrom::audioExtractor},

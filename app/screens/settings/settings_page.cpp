@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "screens/settings/update_notice.h"
 #include "utils/app_updater.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/output_path.h"
 #include "widgets/folder_picker.h"
 #include "widgets/heading.h"
 #include "widgets/hover_icon_button.h"
@@ -182,9 +184,12 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent), _controller(effec
       .child = _suffixChip,
   });
   _suffixMenu->setObjectName(QStringLiteral("suffixMenu"));
+  // The examples come from the naming code itself, so they show what an output is really called.
+  const QDateTime exampleTime(QDate(2024, 10, 13), QTime(12, 5, 30, 123));
   addTile(kSuffixTitle,
-          QStringLiteral("Set the output filename suffix.\n\nExample: output_1.mp4 (incremental counter)\n"
-                         "Example: output_2024101312.mp4 (timestamp)"),
+          QStringLiteral("Set the output filename suffix.\n\nExample: output") + outputCounterSuffix(1) +
+              QStringLiteral(".mp4 (incremental counter)\nExample: output") + outputStampSuffix(exampleTime) +
+              QStringLiteral(".mp4 (timestamp)"),
           Icon::code(58583), _suffixMenu);
 
   auto* clearHistoryButton = new ShellButton(

@@ -225,7 +225,7 @@ QWidget* AutomaticSetup::buildErrorView() {
   layout->addWidget(new IconView(StockIcon::error, 64, [](const Fh&) { return QColor::fromRgba(kErrorRed); }), 0,
                     Qt::AlignHCenter);
   layout->addSpacing(12);
-  auto* heading = paragraph(QStringLiteral("Error occured during installation, please try again!"), 24, 700, 400);
+  auto* heading = paragraph(QStringLiteral("Error occurred during installation, please try again!"), 24, 700, 400);
   layout->addWidget(heading, 0, Qt::AlignHCenter);
   layout->addSpacing(12);
   layout->addWidget(paragraph(QStringLiteral("Please check the logs for more details. If the issue persists, please "
@@ -236,8 +236,8 @@ QWidget* AutomaticSetup::buildErrorView() {
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(12);
-  _goBackButton =
-      new ShellButton(QStringLiteral("< Go Back try again"), [this] { _controller->goBack(); }, ShellButton::outlinedLook());
+  _goBackButton = new ShellButton(
+      QStringLiteral("< Go back, try again"), [this] { _controller->goBack(); }, ShellButton::outlinedLook());
   _supportButton = new ShellButton(QStringLiteral("Visit support page"), [] { UrlLauncher::open(QUrl(supportUrl())); },
                                    ShellButton::accentLook());
   buttons->addStretch(1);

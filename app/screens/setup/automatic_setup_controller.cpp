@@ -62,13 +62,13 @@ QString AutomaticSetupController::phaseText(InstallPhase phase) {
     case InstallPhase::init:
       return QStringLiteral("Checking for the required tools...");
     case InstallPhase::ffmpeg:
-      return QStringLiteral("1/4 task completed, Installing FFmpeg...");
+      return QStringLiteral("1/4 tasks completed, Installing FFmpeg...");
     case InstallPhase::magick:
       return QStringLiteral("2/4 tasks completed, Installing ImageMagick...");
     case InstallPhase::checking:
       return QStringLiteral("Checking installed tools...");
     case InstallPhase::done:
-      return QStringLiteral("4/4 tasks completed, Finishing up..");
+      return QStringLiteral("4/4 tasks completed, Finishing up...");
   }
   return {};
 }

@@ -92,7 +92,7 @@ class AutomaticSetupController : public QObject {
   QCoro::Task<void> start();
   // "Cancel" while installing: Ctrl-C to the shell, then the shell ends; the start view.
   void cancel();
-  // "< Go Back try again": the shell ends; the start view.
+  // "< Go back, try again": the shell ends; the start view.
   void goBack();
   void toggleLogs();
   // The dialog's Done: writes the password to the shell only while a program reads it with

@@ -136,10 +136,10 @@ void ManualSetup::buildFirstStep() {
   inner->addWidget(manualTitle(QStringLiteral("Manually Install the required libraries")), 0, Qt::AlignHCenter);
   inner->addSpacing(14);
   inner->addWidget(manualParagraph(QStringLiteral(
-                       "We use FFmpeg and ImageMagick library to support faster video encoding and image "
-                       "manipulation. both libraries are trusted and open-source from years of experience. Run the "
-                       "following command in your Terminal to install them and validate the installation in next "
-                       "step.")),
+                       "We use FFmpeg and ImageMagick libraries to support faster video encoding and image "
+                       "manipulation. Both libraries are trusted and open-source from years of experience. Run the "
+                       "following command in your Terminal to install them and validate the installation in the "
+                       "next step.")),
                    0, Qt::AlignHCenter);
   inner->addSpacing(20);
   inner->addWidget(commandBox(QString::fromLatin1(kInstallCommand)), 0, Qt::AlignHCenter);
@@ -149,7 +149,7 @@ void ManualSetup::buildFirstStep() {
   auto* guideLayout = new QHBoxLayout(guideRow);
   guideLayout->setContentsMargins(0, 0, 0, 0);
   guideLayout->setSpacing(6);
-  guideLayout->addWidget(new TextLabel(QStringLiteral("Having truouble? check out this guide:"),
+  guideLayout->addWidget(new TextLabel(QStringLiteral("Having trouble? Check out this guide:"),
                                        TextStyle{13, 400, 0, {}}, [](const Fh& set) { return set.text; }));
   ShellButton::Look linkLook;
   linkLook.fill = QColor(Qt::transparent);
@@ -182,11 +182,12 @@ void ManualSetup::buildSecondStep() {
   });
   column->addWidget(backRow(_secondStepBack));
   column->addStretch(1);
-  column->addWidget(manualTitle(QStringLiteral("Add Libraries Paths")), 0, Qt::AlignHCenter);
+  column->addWidget(manualTitle(QStringLiteral("Add Library Paths")), 0, Qt::AlignHCenter);
   column->addSpacing(14);
-  column->addWidget(manualParagraph(QStringLiteral("Add the path to the libraries to the text field below and click check "
-                                             "button to test the installation.")),
-                    0, Qt::AlignHCenter);
+  column->addWidget(
+      manualParagraph(QStringLiteral("Add the path to the libraries to the text field below and click the check "
+                                     "button to test the installation.")),
+      0, Qt::AlignHCenter);
   column->addSpacing(24);
 
   EnterPathTextField::Params ffmpeg;
@@ -219,11 +220,11 @@ void ManualSetup::buildSecondStep() {
   column->addWidget(_magickRow, 0, Qt::AlignHCenter);
   column->addSpacing(20);
 
-  column->addWidget(manualParagraph(QStringLiteral("Note: DO NOT add single or double qoutes(") + QLatin1Char('"') +
-                              QLatin1Char(' ') + QStringLiteral("') around the path.")),
+  column->addWidget(manualParagraph(QStringLiteral("Note: DO NOT add single or double quotes (") + QLatin1Char('"') +
+                                    QLatin1Char(' ') + QStringLiteral("') around the path.")),
                     0, Qt::AlignHCenter);
   column->addSpacing(24);
-  _doneButton = new ShellButton(QStringLiteral("Done? let's Go!"), [this] { runUnawaited(onDone(true)); });
+  _doneButton = new ShellButton(QStringLiteral("Done? Let's go!"), [this] { runUnawaited(onDone(true)); });
   column->addWidget(_doneButton, 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
@@ -323,7 +324,7 @@ QCoro::Task<void> ManualSetup::checkFfmpeg() {
     _isFfmpegValid = true;
     rebuild();
   } else if (!passed) {
-    showErrorMessage(self, QStringLiteral("FFmpeg is not been located at the inserted path!"));
+    showErrorMessage(self, QStringLiteral("FFmpeg was not found at the given path!"));
   }
 }
 
@@ -337,7 +338,7 @@ QCoro::Task<void> ManualSetup::checkMagick() {
     _isMagickValid = true;
     rebuild();
   } else if (!passed) {
-    showErrorMessage(self, QStringLiteral("ImageMagick is not been located at the inserted path!"));
+    showErrorMessage(self, QStringLiteral("ImageMagick was not found at the given path!"));
   }
 }
 

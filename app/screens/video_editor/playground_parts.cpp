@@ -175,7 +175,7 @@ EmptyPlaygroundsCard::EmptyPlaygroundsCard(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* icon = new IconView(Icon::code(58316), 50, [](const Fh& set) { return set.secondaryText; });
-  auto* text = new TextLabel(QStringLiteral("No Recent playgrounds found."), TextStyle{18, 400, 0, std::nullopt},
+  auto* text = new TextLabel(QStringLiteral("No recent playgrounds found."), TextStyle{18, 400, 0, std::nullopt},
                              [](const Fh& set) { return set.secondaryText; });
   text->setObjectName(QStringLiteral("emptyPlaygroundsText"));
   auto* column = new QVBoxLayout(this);

@@ -58,7 +58,7 @@ class PlaygroundsBar : public QWidget {
   HoverIconButton* _selectAll = nullptr;
 };
 
-// The card shown while no playground is loaded: "No Recent playgrounds found.".
+// The card shown while no playground is loaded: "No recent playgrounds found.".
 class EmptyPlaygroundsCard : public QWidget {
   Q_OBJECT
 

@@ -73,7 +73,7 @@ Json AudioStream::toJson() const {
 }
 
 // ffprobe writes whole numbers here; anything else shows as 0.
-QString AudioStream::sampleRateString() const { return QStringLiteral("%1 khz").arg(thousands(sample_rate)); }
+QString AudioStream::sampleRateString() const { return QStringLiteral("%1 kHz").arg(thousands(sample_rate)); }
 
 QString AudioStream::bitRateString() const {
   return QStringLiteral("%1 kbps").arg(thousands(bit_rate.value_or(QStringLiteral("0"))));

@@ -28,7 +28,7 @@ struct AudioStream {
   static AudioStream fromJson(const Json& map);
   Json toJson() const;
 
-  // "44 khz" for 44100
+  // "44 kHz" for 44100
   QString sampleRateString() const;
   // "128 kbps"; an absent bit rate counts as 0
   QString bitRateString() const;

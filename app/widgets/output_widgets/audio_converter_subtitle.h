@@ -14,6 +14,6 @@ class AudioConverterSubtitle : public QWidget {
   AudioConverterSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent = nullptr);
 
   // The texts after the badge on the first line, in order ("WAV", "→", "MP3", "1411 kbps",
-  // "44 khz"); the bit rate is left out when a "copy" input tells none of at least 1000 bit/s.
+  // "44 kHz"); the bit rate is left out when a "copy" input tells none of at least 1000 bit/s.
   static QStringList formatTexts(const OutputFile& outputFile, bool pending);
 };
