@@ -1,3 +1,6 @@
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
