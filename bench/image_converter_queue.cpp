@@ -8,6 +8,8 @@
 //    identify commands run directly. The page's add keeps its loading card 500 ms by design.
 //
 // Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
+// Each conversion round also prints its CPU per picture, of this process and of the tools it ran:
+// where no core is free, work that runs beside the next task is paid for in full.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
 
 #include "app_components.h"
 #include "models/input_image.h"
@@ -43,6 +46,28 @@ using namespace bench;
 constexpr int kPictures = 100;
 constexpr int kRounds = 3;
 
+// CPU time (user + system) in ms of this process's threads and of its reaped children: on a
+// busy machine a way costs what it burns, not only what it waits.
+struct CpuUse {
+  double selfMs = 0;
+  double childrenMs = 0;
+};
+
+double cpuMsOf(int who) {
+  rusage use{};
+  getrusage(who, &use);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+CpuUse cpuNow() { return {cpuMsOf(RUSAGE_SELF), cpuMsOf(RUSAGE_CHILDREN)}; }
+
+void printCpuSince(const char* what, const CpuUse& start) {
+  const CpuUse now = cpuNow();
+  std::printf("  %s CPU per picture: app %.1f ms, tools %.1f ms\n", what, (now.selfMs - start.selfMs) / kPictures,
+              (now.childrenMs - start.childrenMs) / kPictures);
+}
+
 qint64 median(std::vector<qint64> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -59,6 +84,7 @@ InputImageList inputsFor(const QStringList& paths) {
 }
 
 qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
+  const CpuUse cpu = cpuNow();
   QElapsedTimer timer;
   timer.start();
   for (const auto& input : inputs) {
@@ -68,6 +94,7 @@ qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
     if (!run("/usr/bin/convert", args)) std::fprintf(stderr, "direct run failed\n");
   }
   const qint64 elapsed = timer.elapsed();
+  printCpuSince("direct", cpu);
   removeOutputs(dir);
   return elapsed;
 }
@@ -76,6 +103,7 @@ qint64 convertThroughQueue(TaskProvider& provider, const InputImageList& inputs,
   int successes = 0;
   qint64 firstRunning = -1;
   qint64 lastSuccess = -1;
+  const CpuUse cpu = cpuNow();
   QElapsedTimer timer;
   QObject context;
   QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
@@ -92,6 +120,7 @@ qint64 convertThroughQueue(TaskProvider& provider, const InputImageList& inputs,
   std::printf("  queue: first task running at %lld ms, last success at %lld ms, last row stored at %lld ms\n",
               static_cast<long long>(firstRunning), static_cast<long long>(lastSuccess),
               static_cast<long long>(elapsed));
+  printCpuSince("queue", cpu);
   removeOutputs(dir);
   return elapsed;
 }

@@ -342,9 +342,11 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
 QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place) {
   const Busy busy(this);
   const QString outputPath = task.outputPath;
-  // ImageMagick measures what it wrote (ffprobe cannot read every format it writes, HEIC).
-  std::optional<QSize> info;
-  if (!_stopping) {
+  // The common one-picture formats are measured from their header here: an identify run beside
+  // the next conversion costs about half of it again where no core is free. ImageMagick
+  // measures the rest (ffprobe cannot read every format it writes, HEIC).
+  std::optional<QSize> info = ImageSizeReader::readHeader(outputPath);
+  if (!info && !_stopping) {
     try {
       QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(outputPath);
       info = co_await std::move(reading);

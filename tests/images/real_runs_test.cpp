@@ -1,3 +1,6 @@
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
+#include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/picture_reader.h"
 
 namespace {
@@ -306,6 +310,43 @@ TEST_F(ImageTest, TheEditorPreviewAndConvertAgreeOnExifOrientation) {
     EXPECT_NEAR(shown.blue(), written.blue(), 40);
   }
   EXPECT_GT(image_test::pixel(out, 5, 20).blue(), 180) << "the shown left half is the stored bottom (blue)";
+}
+
+// The worker measures common outputs from their header: it must give what identify gives, turned
+// by the EXIF orientation too, and leave formats that may hold several frames (and non-pictures)
+// to identify.
+TEST_F(ImageTest, AHeaderSizeIsWhatIdentifyReadsAndOtherFormatsAreLeftToIt) {
+  const QString dir = folder("headers");
+  const QStringList small{"-size", "30x20", "xc:red"};
+  const QString renamed = QDir(dir).filePath("jpeg-named.png");
+  QFile::rename(makePicture(dir, "jpeg-named.jpg", small), renamed);
+  QFile text(QDir(dir).filePath("text.jpg"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture\n");
+  text.close();
+  struct Case {
+    QString path;
+    bool fromHeader;
+  };
+  const std::vector<Case> cases{
+      {makePicture(dir, "a.jpg", small), true},
+      {makePicture(dir, "a.png", small), true},
+      {makePicture(dir, "a.bmp", small), true},
+      {renamed, true},
+      {image_test::rotatedExifJpeg(dir, "turned.jpg"), true},
+      {makePicture(dir, "a.gif", small), false},
+      {makePicture(dir, "a.tif", small), false},
+      {makePicture(dir, "a.webp", small), false},
+      {text.fileName(), false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<QSize> header = ImageSizeReader::readHeader(c.path);
+    EXPECT_EQ(header.has_value(), c.fromHeader) << c.path.toStdString();
+    if (header) {
+      EXPECT_EQ(header, test_support::awaitTask(ImageSizeReader::read(c.path))) << c.path.toStdString();
+    }
+  }
+  EXPECT_EQ(ImageSizeReader::readHeader(QDir(dir).filePath("turned.jpg")), QSize(20, 40));
 }
 
 TEST_F(ImageTest, AnEmptiedResizeWidthIsRefusedBeforeAnythingIsQueued) {

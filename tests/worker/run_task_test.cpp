@@ -296,6 +296,40 @@ TEST_F(RunTaskTest, MagickSuccessCarriesTheOutputImageFacts) {
   EXPECT_FALSE(log.samples.isEmpty());  // -monitor percentages from standard error
 }
 
+// A one-picture JPEG, PNG or BMP output is measured from its header in the worker; identify
+// (another ImageMagick start, nearly as costly as a small conversion) runs only for the rest.
+TEST_F(RunTaskTest, APictureIsMeasuredFromItsHeaderAndOnlyOtherFormatsByIdentify) {
+  const QString tools = path("magick");
+  ASSERT_TRUE(QDir().mkpath(tools));
+  ASSERT_TRUE(QFile::link("/usr/bin/convert", tools + "/convert"));
+  const FakeTool identify = writeFakeTool(tools, "identify", 0, R"(exec /usr/bin/identify "$@")");
+  init("ffmpeg", tools + "/convert");
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  struct Case {
+    QString output;
+    bool byIdentify;
+  };
+  const std::vector<Case> cases{
+      {"out.jpg", false}, {"out.png", false}, {"out.bmp", false}, {"out.gif", true}, {"out.tif", true}};
+  QList<RunTaskModel> tasks;
+  for (const Case& c : cases)
+    tasks << magickTask(c.output, {"convert", input, "-monitor", path(c.output)}, path(c.output));
+  start(tasks);
+  ASSERT_TRUE(waitIdle());
+  QStringList identified;
+  for (const QStringList& run : identify.runs()) identified << QFileInfo(run.last()).fileName();
+  for (const Case& c : cases) {
+    const auto terminal = log.terminalOf(c.output);
+    ASSERT_EQ(terminal.size(), 1) << c.output.toStdString();
+    EXPECT_EQ(terminal[0].status, OutputStatus::success) << c.output.toStdString();
+    ASSERT_TRUE(terminal[0].outputImageInfo.has_value()) << c.output.toStdString();
+    EXPECT_EQ(QSize(terminal[0].outputImageInfo->width, terminal[0].outputImageInfo->height), QSize(400, 300))
+        << c.output.toStdString();
+    EXPECT_EQ(identified.contains(c.output + "[0--1]"), c.byIdentify) << c.output.toStdString();
+  }
+}
+
 TEST_F(RunTaskTest, MagickThatCannotStartOrWritesNothingFailsWithoutReport) {
   const FakeTool silent = writeFakeTool(dir.path(), "magick");  // exits 0 and writes nothing
   for (const QString& program : {path("nowhere/convert"), silent.path}) {

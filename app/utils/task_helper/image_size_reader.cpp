@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageReader>
 
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
@@ -40,6 +42,18 @@ std::optional<QSize> parse(const QString& output) {
   const bool quarterTurn = orientation == QLatin1String("LeftTop") || orientation == QLatin1String("RightTop") ||
                            orientation == QLatin1String("RightBottom") || orientation == QLatin1String("LeftBottom");
   return quarterTurn ? QSize(h, w) : QSize(w, h);
+}
+
+std::optional<QSize> readHeader(const QString& path) {
+  QImageReader reader(path);
+  // By the bytes, not the name; formats that can hold several pictures (GIF, TIFF, WebP) are
+  // left to identify, whose first-frame size a header's canvas size need not be.
+  reader.setDecideFormatFromContent(true);
+  static const QList<QByteArray> kOnePictureFormats{"jpeg", "png", "bmp"};
+  if (!kOnePictureFormats.contains(reader.format())) return std::nullopt;
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return std::nullopt;
+  return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
 }
 
 QCoro::Task<std::optional<QSize>> read(QString path) {

@@ -21,6 +21,11 @@ QStringList identifyArguments(const QString& path);
 // Reads the first line of that output; nothing for anything else or a size of 0.
 std::optional<QSize> parse(const QString& output);
 
+// The size in the header of a one-picture JPEG, PNG or BMP file, read here without starting a
+// process (an ImageMagick start costs a good share of a small picture's conversion), turned
+// the same way. Nothing for any other file: `read` measures it.
+std::optional<QSize> readHeader(const QString& path);
+
 // Runs identify with the calling thread's magick setting. Nothing when the file is not a
 // picture it reads; throws std::runtime_error when identify cannot run at all.
 QCoro::Task<std::optional<QSize>> read(QString path);
