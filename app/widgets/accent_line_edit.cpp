@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
+#include "providers/theme_provider.h"
 #include "theme.h"
 #include "widgets/app_style.h"
 
@@ -67,4 +69,27 @@ void AccentLineEdit::mouseReleaseEvent(QMouseEvent* event) {
 void AccentLineEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
   restartBlink();
+}
+
+void AccentLineEdit::applyFieldColors(const Fh& set) {
+  QPalette p = palette();
+  p.setColor(QPalette::Text, set.text);
+  p.setColor(QPalette::HighlightedText, set.text);
+  p.setColor(QPalette::PlaceholderText, set.secondaryText);
+  setPalette(p);
+}
+
+void AccentLineEdit::paintFieldBox(QWidget* field, bool focused, double radius) {
+  QPainter p(field);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Fh& set = ThemeProvider::of(field);
+  const double width = focused ? 1.5 : 1;
+  const QRectF box(field->rect());
+  QPainterPath fill;
+  fill.addRoundedRect(box, radius, radius);
+  p.fillPath(fill, set.surface);
+  const QRectF line = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+  p.setPen(QPen(focused ? QColor::fromRgba(kAccentColor) : set.border, width));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(line, radius - width / 2, radius - width / 2);
 }

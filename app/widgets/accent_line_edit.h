@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QTimer;
+class Fh;
 
 // A frameless, transparent line edit whose text cursor and selection are in the accent colour
 // (the toolkit draws its cursor in the text colour).
@@ -14,6 +15,12 @@ class AccentLineEdit : public QLineEdit {
 
   // A click selects the whole text.
   void setSelectAllOnClick(bool on) { _selectAllOnClick = on; }
+
+  // The text colours of a field in the colour set.
+  void applyFieldColors(const Fh& set);
+  // The rounded box a field draws around its line edit: the surface colour, the outline inside
+  // the box, thicker and in the accent colour while the line edit has the focus.
+  static void paintFieldBox(QWidget* field, bool focused, double radius);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 
 #include "providers/theme_provider.h"
 #include "widgets/accent_line_edit.h"
@@ -64,28 +63,6 @@ bool MyTextField::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void MyTextField::applyColors() {
-  const Fh& set = ThemeProvider::of(this);
-  QPalette p = _editor->palette();
-  p.setColor(QPalette::Text, set.text);
-  p.setColor(QPalette::HighlightedText, set.text);
-  p.setColor(QPalette::PlaceholderText, set.secondaryText);
-  _editor->setPalette(p);
-}
+void MyTextField::applyColors() { _editor->applyFieldColors(ThemeProvider::of(this)); }
 
-void MyTextField::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const Fh& set = ThemeProvider::of(this);
-  const bool focused = _editor->hasFocus();
-  const double width = focused ? 1.5 : 1;
-  const QRectF box(rect());
-  // Rounded rectangle of radius 8, the outline inside the box.
-  QPainterPath fill;
-  fill.addRoundedRect(box, 8, 8);
-  p.fillPath(fill, set.surface);
-  const QRectF line = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-  p.setPen(QPen(focused ? QColor::fromRgba(kAccentColor) : set.border, width));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(line, 8 - width / 2, 8 - width / 2);
-}
+void MyTextField::paintEvent(QPaintEvent*) { AccentLineEdit::paintFieldBox(this, _editor->hasFocus(), 8); }

@@ -7,8 +7,6 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "providers/theme_provider.h"
 #include "widgets/accent_line_edit.h"
@@ -189,26 +187,8 @@ bool NumericTextField::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void NumericTextField::applyColors() {
-  const Fh& set = ThemeProvider::of(this);
-  QPalette p = _editor->palette();
-  p.setColor(QPalette::Text, set.text);
-  p.setColor(QPalette::HighlightedText, set.text);
-  p.setColor(QPalette::PlaceholderText, set.secondaryText);
-  _editor->setPalette(p);
-}
+void NumericTextField::applyColors() { _editor->applyFieldColors(ThemeProvider::of(this)); }
 
 void NumericTextField::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const Fh& set = ThemeProvider::of(this);
-  const bool focused = _editor->hasFocus();
-  const double width = focused ? 1.5 : 1;
-  QPainterPath fill;
-  fill.addRoundedRect(QRectF(rect()), kNumberRadius, kNumberRadius);
-  p.fillPath(fill, set.surface);
-  const QRectF line = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-  p.setPen(QPen(focused ? QColor::fromRgba(kAccentColor) : set.border, width));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(line, kNumberRadius - width / 2, kNumberRadius - width / 2);
+  AccentLineEdit::paintFieldBox(this, _editor->hasFocus(), kNumberRadius);
 }

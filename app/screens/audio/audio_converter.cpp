@@ -48,19 +48,13 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   QWidget* formats = optionRow(&layout);
   formats->setObjectName(QStringLiteral("formatRow"));
   layout->addWidget(optionLabel(QStringLiteral("Format:")), 0, Qt::AlignTop);
-  auto* chips = new QWidget;
-  chips->setObjectName(QStringLiteral("formatChips"));
-  auto* wrap = new WrapLayout(8, chips);
+  auto* wrap = addChipBox(layout, QStringLiteral("formatChips"));
   const QString current = defaultOf(&O::formatConvertTo);
   for (const auto& [key, row] : audioFormatValues()) {
     const QString value = key.toLower();
     wrap->addWidget(new MyChip(
         key.toUpper(), value, current == value, [this](const QString& chosen) { chooseFormat(chosen); }, 100));
   }
-  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  chipPolicy.setHeightForWidth(true);
-  chips->setSizePolicy(chipPolicy);
-  layout->addWidget(chips, 1);
 
   QWidget* rates = optionRow(&layout);
   rates->setObjectName(QStringLiteral("rateRow"));

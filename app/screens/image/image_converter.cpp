@@ -29,17 +29,11 @@ QList<QWidget*> ImageConverter::buildOptionRows() {
   QWidget* formats = optionRow(&layout);
   formats->setObjectName(QStringLiteral("formatRow"));
   layout->addWidget(optionLabel(QStringLiteral("Image Format:")), 0, Qt::AlignTop);
-  auto* chips = new QWidget;
-  chips->setObjectName(QStringLiteral("formatChips"));
-  auto* wrap = new WrapLayout(8, chips);
+  auto* wrap = addChipBox(layout, QStringLiteral("formatChips"));
   const QString current = defaultOf(&ImageConverterOptions::formatConvertTo);
   for (const auto& [key, row] : imageFormats()) {
     wrap->addWidget(new MyChip(key.toUpper(), key, current == key,
                                defaultSetter(&ImageConverterOptions::formatConvertTo), 120));
   }
-  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  chipPolicy.setHeightForWidth(true);
-  chips->setSizePolicy(chipPolicy);
-  layout->addWidget(chips, 1);
   return {formats};
 }

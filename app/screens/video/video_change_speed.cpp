@@ -28,16 +28,10 @@ QList<QWidget*> VideoChangeSpeed::buildOptionRows() {
   QWidget* speeds = optionRow(&layout);
   speeds->setObjectName(QStringLiteral("speedRow"));
   layout->addWidget(optionLabel(QStringLiteral("Speed:")), 0, Qt::AlignTop);
-  auto* chips = new QWidget;
-  chips->setObjectName(QStringLiteral("speedChips"));
-  auto* wrap = new WrapLayout(8, chips);
+  auto* wrap = addChipBox(layout, QStringLiteral("speedChips"));
   const QString current = defaultOf(&ChangeSpeedOptions::speed);
   for (const QString& label : VideoChangeSpeedTasks::speedLabels()) {
     wrap->addWidget(new MyChip(label, label, label == current, defaultSetter(&ChangeSpeedOptions::speed), 90));
   }
-  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  chipPolicy.setHeightForWidth(true);
-  chips->setSizePolicy(chipPolicy);
-  layout->addWidget(chips, 1);
   return {speeds};
 }

@@ -43,9 +43,7 @@ QList<QWidget*> VideoConverter::buildOptionRows() {
   QWidget* formats = optionRow(&layout);
   formats->setObjectName(QStringLiteral("formatRow"));
   layout->addWidget(optionLabel(QStringLiteral("Format:")), 0, Qt::AlignTop);
-  auto* chips = new QWidget;
-  chips->setObjectName(QStringLiteral("formatChips"));
-  auto* wrap = new WrapLayout(8, chips);
+  auto* wrap = addChipBox(layout, QStringLiteral("formatChips"));
   for (const auto& [key, row] : videoFormatValues()) {
     if (row.value == QLatin1String("copy")) continue;
     const QString value = row.value.toLower();
@@ -53,10 +51,6 @@ QList<QWidget*> VideoConverter::buildOptionRows() {
         row.name, value, defaultOf(&O::formatConvertTo) == value,
         [this](const QString& chosen) { chooseFormat(chosen); }, 100));
   }
-  QSizePolicy chipPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  chipPolicy.setHeightForWidth(true);
-  chips->setSizePolicy(chipPolicy);
-  layout->addWidget(chips, 1);
 
   QWidget* menus = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Resolution:")));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
+#include <QString>
 #include <QWidget>
 
 WrapLayout::WrapLayout(int spacing, QWidget* parent) : QLayout(parent), _gap(spacing) {
@@ -73,4 +75,15 @@ int WrapLayout::doLayout(const QRect& rect, bool testOnly) const {
     lineHeight = std::max(lineHeight, hint.height());
   }
   return y + lineHeight - rect.y();
+}
+
+WrapLayout* addChipBox(QBoxLayout* row, const QString& objectName) {
+  auto* chips = new QWidget;
+  chips->setObjectName(objectName);
+  auto* wrap = new WrapLayout(8, chips);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  chips->setSizePolicy(policy);
+  row->addWidget(chips, 1);
+  return wrap;
 }

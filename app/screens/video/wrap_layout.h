@@ -3,6 +3,9 @@
 #include <QLayout>
 #include <QList>
 
+class QBoxLayout;
+class QString;
+
 // Lays its items out left to right and starts a new line when the next one would not fit;
 // `spacing` apart in both directions (the format chips of the converter).
 class WrapLayout : public QLayout {
@@ -27,3 +30,7 @@ class WrapLayout : public QLayout {
   QList<QLayoutItem*> _items;
   int _gap;
 };
+
+// A box named `objectName` that takes the rest of an option row and wraps the chips added to the
+// returned layout to the row's width, 8 apart.
+WrapLayout* addChipBox(QBoxLayout* row, const QString& objectName);
