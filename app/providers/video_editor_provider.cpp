@@ -180,6 +180,7 @@ QCoro::Task<void> VideoEditorProvider::saveToTheDb() {
 
 QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   QPointer<VideoEditorProvider> self(this);
+  const std::uint64_t focusSince = _fieldFocusCount;
   if (playerFor(path)) co_return;
   QCoro::Task<std::optional<MediaInformation>> probing = _services.probe(path);
   const std::optional<MediaInformation> info = co_await std::move(probing);
@@ -202,11 +203,12 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   clipsManager.insertClip(clipsManager.size(), std::move(clip));
   updateTotalDuration();
   notify({kTimeline, kVideo, kButtonBar, kAllClips});
-  focus();
+  _focusAfterAwait(focusSince);
 }
 
 QCoro::Task<void> VideoEditorProvider::deleteClip() {
   QPointer<VideoEditorProvider> self(this);
+  const std::uint64_t focusSince = _fieldFocusCount;
   if (isPlaying || !_currentClip()) co_return;
   const int deleted = currentIndex;
   const QString path = clipsManager.at(deleted).videoFilePath;
@@ -234,7 +236,7 @@ QCoro::Task<void> VideoEditorProvider::deleteClip() {
   }
   updateTotalDuration();
   notify({kTimeline, kVideo, kButtonBar, kCropArea, kEditor, kAllClips});
-  focus();
+  _focusAfterAwait(focusSince);
 }
 
 void VideoEditorProvider::cutAtCurrentDuration() {
@@ -267,6 +269,7 @@ void VideoEditorProvider::updateTotalDuration() {
 
 QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
   QPointer<VideoEditorProvider> self(this);
+  const std::uint64_t focusSince = _fieldFocusCount;
   if (clipsManager.isEmpty()) co_return;
   if (position > totalDuration) {
     currentPosition = totalDuration;
@@ -285,7 +288,7 @@ QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
     }
   }
   notify({kVideo, kButtonBar, kTimeline, kCropArea, kAllClips});
-  focus();
+  _focusAfterAwait(focusSince);
 }
 
 void VideoEditorProvider::play() {
@@ -364,6 +367,7 @@ QCoro::Task<void> VideoEditorProvider::toPrevClip() {
 
 QCoro::Task<void> VideoEditorProvider::_toClip(int index) {
   QPointer<VideoEditorProvider> self(this);
+  const std::uint64_t focusSince = _fieldFocusCount;
   if (clipsManager.isEmpty()) co_return;
   const bool wasPlaying = isPlaying;
   if (wasPlaying) stop();
@@ -373,7 +377,7 @@ QCoro::Task<void> VideoEditorProvider::_toClip(int index) {
   if (!self || _disposed) co_return;
   if (wasPlaying) play();
   notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
-  focus();
+  _focusAfterAwait(focusSince);
 }
 
 QCoro::Task<void> VideoEditorProvider::toNextFrame() { return _stepFrame(true); }
@@ -382,6 +386,7 @@ QCoro::Task<void> VideoEditorProvider::toPrevFrame() { return _stepFrame(false);
 
 QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
   QPointer<VideoEditorProvider> self(this);
+  const std::uint64_t focusSince = _fieldFocusCount;
   ClipPlayer* player = videoController();
   if (isPlaying || !player) co_return;
   QCoro::Task<std::optional<Duration>> stepping = forward ? player->stepForward() : player->stepBackward();
@@ -392,12 +397,21 @@ QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
                                                 _ms(_currentClip()->begin));
   }
   notify({kButtonBar});
-  focus();
+  _focusAfterAwait(focusSince);
 }
 
 void VideoEditorProvider::focus() {
   emit focusRequested();
   notify({kTimeline});
+}
+
+void VideoEditorProvider::_focusAfterAwait(std::uint64_t fieldFocusCount) {
+  // A slow seek must not pull the focus out of a field the user clicked into meanwhile.
+  if (fieldFocusCount == _fieldFocusCount) {
+    focus();
+  } else {
+    notify({kTimeline});
+  }
 }
 
 // ---- Markers ----

@@ -132,6 +132,9 @@ class VideoEditorProvider : public QObject {
   ClipPlayer* playerFor(const QString& path) const;
   int playerCount() const { return static_cast<int>(_players.size()); }
   void focus();
+  // The user has put the focus in one of the page's fields: an action begun before this and
+  // still awaiting its player leaves the focus there when it ends.
+  void fieldFocused() { ++_fieldFocusCount; }
 
   // ---- Markers ----
   void addMarker(Duration time);
@@ -179,6 +182,9 @@ class VideoEditorProvider : public QObject {
   void _onTick();
   void _toast(const QString& message);
   const ClipModel* _currentClip() const;
+  // focus() at the end of an action that awaited its player, unless a field took the focus
+  // since `fieldFocusCount` was read at the action's start.
+  void _focusAfterAwait(std::uint64_t fieldFocusCount);
   static std::int64_t _ms(Duration value);
 
   VideoEditorServices _services;
@@ -186,4 +192,5 @@ class VideoEditorProvider : public QObject {
   std::vector<std::pair<QString, std::unique_ptr<ClipPlayer>>> _players;
   QPointer<QWidget> _context;
   bool _disposed = false;
+  std::uint64_t _fieldFocusCount = 0;
 };

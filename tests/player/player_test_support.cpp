@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include "support/media_fixtures.h"
@@ -99,6 +99,15 @@ QString longTone() {
 }
 
 int openFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+QStringList openFdTargets() {
+  QStringList targets;
+  for (const QFileInfo& fd :
+       QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+    targets << fd.fileName() + QLatin1Char('=') + fd.symLinkTarget();
+  }
+  return targets;
+}
 
 int threadCount() {
   return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());

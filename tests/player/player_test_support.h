@@ -5,7 +5,7 @@
 #include <memory>
 
 #include <QString>
-
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include "screens/viewers/one_shot_timer.h"
@@ -62,6 +62,8 @@ QString longTone();
 
 // Open file descriptors and threads of this process now.
 int openFdCount();
+// What each open file descriptor points at, for a message.
+QStringList openFdTargets();
 int threadCount();
 
 }  // namespace player_test

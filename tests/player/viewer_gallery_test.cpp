@@ -170,15 +170,19 @@ TEST(ViewerOnX, OpeningAndClosingTheVideoScreenLeaksNothing) {
     test_support::awaitTask(screen->controller()->close());
     host.reset();
   };
-  for (int i = 0; i < 2; ++i) cycle();
+  // The count is taken after some cycles: the toolkit and the GL driver open a few files of
+  // their own once, on a busy machine not always in the first cycle. A leak grows with the cycles.
+  for (int i = 0; i < 6; ++i) cycle();
   ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 10000));
-  test_support::spin(300);  // the last cores' threads wind down before the count
-  const int fds = player_test::openFdCount();
-  for (int i = 0; i < 20; ++i) cycle();
+  const QStringList before = player_test::openFdTargets();
+  for (int i = 0; i < 16; ++i) cycle();
   // The cores end in the background: wait for them, then nothing may have grown.
-  EXPECT_TRUE(waitUntil([&] { return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds; }, 10000));
+  EXPECT_TRUE(
+      waitUntil([&] { return MpvCore::liveCount() == 0 && player_test::openFdCount() <= before.size(); }, 10000));
   EXPECT_EQ(MpvCore::liveCount(), 0);
-  EXPECT_LE(player_test::openFdCount(), fds);
+  EXPECT_LE(player_test::openFdCount(), before.size())
+      << "before: " << before.join(' ').toStdString()
+      << "\nafter: " << player_test::openFdTargets().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, ViewerGallery, ::testing::Values(true, false),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QWidget>
+#include <qcoro/qcorosignal.h>
 
 namespace test_support {
 
@@ -57,8 +58,13 @@ void FakeVideoPlayer::pause() {
 
 QCoro::Task<void> FakeVideoPlayer::seekTo(PlayerDuration position) {
   calls << QStringLiteral("seek ") + micros(position);
+  if (holdSeeks) co_await qCoro(this, &FakeVideoPlayer::seeksReleased);
   setPosition(std::clamp(position, PlayerDuration(0), _duration));
-  co_return;
+}
+
+void FakeVideoPlayer::releaseSeeks() {
+  holdSeeks = false;
+  emit seeksReleased();
 }
 
 void FakeVideoPlayer::setSpeed(double speed) {

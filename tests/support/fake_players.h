@@ -33,6 +33,9 @@ class FakeVideoPlayer : public VideoPlayer {
   QStringList calls;
   // Set when the object is destroyed (point it at a flag the test keeps).
   bool* destroyedFlag = nullptr;
+  // While set, a seek waits for releaseSeeks() before it moves and completes.
+  bool holdSeeks = false;
+  void releaseSeeks();
 
   QCoro::Task<void> open(QString path) override;
   bool isInitialized() const override { return _initialized; }
@@ -65,6 +68,9 @@ class FakeVideoPlayer : public VideoPlayer {
 
   QList<int> activeAudioTracks;
   QList<int> activeSubtitleTracks;
+
+ signals:
+  void seeksReleased();
 
  private:
   bool _initialized = false;

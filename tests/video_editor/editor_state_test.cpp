@@ -244,6 +244,24 @@ TEST_F(EditorStateTest, SeekMovesThePlayerToThePlaceInItsFile) {
   EXPECT_EQ(editor->currentIndex, 0);
 }
 
+// A slow seek that ends after the user clicked into a field leaves the focus in the field; one
+// with no field in between gives it back to the shortcuts.
+TEST_F(EditorStateTest, ASeekEndingAfterAFieldTookTheFocusLeavesItThere) {
+  auto editor = threeClips();
+  int requests = 0;
+  QObject::connect(editor.get(), &VideoEditorProvider::focusRequested, [&] { ++requests; });
+  FakeVideoPlayer* player = fakeFor(kA);
+  player->holdSeeks = true;
+  QCoro::Task<void> held = editor->seek(2s);
+  editor->fieldFocused();
+  player->releaseSeeks();
+  awaitTask(std::move(held));
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(editor->currentPosition, 2s);
+  awaitTask(editor->seek(3s));
+  EXPECT_EQ(requests, 1);
+}
+
 TEST_F(EditorStateTest, NextWrapsToTheFirstClipAndPreviousStaysOnTheFirst) {
   auto editor = threeClips();
   awaitTask(editor->seek(17s));

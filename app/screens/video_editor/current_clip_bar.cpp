@@ -31,7 +31,12 @@ CurrentClipBar::CurrentClipBar(VideoEditorProvider& provider, QWidget* parent) :
   // The fields may report a commit or a focus loss while the page is being torn down.
   QPointer<VideoEditorProvider> state(&provider);
   auto focusBack = [state](bool focused) {
-    if (!focused && state) state->focus();
+    if (!state) return;
+    if (focused) {
+      state->fieldFocused();
+    } else {
+      state->focus();
+    }
   };
   _startField = new DurationTextField(
       QString(),
