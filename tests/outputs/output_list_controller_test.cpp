@@ -264,7 +264,7 @@ TEST_F(ControllerTest, RemovingOneRowDropsItFromTheListTheSelectionAndTheDatabas
 struct RemovalCase {
   const char* name;
   QList<int> removed;  // places among the tool's rows, newest first
-  bool fromTheMenu;    // one by one with "Remove from history", else ticked and deleted at once
+  bool fromTheMenu;  // one by one with "Remove from history", else ticked and deleted at once
 };
 
 void PrintTo(const RemovalCase& removal, std::ostream* out) { *out << removal.name; }
@@ -309,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(Removals, RemovalTest,
                                            RemovalCase{"EveryListedRowTicked", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
                                            RemovalCase{"OneFromTheMenu", {0}, true},
                                            RemovalCase{"TheLastListedFromTheMenu", {9, 8}, true}),
-                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ControllerTest, TheSpinnerShowsOnlyWhileLoadingRowsNotYetListed) {
   auto c = make(100ms);
