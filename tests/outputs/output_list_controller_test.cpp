@@ -1,5 +1,6 @@
 #include <chrono>
 #include <memory>
+#include <ostream>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -259,6 +260,58 @@ TEST_F(ControllerTest, RemovingOneRowDropsItFromTheListTheSelectionAndTheDatabas
   EXPECT_EQ(c->history().size(), 8);
   ASSERT_TRUE(waitUntil([] { return storedCount() == 23; }));
 }
+
+struct RemovalCase {
+  const char* name;
+  QList<int> removed;  // places among the tool's rows, newest first
+  bool fromTheMenu;  // one by one with "Remove from history", else ticked and deleted at once
+};
+
+void PrintTo(const RemovalCase& removal, std::ostream* out) { *out << removal.name; }
+
+class RemovalTest : public ControllerTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+// Twelve rows of one tool, ten of them listed: after a removal the rest come in by themselves,
+// and the next page starts where the listed rows end, neither skipping nor repeating one.
+TEST_P(RemovalTest, EveryRemainingMatchIsListed) {
+  QStringList matches = idsFrom(TaskFrom::audioConverter);
+  for (int i = 0; i < 6; ++i) {
+    const OutputFile file = finished(TaskFrom::audioConverter, 100 + i, QStringLiteral("older%1").arg(i));
+    store(file);
+    matches << file.id;
+  }
+  auto c = make();
+  c->changeFilter(TaskFrom::audioConverter);
+  settle(*c);
+  ASSERT_EQ(idsOf(c->history()), matches.mid(0, 10));
+  QStringList remaining = matches;
+  for (const int place : GetParam().removed) {
+    const QString& id = matches.at(place);
+    remaining.removeAll(id);
+    if (GetParam().fromTheMenu) {
+      c->removeRow(id);
+    } else {
+      c->toggleRowSelection(id, false);
+    }
+  }
+  if (!GetParam().fromTheMenu) c->deleteSelectedRows();
+  // No scrolling: the list may have become too short to scroll at all.
+  settle(*c);
+  EXPECT_EQ(idsOf(c->history()).join(' ').toStdString(), remaining.join(' ').toStdString());
+  EXPECT_EQ(c->totalCount(), remaining.size());
+  // Reaching the end then brings nothing twice.
+  awaitTask(c->getHistory());
+  EXPECT_EQ(idsOf(c->history()).join(' ').toStdString(), remaining.join(' ').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, RemovalTest,
+                         ::testing::Values(RemovalCase{"TwoTicked", {1, 4}, false},
+                                           RemovalCase{"EveryListedRowTicked", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+                                           RemovalCase{"OneFromTheMenu", {0}, true},
+                                           RemovalCase{"TheLastListedFromTheMenu", {9, 8}, true}),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ControllerTest, TheSpinnerShowsOnlyWhileLoadingRowsNotYetListed) {
   auto c = make(100ms);

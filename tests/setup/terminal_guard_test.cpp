@@ -5,6 +5,9 @@
 
 #include <random>
 
+#include <sys/resource.h>
+#include <vterm.h>
+
 #include <gtest/gtest.h>
 
 #include "support/watchdog.h"
@@ -25,6 +28,26 @@ QByteArray guardedByteByByte(const QByteArray& bytes) {
   return out;
 }
 
+// The emulator set up as the model sets it up, fed `bytes` with no guard in front.
+void feedUnguardedEmulator(const QByteArray& bytes) {
+  // This runs in a child expected to crash: no core file of it.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  VTerm* vterm = vterm_new(5, 20);
+  vterm_set_utf8(vterm, 1);
+  VTermScreen* screen = vterm_obtain_screen(vterm);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vterm, bytes.constData(), static_cast<size_t>(bytes.size()));
+  vterm_screen_flush_damage(screen);
+  vterm_free(vterm);
+}
+
+// Twenty parameters: four past what the emulator has room for.
+const QByteArray kTwentyParameters = "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m";
+// A C1 control written as text, which the emulator gives no width.
+const QByteArray kC1AsText = "\xc2\x85";
+
 // A true-colour prompt as bash start files print it: 22 parameters in one sequence.
 const QByteArray kLongPromptColours = "\x1b[0;1;3;4;38:2::255:128:0;48:2::0:0:64;22;1m";
 // The same attributes, a few at a time.
@@ -36,6 +59,8 @@ struct GuardCase {
   int rows = 5;
   int columns = 20;
 };
+
+std::string guardCaseName(const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; }
 
 class TerminalGuardCaseTest : public ::testing::TestWithParam<GuardCase> {};
 
@@ -74,8 +99,43 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"InvalidUtf8",
                   "\xff\xfe\xc0\x80\xed\xa0\x80\xf8\x88\x80\x80\x80\xe6\x97"
                   "x\x1b[b"},
-        GuardCase{"ScrollRegionOnTheAlternateScreen", "\x1b[?1049h\x1b[2;4r\x1b[4;1H" + kWide + "\n\n\n\x1b[L\x1b[M"}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+        GuardCase{"ScrollRegionOnTheAlternateScreen", "\x1b[?1049h\x1b[2;4r\x1b[4;1H" + kWide + "\n\n\n\x1b[L\x1b[M"},
+        // Where the emulator's parser and a simpler one part ways; each of these hangs it.
+        GuardCase{"RepeatAfterAnEscapeWithIntermediates", "\x1b([5b"},
+        GuardCase{"RepeatAfterAnEscapeInsideAString", "\x1b]0;title\x1b[5b"},
+        GuardCase{"C1TextAfterEscX", "a\x1bX" + kC1AsText + "\x1b\\\x1b[3b"},
+        GuardCase{"C1TextAfterEscCaret", "a\x1b^" + kC1AsText + "\x1b\\\x1b[3b"},
+        GuardCase{"C1TextAfterADcsEndedByBel", "a\x1bP\x07" + kC1AsText + "\x1b[3b"},
+        GuardCase{"C1TextAfterADcsEndedByEscBackslash", "a\x1bP\x1b\\" + kC1AsText + "\x1b[3b"}),
+    guardCaseName);
+
+// Each of these crashes the emulator on its own: too many parameters reached it through a place
+// where its parser starts a control sequence.
+const GuardCase kUnguardedCrashes[] = {
+    {"ParametersAfterAnEscapeWithIntermediates", "\x1b([" + kTwentyParameters},
+    {"ParametersAfterTwoIntermediates", "\x1b #[" + kTwentyParameters},
+    {"ParametersAfterAnEscapeInsideAnOsc", "\x1b]0;title\x1b[" + kTwentyParameters},
+    {"ParametersAfterAnEscapeInsideADcs", "\x1bP1$r\x1b[" + kTwentyParameters},
+    {"ParametersAfterEscX", "\x1bX\x1b[" + kTwentyParameters},
+    {"ParametersAfterEscCaret", "\x1b^\x1b[" + kTwentyParameters},
+    {"ParametersAfterEscUnderscore", "\x1b_\x1b[" + kTwentyParameters},
+    {"ParametersAfterADcsEndedByEscBackslash", "\x1bP\x1b\\\x1b[" + kTwentyParameters},
+    {"ParametersAfterADcsEndedByBel", "\x1bP\x07\x1b[" + kTwentyParameters},
+};
+
+INSTANTIATE_TEST_SUITE_P(CrashingUnguarded, TerminalGuardCaseTest, ::testing::ValuesIn(kUnguardedCrashes),
+                         guardCaseName);
+
+class TerminalUnguardedTest : public ::testing::TestWithParam<GuardCase> {};
+
+// What makes the cases above worth guarding: the emulator alone dies of them (in a child).
+TEST_P(TerminalUnguardedTest, TheEmulatorAloneCrashes) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_DEATH(feedUnguardedEmulator(GetParam().output), "") << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashingUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedCrashes),
+                         guardCaseName);
 
 TEST(TerminalGuardTest, ALongColourSequenceIsSplitAndColoursAsItsParts) {
   TerminalModel split(3, 30);
@@ -112,6 +172,8 @@ TEST(TerminalGuardTest, WhatPassesDoesNotDependOnWhereTheOutputIsSplit) {
       "\x1b[2;4r\x1b[?1049h" + kWide + "\x1b[b\x1b[9999999999H",
       "\xc2\x85 \xe6\x97\xa5\x07\xa5",
       "\x1b\x07[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m",
+      "\x1b( #[" + kTwentyParameters + "\x1b]t\x1b\x07\x1b[b\x1bP1\x1b\\\x1bX\xc2\x85\x1b[b",
+      "a\x1bP\x07" + kC1AsText + "\x1b[3b\x1b_\x1b[b",
   };
   for (const QByteArray& output : outputs) {
     TerminalInputGuard whole;

@@ -104,6 +104,26 @@ TEST(TerminalModelTest, ResizeKeepsTheTextAndTellsTheNewSize) {
   EXPECT_EQ(resized.count(), 1);
 }
 
+// Text below the cursor keeps the emulator from dropping blank lines at the bottom, so a shrink
+// pushes the cursor's own line off the top.
+TEST(TerminalModelTest, AShrinkPastTheCursorLeavesItOnTheScreenAndNoStrayText) {
+  const struct {
+    int rows;
+    int columns;
+  } sizes[] = {{1, 10}, {5, 40}, {3, 2}};
+  for (const auto& size : sizes) {
+    TerminalModel model(25, 80);
+    model.write(QByteArray("\x1b[20;1Hbottom\x1b[H"));
+    model.resize(size.rows, size.columns);
+    const TerminalPoint cursor = model.cursor();
+    EXPECT_GE(cursor.line, model.scrollbackLines()) << size.rows;
+    EXPECT_LT(cursor.line, model.lineCount()) << size.rows;
+    EXPECT_FALSE(model.plainText().contains(QLatin1Char(';'))) << model.plainText().toStdString();
+    model.write(QByteArray("next"));
+    EXPECT_TRUE(model.lineText(cursor.line).startsWith(QStringLiteral("ne"))) << size.rows;
+  }
+}
+
 TEST(TerminalModelTest, TypedKeysBecomeTheBytesAProgramReads) {
   struct Case {
     int key;

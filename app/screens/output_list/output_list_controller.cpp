@@ -1,5 +1,6 @@
 #include "screens/output_list/output_list_controller.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -105,7 +106,8 @@ QCoro::Task<void> OutputListController::getHistory(bool refresh) {
         for (const OutputFile& row : rows) _selectedIds.insert(row.id);
       }
       ++_page;
-      _offset = _page * kPageSize;
+      // A page on from where this one started: rows removed since have moved the rest up.
+      _offset += kPageSize;
     }
   } catch (...) {
     if (!self) co_return;
@@ -193,6 +195,8 @@ void OutputListController::toggleRowSelection(const QString& id, bool wasSelecte
 }
 
 void OutputListController::deleteSelectedRows() {
+  const qsizetype listed = _history.size();
+  const bool wholeFilter = _selectAll;
   if (!_selectAll) {
     QList<OutputFile> kept;
     for (const OutputFile& row : std::as_const(_history)) {
@@ -216,9 +220,12 @@ void OutputListController::deleteSelectedRows() {
     _selectAll = false;
   }
   emit changed();
+  // After a select-all delete only listed rows are left of the filter: nothing more to fetch.
+  afterRemoval(static_cast<int>(listed - _history.size()), !wholeFilter);
 }
 
 void OutputListController::removeRow(const QString& id) {
+  const qsizetype listed = _history.size();
   for (qsizetype i = 0; i < _history.size(); ++i) {
     if (_history.at(i).id == id) {
       _history.removeAt(i);
@@ -230,6 +237,16 @@ void OutputListController::removeRow(const QString& id) {
   _deselectedIds.remove(id);
   runUnawaited(_database.deleteIds(QStringList{id}));
   emit changed();
+  afterRemoval(static_cast<int>(listed - _history.size()), true);
+}
+
+void OutputListController::afterRemoval(int removed, bool fetchMore) {
+  if (removed <= 0) return;
+  // The stored rows after the removed ones move up by as many places: the next page starts
+  // that much earlier, or it would skip them.
+  _offset = std::max(0, _offset - removed);
+  // Those rows come in now: a list that got too short to scroll would never reach its end.
+  if (fetchMore) runUnawaited(getHistory());
 }
 
 // ---- This run's tasks ----

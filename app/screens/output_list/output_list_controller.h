@@ -73,6 +73,8 @@ class OutputListController : public QObject {
   void changeFilter(TaskFrom value);
   void toggleSelectAll(bool value);
   void toggleRowSelection(const QString& id, bool wasSelected);
+  // Both removals move the next page's offset back by the rows removed, and (but after a
+  // select-all delete, which leaves nothing unlisted) load the rows that took their places.
   void deleteSelectedRows();
   // A history row's "Remove from history".
   void removeRow(const QString& id);
@@ -95,6 +97,9 @@ class OutputListController : public QObject {
   bool isCurrent(int generation) const { return generation == _generation; }
   void appendRows(const QList<OutputFile>& rows);
   void rebuildIndex();
+  // After `removed` listed rows left the list and the database: the next page's offset follows,
+  // and with `fetchMore` the rows that moved up into the listed range are loaded.
+  void afterRemoval(int removed, bool fetchMore);
 
   AppDatabase& _database;
   std::chrono::milliseconds _pageDelay;

@@ -134,58 +134,66 @@ QByteArray TerminalInputGuard::filter(const QByteArray& chunk) {
 void TerminalInputGuard::setColumns(int columns) { _columns = std::max(1, columns); }
 
 QByteArray TerminalInputGuard::interrupt() {
-  const bool underWay = _parse != Parse::normal || _inEscape;
+  const bool underWay = _parse != Parse::normal;
   _character.clear();
   _characterLength = 0;
   _csi.clear();
+  _escapeIntermediates.clear();
   _parse = Parse::normal;
-  _inEscape = false;
   return underWay ? QByteArray(1, kGuardCancel) : QByteArray();
 }
 
 void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
   // NUL and DEL: the emulator skips them wherever they come.
   if (c == 0x00 || c == 0x7F) return;
-  const bool inString = _parse == Parse::string || _parse == Parse::dcsCommand;
   if (c == 0x18 || c == 0x1A || c == 0x1B) {
-    // CAN and SUB end any sequence, ESC starts a new one (and ends a control sequence). A
-    // character cut by them is dropped: the emulator then never holds half of one.
+    // CAN and SUB end any sequence or string; ESC starts an escape (and ends a control
+    // sequence). A character cut by them is dropped: the emulator then never holds half of one.
     _character.clear();
     _characterLength = 0;
-    if (_parse == Parse::csi) _csi.clear();
-    if (c == 0x1B) {
-      if (!inString) _parse = Parse::normal;
-      _inEscape = true;
-      _escapeIntermediates.clear();
-    } else {
+    _csi.clear();
+    _escapeIntermediates.clear();
+    if (c != 0x1B) {
       _parse = Parse::normal;
-      _inEscape = false;
+    } else {
+      _parse = _parse == Parse::string ? Parse::escapeInString : Parse::escape;
     }
     out += static_cast<char>(c);
     return;
   }
-  if (c < 0x20 && !(c == 0x07 && inString)) {
+  if (c == 0x07 && _parse == Parse::string) {
+    // BEL ends a string, though not right after an ESC in it.
+    _parse = Parse::normal;
+    out += static_cast<char>(c);
+    return;
+  }
+  if (c < 0x20) {
     // A control character acts at once, even inside a sequence, and the sequence goes on.
     _character.clear();
     _characterLength = 0;
     out += static_cast<char>(c);
     return;
   }
-  if (_inEscape) {
-    _escaped(c, out);
-    return;
-  }
   switch (_parse) {
+    case Parse::escapeInString:
+      if (c == '\\') {
+        // The string terminator.
+        _parse = Parse::normal;
+        out += static_cast<char>(c);
+        return;
+      }
+      // Anything else leaves the string: the escape reads on as one outside it.
+      _parse = Parse::escape;
+      _escaped(c, out);
+      return;
+    case Parse::escape:
+      _escaped(c, out);
+      return;
     case Parse::csi:
       _csiByte(c, out);
       return;
-    case Parse::dcsCommand:
-      out += static_cast<char>(c);
-      if (isGuardFinal(c)) _parse = Parse::string;
-      return;
     case Parse::string:
       out += static_cast<char>(c);
-      if (c == 0x07) _parse = Parse::normal;
       return;
     case Parse::normal:
       _text(c, out);
@@ -194,57 +202,45 @@ void TerminalInputGuard::_byte(unsigned char c, QByteArray& out) {
 }
 
 void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
-  const bool inString = _parse == Parse::string || _parse == Parse::dcsCommand;
+  // The emulator starts a string or a control sequence on these whatever intermediate bytes
+  // came before them.
+  if (c == 'P' || c == ']') {
+    _parse = Parse::string;
+    out += static_cast<char>(c);
+    return;
+  }
+  if (c == '[') {
+    _parse = Parse::csi;
+    _csi.clear();
+    _csiOverlong = false;
+    _csiInIntermediates = false;
+    out += static_cast<char>(c);
+    return;
+  }
+  if (isGuardIntermediate(c)) {
+    if (_escapeIntermediates.size() < kMaxSequenceBytes) _escapeIntermediates += static_cast<char>(c);
+    out += static_cast<char>(c);
+    return;
+  }
   // Double-height and double-width lines: the emulator draws them past the line's end in a
   // narrow terminal. A CAN in place of the final byte makes it forget the escape.
   if (_escapeIntermediates == "#" && (c == '3' || c == '4' || c == '6')) {
-    _inEscape = false;
     _parse = Parse::normal;
     out += kGuardCancel;
     return;
   }
   out += static_cast<char>(c);
-  if (_escapeIntermediates.isEmpty() && c >= 0x40 && c < 0x60 && (!inString || c == '\\')) {
-    // ESC and a letter of this range is the 8-bit control 0x40 higher.
-    _inEscape = false;
-    if (inString) {
-      // The string terminator; the emulator still reads it as a DCS command byte.
-      if (_parse == Parse::string) _parse = Parse::normal;
-      return;
-    }
-    switch (c) {
-      case 'P':
-        _parse = Parse::dcsCommand;
-        break;
-      case 'X':
-      case ']':
-      case '^':
-      case '_':
-        _parse = Parse::string;
-        break;
-      case '[':
-        _parse = Parse::csi;
-        _csi.clear();
-        _csiOverlong = false;
-        _csiInIntermediates = false;
-        break;
-      default:
-        break;
-    }
-    return;
-  }
-  // Any other byte ends a string without its terminator; the escape goes on.
+  // Any other byte up to 0x7E ends the escape: ESC and a letter of 0x40 to 0x5F with nothing
+  // between is the 8-bit control 0x40 higher (ESC X, ESC ^ and ESC _ too: no strings here).
+  // A byte above it is skipped and the escape goes on.
+  if (c > 0x7E) return;
   _parse = Parse::normal;
-  if (isGuardIntermediate(c)) {
-    if (_escapeIntermediates.size() < kMaxSequenceBytes) _escapeIntermediates += static_cast<char>(c);
-  } else if (c >= 0x30 && c < 0x7F) {
-    _inEscape = false;
-    // A full reset: nothing counts as printed before.
-    if (c == 'c' && _escapeIntermediates.isEmpty()) _lastNarrow = false;
-    // A cursor saved before the terminal got smaller comes back outside it, and the emulator
-    // writes there. A control sequence that changes nothing makes it bring the cursor inside.
-    if (c == '8' && _escapeIntermediates.isEmpty()) out += kGuardCursorInside;
-  }
+  if (!_escapeIntermediates.isEmpty()) return;
+  // A full reset: nothing counts as printed before.
+  if (c == 'c') _lastNarrow = false;
+  // A cursor saved before the terminal got smaller comes back outside it, and the emulator
+  // writes there. A control sequence that changes nothing makes it bring the cursor inside.
+  if (c == '8') out += kGuardCursorInside;
 }
 
 void TerminalInputGuard::_text(unsigned char c, QByteArray& out) {

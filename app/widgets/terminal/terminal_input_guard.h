@@ -12,8 +12,9 @@
 // - text is valid UTF-8 without C1 controls (the emulator gives those a negative width);
 // - no double-width or double-height lines, and a right margin within the line (the emulator
 //   writes past the line's end with them).
-// It follows the emulator's own parser, byte by byte, so it finds sequences where the emulator
-// does, however the output is split into chunks. Plain data, one per emulator.
+// It follows the emulator's own parser, byte by byte and state by state (escape, control
+// sequence, string, escape inside a string), so it finds sequences where the emulator does,
+// however the output is split into chunks. Plain data, one per emulator.
 class TerminalInputGuard {
  public:
   static constexpr int kMaxParameters = 16;
@@ -31,7 +32,9 @@ class TerminalInputGuard {
   void setColumns(int columns);
 
  private:
-  enum class Parse { normal, csi, dcsCommand, string };
+  // The emulator parser's states: a DCS or OSC is a string until BEL or ESC \; an ESC inside one
+  // either ends it (with \) or starts what it starts elsewhere.
+  enum class Parse { normal, escape, csi, string, escapeInString };
 
   void _byte(unsigned char c, QByteArray& out);
   void _escaped(unsigned char c, QByteArray& out);
@@ -42,8 +45,7 @@ class TerminalInputGuard {
   void _endCsi(unsigned char final, QByteArray& out);
 
   Parse _parse = Parse::normal;
-  // An ESC came and has not been settled yet; and the intermediate bytes that followed it.
-  bool _inEscape = false;
+  // The intermediate bytes that followed the ESC being read.
   QByteArray _escapeIntermediates;
   // The control sequence's bytes after its introducer, while it is read.
   QByteArray _csi;

@@ -198,6 +198,10 @@ void TerminalModel::resize(int rows, int columns) {
   // resize), the cursor stays where it is.
   VTermPos cursor{};
   vterm_state_get_cursorpos(_d->state, &cursor);
+  // Lines pushed off the top by a shrink take the cursor above the screen with them (a negative
+  // row, which the sequence below could not carry): it goes to the nearest place on the screen.
+  cursor.row = std::clamp(cursor.row, 0, rows - 1);
+  cursor.col = std::clamp(cursor.col, 0, columns - 1);
   QByteArray reset = _d->guard.interrupt();
   reset += QByteArrayLiteral("\x1b[r\x1b[s");
   reset += "\x1b[" + QByteArray::number(cursor.row + 1) + ';' + QByteArray::number(cursor.col + 1) + 'H';
