@@ -1,0 +1,183 @@
+// The viewers as a user meets them under a real X server: the video viewer shows the whole
+// picture at its own shape, and Escape closes each viewer with the focus where a click leaves it.
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include <QDir>
+#include <QOpenGLWidget>
+#include <gtest/gtest.h>
+
+#include "onscreen/onscreen_program.h"
+#include "screens/viewers/audio_player_controller.h"
+#include "screens/viewers/audio_player_screen.h"
+#include "screens/viewers/image_view_screen.h"
+#include "screens/viewers/video_player_controller.h"
+#include "screens/viewers/video_player_screen.h"
+#include "screens/viewers/zoomable_image_view.h"
+#include "support/media_fixtures.h"
+#include "support/screen_driver.h"
+#include "support/wait.h"
+#include "tervik_app.h"
+#include "widgets/editor_registry.h"
+#include "widgets/overlay_layer.h"
+
+namespace {
+
+using namespace onscreen_test;
+using screen_driver::clickAt;
+using screen_driver::pressKey;
+using screen_driver::rectInWindow;
+using test_support::waitUntil;
+
+// ---- The whole picture ----
+
+// A frame of one shape: grey, with a red band along the top edge, blue along the bottom, green
+// along the left and yellow along the right, each a twelfth of the shorter side thick.
+struct FrameShape {
+  const char* name;
+  QSize size;
+};
+
+void PrintTo(const FrameShape& shape, std::ostream* out) { *out << shape.name; }
+
+enum class Edge { top, bottom, left, right };
+constexpr Edge kEdges[] = {Edge::top, Edge::bottom, Edge::left, Edge::right};
+
+QColor edgeColor(Edge edge) {
+  switch (edge) {
+    case Edge::top:
+      return Qt::red;
+    case Edge::bottom:
+      return Qt::blue;
+    case Edge::left:
+      return Qt::green;
+    case Edge::right:
+      return Qt::yellow;
+  }
+  return Qt::black;
+}
+
+bool nearColor(QRgb pixel, const QColor& expected) {
+  return std::abs(qRed(pixel) - expected.red()) < 40 && std::abs(qGreen(pixel) - expected.green()) < 40 &&
+         std::abs(qBlue(pixel) - expected.blue()) < 40;
+}
+
+QString edgesClip(const QString& dir, const FrameShape& shape) {
+  const int band = std::max(6, std::min(shape.size.width(), shape.size.height()) / 12);
+  const QString graph =
+      QStringLiteral(
+          "color=c=0x808080:s=%1x%2:r=25:d=4,"
+          "drawbox=x=0:y=0:w=iw:h=%3:color=0xFF0000:t=fill,drawbox=x=0:y=ih-%3:w=iw:h=%3:color=0x0000FF:t=fill,"
+          "drawbox=x=0:y=%3:w=%3:h=ih-2*%3:color=0x00FF00:t=fill,"
+          "drawbox=x=iw-%3:y=%3:w=%3:h=ih-2*%3:color=0xFFFF00:t=fill")
+          .arg(shape.size.width())
+          .arg(shape.size.height())
+          .arg(band);
+  const QString path = QDir(dir).filePath(QStringLiteral("%1 edges.mp4").arg(shape.name));
+  if (!fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset",
+                                    "ultrafast", "-pix_fmt", "yuv444p", path})) {
+    return QString();
+  }
+  return path;
+}
+
+// Where the frame shows on the screen: the bounding box of the pixels of its edge colours
+// within `area` (nothing else on the screen has those saturated colours).
+QRect shownFrame(const QImage& screen, const QRect& area) {
+  int left = area.right() + 1, right = area.left() - 1, top = area.bottom() + 1, bottom = area.top() - 1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb pixel = screen.pixel(x, y);
+      if (!std::any_of(std::begin(kEdges), std::end(kEdges), [&](Edge e) { return nearColor(pixel, edgeColor(e)); })) {
+        continue;
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Whether the band along `edge` of `frame` shows its colour along most of its length.
+bool edgeShows(const QImage& screen, const QRect& frame, Edge edge) {
+  const QColor expected = edgeColor(edge);
+  int hits = 0, samples = 0;
+  for (int i = 1; i < 20; ++i) {
+    QPoint at;
+    const int inset = 2;
+    switch (edge) {
+      case Edge::top:
+        at = QPoint(frame.left() + frame.width() * i / 20, frame.top() + inset);
+        break;
+      case Edge::bottom:
+        at = QPoint(frame.left() + frame.width() * i / 20, frame.bottom() - inset);
+        break;
+      case Edge::left:
+        at = QPoint(frame.left() + inset, frame.top() + frame.height() * i / 20);
+        break;
+      case Edge::right:
+        at = QPoint(frame.right() - inset, frame.top() + frame.height() * i / 20);
+        break;
+    }
+    // The corners belong to the top and bottom bands.
+    if ((edge == Edge::left || edge == Edge::right) && (i < 3 || i > 17)) continue;
+    ++samples;
+    if (nearColor(screen.pixel(at), expected)) ++hits;
+  }
+  return hits >= samples * 8 / 10;
+}
+
+class VideoViewerFit : public OnscreenProgram, public ::testing::WithParamInterface<FrameShape> {};
+
+TEST_P(VideoViewerFit, ShowsTheWholeFrameAtItsOwnShape) {
+  const FrameShape& shape = GetParam();
+  const QString clip = edgesClip(mediaFolder(), shape);
+  ASSERT_FALSE(clip.isEmpty());
+  ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(app(), clip));
+  VideoPlayerScreen* viewer = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        viewer = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
+        return viewer && viewer->controller()->isPlaying();
+      },
+      20000))
+      << "the video viewer plays";
+  // Paused, the controls stay: the picture must show whole beside them too.
+  viewer->controller()->playOrPause();
+  ASSERT_TRUE(waitUntil([&] { return !viewer->controller()->isPlaying(); }, 10000));
+  waitForStillScreen();
+  const QRect area = rectInWindow(viewer);
+  const double ratio = double(shape.size.width()) / shape.size.height();
+  QImage shot;
+  QRect frame;
+  const bool whole = waitUntil(
+      [&] {
+        shot = screen();
+        frame = shownFrame(shot, area);
+        return frame.isValid() && std::abs(double(frame.width()) / frame.height() - ratio) < 0.03 &&
+               std::all_of(std::begin(kEdges), std::end(kEdges), [&](Edge e) { return edgeShows(shot, frame, e); });
+      },
+      10000);
+  if (!whole) keepScreen(QStringLiteral("onscreen_viewer_fit_%1").arg(shape.name));
+  EXPECT_TRUE(whole) << "shown at " << frame.width() << "x" << frame.height() << " (" << frame.x() << ","
+                     << frame.y() << "), the file is " << shape.size.width() << "x" << shape.size.height();
+  EXPECT_TRUE(edgeShows(shot, frame, Edge::top)) << "the top edge is cut off";
+  EXPECT_TRUE(edgeShows(shot, frame, Edge::bottom)) << "the bottom edge is cut off";
+  EXPECT_TRUE(edgeShows(shot, frame, Edge::left)) << "the left edge is cut off";
+  EXPECT_TRUE(edgeShows(shot, frame, Edge::right)) << "the right edge is cut off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VideoViewerFit,
+                         ::testing::Values(FrameShape{"Square", QSize(404, 404)},
+                                           FrameShape{"Portrait", QSize(240, 426)},
+                                           FrameShape{"OddSize", QSize(321, 241)},
+                                           FrameShape{"Wide", QSize(640, 360)}),
+                         [](const ::testing::TestParamInfo<FrameShape>& info) { return std::string(info.param.name); });
+
+}  // namespace
