@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <QDir>
-#include <QOpenGLWidget>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
@@ -179,5 +179,129 @@ INSTANTIATE_TEST_SUITE_P(Shapes, VideoViewerFit,
                                            FrameShape{"OddSize", QSize(321, 241)},
                                            FrameShape{"Wide", QSize(640, 360)}),
                          [](const ::testing::TestParamInfo<FrameShape>& info) { return std::string(info.param.name); });
+
+// ---- Escape and "Close" ----
+
+enum class Viewer { video, image, audio };
+
+// Where the user clicks after the viewer opened, before closing it.
+enum class ClickPlace { nowhere, picture, cardTitle, cardCover };
+
+// How the user closes it.
+enum class Closing { escape, closeButton };
+
+struct CloseCase {
+  const char* name;
+  Viewer viewer;
+  ClickPlace click;
+  Closing closing;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterface<CloseCase> {
+ protected:
+  // Opens the viewer on a file of its kind as its thumbnail does; answers it once it shows its
+  // content (the video plays, the picture is in, the song plays).
+  QWidget* open(Viewer viewer) {
+    const EditorRegistry& registry = EditorRegistry::instance();
+    QWidget* shown = nullptr;
+    switch (viewer) {
+      case Viewer::video: {
+        const QString clip = fixtures::videoWithTone(mediaFolder(), "clip.mp4", 6.0);
+        if (clip.isEmpty() || !registry.openVideoPlayer(app(), clip)) return nullptr;
+        waitUntil(
+            [&] {
+              auto* screen = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
+              shown = screen && screen->controller()->isPlaying() ? screen : nullptr;
+              return shown != nullptr;
+            },
+            20000);
+        break;
+      }
+      case Viewer::image: {
+        const QString picture = fixtures::stillImage(mediaFolder(), "picture.png", QSize(640, 480));
+        if (picture.isEmpty() || !registry.openImageViewer(app(), picture)) return nullptr;
+        waitUntil(
+            [&] {
+              auto* screen = qobject_cast<ImageViewScreen*>(topOverlayContent());
+              shown = screen && screen->imageView()->state() == ZoomableImageView::State::shown ? screen : nullptr;
+              return shown != nullptr;
+            },
+            20000);
+        break;
+      }
+      case Viewer::audio: {
+        const QString song = fixtures::audioOnly(mediaFolder(), "song.mp3", 10.0);
+        if (song.isEmpty() || !registry.openAudioPlayer(app(), song, std::nullopt, "song.mp3")) return nullptr;
+        waitUntil(
+            [&] {
+              auto* card = qobject_cast<AudioPlayerScreen*>(topOverlayContent());
+              shown = card && card->controller()->isPlaying() ? card : nullptr;
+              return shown != nullptr;
+            },
+            20000);
+        break;
+      }
+    }
+    if (shown) waitForStillScreen();
+    return shown;
+  }
+
+  // The point of `place` on the open viewer, in window coordinates.
+  QPoint placeOf(QWidget* viewer, ClickPlace place) const {
+    if (auto* card = qobject_cast<AudioPlayerScreen*>(viewer)) {
+      const QRect cover = card->coverRect();
+      const QPoint inCard = place == ClickPlace::cardCover ? cover.center() : QPoint(cover.right() + 30, cover.top() + 12);
+      return card->mapTo(window(), inCard);
+    }
+    if (auto* video = qobject_cast<VideoPlayerScreen*>(viewer)) return rectInWindow(video->videoView()).center();
+    if (auto* image = qobject_cast<ImageViewScreen*>(viewer)) return rectInWindow(image->imageView()).center();
+    return rectInWindow(viewer).center();
+  }
+};
+
+TEST_P(ViewerClosing, ClosesTheViewerWhereverTheClickLeftTheFocus) {
+  const CloseCase& c = GetParam();
+  QPointer<QWidget> viewer = open(c.viewer);
+  ASSERT_NE(viewer, nullptr) << "the viewer opens";
+  QPointer<AudioPlayerController> song;
+  if (auto* card = qobject_cast<AudioPlayerScreen*>(viewer.data())) song = card->controller();
+
+  if (c.click != ClickPlace::nowhere) {
+    clickAt(window(), placeOf(viewer, c.click));
+    waitForStillScreen();
+  }
+  ASSERT_FALSE(viewer.isNull()) << "the click closed the viewer";
+  if (c.closing == Closing::escape) {
+    pressKey(window(), Qt::Key_Escape);
+  } else {
+    QWidget* button = nullptr;
+    if (auto* card = qobject_cast<AudioPlayerScreen*>(viewer.data())) button = card->closePill();
+    if (auto* image = qobject_cast<ImageViewScreen*>(viewer.data())) button = image->closePill();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << "the viewer shows a close button";
+    screen_driver::click(button);
+  }
+  const bool closed = waitUntil([&] { return OverlayLayer::layersOf(window()).isEmpty(); }, 10000);
+  if (!closed) keepScreen(QStringLiteral("onscreen_viewer_still_open_%1").arg(c.name));
+  EXPECT_TRUE(closed) << "the viewer stays open";
+  // Closing the song's card stops the sound with it.
+  EXPECT_TRUE(!song || song->isClosed()) << "the song plays on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewers, ViewerClosing,
+    ::testing::Values(CloseCase{"VideoEscapeAfterAClickOnThePicture", Viewer::video, ClickPlace::picture, Closing::escape},
+                      CloseCase{"ImageEscapeAsOpened", Viewer::image, ClickPlace::nowhere, Closing::escape},
+                      CloseCase{"ImageEscapeAfterAClickOnThePicture", Viewer::image, ClickPlace::picture,
+                                Closing::escape},
+                      CloseCase{"AudioEscapeAsOpened", Viewer::audio, ClickPlace::nowhere, Closing::escape},
+                      CloseCase{"AudioEscapeAfterAClickOnTheTitle", Viewer::audio, ClickPlace::cardTitle,
+                                Closing::escape},
+                      CloseCase{"AudioEscapeAfterAClickOnTheCover", Viewer::audio, ClickPlace::cardCover,
+                                Closing::escape},
+                      CloseCase{"AudioCloseButton", Viewer::audio, ClickPlace::nowhere, Closing::closeButton}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
