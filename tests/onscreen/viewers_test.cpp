@@ -44,29 +44,29 @@ struct FrameShape {
 
 void PrintTo(const FrameShape& shape, std::ostream* out) { *out << shape.name; }
 
-enum class Edge { top, bottom, left, right };
-constexpr Edge kEdges[] = {Edge::top, Edge::bottom, Edge::left, Edge::right};
+enum class FrameEdge { top, bottom, left, right };
+constexpr FrameEdge kFrameEdges[] = {FrameEdge::top, FrameEdge::bottom, FrameEdge::left, FrameEdge::right};
 
-QColor edgeColor(Edge edge) {
+QColor frameEdgeColor(FrameEdge edge) {
   switch (edge) {
-    case Edge::top:
+    case FrameEdge::top:
       return Qt::red;
-    case Edge::bottom:
+    case FrameEdge::bottom:
       return Qt::blue;
-    case Edge::left:
+    case FrameEdge::left:
       return Qt::green;
-    case Edge::right:
+    case FrameEdge::right:
       return Qt::yellow;
   }
   return Qt::black;
 }
 
-bool nearColor(QRgb pixel, const QColor& expected) {
+bool nearFrameColor(QRgb pixel, const QColor& expected) {
   return std::abs(qRed(pixel) - expected.red()) < 40 && std::abs(qGreen(pixel) - expected.green()) < 40 &&
          std::abs(qBlue(pixel) - expected.blue()) < 40;
 }
 
-QString edgesClip(const QString& dir, const FrameShape& shape) {
+QString frameEdgesClip(const QString& dir, const FrameShape& shape) {
   const int band = std::max(6, std::min(shape.size.width(), shape.size.height()) / 12);
   const QString graph =
       QStringLiteral(
@@ -87,12 +87,13 @@ QString edgesClip(const QString& dir, const FrameShape& shape) {
 
 // Where the frame shows on the screen: the bounding box of the pixels of its edge colours
 // within `area` (nothing else on the screen has those saturated colours).
-QRect shownFrame(const QImage& screen, const QRect& area) {
+QRect shownFrameRect(const QImage& screen, const QRect& area) {
   int left = area.right() + 1, right = area.left() - 1, top = area.bottom() + 1, bottom = area.top() - 1;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) {
       const QRgb pixel = screen.pixel(x, y);
-      if (!std::any_of(std::begin(kEdges), std::end(kEdges), [&](Edge e) { return nearColor(pixel, edgeColor(e)); })) {
+      if (!std::any_of(std::begin(kFrameEdges), std::end(kFrameEdges),
+                       [&](FrameEdge e) { return nearFrameColor(pixel, frameEdgeColor(e)); })) {
         continue;
       }
       left = std::min(left, x);
@@ -105,30 +106,30 @@ QRect shownFrame(const QImage& screen, const QRect& area) {
 }
 
 // Whether the band along `edge` of `frame` shows its colour along most of its length.
-bool edgeShows(const QImage& screen, const QRect& frame, Edge edge) {
-  const QColor expected = edgeColor(edge);
+bool frameEdgeShows(const QImage& screen, const QRect& frame, FrameEdge edge) {
+  const QColor expected = frameEdgeColor(edge);
   int hits = 0, samples = 0;
   for (int i = 1; i < 20; ++i) {
     QPoint at;
     const int inset = 2;
     switch (edge) {
-      case Edge::top:
+      case FrameEdge::top:
         at = QPoint(frame.left() + frame.width() * i / 20, frame.top() + inset);
         break;
-      case Edge::bottom:
+      case FrameEdge::bottom:
         at = QPoint(frame.left() + frame.width() * i / 20, frame.bottom() - inset);
         break;
-      case Edge::left:
+      case FrameEdge::left:
         at = QPoint(frame.left() + inset, frame.top() + frame.height() * i / 20);
         break;
-      case Edge::right:
+      case FrameEdge::right:
         at = QPoint(frame.right() - inset, frame.top() + frame.height() * i / 20);
         break;
     }
     // The corners belong to the top and bottom bands.
-    if ((edge == Edge::left || edge == Edge::right) && (i < 3 || i > 17)) continue;
+    if ((edge == FrameEdge::left || edge == FrameEdge::right) && (i < 3 || i > 17)) continue;
     ++samples;
-    if (nearColor(screen.pixel(at), expected)) ++hits;
+    if (nearFrameColor(screen.pixel(at), expected)) ++hits;
   }
   return hits >= samples * 8 / 10;
 }
@@ -137,7 +138,7 @@ class VideoViewerFit : public OnscreenProgram, public ::testing::WithParamInterf
 
 TEST_P(VideoViewerFit, ShowsTheWholeFrameAtItsOwnShape) {
   const FrameShape& shape = GetParam();
-  const QString clip = edgesClip(mediaFolder(), shape);
+  const QString clip = frameEdgesClip(mediaFolder(), shape);
   ASSERT_FALSE(clip.isEmpty());
   ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(app(), clip));
   VideoPlayerScreen* viewer = nullptr;
@@ -159,56 +160,56 @@ TEST_P(VideoViewerFit, ShowsTheWholeFrameAtItsOwnShape) {
   const bool whole = waitUntil(
       [&] {
         shot = screen();
-        frame = shownFrame(shot, area);
+        frame = shownFrameRect(shot, area);
         return frame.isValid() && std::abs(double(frame.width()) / frame.height() - ratio) < 0.03 &&
-               std::all_of(std::begin(kEdges), std::end(kEdges), [&](Edge e) { return edgeShows(shot, frame, e); });
+               std::all_of(std::begin(kFrameEdges), std::end(kFrameEdges),
+                           [&](FrameEdge e) { return frameEdgeShows(shot, frame, e); });
       },
       10000);
   if (!whole) keepScreen(QStringLiteral("onscreen_viewer_fit_%1").arg(shape.name));
-  EXPECT_TRUE(whole) << "shown at " << frame.width() << "x" << frame.height() << " (" << frame.x() << ","
-                     << frame.y() << "), the file is " << shape.size.width() << "x" << shape.size.height();
-  EXPECT_TRUE(edgeShows(shot, frame, Edge::top)) << "the top edge is cut off";
-  EXPECT_TRUE(edgeShows(shot, frame, Edge::bottom)) << "the bottom edge is cut off";
-  EXPECT_TRUE(edgeShows(shot, frame, Edge::left)) << "the left edge is cut off";
-  EXPECT_TRUE(edgeShows(shot, frame, Edge::right)) << "the right edge is cut off";
+  EXPECT_TRUE(whole) << "shown at " << frame.width() << "x" << frame.height() << " (" << frame.x() << "," << frame.y()
+                     << "), the file is " << shape.size.width() << "x" << shape.size.height();
+  EXPECT_TRUE(frameEdgeShows(shot, frame, FrameEdge::top)) << "the top edge is cut off";
+  EXPECT_TRUE(frameEdgeShows(shot, frame, FrameEdge::bottom)) << "the bottom edge is cut off";
+  EXPECT_TRUE(frameEdgeShows(shot, frame, FrameEdge::left)) << "the left edge is cut off";
+  EXPECT_TRUE(frameEdgeShows(shot, frame, FrameEdge::right)) << "the right edge is cut off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, VideoViewerFit,
                          ::testing::Values(FrameShape{"Square", QSize(404, 404)},
                                            FrameShape{"Portrait", QSize(240, 426)},
-                                           FrameShape{"OddSize", QSize(321, 241)},
-                                           FrameShape{"Wide", QSize(640, 360)}),
+                                           FrameShape{"OddSize", QSize(321, 241)}, FrameShape{"Wide", QSize(640, 360)}),
                          [](const ::testing::TestParamInfo<FrameShape>& info) { return std::string(info.param.name); });
 
 // ---- Escape and "Close" ----
 
-enum class Viewer { video, image, audio };
+enum class ClosingViewer { video, image, audio };
 
 // Where the user clicks after the viewer opened, before closing it.
-enum class ClickPlace { nowhere, picture, cardTitle, cardCover };
+enum class ClosingClick { nowhere, picture, cardTitle, cardCover };
 
 // How the user closes it.
-enum class Closing { escape, closeButton };
+enum class ClosingWay { escape, closeButton };
 
-struct CloseCase {
+struct ViewerCloseCase {
   const char* name;
-  Viewer viewer;
-  ClickPlace click;
-  Closing closing;
+  ClosingViewer viewer;
+  ClosingClick click;
+  ClosingWay closing;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ViewerCloseCase& c, std::ostream* out) { *out << c.name; }
 
-class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterface<CloseCase> {
+class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterface<ViewerCloseCase> {
  protected:
   // Opens the viewer on a file of its kind as its thumbnail does; answers it once it shows its
   // content (the video plays, the picture is in, the song plays).
-  QWidget* open(Viewer viewer) {
+  QWidget* open(ClosingViewer viewer) {
     const EditorRegistry& registry = EditorRegistry::instance();
     QWidget* shown = nullptr;
     switch (viewer) {
-      case Viewer::video: {
-        const QString clip = fixtures::videoWithTone(mediaFolder(), "clip.mp4", 6.0);
+      case ClosingViewer::video: {
+        const QString clip = fixtures::videoOnly(mediaFolder(), "clip.mp4", 2.0);
         if (clip.isEmpty() || !registry.openVideoPlayer(app(), clip)) return nullptr;
         waitUntil(
             [&] {
@@ -219,7 +220,7 @@ class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterfa
             20000);
         break;
       }
-      case Viewer::image: {
+      case ClosingViewer::image: {
         const QString picture = fixtures::stillImage(mediaFolder(), "picture.png", QSize(640, 480));
         if (picture.isEmpty() || !registry.openImageViewer(app(), picture)) return nullptr;
         waitUntil(
@@ -231,28 +232,30 @@ class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterfa
             20000);
         break;
       }
-      case Viewer::audio: {
+      case ClosingViewer::audio: {
         const QString song = fixtures::audioOnly(mediaFolder(), "song.mp3", 10.0);
         if (song.isEmpty() || !registry.openAudioPlayer(app(), song, std::nullopt, "song.mp3")) return nullptr;
         waitUntil(
             [&] {
+              // Playing, and in its place once it has slid in.
               auto* card = qobject_cast<AudioPlayerScreen*>(topOverlayContent());
-              shown = card && card->controller()->isPlaying() ? card : nullptr;
+              const bool settled = card && card->cardRect().right() + 20 == card->rect().right();
+              shown = settled && card->controller()->isPlaying() ? card : nullptr;
               return shown != nullptr;
             },
             20000);
         break;
       }
     }
-    if (shown) waitForStillScreen();
     return shown;
   }
 
   // The point of `place` on the open viewer, in window coordinates.
-  QPoint placeOf(QWidget* viewer, ClickPlace place) const {
+  QPoint placeOf(QWidget* viewer, ClosingClick place) const {
     if (auto* card = qobject_cast<AudioPlayerScreen*>(viewer)) {
       const QRect cover = card->coverRect();
-      const QPoint inCard = place == ClickPlace::cardCover ? cover.center() : QPoint(cover.right() + 30, cover.top() + 12);
+      const QPoint inCard =
+          place == ClosingClick::cardCover ? cover.center() : QPoint(cover.right() + 30, cover.top() + 12);
       return card->mapTo(window(), inCard);
     }
     if (auto* video = qobject_cast<VideoPlayerScreen*>(viewer)) return rectInWindow(video->videoView()).center();
@@ -262,18 +265,17 @@ class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterfa
 };
 
 TEST_P(ViewerClosing, ClosesTheViewerWhereverTheClickLeftTheFocus) {
-  const CloseCase& c = GetParam();
+  const ViewerCloseCase& c = GetParam();
   QPointer<QWidget> viewer = open(c.viewer);
   ASSERT_NE(viewer, nullptr) << "the viewer opens";
   QPointer<AudioPlayerController> song;
   if (auto* card = qobject_cast<AudioPlayerScreen*>(viewer.data())) song = card->controller();
 
-  if (c.click != ClickPlace::nowhere) {
+  if (c.click != ClosingClick::nowhere) {
     clickAt(window(), placeOf(viewer, c.click));
-    waitForStillScreen();
   }
   ASSERT_FALSE(viewer.isNull()) << "the click closed the viewer";
-  if (c.closing == Closing::escape) {
+  if (c.closing == ClosingWay::escape) {
     pressKey(window(), Qt::Key_Escape);
   } else {
     QWidget* button = nullptr;
@@ -292,16 +294,18 @@ TEST_P(ViewerClosing, ClosesTheViewerWhereverTheClickLeftTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Viewers, ViewerClosing,
-    ::testing::Values(CloseCase{"VideoEscapeAfterAClickOnThePicture", Viewer::video, ClickPlace::picture, Closing::escape},
-                      CloseCase{"ImageEscapeAsOpened", Viewer::image, ClickPlace::nowhere, Closing::escape},
-                      CloseCase{"ImageEscapeAfterAClickOnThePicture", Viewer::image, ClickPlace::picture,
-                                Closing::escape},
-                      CloseCase{"AudioEscapeAsOpened", Viewer::audio, ClickPlace::nowhere, Closing::escape},
-                      CloseCase{"AudioEscapeAfterAClickOnTheTitle", Viewer::audio, ClickPlace::cardTitle,
-                                Closing::escape},
-                      CloseCase{"AudioEscapeAfterAClickOnTheCover", Viewer::audio, ClickPlace::cardCover,
-                                Closing::escape},
-                      CloseCase{"AudioCloseButton", Viewer::audio, ClickPlace::nowhere, Closing::closeButton}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        ViewerCloseCase{"VideoEscapeAfterAClickOnThePicture", ClosingViewer::video, ClosingClick::picture,
+                        ClosingWay::escape},
+        ViewerCloseCase{"ImageEscapeAsOpened", ClosingViewer::image, ClosingClick::nowhere, ClosingWay::escape},
+        ViewerCloseCase{"ImageEscapeAfterAClickOnThePicture", ClosingViewer::image, ClosingClick::picture,
+                        ClosingWay::escape},
+        ViewerCloseCase{"AudioEscapeAsOpened", ClosingViewer::audio, ClosingClick::nowhere, ClosingWay::escape},
+        ViewerCloseCase{"AudioEscapeAfterAClickOnTheTitle", ClosingViewer::audio, ClosingClick::cardTitle,
+                        ClosingWay::escape},
+        ViewerCloseCase{"AudioEscapeAfterAClickOnTheCover", ClosingViewer::audio, ClosingClick::cardCover,
+                        ClosingWay::escape},
+        ViewerCloseCase{"AudioCloseButton", ClosingViewer::audio, ClosingClick::nowhere, ClosingWay::closeButton}),
+    [](const ::testing::TestParamInfo<ViewerCloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

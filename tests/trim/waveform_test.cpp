@@ -89,8 +89,8 @@ TEST(WaveformLog, DamagedTimesAddNothing) {
 // dropping it stretched the tone's last bar over the silence.
 TEST(WaveformLog, SilentBlocksAreSamplesAtTheFloor) {
   auto log = [](const std::string& middle) {
-    return "pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:1\nlavfi.astats.Overall.Peak_level=" +
-           middle + "\npts_time:2\nlavfi.astats.Overall.Peak_level=-6.0\n";
+    return "pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:1\nlavfi.astats.Overall.Peak_level=" + middle +
+           "\npts_time:2\nlavfi.astats.Overall.Peak_level=-6.0\n";
   };
   const std::vector<WaveformData> toneSilenceTone{{0, 1.0}, {1000, 0.0}, {2000, 1.0}};
   const struct {
@@ -108,7 +108,8 @@ TEST(WaveformLog, SilentBlocksAreSamplesAtTheFloor) {
        "pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:1\nlavfi.astats.Overall.Peak_level=-48.0\n"
        "pts_time:2\nlavfi.astats.Overall.Peak_level=-inf\n",
        {{0, 1.0}, {1000, 0.5}, {2000, 0.0}}},
-      {"all silent", "pts_time:0\nlavfi.astats.Overall.Peak_level=-inf\npts_time:1\nlavfi.astats.Overall.Peak_level=nan\n",
+      {"all silent",
+       "pts_time:0\nlavfi.astats.Overall.Peak_level=-inf\npts_time:1\nlavfi.astats.Overall.Peak_level=nan\n",
        {{0, 0.0}, {1000, 0.0}}},
       {"no level at all", log("loud"), {{0, 1.0}, {2000, 1.0}}},
   };
@@ -291,8 +292,8 @@ TEST_F(WaveformCacheTest, AToneBetweenSilencesIsLoudOnlyOverItsOwnSpan) {
                              .arg(c.seconds);
     ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, clip}));
     const auto duration = std::chrono::microseconds(std::int64_t(c.seconds * 1e6));
-    const auto store = std::make_shared<WaveformStore>(
-        awaitTask(WaveformCache::load(clip, duration, std::make_shared<RunStop>())));
+    const auto store =
+        std::make_shared<WaveformStore>(awaitTask(WaveformCache::load(clip, duration, std::make_shared<RunStop>())));
     const std::vector<WaveformData>& samples = store->tree().samples();
     ASSERT_FALSE(samples.empty());
     const double endMs = c.seconds * 1000;

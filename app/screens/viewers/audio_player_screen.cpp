@@ -167,8 +167,7 @@ void AudioPlayerScreen::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   const QFontMetricsF titleMetrics(titleFont);
   const QRectF titleBox(textLeft, cover.top() + 4, titleWidth, titleMetrics.height());
-  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-             titleMetrics.elidedText(_title, Qt::ElideRight, titleWidth));
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(_title, Qt::ElideRight, titleWidth));
   QFont timeFont = p.font();
   timeFont.setPixelSize(12);
   timeFont.setWeight(QFont::Normal);
