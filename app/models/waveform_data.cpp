@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,19 +13,30 @@ int getAsetnsamples(std::chrono::microseconds duration) {
   return std::chrono::duration_cast<std::chrono::minutes>(duration).count() < 11 ? 4000 : 16000;
 }
 
+namespace {
+
+// A level that is no finite number, or lies below the floor, is silence: the floor.
+double waveformLevelOrFloor(double level) {
+  return std::isfinite(level) && level > kSilenceFloorDb ? level : kSilenceFloorDb;
+}
+
+}  // namespace
+
 std::vector<WaveformData> normalizePeakLevels(const std::vector<WaveformData>& list) {
   if (list.empty()) return {};
-  double min = list.front().peakLevel;
-  double max = list.front().peakLevel;
+  double min = waveformLevelOrFloor(list.front().peakLevel);
+  double max = min;
   for (const WaveformData& sample : list) {
-    min = std::min(min, sample.peakLevel);
-    max = std::max(max, sample.peakLevel);
+    min = std::min(min, waveformLevelOrFloor(sample.peakLevel));
+    max = std::max(max, waveformLevelOrFloor(sample.peakLevel));
   }
   const double range = max - min;
   std::vector<WaveformData> result;
   result.reserve(list.size());
   for (const WaveformData& sample : list) {
-    result.push_back({sample.timeMs, range > 0 ? (sample.peakLevel - min) / range : 1.0});
+    const double level = waveformLevelOrFloor(sample.peakLevel);
+    const double flat = level > kSilenceFloorDb ? 1.0 : 0.0;
+    result.push_back({sample.timeMs, range > 0 ? (level - min) / range : flat});
   }
   return result;
 }
@@ -32,7 +44,8 @@ std::vector<WaveformData> normalizePeakLevels(const std::vector<WaveformData>& l
 std::vector<WaveformData> processLog(const QString& text) {
   static const QRegularExpression timePattern(QStringLiteral("pts_time:(\\d+(\\.\\d+)?)"));
   static const QRegularExpression levelPattern(
-      QStringLiteral("lavfi\\.astats\\.Overall\\.Peak_level=(-?\\d+(\\.\\d+)?)"));
+      QStringLiteral("lavfi\\.astats\\.Overall\\.Peak_level=(-?\\d+(\\.\\d+)?|[-+]?inf|[-+]?nan)"),
+      QRegularExpression::CaseInsensitiveOption);
   std::vector<WaveformData> samples;
   // The time of the block whose level is still to come; -1: none.
   std::int64_t pending = -1;
@@ -48,11 +61,11 @@ std::vector<WaveformData> processLog(const QString& text) {
     }
     if (line.contains(u"lavfi.astats.Overall.Peak_level")) {
       const QRegularExpressionMatch m = levelPattern.match(line);
-      // A level too long to be a number (infinite once read) counts as one that does not match.
-      bool ok = false;
-      const double level = m.hasMatch() ? m.capturedView(1).toDouble(&ok) : 0;
-      if (ok && std::isfinite(level) && pending >= 0) {
-        samples.push_back({pending, level});
+      if (m.hasMatch() && pending >= 0) {
+        // "-inf", "nan" and numbers too long to read all stand for silence (normalised to 0).
+        bool ok = false;
+        const double level = m.capturedView(1).toDouble(&ok);
+        samples.push_back({pending, ok && std::isfinite(level) ? level : -std::numeric_limits<double>::infinity()});
         pending = -1;
       }
     }

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,7 +29,7 @@ using namespace std::chrono_literals;
 using test_support::awaitTask;
 
 TEST(WaveformLog, GoldenCacheFileBecomesNormalisedSamples) {
-  // Two blocks as ffmpeg prints them, a silent one between (no sample), and stray lines.
+  // Three blocks as ffmpeg prints them, a silent one between, and stray lines.
   const QString log = QStringLiteral(
       "frame:0    pts:0       pts_time:0\n"
       "lavfi.astats.Overall.Peak_level=-6.000000\n"
@@ -42,8 +44,8 @@ TEST(WaveformLog, GoldenCacheFileBecomesNormalisedSamples) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(log.toUtf8());
   file.close();
-  EXPECT_EQ(processLogFile(path), (std::vector<WaveformData>{{0, 1.0}, {181, 0.0}}));
-  // The silent block's time is replaced by the next time line.
+  // Silence is the floor: the tone at -12 dB lies 78 dB above it, the one at -6 dB 84.
+  EXPECT_EQ(processLogFile(path), (std::vector<WaveformData>{{0, 1.0}, {90, 0.0}, {181, 78.0 / 84.0}}));
   EXPECT_EQ(processLog("pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:0.090703\n"
                        "lavfi.astats.Overall.Peak_level=-12.0\n"),
             (std::vector<WaveformData>{{0, 1.0}, {90, 0.0}}));
@@ -68,21 +70,48 @@ TEST(WaveformLog, LevelsWithoutTheirOwnTimeAddNothing) {
   }
 }
 
-TEST(WaveformLog, DamagedNumbersAddNothing) {
-  // A time beyond any input overflowed its cast to whole milliseconds; a level of 309 digits is
-  // infinite once read and made every normalised level NaN.
-  const std::string longLevel = "-" + std::string(309, '9');
+TEST(WaveformLog, DamagedTimesAddNothing) {
+  // A time beyond any input overflowed its cast to whole milliseconds.
+  const struct {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"time of 1e16 s", "pts_time:10000000000000000\nlavfi.astats.Overall.Peak_level=-3.0\n"},
+      {"time past thirty days", "pts_time:2592001\nlavfi.astats.Overall.Peak_level=-3.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(processLog(QString::fromStdString(c.log)).empty());
+  }
+}
+
+// A silent block is a sample of its own at level 0, so the tone before it ends where it ends:
+// dropping it stretched the tone's last bar over the silence.
+TEST(WaveformLog, SilentBlocksAreSamplesAtTheFloor) {
+  auto log = [](const std::string& middle) {
+    return "pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:1\nlavfi.astats.Overall.Peak_level=" + middle +
+           "\npts_time:2\nlavfi.astats.Overall.Peak_level=-6.0\n";
+  };
+  const std::vector<WaveformData> toneSilenceTone{{0, 1.0}, {1000, 0.0}, {2000, 1.0}};
   const struct {
     const char* name;
     std::string log;
     std::vector<WaveformData> samples;
   } cases[] = {
-      {"time of 1e16 s", "pts_time:10000000000000000\nlavfi.astats.Overall.Peak_level=-3.0\n", {}},
-      {"time past thirty days", "pts_time:2592001\nlavfi.astats.Overall.Peak_level=-3.0\n", {}},
-      {"level of 309 digits",
-       "pts_time:1\nlavfi.astats.Overall.Peak_level=" + longLevel +
-           "\npts_time:2\nlavfi.astats.Overall.Peak_level=-3.0\npts_time:3\nlavfi.astats.Overall.Peak_level=-9.0\n",
-       {{2000, 1.0}, {3000, 0.0}}},
+      {"-inf", log("-inf"), toneSilenceTone},
+      {"nan", log("nan"), toneSilenceTone},
+      {"-nan", log("-nan"), toneSilenceTone},
+      {"below the floor", log("-123.835585"), toneSilenceTone},
+      {"at the floor", log("-90.0"), toneSilenceTone},
+      {"309 digits, infinite once read", log("-" + std::string(309, '9')), toneSilenceTone},
+      {"quiet beside silent",
+       "pts_time:0\nlavfi.astats.Overall.Peak_level=-6.0\npts_time:1\nlavfi.astats.Overall.Peak_level=-48.0\n"
+       "pts_time:2\nlavfi.astats.Overall.Peak_level=-inf\n",
+       {{0, 1.0}, {1000, 0.5}, {2000, 0.0}}},
+      {"all silent",
+       "pts_time:0\nlavfi.astats.Overall.Peak_level=-inf\npts_time:1\nlavfi.astats.Overall.Peak_level=nan\n",
+       {{0, 0.0}, {1000, 0.0}}},
+      {"no level at all", log("loud"), {{0, 1.0}, {2000, 1.0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +197,7 @@ TEST_F(WaveformCacheTest, CacheNameFollowsTheFullPathSizeAndModificationTime) {
   EXPECT_NE(first, WaveformCache::cachePath(thumbnails(), scratch() + "/a/My Song.mp3"));
 }
 
-TEST_F(WaveformCacheTest, ToneSilenceToneHasSamplesOnlyInTheToneBlocksAndIsCachedOnce) {
+TEST_F(WaveformCacheTest, ToneSilenceToneIsSilentOnlyBetweenTheTonesAndIsCachedOnce) {
   // 1 s tone, 1 s silence, 1 s tone at 44.1 kHz.
   const QString clip = scratch() + "/tst.wav";
   ASSERT_TRUE(fixtures::runTool(
@@ -180,17 +209,24 @@ TEST_F(WaveformCacheTest, ToneSilenceToneHasSamplesOnlyInTheToneBlocksAndIsCache
   const std::vector<WaveformData> samples =
       awaitTask(WaveformCache::load(clip, 3s, std::make_shared<RunStop>()));
   ASSERT_FALSE(samples.empty());
-  int inFirst = 0, inLast = 0;
+  int inFirst = 0, inLast = 0, silent = 0;
   for (const WaveformData& s : samples) {
     // A block of 4000 samples lasts about 91 ms; one block may straddle each edge.
-    EXPECT_TRUE(s.timeMs < 1000 || s.timeMs >= 1909) << s.timeMs;
+    if (s.timeMs < 909 || s.timeMs >= 2000) {
+      EXPECT_GT(s.peakLevel, 0.5) << s.timeMs;
+    }
+    if (s.timeMs >= 1000 && s.timeMs < 1909) {
+      EXPECT_EQ(s.peakLevel, 0.0) << s.timeMs;
+    }
     if (s.timeMs < 1000) ++inFirst;
     if (s.timeMs >= 2000) ++inLast;
+    if (s.peakLevel == 0.0) ++silent;
     EXPECT_GE(s.peakLevel, 0.0);
     EXPECT_LE(s.peakLevel, 1.0);
   }
   EXPECT_GE(inFirst, 10);
   EXPECT_GE(inLast, 10);
+  EXPECT_GE(silent, 9);
   const QString cache = WaveformCache::cachePath(thumbnails(), clip);
   ASSERT_TRUE(QFileInfo::exists(cache));
   EXPECT_EQ(processLogFile(cache), samples);
@@ -228,6 +264,76 @@ TEST_F(WaveformCacheTest, AStoppedRunEndsAtOnceAndCachesNothing) {
   EXPECT_TRUE(awaitTask(std::move(load)).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_TRUE(QDir(thumbnails()).entryList(QDir::Files).isEmpty());
+}
+
+// A tone between silences, measured by ffmpeg: the waveform is loud over the tone's own time,
+// within one block (4000 samples at 44.1 kHz, 91 ms) at either end, both where the bars are drawn
+// and where the nearest sample of a time is looked up.
+TEST_F(WaveformCacheTest, AToneBetweenSilencesIsLoudOnlyOverItsOwnSpan) {
+  struct Case {
+    const char* name;
+    const char* file;
+    double seconds;
+    double toneFrom;
+    double toneTo;
+  };
+  const Case cases[] = {
+      {"20 s MP3, tone from 5 to 10 s", "tone 5 to 10.mp3", 20, 5, 10},
+      {"1.5 s WAV, tone from 0.5 to 1.0 s", "tone 0.5 to 1.wav", 1.5, 0.5, 1.0},
+  };
+  constexpr double kBlockMs = 4000.0 / 44100 * 1000;
+  constexpr double kPixelsPerSecond = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString clip = scratch() + "/" + c.file;
+    const QString tone = QStringLiteral("aevalsrc='if(between(t,%1,%2),0.5*sin(2*PI*440*t),0)':s=44100:d=%3")
+                             .arg(c.toneFrom)
+                             .arg(c.toneTo)
+                             .arg(c.seconds);
+    ASSERT_TRUE(fixtures::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, clip}));
+    const auto duration = std::chrono::microseconds(std::int64_t(c.seconds * 1e6));
+    const auto store =
+        std::make_shared<WaveformStore>(awaitTask(WaveformCache::load(clip, duration, std::make_shared<RunStop>())));
+    const std::vector<WaveformData>& samples = store->tree().samples();
+    ASSERT_FALSE(samples.empty());
+    const double endMs = c.seconds * 1000;
+
+    // Looked up: every 5 ms, whether the nearest sample is loud.
+    double firstLoud = -1, lastLoud = -1;
+    for (double t = 0; t < endMs; t += 5) {
+      if (samples[*store->getNearestIndex(std::int64_t(t))].peakLevel > 0.5) {
+        if (firstLoud < 0) firstLoud = t;
+        lastLoud = t;
+      }
+    }
+    EXPECT_NEAR(firstLoud, c.toneFrom * 1000, kBlockMs);
+    EXPECT_NEAR(lastLoud, c.toneTo * 1000, kBlockMs);
+
+    // Drawn: the columns whose bar reaches 30 pixels above and below the middle.
+    WaveformPainter::Inputs inputs;
+    inputs.store = store;
+    inputs.idleColor = inputs.upcomingColor = inputs.playedColor = Qt::black;
+    inputs.pixelsPerSecond = kPixelsPerSecond;
+    inputs.viewWidth = std::ceil(c.seconds * kPixelsPerSecond);
+    inputs.end = duration;
+    inputs.duration = duration;
+    QImage canvas(int(inputs.viewWidth), 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+      QPainter painter(&canvas);
+      WaveformPainter(inputs).paint(painter, QSizeF(canvas.size()));
+    }
+    int firstColumn = -1, lastColumn = -1;
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (qGray(canvas.pixel(x, 70)) < 128 && qGray(canvas.pixel(x, 130)) < 128) {
+        if (firstColumn < 0) firstColumn = x;
+        lastColumn = x;
+      }
+    }
+    const double pixelsPerMs = kPixelsPerSecond / 1000;
+    EXPECT_NEAR(firstColumn, c.toneFrom * 1000 * pixelsPerMs, kBlockMs * pixelsPerMs + 1);
+    EXPECT_NEAR(lastColumn + 1, c.toneTo * 1000 * pixelsPerMs, kBlockMs * pixelsPerMs + 1);
+  }
 }
 
 TEST_F(WaveformCacheTest, WithoutAThumbnailsFolderTheLoadFails) {

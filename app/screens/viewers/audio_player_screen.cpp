@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "providers/theme_provider.h"
 #include "screens/viewers/audio_player_controller.h"
+#include "screens/viewers/close_pill.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/dialog_box.h"
 #include "widgets/icons.h"
@@ -47,6 +49,8 @@ AudioPlayerScreen::AudioPlayerScreen(QString path, std::optional<QString> coverP
     : QWidget(parent), _title(std::move(title)), _cover(readCover(coverPath)) {
   setObjectName(QStringLiteral("audioPlayerScreen"));
   setAttribute(Qt::WA_TranslucentBackground);
+  // The keys come here when the card opens and after a click anywhere on it, so Escape closes it.
+  setFocusPolicy(Qt::StrongFocus);
   _controller = new AudioPlayerController(std::move(path), std::move(player), this);
   ThinSlider::Style style;
   style.trackHeight = 4;
@@ -59,6 +63,8 @@ AudioPlayerScreen::AudioPlayerScreen(QString path, std::optional<QString> coverP
   _slider->setFixedSize(kSliderWidth, 16);
   _slider->hide();
   connect(_slider, &ThinSlider::valueChangedByUser, _controller, &AudioPlayerController::seekFromSlider);
+  _closePill = new ClosePill([this] { closeCard(); }, this);
+  _closePill->setObjectName(QStringLiteral("audioPlayerClosePill"));
   connect(_controller, &AudioPlayerController::changed, this, &AudioPlayerScreen::rebuild);
 }
 
@@ -80,6 +86,9 @@ QString AudioPlayerScreen::timeText() const {
 }
 
 void AudioPlayerScreen::showEvent(QShowEvent*) {
+  setFocus(Qt::OtherFocusReason);
+  // The layer that shows the card moves the focus once it is shown; the keys belong here.
+  QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
   if (_started) return;
   _started = true;
   runUnawaited(_controller->start());
@@ -104,6 +113,7 @@ void AudioPlayerScreen::showEvent(QShowEvent*) {
 
 void AudioPlayerScreen::rebuild() {
   const QRect card = cardRect();
+  _closePill->move(card.right() + 1 - kPlayerPadding - _closePill->width(), card.top() + kPlayerPadding);
   _slider->move(card.left() + kPlayerPadding + (kCardWidth - 2 * kPlayerPadding - kSliderWidth) / 2, card.top() + kSliderTop);
   _slider->setVisible(_controller->sliderShown());
   _slider->setRange(0, _controller->sliderMaximum());
@@ -149,15 +159,15 @@ void AudioPlayerScreen::paintEvent(QPaintEvent*) {
   // Title and time beside the cover.
   const double textLeft = cover.right() + 10;
   const double textWidth = card.right() - kPlayerPadding - textLeft;
+  const double titleWidth = _closePill->geometry().left() - 8 - textLeft;
   QFont titleFont = p.font();
   titleFont.setPixelSize(16);
   titleFont.setWeight(QFont::DemiBold);
   p.setFont(titleFont);
   p.setPen(Qt::white);
   const QFontMetricsF titleMetrics(titleFont);
-  const QRectF titleBox(textLeft, cover.top() + 4, textWidth, titleMetrics.height());
-  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-             titleMetrics.elidedText(_title, Qt::ElideRight, textWidth));
+  const QRectF titleBox(textLeft, cover.top() + 4, titleWidth, titleMetrics.height());
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(_title, Qt::ElideRight, titleWidth));
   QFont timeFont = p.font();
   timeFont.setPixelSize(12);
   timeFont.setWeight(QFont::Normal);
@@ -174,6 +184,16 @@ void AudioPlayerScreen::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!cardRect().contains(at)) closeCard();
+}
+
+void AudioPlayerScreen::resizeEvent(QResizeEvent*) { rebuild(); }
+
+void AudioPlayerScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+    closeCard();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void AudioPlayerScreen::closeCard() {

@@ -12,8 +12,9 @@ class AudioPlayerController;
 class ThinSlider;
 
 // The small player card for one audio file at the window's top right: cover with a play button,
-// title, time and a position slider. It starts playing at once; a click anywhere outside the card
-// stops the sound and closes it. It covers the whole window (transparent outside the card).
+// title, time, "Close" and a position slider. It starts playing at once; "Close", Escape or a
+// click anywhere outside the card stops the sound and closes it. It covers the whole window
+// (transparent outside the card).
 class AudioPlayerScreen : public QWidget {
   Q_OBJECT
 
@@ -32,11 +33,14 @@ class AudioPlayerScreen : public QWidget {
   bool hasCover() const { return !_cover.isNull(); }
   QString timeText() const;
   ThinSlider* slider() const { return _slider; }
+  QWidget* closePill() const { return _closePill; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void rebuild();
@@ -46,6 +50,7 @@ class AudioPlayerScreen : public QWidget {
   QString _title;
   QImage _cover;
   ThinSlider* _slider;
+  QWidget* _closePill;
   double _entrance = 1;  // 0 to 1 while the card slides in
   bool _started = false;
 };

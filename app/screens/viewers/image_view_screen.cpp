@@ -1,33 +1,17 @@
 #include "screens/viewers/image_view_screen.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
-#include "providers/theme_provider.h"
+#include "screens/viewers/close_pill.h"
 #include "screens/viewers/image_loader.h"
 #include "screens/viewers/viewer_window.h"
 #include "screens/viewers/zoomable_image_view.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/dialog_box.h"
-#include "widgets/my_back_button.h"
 
 namespace {
-
-// A pill of the window colour around the "Close" link.
-class Pill : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ThemeProvider::of(this).window);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  }
-};
 
 QCoro::Task<void> loadInto(QPointer<ZoomableImageView> view, QString path) {
   QCoro::Task<QImage> loading = ImageLoader::load(path);
@@ -50,14 +34,13 @@ ImageViewScreen::ImageViewScreen(QString path, QWidget* parent) : ImageViewScree
 ImageViewScreen::ImageViewScreen(QString path, std::shared_ptr<ViewerWindow> window, QWidget* parent)
     : QWidget(parent), _window(window ? std::move(window) : std::make_shared<AppViewerWindow>(this)) {
   setObjectName(QStringLiteral("imageViewScreen"));
+  setFocusPolicy(Qt::StrongFocus);
   _view = new ZoomableImageView(this);
   _view->setObjectName(QStringLiteral("imageView"));
-  _pill = new Pill(this);
+  // A click on the picture keeps the keyboard in the viewer, so Escape still reaches it.
+  _view->setFocusPolicy(Qt::ClickFocus);
+  _pill = new ClosePill([this] { closeViewer(); }, this);
   _pill->setObjectName(QStringLiteral("imageViewClosePill"));
-  auto* row = new QHBoxLayout(_pill);
-  row->setContentsMargins(14, 6, 14, 6);
-  row->addWidget(new MyBackButton(QStringLiteral("Close"), [this] { closeViewer(); }, _pill));
-  _pill->adjustSize();
   _pill->move(20, 40);
   _pill->raise();
   runUnawaited(loadInto(_view, std::move(path)));
@@ -70,3 +53,17 @@ void ImageViewScreen::closeViewer() {
 }
 
 void ImageViewScreen::resizeEvent(QResizeEvent*) { _view->setGeometry(rect()); }
+
+void ImageViewScreen::showEvent(QShowEvent*) {
+  setFocus(Qt::OtherFocusReason);
+  // The layer that shows the screen moves the focus once it is shown; the keys belong here.
+  QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void ImageViewScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+    closeViewer();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

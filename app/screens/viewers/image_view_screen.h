@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
-class MyBackButton;
 class ViewerWindow;
 class ZoomableImageView;
 
 // One picture over the whole window, zoomable and movable, with "Close" in a pill at the top
-// left. Pictures Qt cannot read (HEIC, WebP, ...) are converted by ImageMagick first.
+// left. Escape closes it as "Close" does. Pictures Qt cannot read (HEIC, WebP, ...) are converted
+// by ImageMagick first.
 class ImageViewScreen : public QWidget {
   Q_OBJECT
 
@@ -24,6 +24,8 @@ class ImageViewScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ZoomableImageView* _view;

@@ -294,13 +294,17 @@ void VideoPlayerScreen::layoutPicture() {
   _topBar->setGeometry(0, 0, width(), kTopBarHeight);
   _bottomBar->setGeometry(0, height() - kBottomBarHeight, width(), kBottomBarHeight);
   if (!_view) return;
-  // The picture at the video's aspect ratio (1 until it is known), as large as fits, centred.
+  // The picture at the video's aspect ratio (1 until it is known), as large as fits between the
+  // bars, centred there: under a bar its edge would be cut off whenever the controls show.
+  const QRect room = rect().adjusted(0, kTopBarHeight, 0, -kBottomBarHeight);
+  if (room.isEmpty()) return;
   VideoPlayer* player = _controller->player();
   const double ratio = player && player->isInitialized() ? player->aspectRatio() : 1.0;
-  QSizeF fitted(width(), width() / ratio);
-  if (fitted.height() > height()) fitted = QSizeF(height() * ratio, height());
-  const QRect target(int((width() - fitted.width()) / 2), int((height() - fitted.height()) / 2),
-                     int(std::round(fitted.width())), int(std::round(fitted.height())));
+  QSizeF fitted(room.width(), room.width() / ratio);
+  if (fitted.height() > room.height()) fitted = QSizeF(room.height() * ratio, room.height());
+  const QRect target(room.left() + int((room.width() - fitted.width()) / 2),
+                     room.top() + int((room.height() - fitted.height()) / 2), int(std::round(fitted.width())),
+                     int(std::round(fitted.height())));
   if (_view->geometry() != target) _view->setGeometry(target);
 }
 

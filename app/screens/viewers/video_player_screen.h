@@ -19,8 +19,9 @@ class VideoProgressIndicator;
 class ViewerWindow;
 class OneShotTimer;
 
-// Plays one video in the whole window: the picture on black, a top bar with "Close" and the file
-// name, and a bottom bar with the progress bar, play controls, track pickers, time and volume.
+// Plays one video in the whole window: the picture on black, fitted whole between a top bar with
+// "Close" and the file name and a bottom bar with the progress bar, play controls, track pickers,
+// time and volume.
 // The bars fade out while the video plays and the pointer rests. The rules live in
 // VideoPlayerController; this view shows them and forwards input.
 class VideoPlayerScreen : public QWidget {
