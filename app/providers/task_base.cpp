@@ -195,8 +195,9 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
   const std::shared_ptr<OutputFile> record = outputs.value(message.id);
   // The worker only reports queued ids; a record cleared or retried meanwhile is gone.
   if (!record) return;
-  // A cancelled ffmpeg task is reported twice (cancel command and queue loop): apply it once.
-  if (message.status == OutputStatus::cancelled && record->status == OutputStatus::cancelled) return;
+  // A cancel is final: its second report (cancel command and queue loop) changes nothing, nor does
+  // a late message of a task whose queued row was cancelled as the worker took it.
+  if (record->status == OutputStatus::cancelled) return;
 
   record->status = message.status;
   record->timeTook = std::chrono::milliseconds(message.timeOrZero());

@@ -154,6 +154,7 @@ QCoro::Task<void> RunTask::_loop() {
     _removeFromQueue(task.id);
     _currentId.reset();
     _cancelledId.reset();
+    emit taskEnded(task.id);
   }
 }
 
@@ -309,31 +310,51 @@ double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
 }
 
 QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch) {
+  // Current from the start, as an ffmpeg task is: a cancel must reach its program too.
+  _currentId = task.id;
   _send(TaskStatusMessage::running(task.id));
+  const QString outputPath = task.outputPath;
+  bool cancelled = false;
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
-    TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
-    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
-    _currentProcess = session.get();
-    const int exitCode = co_await session->waitForExit();
-    _currentProcess = nullptr;
-    if (exitCode != 0) {
-      // A failed magick task keeps its output.
-      reportFailedMagick(command, *session);
-      const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
-      _send(TaskStatusMessage::failed(
-          task.id, watch.elapsed(),
-          TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode)));
-      co_return;
+    if (_cancelled(task.id) || _stopping) {
+      cancelled = true;  // cancelled before its program was started: it never starts
+    } else {
+      TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
+      TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
+      _currentProcess = session.get();
+      if (_cancelled(task.id)) session->terminate();  // the cancel came while the program was starting
+      const int exitCode = co_await session->waitForExit();
+      _currentProcess = nullptr;
+      cancelled = _cancelled(task.id);
+      if (!cancelled && exitCode != 0) {
+        // A failed magick task keeps its output.
+        reportFailedMagick(command, *session);
+        const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
+        _send(TaskStatusMessage::failed(
+            task.id, watch.elapsed(),
+            TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode)));
+        co_return;
+      }
     }
   } catch (...) {
     _currentProcess = nullptr;
-    _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
+    if (!_cancelled(task.id)) {
+      _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
+      co_return;
+    }
+    cancelled = true;
+  }
+  if (cancelled) {
+    // The program is gone (killed after the grace at most): nothing can write the picture now.
+    _deleteOutput(outputPath);
+    _send(TaskStatusMessage::cancelled(task.id, watch.elapsed()));
     co_return;
   }
   // The picture is written: measuring it and deleting its originals run beside the next task,
   // as an ffmpeg task's probe does; its final message keeps this place among the messages.
+  _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
   runUnawaited(_finishMagickTask(std::move(task), watch, place));
@@ -371,17 +392,32 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
 QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
   if (!_currentId) co_return;
   if (id && *id != *_currentId) co_return;  // that task is no longer the running one
-  const QString cancelled = *_currentId;
-  _cancelledId = cancelled;
+  QCoro::Task<void> cancelling = _cancelRunning(*_currentId);
+  co_await std::move(cancelling);
+}
+
+QCoro::Task<void> RunTask::_cancelRunning(QString id) {
+  if (_cancelled(id)) co_return;  // already being cancelled: its messages come once
+  const Busy busy(this);
+  _cancelledId = id;
   if (_currentProcess) _currentProcess->terminate();
-  _removeFromQueue(cancelled);
-  _send(TaskStatusMessage::cancelled(cancelled, std::nullopt));
-  if (_currentId == cancelled) _currentId.reset();
+  // The loop ends the task once its program is gone (and with it any partial output); only then
+  // is it reported cancelled, so the user never sees a cancel the program has not followed.
+  while (true) {
+    const QString ended = co_await qCoro(this, &RunTask::taskEnded);
+    if (ended == id) break;
+  }
+  _send(TaskStatusMessage::cancelled(id, std::nullopt));
 }
 
 QCoro::Task<void> RunTask::cancelTaskFromQueue(QString id) {
+  // The task may have been taken just as the user cancelled its queued row: it must not run on.
+  if (_currentId == id) {
+    QCoro::Task<void> cancelling = _cancelRunning(id);
+    co_await std::move(cancelling);
+    co_return;
+  }
   _removeFromQueue(id);
-  co_return;
 }
 
 QStringList RunTask::thumbnailArguments(const QString& input, const QString& output,

@@ -48,8 +48,11 @@ class RunTask : public QObject {
   QCoro::Task<bool> isRunning();
   // Starts the queue loop unless it runs already; answers once the loop has reached its first wait.
   QCoro::Task<void> runAsync();
-  // Cancels the running ffmpeg task (only task `id` when given); nothing while none runs.
+  // Cancels the running task (only task `id` when given); nothing while none runs. Its program
+  // is asked to end and killed after TaskHelperSession::kStopGrace; answers once it is gone, its
+  // partial output deleted and both cancelled messages sent (the loop's first).
   QCoro::Task<void> cancelProcess(std::optional<QString> id = std::nullopt);
+  // Drops a waiting task; a task the loop has just taken is cancelled as by cancelProcess.
   QCoro::Task<void> cancelTaskFromQueue(QString id);
   QCoro::Task<void> generateThumbnail(QString input, QString output, std::optional<std::chrono::microseconds> time,
                                       int quality, std::optional<int> width);
@@ -120,6 +123,7 @@ class RunTask : public QObject {
   QCoro::Task<void> _finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place);
   void _onFfmpegStats(const QString& argId, const Statistics& sample);
   bool _cancelled(const QString& id) const { return _cancelledId == id; }
+  QCoro::Task<void> _cancelRunning(QString id);
   // Deletes the inputs one after another, stopping at the first that cannot be deleted.
   static void _deleteInputs(const QStringList& inputs);
   static void _deleteOutput(const QString& path);
@@ -154,4 +158,6 @@ class RunTask : public QObject {
  signals:
   // A finished task's success message has gone (the loop waits on it before it ends).
   void finishingDone();
+  // The loop has ended task `id` (its program gone, its message sent) and takes the next one.
+  void taskEnded(const QString& id);
 };

@@ -97,6 +97,12 @@ TEST_F(StatusTest, StatusMessagesFollowTheCounterRules) {
                       TaskStatusMessage::cancelled(id, std::nullopt)};
        },
        1, false, OutputStatus::cancelled, 7},
+      {"late running and cancel of a row cancelled as the worker took it", 2,
+       [](const QString& id) {
+         return QList{TaskStatusMessage::cancelled(id, std::nullopt), TaskStatusMessage::running(id),
+                      TaskStatusMessage::cancelled(id, 7)};
+       },
+       1, false, OutputStatus::cancelled, 0},
       {"cancel at zero", 0, [](const QString& id) { return QList{TaskStatusMessage::cancelled(id, 3)}; }, 0, false,
        OutputStatus::cancelled, 3},
       {"failure at zero", 0, [](const QString& id) { return QList{TaskStatusMessage::failed(id, 1)}; }, 0, false,

@@ -23,6 +23,15 @@ void writeScript(const QString& path, const QString& script) {
 
 }  // namespace
 
+bool processRuns(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
+  // "pid (name) S ...": the state follows the last parenthesis.
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+
 QList<QStringList> FakeTool::runs() const {
   QList<QStringList> all;
   QFile log(logPath);
@@ -64,6 +73,11 @@ while [ $# -gt 0 ]; do
     fake:write) printf 'written' > "$2"; shift 2 ;;
     fake:termwrite) TERMWRITE="$2"; shift 2 ;;
     fake:exit) exit "$2" ;;
+    fake:stubborn)
+      trap '' TERM
+      (while :; do sleep 1; done) &
+      printf '%s %s\n' $$ $! > "$2.part" && mv "$2.part" "$2"
+      while :; do sleep 1; done ;;
     *) shift ;;
   esac
 done

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@
 //   fake:write PATH    write a few bytes to PATH
 //   fake:termwrite PATH  on SIGTERM, first write a few bytes to PATH (a late partial output)
 //   fake:exit CODE     exit with CODE at once
+//   fake:stubborn PIDS from here on ignore SIGTERM, start a child that ignores it too, write
+//                      "<own pid> <child pid>" to PIDS and wait until killed
 // Without fake:exit the fake exits with its default code. On SIGTERM it exits with 255, as
 // ffmpeg does. Each run first appends its arguments to a log, one per line, then "--".
 namespace fake_tools {
@@ -24,6 +27,10 @@ struct FakeTool {
   // Every run's argument list, in the order of the runs.
   QList<QStringList> runs() const;
 };
+
+// Whether process `pid` exists and has not ended (a zombie left to an init that does not reap
+// counts as ended).
+bool processRuns(qint64 pid);
 
 // Writes the executable script `name` into `dir`. `preamble` is sh code run before the
 // script words (for fixed behaviour when the caller does not choose the arguments).

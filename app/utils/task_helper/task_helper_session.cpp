@@ -1,9 +1,13 @@
 #include "utils/task_helper/task_helper_session.h"
 
+#include <csignal>
 #include <set>
 #include <stdexcept>
 
+#include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,8 @@ TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& 
   _process->setProcessChannelMode(QProcess::SeparateChannels);
   // No tool ever waits for input from us; a closed input turns a stray "-" into an error, not a hang.
   _process->setStandardInputFile(QProcess::nullDevice());
+  // A group of its own: a stop reaches whatever the program starts, and nothing of ours.
+  _process->setChildProcessModifier([] { ::setpgid(0, 0); });
   connect(_process, &QProcess::readyReadStandardOutput, this, &TaskHelperSession::_readStdout);
   connect(_process, &QProcess::readyReadStandardError, this, &TaskHelperSession::_readStderr);
   connect(_process, &QProcess::finished, this, &TaskHelperSession::_onFinished);
@@ -41,8 +47,9 @@ TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& 
 
 TaskHelperSession::~TaskHelperSession() {
   liveSessions().erase(this);
-  // An owner that drops a running process ends it: QProcess's destructor kills it. Its last
-  // signals must not reach this half-destroyed object.
+  // An owner that drops a running process ends it with its group (QProcess's destructor then
+  // reaps it). Its last signals must not reach this half-destroyed object.
+  if (_process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
   _process->disconnect(this);
 }
 
@@ -52,6 +59,7 @@ QCoro::Task<void> TaskHelperSession::start() {
   while (_process->state() == QProcess::Starting) {
     co_await qCoro(_process, &QProcess::stateChanged);
   }
+  if (_process->state() == QProcess::Running) _groupId = _process->processId();
   if (_process->state() == QProcess::NotRunning && !_exited) {
     throw std::runtime_error(
         QStringLiteral("%1: %2").arg(_process->program(), _process->errorString()).toStdString());
@@ -64,7 +72,21 @@ QCoro::Task<int> TaskHelperSession::waitForExit() {
 }
 
 void TaskHelperSession::terminate() {
-  if (_process->state() != QProcess::NotRunning) _process->terminate();
+  if (_exited || _process->state() == QProcess::NotRunning) return;
+  _signalGroup(SIGTERM);
+  if (_terminating) return;
+  _terminating = true;
+  // A program that ignores the request (or is busy in a long step) is killed after the grace.
+  QTimer::singleShot(kStopGrace, Qt::PreciseTimer, this, [this] {
+    if (!_exited && _process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
+  });
+}
+
+void TaskHelperSession::_signalGroup(int signal) const {
+  const qint64 pid = _groupId > 0 ? _groupId : _process->processId();
+  if (pid <= 0) return;
+  // Until the child has made its group (right after the fork) only the child itself exists.
+  if (::kill(static_cast<pid_t>(-pid), signal) != 0) ::kill(static_cast<pid_t>(pid), signal);
 }
 
 void TaskHelperSession::_release() {
@@ -74,7 +96,10 @@ void TaskHelperSession::_release() {
 
 void TaskHelperSession::killAllOfThisThread() {
   for (TaskHelperSession* session : liveSessions()) {
-    if (session->_process->state() != QProcess::NotRunning) session->_process->kill();
+    if (session->_process->state() != QProcess::NotRunning) {
+      session->_terminating = true;
+      session->_signalGroup(SIGKILL);
+    }
   }
 }
 
@@ -107,6 +132,9 @@ void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
   _readStdout();
   _readStderr();
   _exitCode = status == QProcess::NormalExit ? exitCode : -1;
+  // What a stopped program started and left behind goes with it. A group's id is not given to a
+  // new process while any member lives, so this reaches nothing else.
+  if (_terminating && _groupId > 0) ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
   _exited = true;
   emit exited(_exitCode);
 }

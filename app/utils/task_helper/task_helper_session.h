@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,12 +22,16 @@ struct TaskHelperSessionDisposer {
 using TaskHelperSessionPtr = std::unique_ptr<TaskHelperSession, TaskHelperSessionDisposer>;
 
 // The handle of one started process. Whoever started it owns it until the process has ended;
-// `stdout` and `stderr` keep everything the process wrote, decoded as UTF-8.
+// `stdout` and `stderr` keep everything the process wrote, decoded as UTF-8. Each program runs in
+// a process group of its own, so ending it also ends whatever it started.
 class TaskHelperSession : public QObject {
   Q_OBJECT
 
  public:
   using PieceHandler = std::function<void(const QString& piece)>;
+
+  // How long a program asked to end may take before it is killed.
+  static constexpr std::chrono::milliseconds kStopGrace{3000};
 
   // The process is made but not started; `onStdout`/`onStderr` see each decoded piece after it
   // has been appended to its text.
@@ -46,11 +51,13 @@ class TaskHelperSession : public QObject {
   // The exit code once the process has ended and both streams have been read to their end;
   // -1 when it did not exit normally.
   QCoro::Task<int> waitForExit();
-  // Asks the process to end (SIGTERM); ffmpeg then exits with 255.
+  // Asks the program and what it started to end (SIGTERM to its group; ffmpeg then exits with
+  // 255) and kills the group (SIGKILL) when the program has not ended within kStopGrace. Once
+  // the program has ended, whatever is left of its group is killed before the exit is reported.
   void terminate();
 
-  // Teardown of a thread's work: kills every process started by sessions of the calling thread.
-  // Their exits arrive as usual through the event loop.
+  // Teardown of a thread's work: kills every running program started by sessions of the calling
+  // thread, with its group. Their exits arrive as usual through the event loop.
   static void killAllOfThisThread();
   // How many processes of sessions of the calling thread have not exited yet.
   static int runningInThisThread();
@@ -70,6 +77,8 @@ class TaskHelperSession : public QObject {
   void _readStdout();
   void _readStderr();
   void _onFinished(int exitCode, QProcess::ExitStatus status);
+  // Sends `signal` to the program's group (to the program alone if its group is not made yet).
+  void _signalGroup(int signal) const;
 
   QProcess* _process;
   PieceHandler _onStdout;
@@ -82,4 +91,7 @@ class TaskHelperSession : public QObject {
   QString _stderr;
   bool _exited = false;
   int _exitCode = -1;
+  // The program's pid, which is also its group's id; 0 until it runs.
+  qint64 _groupId = 0;
+  bool _terminating = false;
 };
