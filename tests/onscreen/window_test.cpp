@@ -1,0 +1,173 @@
+// The window is the user's: editors keep the size and place the user gave it, the pages use the
+// width it has, what lies behind a dialog is shown as it is, and a form opened over a page fits
+// in the window at its start-up size. Real files, the real program, a real X server.
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <QDir>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "onscreen/onscreen_program.h"
+#include "support/media_fixtures.h"
+#include "support/screen_driver.h"
+#include "support/wait.h"
+#include "utils/window.h"
+#include "widgets/my_scaffold.h"
+#include "widgets/overlay_layer.h"
+#include "widgets/sliver_scroll_view.h"
+
+namespace {
+
+using namespace onscreen_test;
+using screen_driver::click;
+using screen_driver::dropFiles;
+using screen_driver::findVisibleText;
+using screen_driver::rectInWindow;
+using test_support::waitUntil;
+
+class WindowTest : public OnscreenProgram {
+ public:
+  // Gives the window `bounds` from outside the program, as a window manager does when the user
+  // drags its edge or moves it (the X server's own request, not a call of the program).
+  bool setBoundsAsTheUser(const QRect& bounds) {
+    const QString id = QString::number(window()->winId());
+    const bool moved =
+        QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
+                                      QString::number(bounds.height()), "windowmove", id,
+                                      QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
+    const bool there = moved && waitUntil([&] { return window()->geometry() == bounds; }, 10000);
+    waitForStillScreen();
+    return there;
+  }
+
+  // Waits until the window has `bounds` and keeps them (any animation has ended).
+  bool windowSettlesAt(const QRect& bounds) {
+    const bool reached = waitUntil([&] { return window()->geometry() == bounds; }, 10000);
+    waitForStillScreen();
+    return reached && window()->geometry() == bounds;
+  }
+
+  // Shows `tool` with `file` dropped on it, once the file is listed.
+  void openToolWith(const QString& tool, const QString& file) {
+    openTool(tool);
+    ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
+    const QString name = QFileInfo(file).fileName();
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000)) << "the file is listed";
+    waitForStillScreen();
+  }
+
+  // The open editor's named control, once it shows.
+  QWidget* editorControl(const QString& objectName) {
+    QWidget* control = nullptr;
+    waitUntil(
+        [&] {
+          QWidget* top = topOverlayContent();
+          control = top ? top->findChild<QWidget*>(objectName) : nullptr;
+          return control && control->isVisible();
+        },
+        30000);
+    return control;
+  }
+
+  // Waits until no sheet (full-window page) is open over the window.
+  bool sheetsClosed() {
+    return waitUntil(
+        [&] {
+          for (OverlayLayer* layer : OverlayLayer::layersOf(window())) {
+            if (layer->objectName() == QLatin1String("sheetLayer")) return false;
+          }
+          return true;
+        },
+        15000);
+  }
+};
+
+// An editor as a user opens it from a tool page's row, and its button that hands the work back.
+struct EditorPlace {
+  const char* name;
+  std::function<void(WindowTest&)> open;
+  const char* doneButton;
+};
+
+const EditorPlace kImageEditorPlace{"ImageEditor",
+                                    [](WindowTest& t) {
+                                      const QString still = fixtures::stillImage(t.mediaFolder(), "holiday photo.png");
+                                      t.openToolWith(QStringLiteral("imageCropFlipRotate"), still);
+                                      ASSERT_TRUE(t.clickText(QStringLiteral("Edit")));
+                                    },
+                                    "doneButton"};
+const EditorPlace kVideoTrimPlace{"VideoTrimEditor",
+                                  [](WindowTest& t) {
+                                    const QString clip =
+                                        fixtures::videoWithTone(t.mediaFolder(), "holiday clip.mp4", 3.0);
+                                    t.openToolWith(QStringLiteral("videoCompressor"), clip);
+                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
+                                  },
+                                  "trimDone"};
+const EditorPlace kAudioTrimPlace{"AudioTrimEditor",
+                                  [](WindowTest& t) {
+                                    const QString song = fixtures::audioOnly(t.mediaFolder(), "song.mp3", 3.0);
+                                    t.openToolWith(QStringLiteral("audioConverter"), song);
+                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
+                                  },
+                                  "trimDone"};
+
+// The window as the user left it before the editor, and what it must be while the editor is
+// open (the editor may ask for room, never take it away).
+struct UserWindow {
+  const char* name;
+  QRect bounds;
+  QRect duringEditor;
+};
+
+const UserWindow kEnlargedWindow{"Enlarged", QRect(40, 30, 1300, 900), QRect(40, 30, 1300, 900)};
+// Too small for an editor: it grows around its centre to the trim editor's size.
+const UserWindow kStartUpWindow{"StartUpSize", QRect(300, 200, 810, 620), QRect(255, 170, 900, 680)};
+
+struct EditorCase {
+  const EditorPlace* editor;
+  const UserWindow* user;
+};
+
+void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.editor->name << ", " << c.user->name; }
+
+class EditorWindowTest : public WindowTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
+  const EditorCase& c = GetParam();
+  ASSERT_TRUE(setBoundsAsTheUser(c.user->bounds)) << "the window takes the user's size";
+  c.editor->open(*this);
+  if (HasFatalFailure()) return;
+  QWidget* done = editorControl(QString::fromLatin1(c.editor->doneButton));
+  ASSERT_NE(done, nullptr) << "the editor opens";
+  EXPECT_TRUE(windowSettlesAt(c.user->duringEditor)) << "while the editor is open the window is "
+                                                     << window()->geometry().x() << "," << window()->geometry().y()
+                                                     << " " << window()->width() << "x" << window()->height();
+  click(done);
+  ASSERT_TRUE(sheetsClosed()) << "Done closes the editor";
+  EXPECT_TRUE(windowSettlesAt(c.user->bounds)) << "after the editor the window is " << window()->geometry().x() << ","
+                                               << window()->geometry().y() << " " << window()->width() << "x"
+                                               << window()->height();
+}
+
+std::vector<EditorCase> editorCases() {
+  std::vector<EditorCase> cases;
+  for (const EditorPlace* editor : {&kImageEditorPlace, &kVideoTrimPlace, &kAudioTrimPlace}) {
+    cases.push_back({editor, &kEnlargedWindow});
+  }
+  // The room an editor asks for, and the exact way back (one editor stands for all: they share it).
+  cases.push_back({&kVideoTrimPlace, &kStartUpWindow});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorWindowTest, ::testing::ValuesIn(editorCases()),
+                         [](const ::testing::TestParamInfo<EditorCase>& info) {
+                           return std::string(info.param.editor->name) + info.param.user->name;
+                         });
+
+}  // namespace
