@@ -2,6 +2,7 @@
 // width it has, what lies behind a dialog is shown as it is, and a form opened over a page fits
 // in the window at its start-up size. Real files, the real program, a real X server.
 
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "onscreen/onscreen_program.h"
+#include "providers/theme_provider.h"
 #include "support/media_fixtures.h"
 #include "support/screen_driver.h"
 #include "support/wait.h"
@@ -169,5 +171,42 @@ INSTANTIATE_TEST_SUITE_P(Editors, EditorWindowTest, ::testing::ValuesIn(editorCa
                          [](const ::testing::TestParamInfo<EditorCase>& info) {
                            return std::string(info.param.editor->name) + info.param.user->name;
                          });
+
+// In an enlarged window the page takes all the room beside the sidebar: the home page's content
+// and a tool page's scrolling area reach the window's right edge, with no blank band beside them.
+TEST_F(WindowTest, PagesUseTheWidthTheWindowHas) {
+  const QRect enlarged(40, 30, 1300, 900);
+  ASSERT_TRUE(setBoundsAsTheUser(enlarged));
+  struct Page {
+    const char* name;
+    std::function<void()> show;
+    const char* className;  // the page's part that must span the width
+  };
+  const Page pages[] = {
+      {"home page", [] {}, "HomeScreenPage"},
+      {"tool page", [this] { openTool(QStringLiteral("videoCompressor")); }, "SliverScrollView"},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    page.show();
+    waitForStillScreen();
+    const QList<QWidget*> parts = screen_driver::findVisibleByClass(window(), QString::fromLatin1(page.className));
+    ASSERT_FALSE(parts.isEmpty());
+    const QRect part = rectInWindow(parts.first());
+    // A few pixels of room stay for the outline the page draws while files are dragged over it.
+    EXPECT_LE(part.left(), MyScaffold::kSidebarWidth + 4);
+    EXPECT_GE(part.right(), window()->width() - 1 - 4)
+        << "the page ends " << window()->width() - 1 - part.right() << " pixels before the window's edge";
+    // What the user sees near the right edge, half-way down: the page, not the window behind it.
+    const QImage shown = screen();
+    const QColor background = ThemeProvider::of(parts.first()).background;
+    const QRgb pixel = shown.pixel(window()->width() - 20, window()->height() / 2);
+    EXPECT_LE(std::abs(qRed(pixel) - background.red()) + std::abs(qGreen(pixel) - background.green()) +
+                  std::abs(qBlue(pixel) - background.blue()),
+              6)
+        << "the right edge shows " << QColor(pixel).name().toStdString() << ", the page's background is "
+        << background.name().toStdString();
+  }
+}
 
 }  // namespace
