@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -150,6 +151,12 @@ TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
   EXPECT_TRUE(windowSettlesAt(c.user->duringEditor)) << "while the editor is open the window is "
                                                      << window()->geometry().x() << "," << window()->geometry().y()
                                                      << " " << window()->width() << "x" << window()->height();
+  // The editor is drawn whole, also where it did not change the window (the first player view
+  // in a window has the window made anew under it): its Done button shows in the accent colour.
+  const QRect doneArea = rectInWindow(done);
+  const QRgb doneEdge = screen().pixel(doneArea.left() + 5, doneArea.center().y());
+  EXPECT_TRUE(qBlue(doneEdge) > 200 && qRed(doneEdge) < 60)
+      << "the Done button shows as " << QColor(doneEdge).name().toStdString();
   click(done);
   ASSERT_TRUE(sheetsClosed()) << "Done closes the editor";
   EXPECT_TRUE(windowSettlesAt(c.user->bounds)) << "after the editor the window is " << window()->geometry().x() << ","
@@ -206,6 +213,63 @@ TEST_F(WindowTest, PagesUseTheWidthTheWindowHas) {
               6)
         << "the right edge shows " << QColor(pixel).name().toStdString() << ", the page's background is "
         << background.name().toStdString();
+  }
+}
+
+// A solid block on the sidebar, in a colour nothing of the program draws, so the blurred
+// picture behind a dialog shows where the block is.
+class BackdropBlock : public QWidget {
+ public:
+  explicit BackdropBlock(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+  // Whether the window's picture shows the block (blurred and dimmed, but its own colour) at
+  // `at`, window coordinates.
+  static bool shownAt(const QImage& screen, QPoint at) {
+    const QRgb pixel = screen.pixel(at);
+    return qRed(pixel) - qGreen(pixel) > 50 && qBlue(pixel) - qGreen(pixel) > 50;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(255, 0, 255)); }
+};
+
+// The dimmed, blurred picture behind a dialog is the page as it is now: after the window
+// changed size under the dialog (the user resized it, or an editor opened over the dialog and
+// closed), it shows the page at the window's new size, never a picture of the old size
+// stretched over it.
+TEST_F(WindowTest, TheBackdropOfADialogShowsThePageAsItIs) {
+  auto* sidebar = window()->findChild<QWidget*>(QStringLiteral("scaffoldSidebar"));
+  ASSERT_NE(sidebar, nullptr);
+  // Beside the dialog's card at every window size; the sidebar keeps its place as the window grows.
+  auto* block = new BackdropBlock(sidebar);
+  block->setGeometry(20, 380, 160, 120);
+  block->show();
+  block->raise();
+  const QPoint blockCentre = rectInWindow(block).center();
+  const QString clip = fixtures::videoWithTone(mediaFolder(), "opened clip.mp4", 3.0);
+  openWithProgram(clip);
+  ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Trim")).isEmpty(); }, 30000))
+      << "the opened-file dialog shows";
+  waitForStillScreen();
+  ASSERT_TRUE(BackdropBlock::shownAt(screen(), blockCentre)) << "the backdrop shows the page";
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const QRect startUp = window()->geometry();
+  const Change changes[] = {
+      {"the user enlarges the window", [&] { ASSERT_TRUE(setBoundsAsTheUser(QRect(40, 30, 1300, 900))); }},
+      {"the user makes it smaller again", [&] { ASSERT_TRUE(setBoundsAsTheUser(startUp)); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply();
+    waitForStillScreen();
+    const QImage shown = screen();
+    if (!BackdropBlock::shownAt(shown, blockCentre)) keepScreen(QStringLiteral("onscreen_stale_backdrop"));
+    EXPECT_TRUE(BackdropBlock::shownAt(shown, blockCentre))
+        << "the backdrop shows " << QColor(shown.pixel(blockCentre)).name().toStdString() << " where the page has the block";
   }
 }
 
