@@ -273,4 +273,53 @@ TEST_F(WindowTest, TheBackdropOfADialogShowsThePageAsItIs) {
   }
 }
 
+// At the window's start-up size the metadata form stands inside the window: its "Done" and
+// artwork buttons in view, and the rows that do not fit scroll up from under its bottom edge,
+// the last one included.
+TEST_F(WindowTest, TheMetadataFormFitsTheWindow) {
+  const QString song = fixtures::mp3WithCover(mediaFolder(), "song with cover.mp3", 2.0);
+  openToolWith(QStringLiteral("audioMetadata"), song);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(window()->size(), kNormalWindowSize);
+  QWidget* link = window()->findChild<QWidget*>(QStringLiteral("changeMetadata"));
+  ASSERT_TRUE(link && link->isVisible()) << "the row offers \"Change metadata\"";
+  click(link);
+  QWidget* form = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        form = topOverlayContent();
+        return form && form->objectName() == QLatin1String("audioMetadataForm");
+      },
+      10000))
+      << "the form opens";
+  waitForStillScreen();
+
+  // Inside the window, clear of its rounded bottom corners.
+  const QRect inside = window()->rect().adjusted(0, 0, 0, -12);
+  const QRect formArea = rectInWindow(form);
+  EXPECT_TRUE(inside.contains(formArea)) << "the form spans " << formArea.top() << " to " << formArea.bottom()
+                                         << " in a window " << window()->height() << " high";
+  for (const QString& button : {QStringLiteral("Add/Change"), QStringLiteral("Remove artwork")}) {
+    const QList<QWidget*> found = findVisibleText(form, button);
+    ASSERT_FALSE(found.isEmpty()) << button.toStdString();
+    EXPECT_TRUE(formArea.contains(rectInWindow(found.first()))) << button.toStdString() << " is in view";
+  }
+
+  // The last row comes into view when the rows are scrolled to their end.
+  auto* scroll = form->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  waitForStillScreen();
+  const QList<QWidget*> comments = findVisibleText(form, QStringLiteral("Comments"));
+  ASSERT_FALSE(comments.isEmpty());
+  QWidget* lastRow = comments.first()->parentWidget();
+  const QRect lastRowArea = rectInWindow(lastRow);
+  EXPECT_TRUE(rectInWindow(scroll->viewport()).contains(lastRowArea)) << "the last row scrolls into view";
+  EXPECT_TRUE(inside.contains(lastRowArea)) << "the last row ends at " << lastRowArea.bottom();
+
+  QWidget* done = form->findChild<QWidget*>(QStringLiteral("formBar"));
+  ASSERT_NE(done, nullptr);
+  EXPECT_TRUE(formArea.contains(rectInWindow(done))) << "the bar with \"Done\" is in view";
+}
+
 }  // namespace
