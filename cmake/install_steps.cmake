@@ -41,17 +41,6 @@ file(WRITE "$ENV{DESTDIR}${_desktop}" "${_entry}")
 file(CHMOD "$ENV{DESTDIR}${_desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_desktop}")
 
-# What `make uninstall` removes: every file of this install, by its final path, then the folders
-# this install made (each with a trailing "/", deepest first), which go when left empty.
-set(_list "${TERVIK_INSTALL_LIBDIR}/installed-files.txt")
-set(_files ${CMAKE_INSTALL_MANIFEST_FILES} "${CMAKE_INSTALL_PREFIX}/${_list}")
-list(REMOVE_DUPLICATES _files)
-list(REVERSE TERVIK_NEW_FOLDERS)
-list(APPEND _files ${TERVIK_NEW_FOLDERS})
-string(REPLACE ";" "\n" _text "${_files}")
-file(WRITE "${_root}/${_list}" "${_text}\n")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${_list}")
-
 # Let the desktop see the new entry and icon now (a staged install leaves that to its packager).
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_desktop update-desktop-database)
@@ -63,3 +52,21 @@ if("$ENV{DESTDIR}" STREQUAL "")
     execute_process(COMMAND "${_update_icons}" -q -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endif()
+# A cache the refresh made where there was none is this install's, and goes with it.
+foreach(_cache IN LISTS TERVIK_NEW_CACHES)
+  if(EXISTS "$ENV{DESTDIR}${_cache}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_cache}")
+  endif()
+endforeach()
+
+# What `make uninstall` removes: every file of this install, by its final path, then the folders
+# this install made (each with a trailing "/", deepest first), which go when left empty.
+set(_list "${TERVIK_INSTALL_LIBDIR}/installed-files.txt")
+set(_files ${CMAKE_INSTALL_MANIFEST_FILES} "${CMAKE_INSTALL_PREFIX}/${_list}")
+list(REMOVE_DUPLICATES _files)
+list(REVERSE TERVIK_NEW_FOLDERS)
+list(APPEND _files ${TERVIK_NEW_FOLDERS})
+string(REPLACE ";" "\n" _text "${_files}")
+file(WRITE "${_root}/${_list}" "${_text}\n")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${_list}")
+

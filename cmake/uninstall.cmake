@@ -1,6 +1,7 @@
 # Undoes an install into PREFIX (with DESTDIR, if set): removes each file that install listed in
-# lib/tervik/installed-files.txt, then the folders it listed (lines ending in "/", the ones that
-# install made), each only when nothing else is left in it. Usage:
+# lib/tervik/installed-files.txt (the desktop caches its refresh made among them), then the
+# folders it listed (lines ending in "/", the ones that install made), each only when nothing
+# else is left in it, then refreshes the caches that were there before. Usage:
 #   cmake -D PREFIX=<prefix> -P cmake/uninstall.cmake
 if(NOT PREFIX)
   message(FATAL_ERROR "PREFIX is not set")
@@ -45,9 +46,16 @@ foreach(_folder IN LISTS _folders)
   endif()
 endforeach()
 
+# A cache that was there before the install (the install's own went with its files) is
+# refreshed, so that it no longer names what was removed; none is made where there is none.
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_desktop update-desktop-database)
-  if(_update_desktop AND IS_DIRECTORY "${_root}/share/applications")
+  if(_update_desktop AND EXISTS "${_root}/share/applications/mimeinfo.cache")
     execute_process(COMMAND "${_update_desktop}" -q "${_root}/share/applications")
+  endif()
+  find_program(_update_icons gtk-update-icon-cache)
+  if(_update_icons AND EXISTS "${_root}/share/icons/hicolor/icon-theme.cache"
+     AND EXISTS "${_root}/share/icons/hicolor/index.theme")
+    execute_process(COMMAND "${_update_icons}" -q -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endif()

@@ -1,5 +1,8 @@
 #include "utils/window.h"
 
+#include <optional>
+#include <utility>
+
 #include <QVariant>
 
 #include "engine/compositor.h"
@@ -15,21 +18,39 @@ bool& translucentWindow() {
   return translucent;
 }
 
-// Minimum and maximum both follow the size: the window is of fixed size, and a minimum above
-// the start-up maximum of 810 by 620 is refused or clamped by Qt and the window managers, so the
-// editors could never grow. The limits are set in the order that never puts the minimum above
-// the maximum: growing raises the maximum first, shrinking lowers the minimum first.
-QCoro::Task<void> toSize(QSize size) {
+// What an open editor changed: the window's bounds before it, and the bounds it gave the window.
+struct EditorGrowth {
+  QRect before;
+  QRect grown;
+};
+
+std::optional<EditorGrowth>& editorGrowth() {
+  static std::optional<EditorGrowth> growth;
+  return growth;
+}
+
+// Qt applies a new minimum or maximum at once, without the animation, when the window lies
+// outside it. So a limit that the window already keeps is set before the animated move and one
+// that would clip it after: the window never jumps and stays within its limits throughout.
+QCoro::Task<void> moveWithin(QRect from, QRect to, QSize minimum, QSize maximum) {
+  const bool maximumKept = from.width() <= maximum.width() && from.height() <= maximum.height();
+  const bool minimumKept = from.width() >= minimum.width() && from.height() >= minimum.height();
+  if (maximumKept) co_await WindowManager::setMaximumSize(maximum);
+  if (minimumKept) co_await WindowManager::setMinimumSize(minimum);
+  if (to != from) co_await WindowManager::setBounds(to, true);
+  if (!maximumKept) co_await WindowManager::setMaximumSize(maximum);
+  if (!minimumKept) co_await WindowManager::setMinimumSize(minimum);
+}
+
+QCoro::Task<void> toEditorSize(QSize need) {
   const QRect bounds = co_await WindowManager::getBounds();
-  const bool growing = size.width() > bounds.width() || size.height() > bounds.height();
-  if (growing) {
-    co_await WindowManager::setMaximumSize(size);
-    co_await WindowManager::setMinimumSize(size);
-  } else {
-    co_await WindowManager::setMinimumSize(size);
-    co_await WindowManager::setMaximumSize(size);
-  }
-  co_await WindowManager::setBounds(centredBounds(bounds, size), true);
+  const QSize size = bounds.size().expandedTo(need);
+  const QRect target = size == bounds.size() ? bounds : centredBounds(bounds, size);
+  // An editor opened over another keeps the first one's record; any other is a new start.
+  std::optional<EditorGrowth>& growth = editorGrowth();
+  if (!growth || growth->grown.size() != bounds.size()) growth = EditorGrowth{bounds, target};
+  growth->grown = target;
+  co_await moveWithin(bounds, target, need, size);
 }
 
 }  // namespace
@@ -41,11 +62,31 @@ QRect centredBounds(const QRect& current, QSize size) {
   return QRect(qRound(cx - size.width() / 2.0), qRound(cy - size.height() / 2.0), size.width(), size.height());
 }
 
-QCoro::Task<void> toNormalSize() { co_await toSize(kNormalWindowSize); }
+QCoro::Task<void> toNormalSize() {
+  const QRect bounds = co_await WindowManager::getBounds();
+  QRect target = bounds;
+  // Only the editor's own growth is undone: a size the user chose meanwhile stays. A window
+  // left where the editor put it goes back exactly; one the user moved, around its new centre.
+  if (const std::optional<EditorGrowth> growth = std::exchange(editorGrowth(), std::nullopt)) {
+    if (bounds == growth->grown) {
+      target = growth->before;
+    } else if (bounds.size() == growth->grown.size()) {
+      target = centredBounds(bounds, growth->before.size());
+    }
+  }
+  const QSize size = target.size().expandedTo(kNormalWindowSize);
+  if (size != target.size()) target = centredBounds(target, size);
+  co_await moveWithin(bounds, target, kNormalWindowSize, target.size());
+}
 
-QCoro::Task<void> toTrimEditorSize() { co_await toSize(kTrimEditorWindowSize); }
+QCoro::Task<void> toTrimEditorSize() { co_await toEditorSize(kTrimEditorWindowSize); }
 
-QCoro::Task<void> toVideoEditorSize() { co_await toSize(kVideoEditorWindowSize); }
+QCoro::Task<void> toVideoEditorSize() { co_await toEditorSize(kVideoEditorWindowSize); }
+
+QSize editorWindowSize() {
+  const std::optional<EditorGrowth>& growth = editorGrowth();
+  return growth ? growth->grown.size() : kTrimEditorWindowSize;
+}
 
 QCoro::Task<void> setWindowEffects() {
   const Fh& set = Fh::forStoredTheme(Cache::settingsBox().get(QStringLiteral("apptheme")));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -27,6 +29,86 @@ std::optional<bool> toResult(const QVariant& value) {
   if (value.typeId() == QMetaType::Bool) return value.toBool();
   return std::nullopt;
 }
+
+// What the window shows beneath `layer`: its own background and each child stacked below it.
+QImage pictureBeneath(QWidget* window, const QWidget* layer) {
+  const qreal dpr = window->devicePixelRatioF();
+  QImage picture(window->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  // A window's children are kept in stacking order, bottom first.
+  for (QObject* child : window->children()) {
+    if (child == layer) break;
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow() || !widget->isVisible()) continue;
+    widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  return picture;
+}
+
+// The blurred picture of what lies behind a dialog frame, taken when the frame opens. A picture
+// of another size than the frame is never shown: once the window has kept a new size for a
+// moment (the user, or an editor over the dialog, resized it) it is taken again, and at once
+// when the frame is in view, the page meanwhile seen dimmed as it is.
+class DialogBackdrop : public QObject {
+ public:
+  DialogBackdrop(QWidget* window, OverlayLayer* layer) : QObject(layer), _window(window), _layer(layer) {
+    _retake.setSingleShot(true);
+    connect(&_retake, &QTimer::timeout, this, &DialogBackdrop::take);
+    layer->installEventFilter(this);
+    take();
+  }
+
+  void setOpacity(double opacity) { _opacity = opacity; }
+
+  void paint(QPainter& p, const QRect& area) {
+    if (_picture.isNull() || _picture.deviceIndependentSize().toSize() != area.size()) {
+      const QList<OverlayLayer*> layers = OverlayLayer::layersOf(_window);
+      if (!layers.isEmpty() && layers.last() == _layer) retakeAfter(0);
+      return;
+    }
+    p.save();
+    if (_opacity >= 1) {
+      // Faded in, the blurred page takes the place of the page (also where the window is
+      // translucent) rather than lying over it.
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+    } else {
+      p.setOpacity(_opacity);
+    }
+    p.drawImage(area.topLeft(), _picture);
+    p.restore();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == _layer && event->type() == QEvent::Resize) retakeAfter(kSettleMs);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static constexpr int kSettleMs = 60;
+
+  // The page is laid out for the new size only after the resize has been handled: the picture
+  // is always taken later, from the event loop.
+  void retakeAfter(int ms) {
+    if (_retake.isActive() && _retake.remainingTime() <= ms) return;
+    _retake.start(ms);
+  }
+
+  void take() {
+    if (!_window || !_layer) return;
+    _picture = gaussianBlur(pictureBeneath(_window, _layer), kBackdropSigma);
+    _layer->update();
+  }
+
+  QPointer<QWidget> _window;
+  QPointer<OverlayLayer> _layer;
+  QTimer _retake;
+  QImage _picture;
+  double _opacity = 0;
+};
 
 }  // namespace
 
@@ -86,16 +168,11 @@ OverlayLayer* openDialogFrame(QWidget* context, QWidget* child, bool alert) {
   layer->setClosesOnEscape(true);
   layer->setHitArea([card]() { return card->cardRect().translated(card->pos()); });
 
-  // What lies behind, blurred once when the frame opens.
-  const QImage backdrop = gaussianBlur(window->grab().toImage(), kBackdropSigma);
-  auto backdropOpacity = std::make_shared<double>(0.0);
+  QPointer<DialogBackdrop> backdrop = new DialogBackdrop(window, layer);
   QPointer<OverlayLayer> guard(layer);
-  layer->setBarrierPainter([backdrop, backdropOpacity, guard](QPainter& p, const QRect& r) {
-    if (!guard) return;
-    p.save();
-    p.setOpacity(*backdropOpacity);
-    p.drawImage(r, backdrop);
-    p.restore();
+  layer->setBarrierPainter([backdrop, guard](QPainter& p, const QRect& r) {
+    if (!guard || !backdrop) return;
+    backdrop->paint(p, r);
     p.fillRect(r, QColor::fromRgba(kModalBarrierColor));
     p.fillRect(r, withOpacity(ThemeProvider::of(guard).text, 0.4));
   });
@@ -103,9 +180,9 @@ OverlayLayer* openDialogFrame(QWidget* context, QWidget* child, bool alert) {
   card->setGraphicsEffect(effect);
   // The tint is there at once; after 100 ms card and blur fade in and the card grows from
   // nothing, over 300 ms.
-  layer->animate(400, [effect, backdropOpacity, guard](double elapsed) {
+  layer->animate(400, [effect, backdrop, guard](double elapsed) {
     const double t = std::clamp((elapsed - 100) / 300, 0.0, 1.0);
-    *backdropOpacity = t;
+    if (backdrop) backdrop->setOpacity(t);
     effect->set(t, QPointF(), t);
     if (guard) guard->update();
   });

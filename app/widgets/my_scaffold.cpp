@@ -49,9 +49,7 @@ void MyScaffold::setPage(QWidget* page) {
 
 void MyScaffold::relayout() {
   _sidebarBox->setGeometry(0, 0, kSidebarWidth, height());
-  const int rest = std::max(0, width() - kSidebarWidth);
-  const int pageWidth = std::min(rest, kMaxPageWidth);
-  _pageBox->setGeometry(kSidebarWidth + (rest - pageWidth) / 2, 0, pageWidth, height());
+  _pageBox->setGeometry(kSidebarWidth, 0, std::max(0, width() - kSidebarWidth), height());
 }
 
 void MyScaffold::resizeEvent(QResizeEvent*) { relayout(); }

@@ -4,14 +4,14 @@
 #include <QWidget>
 
 // The home window's frame: the sidebar 200 wide over the window's full height (insets 4, 30, 4,
-// 0: the window buttons sit above it), and the current page centred in the rest, at most 900
-// wide, on the set's background. The whole window shows the set's window colour at 80 %.
+// 0: the window buttons sit above it), and the current page in all the rest, on the set's
+// background (a larger window gives the page more room, not a blank band beside it). The whole
+// window shows the set's window colour at 80 %.
 class MyScaffold : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kSidebarWidth = 200;
-  static constexpr int kMaxPageWidth = 900;
 
   MyScaffold(QWidget* sidebar, QWidget* page, QWidget* parent = nullptr);
 

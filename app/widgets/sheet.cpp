@@ -34,8 +34,12 @@ QCoro::Task<void> showSheet(QWidget* context, QWidget* page, bool forVideoEditor
     const double fade = QEasingCurve(QEasingCurve::InQuad).valueForProgress(t);
     if (!effect || !pageGuard) return;
     effect->set(fade, QPointF(0, (1 - rise) * pageGuard->height() * 0.25), 1);
-    // Done: the page draws directly again (effects cost on large, live pages).
-    if (t >= 1) pageGuard->setGraphicsEffect(nullptr);
+    // Done: the page draws directly again (effects cost on large, live pages). The window may
+    // have been made anew meanwhile (its first OpenGL view): the page is drawn once more whole.
+    if (t >= 1) {
+      pageGuard->setGraphicsEffect(nullptr);
+      pageGuard->window()->update();
+    }
   });
   layer->open();
   co_await qCoro(layer, &OverlayLayer::closed);

@@ -4,11 +4,14 @@
 // file, the icons, the installer the setup runs, an install from a build tree that cannot be
 // written, and `make uninstall` taking all of it away again, the folders it made included.
 
+#include <string>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -389,4 +392,105 @@ TEST_F(InstallTest, TheInstalledProgramsAutomaticSetupFindsAndRunsItsInstaller) 
   if (!program.waitForFinished(5000)) program.kill();
   EXPECT_TRUE(done && setUp()) << output.toStdString();
   EXPECT_FALSE(output.contains("installer script is missing")) << output.toStdString();
+}
+
+namespace {
+
+// Every folder, file and link under `root` with what it holds (a file's bytes, a link's
+// target), by path relative to `root`; empty when `root` does not exist.
+QMap<QString, QByteArray> treeOf(const QString& root) {
+  QMap<QString, QByteArray> tree;
+  QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo entry(it.next());
+    const QString relative = entry.filePath().mid(root.size());
+    if (entry.isSymLink()) {
+      tree.insert(relative, "-> " + entry.symLinkTarget().toUtf8());
+    } else if (entry.isDir()) {
+      tree.insert(relative + '/', QByteArray());
+    } else {
+      QFile file(entry.filePath());
+      tree.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+  }
+  return tree;
+}
+
+// The paths of a tree, a line each (readable in a failure message).
+std::string pathsOf(const QMap<QString, QByteArray>& tree) { return tree.keys().join('\n').toStdString(); }
+
+// A prefix that already holds another program's desktop entry and icon theme, with the
+// desktop's caches made for them, as a user's ~/.local often does.
+void fillWithAnotherProgram(const QString& prefix) {
+  QDir().mkpath(prefix + "/share/applications");
+  QFile entry(prefix + "/share/applications/viewer.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+  entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\nMimeType=image/png;video/mp4;\n");
+  entry.close();
+  ASSERT_EQ(run("update-desktop-database", {prefix + "/share/applications"}).exitCode, 0);
+  ASSERT_TRUE(QFileInfo::exists(prefix + "/share/applications/mimeinfo.cache"));
+  QDir().mkpath(prefix + "/share/icons/hicolor/48x48/apps");
+  QFile theme(prefix + "/share/icons/hicolor/index.theme");
+  ASSERT_TRUE(theme.open(QIODevice::WriteOnly));
+  theme.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\n");
+  theme.close();
+  QImage icon(48, 48, QImage::Format_ARGB32);
+  icon.fill(Qt::darkCyan);
+  ASSERT_TRUE(icon.save(prefix + "/share/icons/hicolor/48x48/apps/viewer.png"));
+  const QString iconCache = QStandardPaths::findExecutable("gtk-update-icon-cache");
+  if (!iconCache.isEmpty()) run(iconCache, {"-q", "-t", prefix + "/share/icons/hicolor"});
+}
+
+}  // namespace
+
+// An install into a real prefix (no DESTDIR) also refreshes the desktop's caches there; the
+// uninstall then leaves the prefix exactly as the install found it: the caches the refresh
+// made go, the ones that were there are refreshed back, the folders it made go, twice over
+// when one install followed another.
+TEST(InstallIntoAPrefix, UninstallLeavesThePrefixAsTheInstallFoundIt) {
+  ASSERT_FALSE(QStandardPaths::findExecutable("update-desktop-database").isEmpty())
+      << "update-desktop-database (desktop-file-utils) is not installed";
+  struct Case {
+    const char* name;
+    bool prefixExists;
+    bool anotherProgram;
+    int installs;
+  };
+  const Case cases[] = {
+      {"a new prefix", false, false, 1},
+      {"an empty prefix", true, false, 1},
+      {"a prefix with another program's entry and caches", true, true, 1},
+      {"installed twice into a new prefix", false, false, 2},
+      {"installed twice beside another program", true, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir scratch;
+    const QString prefix = scratch.path() + "/user prefix";
+    if (c.prefixExists) QDir().mkpath(prefix);
+    if (c.anotherProgram) fillWithAnotherProgram(prefix);
+    if (testing::Test::HasFatalFailure()) return;
+    const QMap<QString, QByteArray> before = treeOf(prefix);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    for (int i = 0; i < c.installs; ++i) {
+      const Outcome installed = run(QStringLiteral(TERVIK_CMAKE_COMMAND),
+                                    {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", prefix}, environment);
+      ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(prefix + "/share/applications/mimeinfo.cache")) << "the install refreshed the cache";
+    EXPECT_TRUE(readText(prefix + "/share/applications/mimeinfo.cache").contains("tervik.desktop"));
+
+    const Outcome removed =
+        run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + prefix}, environment);
+    ASSERT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+    const QMap<QString, QByteArray> after = treeOf(prefix);
+    EXPECT_EQ(pathsOf(after), pathsOf(before));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString() << " holds what it held";
+    }
+    EXPECT_EQ(QFileInfo::exists(prefix), c.prefixExists) << "the prefix the install made goes with it";
+  }
 }

@@ -164,13 +164,13 @@ TEST(PageFrame, AFolderDroppedOnTheNavigationBarReachesTheTool) {
   EXPECT_EQ(files, QStringList({dir.path() + "/in/a.mp4", dir.path() + "/in/sub/b.mov"}));
 }
 
-TEST(Scaffold, SidebarIsTwoHundredWideAndThePageCentredUpToNineHundred) {
+TEST(Scaffold, SidebarIsTwoHundredWideAndThePageTakesTheRest) {
   ensureCache();
   struct Case {
     int windowWidth;
     QRect page;
   };
-  const Case cases[] = {{810, QRect(200, 0, 610, 620)}, {1300, QRect(300, 0, 900, 620)}};
+  const Case cases[] = {{810, QRect(200, 0, 610, 620)}, {1300, QRect(200, 0, 1100, 620)}};
   for (const Case& c : cases) {
     auto* sidebar = new QWidget;
     auto* content = new QWidget;

@@ -77,6 +77,51 @@ TEST_F(WindowSizeTest, AMovedWindowGrowsAroundItsOwnCentre) {
   EXPECT_EQ(window->geometry().topLeft(), before.topLeft() - QPoint(45, 30));
 }
 
+// The window is the user's: an editor that needs more room grows it around its centre, never
+// shrinks it, and on closing gives back exactly what the user had; a move or a resize the user
+// made while the editor was open stays.
+TEST_F(WindowSizeTest, EditorsKeepTheWindowAsTheUserLeftIt) {
+  struct Case {
+    const char* name;
+    QRect user;
+    QCoro::Task<void> (*open)();
+    QRect duringEditor;
+    std::optional<QRect> userChange;  // what the user does while the editor is open
+    QRect after;
+  };
+  const Case cases[] = {
+      {"large window, trim editor", QRect(50, 40, 1300, 900), &toTrimEditorSize, QRect(50, 40, 1300, 900),
+       std::nullopt, QRect(50, 40, 1300, 900)},
+      {"large window, video editor", QRect(50, 40, 1300, 900), &toVideoEditorSize, QRect(50, 40, 1300, 900),
+       std::nullopt, QRect(50, 40, 1300, 900)},
+      {"wide but low window", QRect(50, 40, 1300, 640), &toTrimEditorSize, QRect(50, 20, 1300, 680), std::nullopt,
+       QRect(50, 40, 1300, 640)},
+      {"odd size", QRect(201, 151, 811, 621), &toTrimEditorSize, QRect(157, 122, 900, 680), std::nullopt,
+       QRect(201, 151, 811, 621)},
+      {"moved meanwhile", QRect(200, 150, 810, 620), &toTrimEditorSize, QRect(155, 120, 900, 680),
+       QRect(255, 170, 900, 680), QRect(300, 200, 810, 620)},
+      {"resized meanwhile", QRect(200, 150, 810, 620), &toTrimEditorSize, QRect(155, 120, 900, 680),
+       QRect(155, 120, 1000, 700), QRect(155, 120, 1000, 700)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The user's size, as a window manager that lets the window be resized gives it.
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setGeometry(c.user);
+    QCoro::waitFor(c.open());
+    EXPECT_EQ(window->geometry(), c.duringEditor);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    EXPECT_GE(window->height(), window->minimumHeight());
+    if (c.userChange) {
+      window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      window->setGeometry(*c.userChange);
+    }
+    QCoro::waitFor(toNormalSize());
+    EXPECT_EQ(window->geometry(), c.after);
+    EXPECT_EQ(window->minimumSize(), kNormalWindowSize);
+  }
+}
+
 namespace {
 
 // Puts the window's translucency back for the next test.

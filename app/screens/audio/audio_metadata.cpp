@@ -107,9 +107,13 @@ OverlayLayer* AudioMetadata::openForm(const std::shared_ptr<InputAudio>& input) 
   auto* layer = new OverlayLayer(window, OverlayLayer::Barrier::dismissible, form);
   *layerOf = layer;
   auto opacity = std::make_shared<double>(0.0);
-  layer->setContentPlacer([](QSize size) {
+  // 50 below the window's top and clear of its bottom edge: a window too low for every row
+  // scrolls them, with "Done" always in view.
+  layer->setContentPlacer([form = QPointer<AudioMetadataFormPage>(form)](QSize size) {
     const int width = std::min(500, size.width());
-    return QRect((size.width() - width) / 2, 50, width, std::max(0, size.height() - 50));
+    const int room = std::max(0, size.height() - 50 - 20);
+    const int height = form ? std::min(form->sizeHint().height(), room) : room;
+    return QRect((size.width() - width) / 2, 50, width, height);
   });
   layer->setBarrierPainter([layer, opacity](QPainter& p, const QRect& area) {
     QColor shade = ThemeProvider::of(layer).text;

@@ -199,7 +199,8 @@ AudioMetadataFormPage::AudioMetadataFormPage(AudioMetadataOptions& options,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildBar());
+  _bar = buildBar();
+  column->addWidget(_bar);
 
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -207,6 +208,7 @@ AudioMetadataFormPage::AudioMetadataFormPage(AudioMetadataOptions& options,
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   auto* body = new QWidget;
+  _body = body;
   body->setAutoFillBackground(false);
   auto* rows = new QVBoxLayout(body);
   rows->setContentsMargins(0, 24, 0, 24);
@@ -230,19 +232,16 @@ AudioMetadataFormPage::AudioMetadataFormPage(AudioMetadataOptions& options,
   showPreview();
 }
 
+QSize AudioMetadataFormPage::sizeHint() const {
+  return QSize(500, _bar->sizeHint().height() + _body->sizeHint().height());
+}
+
 void AudioMetadataFormPage::paintEvent(QPaintEvent*) {
-  // The background with the two top corners rounded (radius 16).
+  // The background with its corners rounded (radius 16): the form stands inside the window.
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF area(rect());
   QPainterPath path;
-  path.moveTo(area.left(), area.bottom());
-  path.lineTo(area.left(), area.top() + 16);
-  path.quadTo(area.topLeft(), QPointF(area.left() + 16, area.top()));
-  path.lineTo(area.right() - 16, area.top());
-  path.quadTo(area.topRight(), QPointF(area.right(), area.top() + 16));
-  path.lineTo(area.bottomRight());
-  path.closeSubpath();
+  path.addRoundedRect(QRectF(rect()), 16, 16);
   p.fillPath(path, ThemeProvider::of(this).background);
 }
 

@@ -13,7 +13,8 @@ class QVBoxLayout;
 class TextLabel;
 
 // The panel that edits one audio file's tags and cover picture, shown inside a dialog (the
-// caller gives the width). Every edit lands in `options` at once (the same record, not a
+// caller gives the width; its size hint is the height that shows every row, and a lower one
+// scrolls the rows under the bar that holds "Done"). Every edit lands in `options` at once (the same record, not a
 // copy); "Done" calls `onSave` with it and leaves closing to the caller. `inputPath` names the
 // file, so that artwork is refused for a container that cannot carry it.
 class AudioMetadataFormPage : public QWidget {
@@ -28,6 +29,8 @@ class AudioMetadataFormPage : public QWidget {
   void done();
   void addOrChangeArtwork();
   void removeArtwork();
+
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +48,8 @@ class AudioMetadataFormPage : public QWidget {
 
   MetadataFormController _controller;
   std::function<void(AudioMetadataOptions&)> _onSave;
+  QWidget* _bar = nullptr;
+  QWidget* _body = nullptr;
   QWidget* _preview = nullptr;
   TextLabel* _refusal = nullptr;
 };

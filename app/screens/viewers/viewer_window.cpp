@@ -24,7 +24,7 @@ QCoro::Task<void> AppViewerWindow::setFullScreen(bool on) {
   } else {
     QCoro::Task<void> normal = WindowManager::setFullScreen(false);
     co_await std::move(normal);
-    QCoro::Task<void> limited = WindowManager::setMaximumSize(kTrimEditorWindowSize);
+    QCoro::Task<void> limited = WindowManager::setMaximumSize(editorWindowSize());
     co_await std::move(limited);
   }
 }
