@@ -46,7 +46,8 @@ void PrintTo(const QuitRow& row, std::ostream* out) { *out << row.name; }
 const QuitRow kQuitRows[] = {
     {"PlaygroundWithAStoredProject", "",
      "tool videoEditor\nclick Create new Playground\nwait VideoEditor\ndrop {clip}\nwait ClipWidget\n"
-     "click Close\ngone VideoEditor\nclickClass OutlinedTextButton\nwait ClipWidget\nclick Close\ngone VideoEditor"},
+     "click Close\ngone VideoEditor\nclickClass OutlinedTextButton\nwait ClipWidget\nkey Space\nclick Close\n"
+     "gone VideoEditor"},
     {"VideoPlayer", "",
      "tool videoCompressor\ndrop {clip}\nclickClass HoverThumbnail\nwait VideoPlayerScreen\nkey Escape\n"
      "gone VideoPlayerScreen"},

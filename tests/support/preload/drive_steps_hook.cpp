@@ -11,7 +11,7 @@
 //   drop PATH         drop the file PATH on what takes drops there
 //   wait NAME         wait for a visible widget of class (or object name) NAME
 //   gone NAME         wait until no such widget shows
-//   key Escape        press Escape
+//   key KEY           press Escape or Space
 //   waitFile PATH     wait until the file PATH exists
 
 #include <chrono>
@@ -134,8 +134,8 @@ bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
   if (verb == QLatin1String("gone")) {
     return test_support::waitUntil([&] { return !driveShows(window, argument); }, kDriveStepMs);
   }
-  if (verb == QLatin1String("key") && argument == QLatin1String("Escape")) {
-    screen_driver::pressKey(window, Qt::Key_Escape);
+  if (verb == QLatin1String("key") && (argument == QLatin1String("Escape") || argument == QLatin1String("Space"))) {
+    screen_driver::pressKey(window, argument == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Space);
     return true;
   }
   if (verb == QLatin1String("waitFile")) {
@@ -163,8 +163,15 @@ void driveSteps() {
     driveWaitForStillScreen(window);
   }
   QWidget* close = window->findChild<QWidget*>(QStringLiteral("closeButton"));
-  if (!close || !close->isVisible()) {
-    driveSay(QStringLiteral("failed: the window shows no close button"));
+  // A press must reach the button itself, not a page or an overlay drawn over it.
+  const bool reachable = close && test_support::waitUntil(
+                                      [&] {
+                                        return close->isVisible() &&
+                                               window->childAt(screen_driver::rectInWindow(close).center()) == close;
+                                      },
+                                      kDriveStepMs);
+  if (!reachable) {
+    driveSay(QStringLiteral("failed: the window's close button cannot be pressed"));
     QCoreApplication::exit(3);
     return;
   }
