@@ -2,10 +2,6 @@
 // one screen (or left a task running): it ends with status 0 within a few seconds of its window
 // closing, and no program it started is left behind.
 
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -15,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 
 #include "onscreen/onscreen_program.h"
 #include "support/app_folder.h"
@@ -60,7 +58,8 @@ const QuitRow kQuitRows[] = {
     {"AudioTrimEditor", "{song}",
      "click Trim\nwait AudioTrimEditor\nclick Close\ngone AudioTrimEditor\nkey Escape\ngone OpenedFileDialog"},
     {"VideoTrimEditor", "{clip}",
-     "click Trim\nwait VideoTrimEditor\ngone trimLoading\nclick Close\ngone VideoTrimEditor\nkey Escape\ngone OpenedFileDialog"},
+     "click Trim\nwait VideoTrimEditor\ngone trimLoading\nclick Close\ngone VideoTrimEditor\nkey Escape\ngone "
+     "OpenedFileDialog"},
     {"ImageEditor", "{still}",
      "click Edit\nwait ImageEditorScreen\nclick Back\ngone ImageEditorScreen\nkey Escape\ngone OpenedFileDialog"},
     {"RunningTask", "", "tool videoCompressor\ndrop {clip}\nclickClass PageActionButton\nwaitFile {running}", true},
@@ -109,7 +108,8 @@ QStringList takeLeftPrograms() {
 // The threads of a program that did not end, by name: where it waits.
 QString quitThreadNames(qint64 pid) {
   QStringList names;
-  for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+  for (const QString& task :
+       QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
     if (comm.open(QIODevice::ReadOnly)) names << QString::fromUtf8(comm.readAll()).trimmed();
   }
@@ -181,7 +181,8 @@ TEST_P(QuitTest, ClosingTheWindowEndsTheProgramAndAllItStarted) {
   waitUntil([&] { return closedAt >= 0 || program.state() == QProcess::NotRunning; }, 240000);
   const bool ended = waitUntil([&] { return program.state() == QProcess::NotRunning; }, closedAt >= 0 ? 10000 : 0);
   const qint64 endedAt =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
   const QString threads = ended ? QString() : quitThreadNames(program.processId());
   if (!ended) {
     program.kill();
@@ -190,8 +191,7 @@ TEST_P(QuitTest, ClosingTheWindowEndsTheProgramAndAllItStarted) {
   said += QString::fromUtf8(program.readAllStandardOutput());
   const QStringList left = takeLeftPrograms();
 
-  ASSERT_GE(closedAt, 0) << "the steps ran to the window's close button:\n"
-                         << said.toStdString();
+  ASSERT_GE(closedAt, 0) << "the steps ran to the window's close button:\n" << said.toStdString();
   EXPECT_TRUE(ended) << "the program still runs 10 s after its window closed; its threads: " << threads.toStdString();
   if (ended) {
     std::cout << "[ quit ] " << row.name << ": from the close to the end " << endedAt - closedAt << " ms\n";

@@ -92,7 +92,7 @@ bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
         [&] {
           QWidget* surface = driveSurface(window);
           const QList<QWidget*> all = verb == QLatin1String("click") ? screen_driver::findVisibleText(surface, argument)
-                                                                      : findVisibleByClass(surface, argument);
+                                                                     : findVisibleByClass(surface, argument);
           target = nullptr;
           for (QWidget* widget : all) {
             if (verb == QLatin1String("click") || driveIsNamed(widget, argument)) {
@@ -146,8 +146,7 @@ bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
 
 void driveSteps() {
   QWidget* window = driveMainWindow();
-  const QStringList steps =
-      qEnvironmentVariable("TERVIK_DRIVE_STEPS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList steps = qEnvironmentVariable("TERVIK_DRIVE_STEPS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   for (const QString& step : steps) {
     driveSay(QStringLiteral("step ") + step);
     const QString verb = step.section(QLatin1Char(' '), 0, 0);
@@ -156,7 +155,9 @@ void driveSteps() {
       driveSay(QStringLiteral("failed at ") + step);
       // What the step saw, to look at, where the tests keep their pictures.
       const QString gallery = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-      if (!gallery.isEmpty()) screen_driver::grabFromScreen(window).save(gallery + QStringLiteral("/drive_failed_%1.png").arg(QCoreApplication::applicationPid()));
+      if (!gallery.isEmpty())
+        screen_driver::grabFromScreen(window).save(
+            gallery + QStringLiteral("/drive_failed_%1.png").arg(QCoreApplication::applicationPid()));
       QCoreApplication::exit(3);
       return;
     }
@@ -164,12 +165,11 @@ void driveSteps() {
   }
   QWidget* close = window->findChild<QWidget*>(QStringLiteral("closeButton"));
   // A press must reach the button itself, not a page or an overlay drawn over it.
-  const bool reachable = close && test_support::waitUntil(
-                                      [&] {
-                                        return close->isVisible() &&
-                                               window->childAt(screen_driver::rectInWindow(close).center()) == close;
-                                      },
-                                      kDriveStepMs);
+  const bool reachable =
+      close &&
+      test_support::waitUntil(
+          [&] { return close->isVisible() && window->childAt(screen_driver::rectInWindow(close).center()) == close; },
+          kDriveStepMs);
   if (!reachable) {
     driveSay(QStringLiteral("failed: the window's close button cannot be pressed"));
     QCoreApplication::exit(3);
