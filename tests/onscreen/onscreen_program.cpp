@@ -155,6 +155,8 @@ void OnscreenProgram::TearDown() {
 
 QWidget* OnscreenProgram::window() const { return _window.get(); }
 
+TervikApp* OnscreenProgram::app() const { return _app; }
+
 TaskProvider* OnscreenProgram::provider() const { return _app ? _app->taskProvider() : nullptr; }
 
 QString OnscreenProgram::mediaFolder() const { return _media; }

@@ -53,7 +53,7 @@ class PageProbe : public QWidget {
 class OnscreenProgram : public ::testing::Test {
  public:
   QWidget* window() const;
-  TervikApp* app() const { return _app; }
+  TervikApp* app() const;
   TaskProvider* provider() const;
   // A folder of the test's own for media it makes.
   QString mediaFolder() const;
