@@ -101,19 +101,23 @@ class OnscreenTooltipBlocker : public QObject {
 
 }  // namespace
 
+void storeFinishedSetup(const QString& ffmpeg) {
+  Cache::resetForTesting();
+  awaitTask(Cache::init());
+  awaitTask(Cache::settingsBox().put(QStringLiteral("didSetup"), true));
+  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalFfmpeg"), ffmpeg));
+  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), QStringLiteral("/usr/bin/convert")));
+  awaitTask(Cache::settingsBox().put(QStringLiteral("sendErrorReport"), false));
+  Cache::resetForTesting();
+}
+
 void OnscreenProgram::SetUp() {
   if (!screen_driver::onXServer()) GTEST_SKIP() << "needs an X display (xvfb-run with QT_QPA_PLATFORM=xcb)";
   _media = QDir::home().filePath(QStringLiteral("media"));
   QDir().mkpath(_media);
 
-  // What a finished first start leaves in the settings, with the real programs.
-  Cache::resetForTesting();
-  awaitTask(Cache::init());
-  awaitTask(Cache::settingsBox().put(QStringLiteral("didSetup"), true));
-  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalFfmpeg"), QStringLiteral("/usr/bin/ffmpeg")));
-  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), QStringLiteral("/usr/bin/convert")));
-  awaitTask(Cache::settingsBox().put(QStringLiteral("sendErrorReport"), false));
-  Cache::resetForTesting();
+  // With the real programs.
+  storeFinishedSetup();
   LibraryCheck::setTestersForTesting(LibraryCheck::Testers{&onscreenToolPasses, &onscreenToolPasses});
   static OnscreenTooltipBlocker tooltips;
   qApp->installEventFilter(&tooltips);
@@ -150,6 +154,8 @@ void OnscreenProgram::TearDown() {
 }
 
 QWidget* OnscreenProgram::window() const { return _window.get(); }
+
+TervikApp* OnscreenProgram::app() const { return _app; }
 
 TaskProvider* OnscreenProgram::provider() const { return _app ? _app->taskProvider() : nullptr; }
 

@@ -17,6 +17,10 @@ class TervikApp;
 
 namespace onscreen_test {
 
+// Stores what a finished first start leaves in the settings of the data folder that
+// XDG_DATA_HOME names now: the real convert, `ffmpeg` (with the ffprobe beside it), no reports.
+void storeFinishedSetup(const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"));
+
 // A patch of the page: a plain widget in the page's layer of the window (under every overlay)
 // that paints a checkerboard of single magenta and green pixels, which nothing of the program
 // draws (a gradient through magenta or green never alternates from pixel to pixel), and counts
@@ -49,7 +53,7 @@ class PageProbe : public QWidget {
 class OnscreenProgram : public ::testing::Test {
  public:
   QWidget* window() const;
-  TervikApp* app() const { return _app; }
+  TervikApp* app() const;
   TaskProvider* provider() const;
   // A folder of the test's own for media it makes.
   QString mediaFolder() const;

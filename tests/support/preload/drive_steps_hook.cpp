@@ -1,0 +1,209 @@
+// Loaded into the real program by the on-screen quit test (LD_PRELOAD): once the home window
+// shows, it does what TERVIK_DRIVE_STEPS lists, one step a line, as a user's clicks, keys and
+// drops do, then presses the window's own close button. It says what it does on standard output,
+// one line each ("drive: ..."), and ends the program with status 3 when a step cannot be done.
+//
+// Steps ("<verb> <argument>"):
+//   tool ID           show the tool page ID as its sidebar entry does
+//   click TEXT        click what reads TEXT on the topmost overlay (or the window)
+//   clickClass NAME   click the first visible widget of class NAME there
+//   clickAt X Y       click at X, Y of the window
+//   drop PATH         drop the file PATH on what takes drops there
+//   wait NAME         wait for a visible widget of class (or object name) NAME
+//   gone NAME         wait until no such widget shows
+//   key KEY           press Escape or Space
+//   waitFile PATH     wait until the file PATH exists
+
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "models/tool_catalogue.h"
+#include "providers/task_base.h"
+#include "support/screen_driver.h"
+#include "support/wait.h"
+#include "widgets/overlay_layer.h"
+
+namespace {
+
+constexpr int kDriveStepMs = 30000;
+
+void driveSay(const QString& line) {
+  std::printf("drive: %s\n", qPrintable(line));
+  std::fflush(stdout);
+}
+
+QWidget* driveMainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qstrcmp(widget->metaObject()->className(), "MainWindow") == 0) return widget;
+  }
+  return nullptr;
+}
+
+// What a user acts on now: the content of the topmost open overlay, or the App's root view.
+QWidget* driveSurface(QWidget* window) {
+  const QList<OverlayLayer*> layers = OverlayLayer::layersOf(window);
+  for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+    if (!(*it)->isClosed() && (*it)->content()) return (*it)->content();
+  }
+  QWidget* app = window->findChild<QWidget*>(QStringLiteral("tervikApp"));
+  return app ? app : window;
+}
+
+void driveWaitForStillScreen(QWidget* window) {
+  QImage last = screen_driver::grabFromScreen(window);
+  int still = 0;
+  test_support::waitUntil(
+      [&] {
+        test_support::spin(60);
+        const QImage now = screen_driver::grabFromScreen(window);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+      },
+      5000);
+}
+
+// Whether `widget` is of class `name` (in whatever namespace), or has that object name.
+bool driveIsNamed(const QWidget* widget, const QString& name) {
+  const QString className = QString::fromLatin1(widget->metaObject()->className());
+  return className == name || className.endsWith(QStringLiteral("::") + name) || widget->objectName() == name;
+}
+
+// Whether such a widget shows, though its own children may cover every pixel of it.
+bool driveShows(QWidget* window, const QString& name) {
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->isVisible() && driveIsNamed(widget, name)) return true;
+  }
+  return false;
+}
+
+bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
+  using screen_driver::findVisibleByClass;
+  if (verb == QLatin1String("click") || verb == QLatin1String("clickClass")) {
+    QWidget* target = nullptr;
+    const bool found = test_support::waitUntil(
+        [&] {
+          QWidget* surface = driveSurface(window);
+          const QList<QWidget*> all = verb == QLatin1String("click") ? screen_driver::findVisibleText(surface, argument)
+                                                                     : findVisibleByClass(surface, argument);
+          target = nullptr;
+          for (QWidget* widget : all) {
+            if (verb == QLatin1String("click") || driveIsNamed(widget, argument)) {
+              target = widget;
+              break;
+            }
+          }
+          return target != nullptr;
+        },
+        kDriveStepMs);
+    if (!found) return false;
+    screen_driver::click(target);
+    return true;
+  }
+  if (verb == QLatin1String("clickAt")) {
+    screen_driver::clickAt(window, QPoint(argument.section(QLatin1Char(' '), 0, 0).toInt(),
+                                          argument.section(QLatin1Char(' '), 1, 1).toInt()));
+    return true;
+  }
+  if (verb == QLatin1String("tool")) {
+    TaskProviderBase* provider =
+        TaskProviderBase::of(window->findChild<QWidget*>(QStringLiteral("taskProviderHolder")));
+    if (!provider) return false;
+    for (const ToolInfo& tool : ToolCatalogue::all()) {
+      if (tool.screenId != argument) continue;
+      provider->openScreen(argument);
+      if (!tool.sidebar.empty()) provider->changeShowenScreen(tool.sidebar.front().section);
+      return true;
+    }
+    return false;
+  }
+  if (verb == QLatin1String("drop")) {
+    return test_support::waitUntil([&] { return screen_driver::dropFiles(driveSurface(window), {argument}); },
+                                   kDriveStepMs);
+  }
+  if (verb == QLatin1String("wait")) {
+    return test_support::waitUntil([&] { return driveShows(window, argument); }, kDriveStepMs);
+  }
+  if (verb == QLatin1String("gone")) {
+    return test_support::waitUntil([&] { return !driveShows(window, argument); }, kDriveStepMs);
+  }
+  if (verb == QLatin1String("key") && (argument == QLatin1String("Escape") || argument == QLatin1String("Space"))) {
+    screen_driver::pressKey(window, argument == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Space);
+    return true;
+  }
+  if (verb == QLatin1String("waitFile")) {
+    return test_support::waitUntil([&] { return QFileInfo::exists(argument); }, kDriveStepMs);
+  }
+  return false;
+}
+
+void driveSteps() {
+  QWidget* window = driveMainWindow();
+  const QStringList steps = qEnvironmentVariable("TERVIK_DRIVE_STEPS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString& step : steps) {
+    driveSay(QStringLiteral("step ") + step);
+    const QString verb = step.section(QLatin1Char(' '), 0, 0);
+    const QString argument = step.section(QLatin1Char(' '), 1);
+    if (!driveStep(window, verb, argument)) {
+      driveSay(QStringLiteral("failed at ") + step);
+      // What the step saw, to look at, where the tests keep their pictures.
+      const QString gallery = qEnvironmentVariable("TERVIK_GALLERY_DIR");
+      if (!gallery.isEmpty())
+        screen_driver::grabFromScreen(window).save(
+            gallery + QStringLiteral("/drive_failed_%1.png").arg(QCoreApplication::applicationPid()));
+      QCoreApplication::exit(3);
+      return;
+    }
+    driveWaitForStillScreen(window);
+  }
+  QWidget* close = window->findChild<QWidget*>(QStringLiteral("closeButton"));
+  // A press must reach the button itself, not a page or an overlay drawn over it.
+  const bool reachable =
+      close &&
+      test_support::waitUntil(
+          [&] { return close->isVisible() && window->childAt(screen_driver::rectInWindow(close).center()) == close; },
+          kDriveStepMs);
+  if (!reachable) {
+    driveSay(QStringLiteral("failed: the window's close button cannot be pressed"));
+    QCoreApplication::exit(3);
+    return;
+  }
+  // On the steady clock, which the test reads too (one clock for every process of the machine).
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  driveSay(QStringLiteral("closing the window at %1")
+               .arg(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+  screen_driver::click(close);
+}
+
+void driveOnceShown() {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    QWidget* window = driveMainWindow();
+    // The home window is there once the App's root view holds its first page.
+    if (!window || !window->isVisible() || !window->findChild<QWidget*>(QStringLiteral("taskProviderHolder"))) return;
+    poll->stop();
+    poll->deleteLater();
+    driveWaitForStillScreen(window);
+    driveSteps();
+  });
+  poll->start();
+}
+
+// Runs while the application object is being made: the programs the App starts do not load the
+// hook, and the poll starts once the event loop does.
+void driveStartUp() {
+  qunsetenv("LD_PRELOAD");
+  QTimer::singleShot(0, &driveOnceShown);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(driveStartUp)
