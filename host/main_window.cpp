@@ -1,5 +1,7 @@
 #include "host/main_window.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +31,14 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // This is the program's one window: its close ends the program even while some other top-level
+  // window (a popup, a view's native window) is still open and would keep Qt's last-window rule
+  // from firing.
+  if (event->isAccepted() && QGuiApplication::quitOnLastWindowClosed()) QCoreApplication::quit();
+}
 
 void MainWindow::setUp() {
   _controller = new EngineViewController(this);
