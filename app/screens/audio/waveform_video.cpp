@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "models/option_bounds.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "providers/tools/audio/waveform_size_rules.h"
@@ -190,12 +191,14 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   auto* width = new NumericTextField(
       *o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
+  width->setRange(OptionBounds::kVideoSide);
   dims->addWidget(width);
   dims->addSpacing(10);
   dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
   auto* height = new NumericTextField(
       *o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
+  height->setRange(OptionBounds::kVideoSide);
   dims->addWidget(height);
   dims->addStretch(1);
   sizeColumn->addLayout(dims);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "models/option_bounds.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "screens/image/image_page_parts.h"
@@ -76,6 +77,7 @@ QWidget* sizeGroup(const QString& label, int value, bool given, const QString& h
   QWidget* field = nullptr;
   if (given) {
     auto* number = new NumericTextField(value, std::move(onValue), hint);
+    number->setRange(OptionBounds::kPictureSide);
     number->setFixedSize(box);
     field = number;
   } else {

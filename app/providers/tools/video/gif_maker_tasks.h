@@ -8,6 +8,7 @@
 
 #include "models/gif_maker_options.h"
 #include "models/input_video.h"
+#include "models/option_bounds.h"
 #include "providers/tool_tasks.h"
 
 // The GIF maker: one ffmpeg run per input that writes an endlessly looping GIF at a frame rate
@@ -26,9 +27,7 @@ class GifMakerTasks : public OptionsToolTasks<InputVideo, GifMakerOptions> {
 
   GifMakerOptions resolve(const InputVideo& input) const;
 
-  // A GIF stores each frame's delay in whole hundredths of a second, and players take delays
-  // under 2 as 10: 50 frames per second is the fastest rate that plays right everywhere.
-  static constexpr int kMaxFps = 50;
+  static constexpr int kMaxFps = OptionBounds::kGifFps.most;
 
   // A frame-rate text read as a whole number of frames per second, at most kMaxFps; "copy", 0
   // and anything unreadable give 0 (keep the source's rate).
