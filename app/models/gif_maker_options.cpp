@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "models/option_bounds.h"
+#include "utils/option_bounds.h"
 
 using namespace json_read;
 

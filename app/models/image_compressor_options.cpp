@@ -1,6 +1,6 @@
 #include "models/image_compressor_options.h"
 
-#include "models/option_bounds.h"
+#include "utils/option_bounds.h"
 
 using namespace json_read;
 

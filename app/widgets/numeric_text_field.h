@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "models/option_bounds.h"
+#include "utils/option_bounds.h"
 
 class AccentLineEdit;
 

@@ -1,5 +1,6 @@
 // Every number field of the tool pages and the per-file panels keeps the number a task can use:
-// a number typed or dragged past its range is brought into it, stored so, and shown so.
+// a number typed or dragged past its range is brought into it, stored so, and shown so. The
+// metadata form's counts are plain lines that hold to theirs the same way.
 
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "providers/tools/image/image_resizer_tasks.h"
 #include "providers/tools/video/gif_maker_tasks.h"
 #include "providers/tools/video/video_resizer_tasks.h"
+#include "screens/audio/audio_metadata_form_page.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "screens/audio/waveform_video.h"
 #include "screens/image/gif_image_compressor.h"
@@ -69,17 +72,24 @@ std::function<std::optional<int>(TaskProvider&)> own(std::shared_ptr<Input> inpu
   return [input, record, field](TaskProvider&) { return (*input).*record.*field; };
 }
 
-void leaveField(NumericTextField* field, Leave leave, const QString& typed) {
+// The line a field is typed into: a number field's own, or a plain line of that name.
+QLineEdit* lineOf(QWidget* content, const char* name) {
+  if (auto* number = content->findChild<NumericTextField*>(name)) return number->editor();
+  return content->findChild<QLineEdit*>(name);
+}
+
+void leaveField(QLineEdit* line, Leave leave, const QString& typed) {
   if (leave == Leave::drag) {
-    field->dragBy(typed.toDouble());
+    qobject_cast<NumericTextField*>(line->parentWidget())->dragBy(typed.toDouble());
     return;
   }
-  field->editor()->setText(typed);
+  line->clear();
+  QTest::keyClicks(line, typed);
   if (leave == Leave::enter) {
-    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QTest::keyClick(line, Qt::Key_Return);
   } else {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(field->editor(), &out);
+    QApplication::sendEvent(line, &out);
   }
 }
 
@@ -92,21 +102,27 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
   const auto clip = video("/in/clip.mp4");
   const auto song = audio("/in/song.mp3");
   const auto gifClip = video("/in/gif.mp4");
+  const auto tags = std::make_shared<AudioMetadataOptions>();
+  const auto metadataForm = [tags](TaskProvider&) { return new AudioMetadataFormPage(*tags, {}); };
+  const auto tag = [tags](std::optional<QString> AudioMetadataOptions::*field) {
+    return [tags, field](TaskProvider&) -> std::optional<int> {
+      return (*tags).*field ? std::optional<int>(((*tags).*field)->toInt()) : std::nullopt;
+    };
+  };
   const FieldCase cases[] = {
       {"image compressor quality above 100", page<ImageCompressor>(), "qualityField", Leave::enter, "150", "100",
        tool<ImageCompressorTasks>(&ImageCompressorOptions::quality)},
-      {"image compressor file quality of 0",
-       panel<ImageCompressorInOptions>(picture), "qualityField", Leave::focusOut, "0", "1",
-       own(picture, &InputImage::compressorOptions, &ImageCompressorOptions::quality)},
-      {"GIF compressor quality dragged past 100", page<GifImageCompressor>(), "qualityField", Leave::drag, "500",
-       "100", tool<GifCompressorTasks>(&ImageGifCompressorOptions::quality)},
-      {"GIF compressor file quality above 100",
-       panel<ImageGifCompressorInOptions>(picture), "qualityField", Leave::enter, "250", "100",
+      {"image compressor file quality of 0", panel<ImageCompressorInOptions>(picture), "qualityField", Leave::focusOut,
+       "0", "1", own(picture, &InputImage::compressorOptions, &ImageCompressorOptions::quality)},
+      {"GIF compressor quality dragged past 100", page<GifImageCompressor>(), "qualityField", Leave::drag, "500", "100",
+       tool<GifCompressorTasks>(&ImageGifCompressorOptions::quality)},
+      {"GIF compressor file quality above 100", panel<ImageGifCompressorInOptions>(picture), "qualityField",
+       Leave::enter, "250", "100",
        own(picture, &InputImage::gifCompressorOptions, &ImageGifCompressorOptions::quality)},
       {"image resizer width past a picture's", page<ImageResizer>(), "widthField", Leave::enter, "999999", "65535",
        tool<ImageResizerTasks>(&ImageResizerOptions::width)},
-      {"image resizer file width of 0", panel<ImageResizerInOptions>(picture), "widthField", Leave::focusOut, "0",
-       "1", own(picture, &InputImage::resizerOptions, &ImageResizerOptions::width)},
+      {"image resizer file width of 0", panel<ImageResizerInOptions>(picture), "widthField", Leave::focusOut, "0", "1",
+       own(picture, &InputImage::resizerOptions, &ImageResizerOptions::width)},
       {"video resizer width past a frame's", page<VideoResizer>(), "widthField", Leave::enter, "40000", "16384",
        tool<VideoResizerTasks>(&VideoReSizerOptions::width)},
       {"video resizer file height of 1", panel<VideoResizerInOptions>(clip), "heightField", Leave::enter, "1", "2",
@@ -120,12 +136,16 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
          const auto& rate = gifClip->gifMakerOptions.framerate;
          return rate ? std::optional<int>(rate->toInt()) : std::nullopt;
        }},
+      {"metadata track count past four digits", metadataForm, "field_Track No_second", Leave::enter, "123456", "9999",
+       tag(&AudioMetadataOptions::totalTrackNo)},
+      {"metadata disc number 0", metadataForm, "field_Disk No_first", Leave::focusOut, "0", "1",
+       tag(&AudioMetadataOptions::tpaDiskNo)},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget* content = c.make(provider());
     Window window(content, QSize(760, 520), Fh::darkSet(), &provider());
-    QPointer<NumericTextField> field = content->findChild<NumericTextField*>(c.field);
+    QPointer<QLineEdit> field = lineOf(content, c.field);
     ASSERT_NE(field, nullptr);
     leaveField(field, c.leave, c.typed);
     EXPECT_EQ(c.stored(provider()), std::optional<int>(QString(c.kept).toInt()));
@@ -135,7 +155,7 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
     }
     EXPECT_TRUE(waitUntil(
         [&] {
-          auto* shown = content->findChild<NumericTextField*>(c.field);
+          QLineEdit* shown = lineOf(content, c.field);
           return shown && shown->text() == c.kept;
         },
         10000));

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "models/option_bounds.h"
 #include "providers/feedback.h"
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/waveform_video.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "models/option_bounds.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"

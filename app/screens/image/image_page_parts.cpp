@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "models/option_bounds.h"
 #include "providers/theme_provider.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"

@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "models/option_bounds.h"
 #include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "screens/image/image_page_parts.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"

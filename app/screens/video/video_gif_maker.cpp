@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "models/option_bounds.h"
 #include "screens/video/video_gif_maker_in_options.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
 

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "models/option_bounds.h"
 #include "screens/video/video_resizer_in_options.h"
+#include "utils/option_bounds.h"
 #include "widgets/my_color_picker.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"

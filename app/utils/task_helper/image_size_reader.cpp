@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
-#include "models/option_bounds.h"
+#include "utils/option_bounds.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
 

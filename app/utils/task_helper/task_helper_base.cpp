@@ -290,8 +290,7 @@ void TaskHelperBase::parseStats(const QString& piece, const StatsCallback& onSta
     if (expectedMs != 0 && doneMs != 0) {
       // ffmpeg's last out_time may pass the expected length by a frame: the share stops at 100;
       // an expected length below zero says nothing, and gives no share below 0 either.
-      stats.percentage =
-          std::clamp(static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0, 0.0, 100.0);
+      stats.percentage = std::clamp(static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0, 0.0, 100.0);
     }
     if (count > 0 && onStats) onStats(stats);
   } catch (const std::invalid_argument&) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "models/image_with_size.h"
-#include "models/option_bounds.h"
+#include "utils/option_bounds.h"
 #include "utils/video_ratio.h"
 
 namespace WaveformSizeRules {

@@ -8,8 +8,8 @@
 
 #include "models/gif_maker_options.h"
 #include "models/input_video.h"
-#include "models/option_bounds.h"
 #include "providers/tool_tasks.h"
+#include "utils/option_bounds.h"
 
 // The GIF maker: one ffmpeg run per input that writes an endlessly looping GIF at a frame rate
 // of at most 50 ("copy": the source's) and a standard height ("copy": the source's size). A file's own

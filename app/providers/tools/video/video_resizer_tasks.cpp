@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "models/option_bounds.h"
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
 #include "providers/tools/queue_batch.h"
@@ -10,6 +9,7 @@
 #include "providers/tools/video/video_tool_frame.h"
 #include "utils/codec_helpers.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "utils/task_helper/video_stream.h"
 #include "utils/video_ratio.h"
 #include "worker/run_task_args.h"

@@ -24,6 +24,8 @@ inline constexpr WholeRange kPictureSide{1, 65535};
 // The sides of a video frame in pixels: frames are made even, so at least 2; libx264, the
 // encoder of the usual containers, refuses a side above 16384.
 inline constexpr WholeRange kVideoSide{2, 16384};
+// A track or disc number, or a count of them, in the tags: four digits fill the field.
+inline constexpr WholeRange kTagCount{1, 9999};
 // A GIF's frames per second. A GIF stores each frame's delay in whole hundredths of a second,
 // and players take delays under 2 as 10: 50 is the fastest rate that plays right everywhere.
 inline constexpr WholeRange kGifFps{1, 50};
