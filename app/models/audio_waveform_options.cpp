@@ -1,12 +1,15 @@
 #include "models/audio_waveform_options.h"
 
+#include "utils/option_bounds.h"
+
 using namespace json_read;
 
 AudioWaveformOptions AudioWaveformOptions::fromJson(const Json& map) {
   requireObjectValue(map, "AudioWaveformOptions");
   AudioWaveformOptions o;
-  o.width = optionalInt32(map, "width");
-  o.height = optionalInt32(map, "height");
+  constexpr WholeRange side = OptionBounds::kVideoSide;
+  o.width = optionalInt32Within(map, "width", side.least, side.most);
+  o.height = optionalInt32Within(map, "height", side.least, side.most);
   o.waveFormColors = optionalString(map, "waveFormColors");
   o.waveformMode = optionalString(map, "waveformMode");
   o.waveformType = optionalString(map, "waveformType");

@@ -24,7 +24,8 @@ struct AudioWaveformOptions {
   std::optional<std::chrono::microseconds> start;  // trim start
   std::optional<std::chrono::microseconds> end;  // trim end
 
-  // Throws json_read::JsonReadError naming the key when a present key has another type.
+  // Throws json_read::JsonReadError naming the key when a present key has another type, or
+  // when a side lies outside OptionBounds::kVideoSide.
   static AudioWaveformOptions fromJson(const Json& map);
   Json toJson() const;
   // Per-file reset: everything but the trim becomes absent.

@@ -17,7 +17,8 @@ struct GifMakerOptions {
   std::optional<std::chrono::microseconds> start;  // trim start
   std::optional<std::chrono::microseconds> end;  // trim end
 
-  // Throws json_read::JsonReadError naming the key when a present key has another type.
+  // Throws json_read::JsonReadError naming the key when a present key has another type, or
+  // when the frame rate is a number outside OptionBounds::kGifFps.
   static GifMakerOptions fromJson(const Json& map);
   Json toJson() const;
   // Per-file reset: everything but the trim becomes absent.

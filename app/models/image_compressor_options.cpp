@@ -1,12 +1,14 @@
 #include "models/image_compressor_options.h"
 
+#include "utils/option_bounds.h"
+
 using namespace json_read;
 
 ImageCompressorOptions ImageCompressorOptions::fromJson(const Json& map) {
   requireObjectValue(map, "ImageCompressorOptions");
   ImageCompressorOptions o;
   o.outputPath = optionalString(map, "outputPath");
-  o.quality = optionalInt32(map, "quality");
+  o.quality = optionalInt32Within(map, "quality", OptionBounds::kQuality.least, OptionBounds::kQuality.most);
   o.deleteOriginalFile = optionalBool(map, "deleteOriginalFile");
   o.preserveMetadata = optionalBool(map, "preserveMetadata");
   o.format = optionalString(map, "format");

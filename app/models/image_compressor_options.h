@@ -14,7 +14,8 @@ struct ImageCompressorOptions {
   std::optional<bool> preserveMetadata;  // keep the image's metadata
   std::optional<QString> format;  // target format choice
 
-  // Throws json_read::JsonReadError naming the key when a present key has another type.
+  // Throws json_read::JsonReadError naming the key when a present key has another type, or
+  // when the quality lies outside OptionBounds::kQuality.
   static ImageCompressorOptions fromJson(const Json& map);
   Json toJson() const;
   // Per-file reset: every field becomes absent.

@@ -1,13 +1,16 @@
 #include "models/image_resizer_options.h"
 
+#include "utils/option_bounds.h"
+
 using namespace json_read;
 
 ImageResizerOptions ImageResizerOptions::fromJson(const Json& map) {
   requireObjectValue(map, "ImageResizerOptions");
   ImageResizerOptions o;
   o.outputPath = optionalString(map, "outputPath");
-  o.width = optionalInt32(map, "width");
-  o.height = optionalInt32(map, "height");
+  constexpr WholeRange side = OptionBounds::kPictureSide;
+  o.width = optionalInt32Within(map, "width", side.least, side.most);
+  o.height = optionalInt32Within(map, "height", side.least, side.most);
   o.backgroundColor = optionalString(map, "backgroundColor");
   o.deleteOriginalFile = optionalBool(map, "deleteOriginalFile");
   o.useWidthOnly = optionalBool(map, "useWidthOnly");

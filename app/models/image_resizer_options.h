@@ -16,7 +16,8 @@ struct ImageResizerOptions {
   std::optional<bool> useWidthOnly;  // scale by the width alone
   std::optional<bool> useHeightOnly;  // scale by the height alone
 
-  // Throws json_read::JsonReadError naming the key when a present key has another type.
+  // Throws json_read::JsonReadError naming the key when a present key has another type, or
+  // when a side lies outside OptionBounds::kPictureSide.
   static ImageResizerOptions fromJson(const Json& map);
   Json toJson() const;
   // Per-file reset: every field becomes absent.

@@ -1,12 +1,15 @@
 #include "models/video_resizer_options.h"
 
+#include "utils/option_bounds.h"
+
 using namespace json_read;
 
 VideoReSizerOptions VideoReSizerOptions::fromJson(const Json& map) {
   requireObjectValue(map, "VideoReSizerOptions");
   VideoReSizerOptions o;
-  o.width = optionalInt32(map, "width");
-  o.height = optionalInt32(map, "height");
+  constexpr WholeRange side = OptionBounds::kVideoSide;
+  o.width = optionalInt32Within(map, "width", side.least, side.most);
+  o.height = optionalInt32Within(map, "height", side.least, side.most);
   o.ratio = optionalString(map, "ratio");
   o.fit = optionalString(map, "fit");
   o.outputPath = optionalString(map, "outputPath");

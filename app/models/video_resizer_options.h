@@ -18,7 +18,8 @@ struct VideoReSizerOptions {
   std::optional<std::chrono::microseconds> end;  // trim end
   std::optional<bool> deleteOriginalFile;  // delete the input after success
 
-  // Throws json_read::JsonReadError naming the key when a present key has another type.
+  // Throws json_read::JsonReadError naming the key when a present key has another type, or
+  // when a side lies outside OptionBounds::kVideoSide.
   static VideoReSizerOptions fromJson(const Json& map);
   Json toJson() const;
   // Per-file reset: everything but the trim becomes absent.

@@ -188,6 +188,11 @@ std::optional<std::int64_t> optionalIntWithin(const Json& map, std::string_view 
   return requireIntWithin(map, key, least, most);
 }
 
+std::optional<int> optionalInt32Within(const Json& map, std::string_view key, int least, int most) {
+  if (!optionalValue(map, key)) return std::nullopt;
+  return static_cast<int>(requireIntWithin(map, key, least, most));
+}
+
 std::optional<std::int64_t> optionalTicks(const Json& map, std::string_view key) {
   return optionalIntWithin(map, key, -kLargestTicks, kLargestTicks);
 }

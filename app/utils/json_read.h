@@ -78,6 +78,7 @@ std::optional<std::int64_t> optionalInt(const Json& map, std::string_view key);
 std::optional<int> optionalInt32(const Json& map, std::string_view key);
 std::optional<std::int64_t> optionalIntWithin(const Json& map, std::string_view key, std::int64_t least,
                                               std::int64_t most);
+std::optional<int> optionalInt32Within(const Json& map, std::string_view key, int least, int most);
 // A stream's tick count: within -kLargestTicks..kLargestTicks.
 std::optional<std::int64_t> optionalTicks(const Json& map, std::string_view key);
 std::optional<double> optionalReal(const Json& map, std::string_view key,

@@ -1,5 +1,6 @@
 #include "widgets/numeric_text_field.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -68,6 +69,8 @@ void NumericTextField::setValue(double value) {
   _editor->setText(wholeText(value));
 }
 
+void NumericTextField::setRange(WholeRange range) { _range = range; }
+
 QString NumericTextField::wholeText(double value) {
   if (!std::isfinite(value)) return QString();
   double whole = std::trunc(value);
@@ -90,18 +93,21 @@ int NumericTextField::parseWhole(const QString& text) {
 
 void NumericTextField::dragBy(double dx) {
   const double sum = _value + dx;
-  if (sum > 1) {
-    _value = sum;
-    _editor->setText(wholeText(sum));
-  } else {
-    _value = 0;
-    _editor->setText(QStringLiteral("0.0"));
-  }
+  _value = sum > 1 ? sum : 0;
+  if (_range) _value = std::clamp(_value, double(_range->least), double(_range->most));
+  _editor->setText(_value == 0 ? QStringLiteral("0.0") : wholeText(_value));
   if (_onChanged) _onChanged(clampToInt(_value));
 }
 
 void NumericTextField::commit() {
-  if (_onChanged) _onChanged(parseWhole(_editor->text()));
+  int number = parseWhole(_editor->text());
+  if (_range) {
+    number = _range->clamp(number);
+    // What the owner is given is what the field shows, not the number typed past the range.
+    if (std::trunc(_value) != number) _value = number;
+    if (_editor->text() != wholeText(number)) _editor->setText(wholeText(number));
+  }
+  if (_onChanged) _onChanged(number);
 }
 
 QSize NumericTextField::sizeHint() const { return QSize(80, 30); }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 
+#include "utils/option_bounds.h"
+
 class AccentLineEdit;
 
 // A whole-number entry: typed (digits and "." only), committed on Enter and on focus loss, or
-// changed by dragging sideways (one logical pixel per unit). It reports whole numbers and never
-// changes its value on a commit: the owner stores, clamps and hands the value back (setValue).
+// changed by dragging sideways (one logical pixel per unit). It reports whole numbers; the owner
+// stores them and hands the value back (setValue). With a range, a commit or a drag first brings
+// the number into it and the field shows the number it reports.
 class NumericTextField : public QWidget {
   Q_OBJECT
 
@@ -21,6 +25,8 @@ class NumericTextField : public QWidget {
   // replaces the field's value and text; an equal one keeps what the field has, drag fraction
   // included.
   void setValue(double value);
+  // The range every reported number is brought into (none: any whole number).
+  void setRange(WholeRange range);
 
   double value() const { return _value; }
   QString text() const;
@@ -57,6 +63,7 @@ class NumericTextField : public QWidget {
 
   double _value = 0;
   double _builtWith = 0;
+  std::optional<WholeRange> _range;
   std::function<void(int)> _onChanged;
   AccentLineEdit* _editor;
   bool _pressed = false;

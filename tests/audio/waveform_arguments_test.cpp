@@ -186,6 +186,10 @@ TEST(WaveformSizeRules, TypedSizesAndRatiosFollowTheRules) {
   EXPECT_EQ(ratioChosen({400, 400}, "9:16"), QSize(225, 400));
   EXPECT_EQ(ratioChosen({400, 400}, "16:9"), QSize(400, 225));
   EXPECT_EQ(pictureSize(ImageWithSize{"/p", 1920.9, 1080.4}), QSize(1920, 1080));
+  // Every side given back is one a frame can have; a larger picture keeps its shape.
+  EXPECT_EQ(widthTyped({400, 400}, "9:16", 16000), QSize(16000, 16384));
+  EXPECT_EQ(heightTyped({400, 400}, "16:9", 1), QSize(3, 2));
+  EXPECT_EQ(pictureSize(ImageWithSize{"/p", 40000, 20000}), QSize(16384, 8192));
   // An emptied field is never stored and never divides.
   EXPECT_EQ(widthTyped({400, 400}, "16:9", 0), std::nullopt);
   EXPECT_EQ(heightTyped({400, 400}, "Auto", 0), std::nullopt);

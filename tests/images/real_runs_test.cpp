@@ -349,6 +349,29 @@ TEST_F(ImageTest, AHeaderSizeIsWhatIdentifyReadsAndOtherFormatsAreLeftToIt) {
   EXPECT_EQ(ImageSizeReader::readHeader(QDir(dir).filePath("turned.jpg")), QSize(20, 40));
 }
 
+TEST(IdentifySize, OnlyTwoPlainSidesAPictureCanHaveAreASize) {
+  const struct {
+    const char* output;
+    std::optional<QSize> size;
+  } cases[] = {
+      {"640 480 TopLeft\n", QSize(640, 480)},
+      {"640 480 RightTop\n", QSize(480, 640)},  // a quarter turn
+      {"64 48 Undefined\n12 9 Undefined\n", QSize(64, 48)},
+      {"65535 1 Undefined\n", QSize(65535, 1)},
+      {"+0064 +00048 RightTop\n", std::nullopt},
+      {"0064 48 TopLeft\n", std::nullopt},
+      {"2110 902928028\n", std::nullopt},
+      {"65536 10 TopLeft\n", std::nullopt},
+      {"0 48 TopLeft\n", std::nullopt},
+      {"-64 48 TopLeft\n", std::nullopt},
+      {"64 48 Top Left\n", std::nullopt},
+      {"64\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImageSizeReader::parse(c.output), c.size) << c.output;
+  }
+}
+
 TEST_F(ImageTest, AnEmptiedResizeWidthIsRefusedBeforeAnythingIsQueued) {
   auto provider = makeProvider();
   provider->openScreen("imageResizer");

@@ -302,9 +302,13 @@ TEST(MediaInformationDerived, BitrateTextsAreReadLeniently) {
   EXPECT_FALSE(row.isValid()) << "the row is there, its value absent";
 }
 
-TEST(MediaInformationDerived, SizeThatIsNotAWholeNumberGivesZero) {
-  const MediaInformation info = MediaInformation::fromJson(report(Json::array(), formatWith("size", "12.5")));
-  EXPECT_EQ(info.fileSize(), 0);
+TEST(MediaInformationDerived, SizeThatIsNotAWholeNumberOfAtLeastZeroGivesZero) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"12.5", 0}, {"-5", 0}, {"99999999999999999999", 0}, {"1536", 1536}};
+  for (const auto& [size, bytes] : cases) {
+    const MediaInformation info = MediaInformation::fromJson(report(Json::array(), formatWith("size", size)));
+    EXPECT_EQ(info.fileSize(), bytes) << size;
+  }
 }
 
 TEST(MediaInformationDerived, AudioStreamWithoutSampleRateReadsZero) {

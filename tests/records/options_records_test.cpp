@@ -20,6 +20,7 @@
 #include "models/image_gif_compressor_options.h"
 #include "models/image_resizer_options.h"
 #include "models/image_with_size.h"
+#include "models/output_file.h"
 #include "models/video_flip_rotate_options.h"
 #include "models/video_merger_options.h"
 #include "models/video_resizer_options.h"
@@ -272,6 +273,46 @@ TEST(OptionsRecordsStrict, PresentKeysOfAnotherTypeFailNamingTheKey) {
     try {
       c.read();
       ADD_FAILURE() << c.name << ": read without error";
+    } catch (const JsonReadError& e) {
+      EXPECT_EQ(e.path(), c.path) << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(OptionsRecordsStrict, NumbersPastTheRangeTheirFieldKeepsFailNamingTheKey) {
+  const auto read = [](const char* text) { return Json::parse(text); };
+  const struct {
+    const char* name;
+    std::function<void()> read;
+    const char* path;  // empty: read without error
+  } cases[] = {
+      {"quality 150", [&] { ImageCompressorOptions::fromJson(read(R"({"quality": 150})")); }, "quality"},
+      {"quality 0", [&] { ImageCompressorOptions::fromJson(read(R"({"quality": 0})")); }, "quality"},
+      {"quality 100", [&] { ImageCompressorOptions::fromJson(read(R"({"quality": 100})")); }, ""},
+      {"picture width 0", [&] { ImageResizerOptions::fromJson(read(R"({"width": 0})")); }, "width"},
+      {"picture height 65536", [&] { ImageResizerOptions::fromJson(read(R"({"height": 65536})")); }, "height"},
+      {"frame width 1", [&] { VideoReSizerOptions::fromJson(read(R"({"width": 1})")); }, "width"},
+      {"frame height 16385", [&] { VideoReSizerOptions::fromJson(read(R"({"height": 16385})")); }, "height"},
+      {"frame 16384 by 2", [&] { VideoReSizerOptions::fromJson(read(R"({"width": 16384, "height": 2})")); }, ""},
+      {"waveform width -400", [&] { AudioWaveformOptions::fromJson(read(R"({"width": -400})")); }, "width"},
+      {"GIF rate 120", [&] { GifMakerOptions::fromJson(read(R"({"framerate": "120"})")); }, "framerate"},
+      {"GIF rate 0", [&] { GifMakerOptions::fromJson(read(R"({"framerate": "0"})")); }, "framerate"},
+      {"GIF rate copy", [&] { GifMakerOptions::fromJson(read(R"({"framerate": "copy"})")); }, ""},
+      {"GIF rate 50", [&] { GifMakerOptions::fromJson(read(R"({"framerate": "50"})")); }, ""},
+      {"history row with quality 150",
+       [&] {
+         OutputFile file(TaskFrom::imageCompressor, MediaInformation(), "/in/a.jpg", OutputStatus::success);
+         file.imageCompressorOptions = ImageCompressorOptions{};
+         Json row = file.toJson();
+         row["imageCompressorOptions"]["quality"] = 150;
+         OutputFile::fromJson(row);
+       },
+       "imageCompressorOptions.quality"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read();
+      EXPECT_STREQ(c.path, "") << c.name << ": read without error";
     } catch (const JsonReadError& e) {
       EXPECT_EQ(e.path(), c.path) << c.name << ": " << e.what();
     }

@@ -90,7 +90,8 @@ TEST(ResizerCoupling, PageTable) {
       {"Auto", ratio, 0, "9:16", 607, 1080},  {"Auto", ratio, 0, "4:3", 1440, 1080},
       {"4:3", height, 600, "", 800, 600},     {"Auto", width, 1000, "", 1000, 1080},
       {"Auto", height, 500, "", 1920, 500},   {"1:1", ratio, 0, "Auto", 1920, 1080},
-      {"Auto", ratio, 0, "2:1", 1920, 960},
+      {"Auto", ratio, 0, "2:1", 1920, 960},   {"9:16", width, 16000, "", 16000, 16384},
+      {"16:9", height, 1, "", 3, 2},  // the side that follows stays one a frame can have
   };
   for (const auto& c : cases) {
     VideoReSizerOptions tool;

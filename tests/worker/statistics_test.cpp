@@ -75,7 +75,7 @@ TEST(ParseStats, StatisticsLineOfStandardErrorGivesAllFieldsAndNoPercentage) {
   }
 }
 
-TEST(ParseStats, PercentageIsOutTimeOverExpectedAndNeverAboveAWhole) {
+TEST(ParseStats, PercentageIsOutTimeOverExpectedFromNothingToAWhole) {
   struct Case {
     QString outTime;
     std::chrono::microseconds expected;
@@ -88,6 +88,7 @@ TEST(ParseStats, PercentageIsOutTimeOverExpectedAndNeverAboveAWhole) {
       {"00:00:05.000000", 400us, 0.0},  // below one whole millisecond counts as nothing expected
       {"00:00:00.000000", 10s, 0.0},
       {"01:00:00.000000", 2h, 50.0},
+      {"00:00:05.000000", -10s, 0.0},  // a damaged expected length gives no share below 0
   };
   for (const auto& c : cases) {
     const auto samples = parse("out_time=" + c.outTime + "\nprogress=continue\n", c.expected);
@@ -129,6 +130,7 @@ TEST(ParseStats, PiecesThatGiveNoSample) {
       "nothing to see here\n",             // no key at all
       "",                                  //
       "size=-20kB",                        // a negative size does not match
+      "frame=-5 fps=3 q=28.0",             // nor does a negative frame count
   };
   for (const auto& piece : cases) {
     EXPECT_TRUE(parse(piece, 10s).empty()) << piece.toStdString();

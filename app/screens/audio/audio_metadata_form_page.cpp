@@ -350,6 +350,10 @@ QWidget* AudioMetadataFormPage::buildLabelledRowField(const QString& label, Fiel
       const QString kept = _controller.editNumber(field, text);
       if (kept != text) line->setText(kept);
     });
+    QObject::connect(line, &QLineEdit::editingFinished, line, [this, field, line] {
+      const QString kept = _controller.leaveNumber(field);
+      if (kept != line->text()) line->setText(kept);
+    });
     return boxed(line, 50, 36);
   };
   layout->addWidget(numberField(first, QStringLiteral("_first")));

@@ -8,6 +8,7 @@
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/waveform_video.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
@@ -50,10 +51,12 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   auto* width = new NumericTextField(
       _size.width(), [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
+  width->setRange(OptionBounds::kVideoSide);
   fields->addWidget(labelledColumn(QStringLiteral("Width:"), width, 80));
   auto* height = new NumericTextField(
       _size.height(), [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
+  height->setRange(OptionBounds::kVideoSide);
   fields->addWidget(labelledColumn(QStringLiteral("Height:"), height, 80));
   auto* ratio = new VideoRatioPopUp(_ratio, [this](const QString& r) { chooseRatio(r); }, true);
   ratio->setObjectName(QStringLiteral("ratioMenu"));

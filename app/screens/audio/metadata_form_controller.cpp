@@ -1,10 +1,12 @@
 #include "screens/audio/metadata_form_controller.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QRegularExpression>
 
 #include "providers/tools/audio/audio_metadata_tasks.h"
+#include "utils/option_bounds.h"
 
 MetadataFormController::MetadataFormController(AudioMetadataOptions& record, bool albumFieldsOnly, QString inputPath)
     : _record(record), _albumFieldsOnly(albumFieldsOnly), _inputPath(std::move(inputPath)) {}
@@ -76,6 +78,15 @@ QString MetadataFormController::editNumber(Field field, const QString& text) {
   const QString kept = isNumberText(text) ? text : QString();
   slot(field) = kept;
   return kept;
+}
+
+QString MetadataFormController::leaveNumber(Field field) {
+  std::optional<QString>& text = slot(field);
+  if (!text || !isNumberText(*text)) return text.value_or(QString());
+  constexpr WholeRange range = OptionBounds::kTagCount;
+  const double whole = std::trunc(text->toDouble());
+  text = QString::number(whole <= range.least ? range.least : whole >= range.most ? range.most : int(whole));
+  return *text;
 }
 
 bool MetadataFormController::canChangeArtwork() const {

@@ -53,6 +53,9 @@ class MetadataFormController {
   // A number field keeps an edit only when the whole text is a number ("^-?\d+(\.\d+)?$");
   // any other text empties it. Writes and answers what the field then holds.
   QString editNumber(Field field, const QString& text);
+  // Leaving a number field: a number it holds becomes a whole count within
+  // OptionBounds::kTagCount (an empty field stays empty). Writes and answers what it then holds.
+  QString leaveNumber(Field field);
   static bool isNumberText(const QString& text);
 
   // Whether the file can take a picture, and the message when it cannot.

@@ -11,6 +11,7 @@
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"
@@ -190,12 +191,14 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   auto* width = new NumericTextField(
       *o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
+  width->setRange(OptionBounds::kVideoSide);
   dims->addWidget(width);
   dims->addSpacing(10);
   dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
   auto* height = new NumericTextField(
       *o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
+  height->setRange(OptionBounds::kVideoSide);
   dims->addWidget(height);
   dims->addStretch(1);
   sizeColumn->addLayout(dims);

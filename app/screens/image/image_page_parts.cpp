@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "providers/theme_provider.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
@@ -13,6 +14,7 @@ namespace ImagePageParts {
 QWidget* qualityField(int value, std::function<void(int)> onChanged, int width, int height) {
   auto* field = new NumericTextField(value, std::move(onChanged), QStringLiteral("80"));
   field->setObjectName(QStringLiteral("qualityField"));
+  field->setRange(OptionBounds::kQuality);
   field->setFixedSize(width, height);
   return field;
 }

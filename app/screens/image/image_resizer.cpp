@@ -9,6 +9,7 @@
 #include "providers/theme_provider.h"
 #include "screens/image/image_page_parts.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
@@ -76,6 +77,7 @@ QWidget* sizeGroup(const QString& label, int value, bool given, const QString& h
   QWidget* field = nullptr;
   if (given) {
     auto* number = new NumericTextField(value, std::move(onValue), hint);
+    number->setRange(OptionBounds::kPictureSide);
     number->setFixedSize(box);
     field = number;
   } else {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "screens/video/video_gif_maker_in_options.h"
+#include "utils/option_bounds.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
 
@@ -39,6 +40,7 @@ QList<QWidget*> VideoGifMaker::buildOptionRows() {
       GifMakerTasks::shownFps(defaultOf(&O::framerate)),
       [this](int typed) { setDefault(&O::framerate, GifMakerTasks::storedFps(typed)); }, QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));
+  fps->setRange(OptionBounds::kGifFps);
   fps->setFixedSize(60, 30);
   layout->addWidget(fps);
   layout->addStretch(1);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/pick_directory.h"
@@ -32,6 +33,7 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
       GifMakerTasks::shownFps(shown), [this](int typed) { set(&O::framerate, GifMakerTasks::storedFps(typed)); },
       QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));
+  fps->setRange(OptionBounds::kGifFps);
   fps->setFixedSize(50, 24);
   row->addWidget(labelledColumn(QStringLiteral("FPS:"), fps, 150));
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "screens/video/video_resizer_in_options.h"
+#include "utils/option_bounds.h"
 #include "widgets/my_color_picker.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
@@ -48,6 +49,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   auto* width = new NumericTextField(
       defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
+  width->setRange(OptionBounds::kVideoSide);
   width->setFixedSize(60, 26);
   layout->addWidget(width);
   layout->addSpacing(16);
@@ -55,6 +57,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   auto* height = new NumericTextField(
       defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
+  height->setRange(OptionBounds::kVideoSide);
   height->setFixedSize(60, 26);
   layout->addWidget(height);
   layout->addStretch(1);

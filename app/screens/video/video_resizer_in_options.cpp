@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "utils/option_bounds.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/my_color_picker.h"
 #include "widgets/numeric_text_field.h"
@@ -41,11 +42,13 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   auto* width = new NumericTextField(
       valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
   width->setObjectName(QStringLiteral("widthField"));
+  width->setRange(OptionBounds::kVideoSide);
   width->setFixedSize(50, 22);
   first->addWidget(labelledColumn(QStringLiteral("Width:"), width, 150));
   auto* height = new NumericTextField(
       valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
   height->setObjectName(QStringLiteral("heightField"));
+  height->setRange(OptionBounds::kVideoSide);
   height->setFixedSize(50, 22);
   first->addWidget(labelledColumn(QStringLiteral("Height:"), height, 150));
   auto* ratio = new VideoRatioPopUp(

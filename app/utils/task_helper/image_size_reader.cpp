@@ -6,11 +6,27 @@
 #include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QRegularExpression>
 
+#include "utils/option_bounds.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
 
 namespace ImageSizeReader {
+
+namespace {
+
+// One side as identify prints it: plain digits, no sign or leading zero, within the sides a
+// picture can have; anything else is not identify's answer about a picture.
+std::optional<int> pictureSide(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral("^[1-9][0-9]{0,9}$"));
+  if (!plain.match(text).hasMatch()) return std::nullopt;
+  const qlonglong side = text.toLongLong();
+  if (!OptionBounds::kPictureSide.holds(side)) return std::nullopt;
+  return static_cast<int>(side);
+}
+
+}  // namespace
 
 QStringList identifyCommand(const QString& magickProgram) {
   if (magickProgram.isEmpty()) return {};
@@ -32,16 +48,14 @@ QStringList identifyArguments(const QString& path) {
 std::optional<QSize> parse(const QString& output) {
   const QString line = output.section(QLatin1Char('\n'), 0, 0).trimmed();
   const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (parts.size() < 2) return std::nullopt;
-  bool okW = false;
-  bool okH = false;
-  const int w = parts[0].toInt(&okW);
-  const int h = parts[1].toInt(&okH);
-  if (!okW || !okH || w <= 0 || h <= 0) return std::nullopt;
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  const std::optional<int> w = pictureSide(parts[0]);
+  const std::optional<int> h = pictureSide(parts[1]);
+  if (!w || !h) return std::nullopt;
   const QString orientation = parts.value(2);
   const bool quarterTurn = orientation == QLatin1String("LeftTop") || orientation == QLatin1String("RightTop") ||
                            orientation == QLatin1String("RightBottom") || orientation == QLatin1String("LeftBottom");
-  return quarterTurn ? QSize(h, w) : QSize(w, h);
+  return quarterTurn ? QSize(*h, *w) : QSize(*w, *h);
 }
 
 std::optional<QSize> readHeader(const QString& path) {

@@ -18,7 +18,8 @@ namespace ImageSizeReader {
 QStringList identifyCommand(const QString& magickProgram);
 // The arguments that print "<width> <height> <orientation>" for the first frame of `path`.
 QStringList identifyArguments(const QString& path);
-// Reads the first line of that output; nothing for anything else or a size of 0.
+// Reads the first line of that output: two sides in plain digits within
+// OptionBounds::kPictureSide, then the orientation; nothing for anything else.
 std::optional<QSize> parse(const QString& output);
 
 // The size in the header of a one-picture JPEG, PNG or BMP file, read here without starting a

@@ -88,7 +88,11 @@ std::chrono::microseconds MediaInformation::duration() const {
 
 QString MediaInformation::durationString() const { return DurationExtension::fmt(duration()); }
 
-std::int64_t MediaInformation::fileSize() const { return wholeNumber(fileFormatInfo.size).value_or(0); }
+std::int64_t MediaInformation::fileSize() const {
+  // A file has no size below nothing: a negative one is damage and counts as unreadable.
+  const std::int64_t bytes = wholeNumber(fileFormatInfo.size).value_or(0);
+  return bytes < 0 ? 0 : bytes;
+}
 
 QString MediaInformation::fileSizeString() const { return formatBytes(fileSize()); }
 

@@ -46,7 +46,7 @@ class MediaInformation {
   // The format's duration to the nearest whole millisecond (halves away from zero); 0 when unknown.
   std::chrono::microseconds duration() const;
   QString durationString() const;
-  // The format's size in bytes; 0 when it is not a whole number.
+  // The format's size in bytes; 0 when it is not a whole number of at least 0.
   std::int64_t fileSize() const;
   QString fileSizeString() const;
   // The extension of the probed file's name (text after the last "." of its last path

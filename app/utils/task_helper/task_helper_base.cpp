@@ -272,7 +272,11 @@ void TaskHelperBase::parseStats(const QString& piece, const StatsCallback& onSta
                       std::chrono::seconds(toWhole(seconds.left(dot))) +
                       std::chrono::milliseconds(toWhole(seconds.mid(dot + 1, 3)));
     }
-    if (frame.hasMatch()) stats.frame = toWhole(frame.captured(1));
+    if (frame.hasMatch()) {
+      stats.frame = toWhole(frame.captured(1));
+      // ffmpeg counts frames up from 0: a negative count is damage, and drops the piece.
+      if (stats.frame < 0) throw std::invalid_argument("negative frame count");
+    }
     if (fps.hasMatch()) stats.fps = toReal(fps.captured(1));
     if (q.hasMatch()) stats.quality = toReal(q.captured(1));
     if (size.hasMatch()) stats.size = toWhole(size.captured(1));
@@ -284,8 +288,9 @@ void TaskHelperBase::parseStats(const QString& piece, const StatsCallback& onSta
     const qint64 doneMs = wholeMillis(stats.outTime);
     // An expected duration below one millisecond counts as none: no division by zero.
     if (expectedMs != 0 && doneMs != 0) {
-      // ffmpeg's last out_time may pass the expected length by a frame: the share stops at 100.
-      stats.percentage = std::min(100.0, static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0);
+      // ffmpeg's last out_time may pass the expected length by a frame: the share stops at 100;
+      // an expected length below zero says nothing, and gives no share below 0 either.
+      stats.percentage = std::clamp(static_cast<double>(doneMs) / static_cast<double>(expectedMs) * 100.0, 0.0, 100.0);
     }
     if (count > 0 && onStats) onStats(stats);
   } catch (const std::invalid_argument&) {

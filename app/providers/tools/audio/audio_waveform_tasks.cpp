@@ -7,6 +7,7 @@
 
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
+#include "providers/tools/audio/waveform_size_rules.h"
 #include "providers/tools/queue_batch.h"
 #include "utils/codec_helpers.h"
 #include "utils/helpers.h"
@@ -140,8 +141,9 @@ std::optional<QSize> AudioWaveformTasks::taskSize(const AudioWaveformOptions& re
   double width = resolved.width.value_or(0);
   double height = resolved.height.value_or(0);
   if (resolved.useImageSize.value_or(false) && resolved.backgroundImage) {
-    width = resolved.backgroundImage->width;
-    height = resolved.backgroundImage->height;
+    const QSize picture = WaveformSizeRules::pictureSize(*resolved.backgroundImage);
+    width = picture.width();
+    height = picture.height();
   }
   const QSize size(evenSide(width), evenSide(height));
   if (size.width() < 2 || size.height() < 2) return std::nullopt;

@@ -1,9 +1,24 @@
 #include "providers/tools/audio/waveform_size_rules.h"
 
+#include <algorithm>
+
 #include "models/image_with_size.h"
+#include "utils/option_bounds.h"
 #include "utils/video_ratio.h"
 
 namespace WaveformSizeRules {
+
+namespace {
+
+// A side a frame can have, fractions dropped: a side the user typed or a ratio made is brought
+// into the range.
+int frameSide(double side) {
+  const WholeRange& range = OptionBounds::kVideoSide;
+  if (!(side >= range.least)) return range.least;
+  return side >= range.most ? range.most : static_cast<int>(side);
+}
+
+}  // namespace
 
 double ratioNumber(const QString& ratio) {
   const double number = videoRatioNumber(ratio).value_or(1.0);
@@ -12,15 +27,15 @@ double ratioNumber(const QString& ratio) {
 
 std::optional<QSize> widthTyped(QSize current, const QString& ratio, int width) {
   if (width < 1) return std::nullopt;
-  QSize size(width, current.height());
-  if (ratio != QLatin1String("Auto")) size.setHeight(static_cast<int>(width / ratioNumber(ratio)));
+  QSize size(frameSide(width), current.height());
+  if (ratio != QLatin1String("Auto")) size.setHeight(frameSide(size.width() / ratioNumber(ratio)));
   return size;
 }
 
 std::optional<QSize> heightTyped(QSize current, const QString& ratio, int height) {
   if (height < 1) return std::nullopt;
-  QSize size(current.width(), height);
-  if (ratio != QLatin1String("Auto")) size.setWidth(static_cast<int>(height * ratioNumber(ratio)));
+  QSize size(current.width(), frameSide(height));
+  if (ratio != QLatin1String("Auto")) size.setWidth(frameSide(size.height() * ratioNumber(ratio)));
   return size;
 }
 
@@ -29,12 +44,15 @@ QSize ratioChosen(QSize current, const QString& ratio) {
   const double r = ratioNumber(ratio);
   const double w = current.width();
   const double h = current.height();
-  if (w / h > r) return QSize(static_cast<int>(h * r), current.height());
-  return QSize(current.width(), static_cast<int>(w / r));
+  if (w / h > r) return QSize(frameSide(h * r), current.height());
+  return QSize(current.width(), frameSide(w / r));
 }
 
 QSize pictureSize(const ImageWithSize& picture) {
-  return QSize(static_cast<int>(picture.width), static_cast<int>(picture.height));
+  // A picture larger than a frame can be gives the largest frame of its shape.
+  const double most = OptionBounds::kVideoSide.most;
+  const double scale = std::min({1.0, most / std::max(1.0, picture.width), most / std::max(1.0, picture.height)});
+  return QSize(frameSide(picture.width * scale), frameSide(picture.height * scale));
 }
 
 }  // namespace WaveformSizeRules

@@ -9,7 +9,8 @@ struct ImageWithSize;
 
 // How the waveform tool's width, height and ratio fields move together, for the tool-wide
 // options and a file's own alike. A ratio's number is width / height; "Auto" counts as 1.
-// A side below 1 (an emptied field) is never stored and never divides.
+// A side below 1 (an emptied field) is never stored and never divides; every side given back
+// lies within OptionBounds::kVideoSide.
 namespace WaveformSizeRules {
 
 // The number of a ratio name of videoRatioValues ("Auto" and unknown names: 1).
@@ -23,7 +24,8 @@ std::optional<QSize> heightTyped(QSize current, const QString& ratio, int height
 // Ratio chosen: when W / H is above r the width becomes trunc(H x r), otherwise the height
 // trunc(W / r) ("Auto" squares the shorter side). A pair with an empty side stays.
 QSize ratioChosen(QSize current, const QString& ratio);
-// "Use size of background image": the picture's size, sides cut to whole numbers.
+// "Use size of background image": the picture's size, sides cut to whole numbers; a picture
+// larger than a frame can be is scaled down to fit, keeping its shape.
 QSize pictureSize(const ImageWithSize& picture);
 
 }  // namespace WaveformSizeRules

@@ -9,6 +9,7 @@
 #include "models/gif_maker_options.h"
 #include "models/input_video.h"
 #include "providers/tool_tasks.h"
+#include "utils/option_bounds.h"
 
 // The GIF maker: one ffmpeg run per input that writes an endlessly looping GIF at a frame rate
 // of at most 50 ("copy": the source's) and a standard height ("copy": the source's size). A file's own
@@ -26,9 +27,7 @@ class GifMakerTasks : public OptionsToolTasks<InputVideo, GifMakerOptions> {
 
   GifMakerOptions resolve(const InputVideo& input) const;
 
-  // A GIF stores each frame's delay in whole hundredths of a second, and players take delays
-  // under 2 as 10: 50 frames per second is the fastest rate that plays right everywhere.
-  static constexpr int kMaxFps = 50;
+  static constexpr int kMaxFps = OptionBounds::kGifFps.most;
 
   // A frame-rate text read as a whole number of frames per second, at most kMaxFps; "copy", 0
   // and anything unreadable give 0 (keep the source's rate).

@@ -9,6 +9,7 @@
 #include "providers/tools/video/video_tool_frame.h"
 #include "utils/codec_helpers.h"
 #include "utils/helpers.h"
+#include "utils/option_bounds.h"
 #include "utils/task_helper/video_stream.h"
 #include "utils/video_ratio.h"
 #include "worker/run_task_args.h"
@@ -34,6 +35,9 @@ std::optional<double> couplingRatio(const VideoReSizerOptions& own, const VideoR
 }
 
 int whole(double value) { return static_cast<int>(static_cast<long long>(value)); }
+
+// A side coupled to a typed one stays a side a frame can have, as the typed one does.
+constexpr WholeRange kResizerSide = OptionBounds::kVideoSide;
 
 }  // namespace
 
@@ -112,13 +116,13 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
 }
 
 void VideoResizerTasks::enterWidth(VideoReSizerOptions& own, const VideoReSizerOptions& tool, int width) {
-  own.width = width;
-  if (const auto ratio = couplingRatio(own, tool)) own.height = whole(width / *ratio);
+  own.width = kResizerSide.clamp(width);
+  if (const auto ratio = couplingRatio(own, tool)) own.height = kResizerSide.clamp(whole(*own.width / *ratio));
 }
 
 void VideoResizerTasks::enterHeight(VideoReSizerOptions& own, const VideoReSizerOptions& tool, int height) {
-  own.height = height;
-  if (const auto ratio = couplingRatio(own, tool)) own.width = whole(height * *ratio);
+  own.height = kResizerSide.clamp(height);
+  if (const auto ratio = couplingRatio(own, tool)) own.width = kResizerSide.clamp(whole(*own.height * *ratio));
 }
 
 void VideoResizerTasks::chooseRatio(VideoReSizerOptions& own, const VideoReSizerOptions& tool, const QString& ratio) {
@@ -128,6 +132,6 @@ void VideoResizerTasks::chooseRatio(VideoReSizerOptions& own, const VideoReSizer
   const auto value = couplingRatio(own, tool);
   if (!value || *own.width <= 0 || *own.height <= 0) return;
   const QSizeF shaped = adjustAspectRatio(QSizeF(*own.width, *own.height), *value);
-  own.width = whole(shaped.width());
-  own.height = whole(shaped.height());
+  own.width = kResizerSide.clamp(whole(shaped.width()));
+  own.height = kResizerSide.clamp(whole(shaped.height()));
 }

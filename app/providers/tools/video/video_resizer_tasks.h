@@ -32,6 +32,7 @@ class VideoResizerTasks : public OptionsToolTasks<InputVideo, VideoReSizerOption
 
   // The coupled width, height and ratio fields. `own` is the record edited (a file's, or the
   // tool-wide one itself); its ratio, else the tool-wide one, decides the coupling.
+  // Every side stored lies within OptionBounds::kVideoSide.
   // A width: with a ratio, the height follows (trunc(width / ratio)).
   static void enterWidth(VideoReSizerOptions& own, const VideoReSizerOptions& tool, int width);
   // A height: with a ratio, the width follows (trunc(height x ratio)).
