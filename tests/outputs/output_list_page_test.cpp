@@ -225,6 +225,10 @@ TEST_F(PageTest, AFinishedTasksRowTakesOverFromTheRunningOneWithNoEmptyHistoryBe
   const auto look = [&] { emptyShown = emptyShown || page->emptyCard()->isVisible(); };
   QObject::connect(provider.get(), &TaskProviderBase::changed, page, look);
   QObject::connect(page->controller(), &OutputListController::changed, page, look);
+  // The record gets its picture while it is stored, after its row went up.
+  QObject::connect(provider.get(), &TaskProviderBase::changed, page, [&] {
+    if (running->status == OutputStatus::success && !running->thumbnailPath) running->thumbnailPath = "/media/out/photo.jpg";
+  });
   const int stored = Cache::refreshNotifier().value();
   provider->statusReceivePort->sendPort().send(
       TaskStatusMessage::magickSuccess(running->id, 10, scratch() + "/photo_(1).png", ImageInfoX()));
@@ -244,7 +248,8 @@ TEST_F(PageTest, AFinishedTasksRowTakesOverFromTheRunningOneWithNoEmptyHistoryBe
   ASSERT_EQ(page->controller()->history().size(), 1);  // the stored row in its place
   EXPECT_EQ(page->controller()->history().first().id, running->id);
   EXPECT_EQ(page->controller()->totalCount(), 1);
-  EXPECT_NE(page->historyList()->tileFor(running->id), nullptr);
+  ASSERT_NE(page->historyList()->tileFor(running->id), nullptr);
+  EXPECT_EQ(page->historyList()->tileFor(running->id)->outputFile().thumbnailPath, "/media/out/photo.jpg");
   EXPECT_FALSE(emptyShown);
 }
 

@@ -15,6 +15,11 @@ constexpr double kBackdropPixelsPerSigma = 2;
 // Passes of a [1 2 1] blur along each axis: each adds a variance of half a small pixel, so
 // eight make the sigma of two small pixels.
 constexpr int kBackdropPasses = 8;
+// The export blurs the planes of a 4:2:0 picture as they are: the colour planes, at half the
+// size, get twice the sigma (four times the passes). The brightness keeps the plain blur.
+constexpr int kBackdropColourPasses = 4 * kBackdropPasses;
+
+int backdropLuma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c) + 500) / 1000; }
 
 void backdropPass(QImage& image, bool alongX) {
   const int w = image.width();
@@ -53,13 +58,28 @@ QImage BlurBackdrop::blurred(const QImage& picture, QSizeF box, double sigma) {
   const double pixel = sigma / kBackdropPixelsPerSigma;
   const QSize small(std::max(2, static_cast<int>(std::ceil(box.width() / pixel))),
                     std::max(2, static_cast<int>(std::ceil(box.height() / pixel))));
-  QImage image = picture.convertToFormat(QImage::Format_RGB32).scaled(small, Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation);
-  for (int pass = 0; pass < kBackdropPasses; ++pass) {
-    backdropPass(image, true);
-    backdropPass(image, false);
+  QImage brightness = picture.convertToFormat(QImage::Format_RGB32).scaled(small, Qt::IgnoreAspectRatio,
+                                                                           Qt::SmoothTransformation);
+  QImage colour = brightness.copy();
+  for (int pass = 0; pass < kBackdropColourPasses; ++pass) {
+    if (pass < kBackdropPasses) {
+      backdropPass(brightness, true);
+      backdropPass(brightness, false);
+    }
+    backdropPass(colour, true);
+    backdropPass(colour, false);
   }
-  return image;
+  // The colour of the wider blur at the brightness of the plain one: adding one amount to red,
+  // green and blue moves the brightness alone.
+  for (int y = 0; y < colour.height(); ++y) {
+    for (int x = 0; x < colour.width(); ++x) {
+      const QRgb c = colour.pixel(x, y);
+      const int lift = backdropLuma(brightness.pixel(x, y)) - backdropLuma(c);
+      colour.setPixel(x, y, qRgb(std::clamp(qRed(c) + lift, 0, 255), std::clamp(qGreen(c) + lift, 0, 255),
+                                 std::clamp(qBlue(c) + lift, 0, 255)));
+    }
+  }
+  return colour;
 }
 
 void BlurBackdrop::setPicture(const QImage& picture, double sigma) {
