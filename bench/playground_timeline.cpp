@@ -46,6 +46,9 @@ class InstantPlayer : public ClipPlayer {
   QCoro::Task<void> open(QString) override { co_return; }
   void play() override {}
   void pause() override {}
+  // No picture moves: a playing editor's playhead runs on its clock.
+  bool isPlaying() const override { return false; }
+  Duration position() const override { return Duration(0); }
   QCoro::Task<void> seekTo(Duration) override { co_return; }
   void setSpeed(double speed) override { _speed = speed; }
   double speed() const override { return _speed; }

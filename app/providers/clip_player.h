@@ -24,6 +24,10 @@ class ClipPlayer {
   virtual QCoro::Task<void> open(QString path) = 0;
   virtual void play() = 0;
   virtual void pause() = 0;
+  // Whether the picture moves on by itself: false while paused and once it has reached the end.
+  virtual bool isPlaying() const = 0;
+  // Where the picture shown is in the file.
+  virtual Duration position() const = 0;
   // Exact seek within the file; completes when the picture is there.
   virtual QCoro::Task<void> seekTo(Duration position) = 0;
   virtual void setSpeed(double speed) = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 QtPlayClock::QtPlayClock() {
+  _elapsed.start();
   _timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&_timer, &QTimer::timeout, [this] {
     // A copy: the tick may restart or stop this clock.
@@ -17,3 +18,7 @@ void QtPlayClock::start(std::chrono::milliseconds interval, std::function<void()
 }
 
 void QtPlayClock::stop() { _timer.stop(); }
+
+std::chrono::microseconds QtPlayClock::now() const {
+  return std::chrono::microseconds(_elapsed.nsecsElapsed() / 1000);
+}

@@ -33,6 +33,21 @@ const QString kCannotPlay = QStringLiteral("This file cannot be played.");
 
 constexpr double kSpeeds[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
 
+// Counts one of the editor's seeks while it is under way, however its coroutine ends.
+class EditorSeekCount {
+ public:
+  EditorSeekCount(QObject* owner, int& count) : _owner(owner), _count(count) { ++_count; }
+  ~EditorSeekCount() {
+    if (_owner) --_count;
+  }
+  EditorSeekCount(const EditorSeekCount&) = delete;
+  EditorSeekCount& operator=(const EditorSeekCount&) = delete;
+
+ private:
+  QPointer<QObject> _owner;
+  int& _count;
+};
+
 }  // namespace
 
 VideoEditorServices VideoEditorServices::standard(const TaskProviderBase* provider) {
@@ -282,6 +297,7 @@ QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
     const std::int64_t inFile =
         _ms(position) + _ms(clip.begin) - clipsManager.getDurationBeforeClip(currentIndex);
     if (ClipPlayer* player = videoController()) {
+      const EditorSeekCount counted(this, _seeksInFlight);
       QCoro::Task<void> seeking = player->seekTo(std::chrono::milliseconds(inFile));
       co_await std::move(seeking);
       if (!self || _disposed) co_return;
@@ -293,29 +309,53 @@ QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
 
 void VideoEditorProvider::play() {
   if (isPlaying || clipsManager.isEmpty()) return;
-  if (currentPosition > totalDuration) {
+  // At the end there is nothing left to play: it plays from the start.
+  if (currentPosition >= totalDuration) {
     currentPosition = Duration(0);
     currentIndex = 0;
   }
   isPlaying = true;
   runUnawaited(seek(currentPosition));
   if (ClipPlayer* player = videoController()) player->play();
+  _lastTickAt = _clock->now();
   _clock->start(kTick, [this] { _onTick(); });
   notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
   focus();
 }
 
 void VideoEditorProvider::_onTick() {
-  const auto step = std::llround(static_cast<double>(kTick.count()) * playbackSpeed);
-  currentPosition += std::chrono::milliseconds(step);
+  const std::chrono::microseconds now = _clock->now();
+  const std::chrono::microseconds passed = std::max(std::chrono::microseconds(0), now - _lastTickAt);
+  _lastTickAt = now;
+  // A tick may come late or after skipped ones: the playhead follows the picture, and where
+  // there is none to follow it moves by the time that really passed, never by a fixed step.
+  // While a seek is under way the picture stays at the sought place, and so does the playhead.
+  if (_picturePlays()) {
+    currentPosition = _pictureOnTimeline(false);
+  } else if (_seeksInFlight == 0) {
+    currentPosition += Duration(std::llround(static_cast<double>(passed.count()) * playbackSpeed));
+  }
   const int found = clipsManager.getClipModelIndexAtSeekTime(_ms(currentPosition));
   if (found < 0) {
     currentIndex = 0;
     currentPosition = Duration(0);
-    stop();
+    _stopPlaying(false);
     return;
   }
   runUnawaited(changeIndex(found));
+}
+
+bool VideoEditorProvider::_picturePlays() const {
+  const ClipPlayer* player = videoController();
+  return player && _seeksInFlight == 0 && player->isPlaying();
+}
+
+VideoEditorProvider::Duration VideoEditorProvider::_pictureOnTimeline(bool toClipEnd) const {
+  const ClipModel& clip = clipsManager.at(currentIndex);
+  const Duration start = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex));
+  Duration inClip = std::max(Duration(0), videoController()->position() - std::chrono::milliseconds(_ms(clip.begin)));
+  if (toClipEnd) inClip = std::min(inClip, Duration(std::chrono::milliseconds(ClipsManager::lengthMs(clip))));
+  return start + inClip;
 }
 
 QCoro::Task<void> VideoEditorProvider::changeIndex(int position) {
@@ -337,6 +377,7 @@ QCoro::Task<void> VideoEditorProvider::changeIndex(int position) {
     const Duration begin = next.begin;
     const QString path = next.videoFilePath;
     if (incoming) {
+      const EditorSeekCount counted(this, _seeksInFlight);
       QCoro::Task<void> seeking = incoming->seekTo(begin);
       co_await std::move(seeking);
       if (!self || _disposed) co_return;
@@ -348,9 +389,15 @@ QCoro::Task<void> VideoEditorProvider::changeIndex(int position) {
   notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
 }
 
-void VideoEditorProvider::stop() {
-  isPlaying = false;
+void VideoEditorProvider::stop() { _stopPlaying(isPlaying); }
+
+void VideoEditorProvider::_stopPlaying(bool onPicture) {
+  // Only a player that was moving on by itself tells where its picture stopped.
+  const bool toPicture = onPicture && _picturePlays();
   if (ClipPlayer* player = videoController()) player->pause();
+  // The pause takes effect on a frame shown after the last tick: the playhead stays on it.
+  if (toPicture) currentPosition = _pictureOnTimeline(true);
+  isPlaying = false;
   _clock->stop();
   notify({kVideo, kTimeline, kButtonBar});
   focus();

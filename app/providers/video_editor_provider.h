@@ -180,6 +180,14 @@ class VideoEditorProvider : public QObject {
   QCoro::Task<void> _toClip(int index);
   QCoro::Task<void> _stepFrame(bool forward);
   void _onTick();
+  // Stops the clock and the player; with `onPicture` the playhead lands on the frame shown.
+  void _stopPlaying(bool onPicture);
+  // The current clip's player moves its picture on by itself, with no seek of this editor's
+  // under way: where it is tells where the playhead belongs.
+  bool _picturePlays() const;
+  // The frame that player shows, on the timeline: no earlier than the clip's start and, with
+  // `toClipEnd`, no later than its end.
+  Duration _pictureOnTimeline(bool toClipEnd) const;
   void _toast(const QString& message);
   const ClipModel* _currentClip() const;
   // focus() at the end of an action that awaited its player, unless a field took the focus
@@ -189,6 +197,10 @@ class VideoEditorProvider : public QObject {
 
   VideoEditorServices _services;
   std::unique_ptr<PlayClock> _clock;
+  // The clock's time at the last tick (or at play).
+  std::chrono::microseconds _lastTickAt{0};
+  // Seeks this editor started and still awaits: the picture is on its way to a new place.
+  int _seeksInFlight = 0;
   std::vector<std::pair<QString, std::unique_ptr<ClipPlayer>>> _players;
   QPointer<QWidget> _context;
   bool _disposed = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "outputs/outputs_test_support.h"
+#include "models/image_info_x.h"
 #include "providers/feedback.h"
 #include "providers/screen_registry.h"
 #include "providers/task_provider.h"
@@ -28,6 +29,8 @@
 #include "widgets/popup_menus/task_from_popup.h"
 #include "widgets/sliver_scroll_view.h"
 #include "widgets/text_label.h"
+#include "worker/task_status_message.h"
+#include "worker/worker_ports.h"
 
 namespace {
 
@@ -47,10 +50,11 @@ class PageTest : public OutputsTest {
     OutputsTest::TearDown();
   }
 
-  OutputListPage* show(const Fh& set = Fh::darkSet()) {
+  // The page reloads its history when `refresh` changes (the run's own notifier by default).
+  OutputListPage* show(const Fh& set = Fh::darkSet(), RefreshNotifier* refresh = &Cache::refreshNotifier()) {
     auto* scope = new QWidget;
     TaskProviderBase::provide(scope, provider.get());
-    page = new OutputListPage(provider.get(), Cache::database(), &Cache::refreshNotifier(), 0ms, scope);
+    page = new OutputListPage(provider.get(), Cache::database(), refresh, 0ms, scope);
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -200,6 +204,53 @@ TEST_F(PageTest, TheSectionsFollowTheStateHolder) {
     }
     return false;
   }, 5000));
+}
+
+// At 100 % the finished task's row takes over from the running one: "No history found." is never
+// shown in between, neither while the record is being stored nor while the reload of the history
+// is held back (here by a notifier the test fires).
+TEST_F(PageTest, AFinishedTasksRowTakesOverFromTheRunningOneWithNoEmptyHistoryBetween) {
+  putSetting("sendData", false);
+  auto running = std::make_shared<OutputFile>(TaskFrom::imageResizer, MediaInformation(), "/media/in/photo.png",
+                                              OutputStatus::running);
+  provider->outputs.insert(running);
+  provider->runningId = running->id;
+  provider->queuedCount = 1;
+  RefreshNotifier gate;
+  show(Fh::darkSet(), &gate);
+  settle();
+  ASSERT_TRUE(page->emptyCard()->isVisible());  // nothing stored yet: the running row only
+
+  bool emptyShown = false;
+  const auto look = [&] { emptyShown = emptyShown || page->emptyCard()->isVisible(); };
+  QObject::connect(provider.get(), &TaskProviderBase::changed, page, look);
+  QObject::connect(page->controller(), &OutputListController::changed, page, look);
+  // The record gets its picture while it is stored, after its row went up.
+  QObject::connect(provider.get(), &TaskProviderBase::changed, page, [&] {
+    if (running->status == OutputStatus::success && !running->thumbnailPath) running->thumbnailPath = "/media/out/photo.jpg";
+  });
+  const int stored = Cache::refreshNotifier().value();
+  provider->statusReceivePort->sendPort().send(
+      TaskStatusMessage::magickSuccess(running->id, 10, scratch() + "/photo_(1).png", ImageInfoX()));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(page->emptyCard()->isVisible());
+  ASSERT_FALSE(page->controller()->history().isEmpty());
+  EXPECT_EQ(page->controller()->history().first().id, running->id);
+
+  // Stored and gone from this run's tasks; the page has not reloaded yet.
+  ASSERT_TRUE(waitUntil([&] { return provider->outputs.isEmpty() && Cache::refreshNotifier().value() != stored; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(page->emptyCard()->isVisible());
+  EXPECT_NE(page->historyList()->tileFor(running->id), nullptr);
+
+  gate.setValue(gate.value() + 1);
+  settle();
+  ASSERT_EQ(page->controller()->history().size(), 1);  // the stored row in its place
+  EXPECT_EQ(page->controller()->history().first().id, running->id);
+  EXPECT_EQ(page->controller()->totalCount(), 1);
+  ASSERT_NE(page->historyList()->tileFor(running->id), nullptr);
+  EXPECT_EQ(page->historyList()->tileFor(running->id)->outputFile().thumbnailPath, "/media/out/photo.jpg");
+  EXPECT_FALSE(emptyShown);
 }
 
 }  // namespace

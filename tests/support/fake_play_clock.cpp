@@ -13,6 +13,7 @@ void FakePlayClock::start(std::chrono::milliseconds every, std::function<void()>
 
 bool FakePlayClock::tick() {
   if (!_active || !_tick) return false;
+  time += interval;
   const std::function<void()> tick = _tick;
   tick();
   return true;

@@ -11,6 +11,7 @@
 
 #include "models/app_database.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/editor_shortcuts.h"
 #include "support/await_task.h"
 #include "support/fake_play_clock.h"
 #include "support/fake_players.h"
@@ -186,27 +187,104 @@ TEST_F(EditorStateTest, StoredFillAndNameAreCheckedBeforeTheyAreUsed) {
   EXPECT_EQ(editor->fileName, "untitled playground");
 }
 
-TEST_F(EditorStateTest, PlayTicksMoveThePlayheadAtThePreviewSpeed) {
+// A picture that does not move on by itself (a player at its file's end, or none) leaves the
+// playhead to the clock: it moves by the time that really passed at the preview speed, however
+// late the ticks come.
+TEST_F(EditorStateTest, WithoutAMovingPictureThePlayheadMovesByTheTimeThatPassed) {
   const struct {
     double speed;
+    milliseconds late;
     int stepMs;
-  } cases[] = {{0.25, 4}, {0.5, 8}, {1.0, 16}, {1.5, 24}, {2.0, 32}};
+  } cases[] = {{0.25, 0ms, 4}, {1.0, 0ms, 16}, {2.0, 0ms, 32}, {1.0, 84ms, 100}, {0.5, 484ms, 250}, {2.0, 34ms, 100}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << "x, " << c.late.count() << " ms late");
+    players.clear();
     auto editor = threeClips();
     editor->playbackSpeed = c.speed;
     editor->play();
+    fakeFor(kA)->setPlayingState(false);
     ASSERT_TRUE(clock->isActive());
     EXPECT_EQ(clock->interval, 16ms);
-    clock->tick(10);
-    EXPECT_EQ(stateMs(editor->currentPosition), 10 * c.stepMs) << c.speed;
+    for (int i = 0; i < 10; ++i) {
+      clock->pass(c.late);
+      clock->tick();
+    }
+    EXPECT_EQ(stateMs(editor->currentPosition), 10 * c.stepMs);
     editor->stop();
   }
+}
+
+// While the player plays, the playhead shows where its picture is, whenever the tick comes: a
+// busy thread that skipped ticks loses nothing. Here the current clip is the second part of a
+// cut (from 2 s of b.mp4, at 12 s on the timeline).
+TEST_F(EditorStateTest, WhilePlayingThePlayheadShowsThePlayersPicture) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(12s));
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->currentIndex, 2);
+  editor->play();
+  FakeVideoPlayer* b = fakeFor(kB);
+  ASSERT_EQ(b->position(), 2s);
+  const struct {
+    milliseconds passed;
+    milliseconds picture;
+    milliseconds playhead;
+  } steps[] = {{1000ms, 2500ms, 12500ms}, {16ms, 2533ms, 12533ms}, {3000ms, 5900ms, 15900ms}};
+  for (const auto& step : steps) {
+    clock->pass(step.passed);
+    b->setPosition(step.picture);
+    clock->tick();
+    EXPECT_EQ(editor->currentPosition, step.playhead) << step.picture.count();
+  }
+  // The picture passes the part's end: the playhead goes on into c.mp4's clip, which plays.
+  b->setPosition(6200ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentIndex, 3);
+  ASSERT_TRUE(waitUntil([&] { return fakeFor(kC)->calls.contains("play"); }, 2000));
+}
+
+// While a seek of the editor's is under way the picture stays at the sought place: so does the
+// playhead, then it follows the picture again.
+TEST_F(EditorStateTest, ASeekUnderWayHoldsThePlayheadAtTheSoughtPlace) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(3s));
+  FakeVideoPlayer* a = fakeFor(kA);
+  a->holdSeeks = true;
+  editor->play();
+  clock->pass(500ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 3s);
+  a->releaseSeeks();
+  ASSERT_TRUE(waitUntil([&] {
+    a->setPosition(3700ms);
+    clock->tick();
+    return editor->currentPosition == 3700ms;
+  }, 2000));
+}
+
+// Stopping leaves the playhead on the frame the player stopped at; a frame step goes one frame
+// from there and a cut splits the clip there.
+TEST_F(EditorStateTest, StopLeavesThePlayheadOnTheFrameShownForStepsAndCuts) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(11s));  // 1 s into b.mp4
+  editor->play();
+  clock->tick();
+  fakeFor(kB)->setPosition(3400ms);  // the picture went on while no tick came
+  editor->stop();
+  EXPECT_EQ(editor->currentPosition, 13400ms);
+  awaitTask(editor->toNextFrame());
+  EXPECT_EQ(editor->currentPosition, 13500ms);
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 4);
+  EXPECT_EQ(editor->clipsManager.at(1).end, 3500ms);
+  EXPECT_EQ(editor->clipsManager.at(2).begin, 3500ms);
 }
 
 TEST_F(EditorStateTest, AtDoubleSpeedATenSecondClipPassesInAboutFiveSecondsOfTicks) {
   auto editor = threeClips();
   editor->playbackSpeed = 2.0;
   editor->play();
+  fakeFor(kA)->setPlayingState(false);  // no picture to follow: the clock alone moves on
   int ticks = 0;
   while (editor->currentIndex == 0 && ticks < 2000 && clock->tick()) {
     ++ticks;
@@ -220,14 +298,46 @@ TEST_F(EditorStateTest, AtDoubleSpeedATenSecondClipPassesInAboutFiveSecondsOfTic
   EXPECT_TRUE(fakeFor(kB)->calls.contains("audioTracks 0"));
 }
 
-TEST_F(EditorStateTest, SeekingPastTheEndStopsAtTheTotalAndPlayThenRewindsAfterOneTick) {
+// At the end of the timeline there is nothing left to play: Space (play) plays from the start at
+// once, without a first press that only rewinds.
+TEST_F(EditorStateTest, AtTheEndSpacePlaysFromTheStart) {
+  const struct {
+    const char* name;
+    milliseconds seekTo;
+    int playerSeeks;  // past the end no player moves
+  } cases[] = {{"seek to the end", 20000ms, 1}, {"seek past the end", 25000ms, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    players.clear();
+    auto editor = threeClips();
+    const int seeksBefore = static_cast<int>(fakeFor(kC)->calls.filter("seek").size());
+    awaitTask(editor->seek(c.seekTo));
+    EXPECT_EQ(editor->currentPosition, 20s);
+    EXPECT_EQ(editor->currentIndex, 2);
+    EXPECT_EQ(fakeFor(kC)->calls.filter("seek").size(), seeksBefore + c.playerSeeks);
+    PlaygroundUi::EditorShortcuts::run(PlaygroundUi::EditorAction::togglePlay, *editor);
+    EXPECT_TRUE(editor->isPlaying);
+    EXPECT_EQ(editor->currentIndex, 0);
+    EXPECT_EQ(editor->currentPosition, 0s);
+    EXPECT_EQ(fakeFor(kA)->calls.mid(fakeFor(kA)->calls.size() - 2), QStringList({"seek 0", "play"}));
+    EXPECT_TRUE(clock->tick());
+    EXPECT_TRUE(editor->isPlaying);
+    EXPECT_TRUE(clock->isActive());
+    editor->stop();
+  }
+}
+
+// Played to the end, the playhead goes back to the start and playback stops: a player that
+// stands at its file's last frame leaves the last stretch to the clock.
+TEST_F(EditorStateTest, PlayingPastTheEndRewindsAndStops) {
   auto editor = threeClips();
-  const int seeksBefore = static_cast<int>(fakeFor(kC)->calls.filter("seek").size());
-  awaitTask(editor->seek(25s));
-  EXPECT_EQ(editor->currentPosition, 20s);
-  EXPECT_EQ(editor->currentIndex, 2);
-  EXPECT_EQ(fakeFor(kC)->calls.filter("seek").size(), seeksBefore);  // no player moved
+  awaitTask(editor->seek(19s));
   editor->play();
+  fakeFor(kC)->setPosition(3967ms);  // the last frame
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 19967ms);
+  fakeFor(kC)->setPlayingState(false);  // at its file's end
+  clock->pass(40ms);
   EXPECT_TRUE(clock->tick());
   EXPECT_FALSE(editor->isPlaying);
   EXPECT_FALSE(clock->isActive());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include "providers/task_base.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/blur_backdrop.h"
 #include "screens/video_editor/buttons_bar.h"
 #include "screens/video_editor/buttons_bar_state.h"
 #include "screens/video_editor/crop_area.h"
@@ -51,6 +53,7 @@ using test_support::waitUntil;
 const QString kWide = "/media/wide.mp4";  // 1920x1080, one audio stream
 const QString kTracks = "/media/tracks.mp4";  // 1920x1080, two audio streams
 const QString kTall = "/media/tall.mp4";  // 1080x1920, no audio
+const QString kFourThree = "/media/four_three.mp4";  // 640x480, one audio stream
 
 void expectRect(const QRectF& actual, const QRectF& expected, double tolerance = 0.01) {
   EXPECT_NEAR(actual.left(), expected.left(), tolerance);
@@ -93,9 +96,11 @@ class PreviewTest : public EditorTest {
     known[kTracks] = fakeInfo(kTracks, QSize(1920, 1080), 2, "6.000");
     known[kTracks].audioStreams[0].tags = Json::object({{"language", "eng"}});
     known[kTall] = fakeInfo(kTall, QSize(1080, 1920), 0, "4.000");
+    known[kFourThree] = fakeInfo(kFourThree, QSize(640, 480), 1, "3.000");
     sizes[kWide] = QSize(1920, 1080);
     sizes[kTracks] = QSize(1920, 1080);
     sizes[kTall] = QSize(1080, 1920);
+    sizes[kFourThree] = QSize(640, 480);
   }
 
   void TearDown() override {
@@ -222,7 +227,7 @@ TEST_F(PreviewTest, TheCropSwitchedOnForAWideVideoInASquarePlayground) {
   preview.resize(700, 400);
   EXPECT_EQ(preview.form(), Form::paused);
   ASSERT_NE(preview.currentView(), nullptr);
-  EXPECT_EQ(preview.currentView()->size(), QSize(640, 360));
+  EXPECT_EQ(preview.currentView()->size(), QSize(360, 203));  // fitted in the square output frame
 
   editor->addCropToAsset();
   const ClipModel& clip = editor->clipsManager.at(0);
@@ -246,7 +251,10 @@ TEST_F(PreviewTest, FormsFollowClipsCropAndPlayback) {
   awaitTask(editor->addFile(kWide));
   EXPECT_EQ(preview.form(), Form::paused);
   EXPECT_TRUE(preview.importCard()->isHidden());
-  EXPECT_FALSE(preview.frame()->autoFillBackground());  // a paused picture on a transparent ground
+  // Paused as playing: the output frame.
+  EXPECT_EQ(preview.frame()->size(), QSize(203, 360));
+  EXPECT_TRUE(preview.frame()->autoFillBackground());
+  EXPECT_EQ(preview.pictureWindow()->geometry(), QRect(0, 123, 203, 114));
 
   editor->play();
   EXPECT_EQ(preview.form(), Form::playing);
@@ -277,7 +285,7 @@ TEST_F(PreviewTest, EachFileKeepsOneViewAndADeletedFilesViewGoes) {
   preview.resize(700, 400);
   QWidget* first = preview.currentView();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->size(), QSize(640, 360));
+  EXPECT_EQ(first->size(), QSize(360, 203));
   awaitTask(editor->toNextClip());
   QWidget* second = preview.currentView();
   ASSERT_NE(second, nullptr);
@@ -307,7 +315,7 @@ TEST_F(PreviewTest, AShownPreviewMakesTheViewBeforeThePlayerOpens) {
   const auto views = preview.pictureWindow()->findChildren<QWidget*>();
   ASSERT_EQ(views.size(), 1);  // and no second one once the clip is shown
   EXPECT_EQ(preview.currentView(), views.first());
-  EXPECT_EQ(views.first()->size(), QSize(640, 360));
+  EXPECT_EQ(views.first()->size(), QSize(360, 203));
 
   failNextOpen = true;
   awaitTask(editor->addFile(kTall));  // the player fails: its view goes with it
@@ -315,6 +323,71 @@ TEST_F(PreviewTest, AShownPreviewMakesTheViewBeforeThePlayerOpens) {
   preview.refresh();
   EXPECT_EQ(preview.pictureWindow()->findChildren<QWidget*>().size(), 1);
   EXPECT_EQ(editor->clipsManager.size(), 1);
+}
+
+// The preview shows the frame the export makes of an uncropped clip, paused or playing: the
+// output frame of the ratio (the default 1:1 included), the picture fitted and centred in it, the
+// rest in the padding colour or a blurred copy of the picture.
+TEST_F(PreviewTest, ThePreviewShowsTheFrameTheExportMakes) {
+  const QColor viewColour(0x30, 0x60, 0x90);  // what a fake player's view shows
+  const struct {
+    const char* ratioName;
+    double ratio;
+  } ratios[] = {{"1:1", 1.0}, {"16:9", 16.0 / 9}, {"9:16", 9.0 / 16}, {"4:5", 0.8}, {"2:1", 2.0}};
+  const struct {
+    const char* name;
+    QString path;
+    QSizeF picture;  // P
+  } clips[] = {{"16:9", kWide, QSizeF(640, 360)}, {"9:16", kTall, QSizeF(202.5, 360)}, {"4:3", kFourThree, QSizeF(480, 360)}};
+  const struct {
+    const char* name;
+    QString padding;
+    QColor fill;
+  } fills[] = {{"colour", "#FF8800", QColor(0xFF, 0x88, 0x00)}, {"blur", "blur", viewColour}};
+  for (const auto& clip : clips) {
+    auto editor = editorWith({clip.path});
+    EditorVideoPlayer preview(*editor);
+    preview.resize(900, 400);
+    for (const auto& fill : fills) {
+      editor->paddingColor = fill.padding;
+      for (const auto& ratio : ratios) {
+        editor->chooseRatio(ratio.ratioName, ratio.ratio);
+        editor->removeCropToAsset();
+        for (const bool playing : {false, true}) {
+          SCOPED_TRACE(testing::Message() << clip.name << " clip, " << ratio.ratioName << ", " << fill.name
+                                          << (playing ? ", playing" : ", paused"));
+          if (playing) editor->play();
+          EXPECT_EQ(preview.form(), playing ? Form::playing : Form::paused);
+          const QSizeF box = PlaygroundRects::outputBox(ratio.ratio);
+          const QRectF shown = PlaygroundRects::fitCentred(clip.picture, QRectF(QPointF(0, 0), box));
+          EXPECT_NEAR(preview.frame()->width(), box.width(), 1);
+          EXPECT_NEAR(preview.frame()->height(), box.height(), 1);
+          const QRect window = preview.pictureWindow()->geometry();
+          EXPECT_NEAR(window.x(), shown.x(), 1);
+          EXPECT_NEAR(window.y(), shown.y(), 1);
+          EXPECT_NEAR(window.width(), shown.width(), 1);
+          EXPECT_NEAR(window.height(), shown.height(), 1);
+          if (fill.padding == "blur") {
+            ASSERT_TRUE(waitUntil([&] { return preview.backdrop()->hasPicture(); }, 5000));
+          }
+          // What is drawn: the picture in the middle, the fill on a free side of the frame.
+          const QImage shot = preview.grab().toImage();
+          const QPoint origin = preview.frame()->geometry().topLeft();
+          EXPECT_EQ(QColor(shot.pixel(origin + window.center())), viewColour);
+          std::optional<QPoint> free;
+          if (window.top() >= 3) free = QPoint(window.center().x(), 1);
+          if (window.left() >= 3) free = QPoint(1, window.center().y());
+          if (free) {
+            const QColor at(shot.pixel(origin + *free));
+            EXPECT_NEAR(at.red(), fill.fill.red(), 2);
+            EXPECT_NEAR(at.green(), fill.fill.green(), 2);
+            EXPECT_NEAR(at.blue(), fill.fill.blue(), 2);
+          }
+          if (playing) editor->stop();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PreviewTest, AfterTheBoxMovedPlayShowsOnlyTheCroppedArea) {

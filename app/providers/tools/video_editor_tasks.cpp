@@ -177,7 +177,7 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const QString in = QStringLiteral("[%1:v]").arg(i);
     const QString tail = fps + QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
     if (blur) {
-      graph += in + QStringLiteral("null,scale=%1.0:%2.0,gblur=sigma=50:steps=5[bg%3];").arg(W).arg(H).arg(i) + in;
+      graph += in + QStringLiteral("null,scale=%1.0:%2.0,gblur=sigma=%3:steps=5[bg%4];").arg(W).arg(H).arg(kBlurSigma).arg(i) + in;
       if (cropped) graph += crop + QLatin1Char(',');
       graph += _getScaleFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh));
       graph += QStringLiteral("[orginal%1];[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2").arg(i) + tail;

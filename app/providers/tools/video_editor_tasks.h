@@ -20,6 +20,8 @@ class VideoEditorTasks : public ToolTasks {
   static constexpr TaskFrom kFrom = TaskFrom::videosPlayground;
   // The rate every piece is brought to when the reference clip's file names none.
   static constexpr int kFallbackFrameRate = 30;
+  // The blur of a "blur" fill, in pixels of the output frame.
+  static constexpr int kBlurSigma = 50;
 
   explicit VideoEditorTasks(TaskProviderBase& provider);
 

@@ -38,8 +38,12 @@ void HistoryList::sync() {
   for (const OutputFile& row : history) {
     const auto found = _indexOf.constFind(row.id);
     if (found != _indexOf.constEnd()) {
-      next.push_back(std::move(_slots[static_cast<std::size_t>(*found)]));
-      _slots[static_cast<std::size_t>(*found)].id.clear();  // moved on
+      Slot& kept = _slots[static_cast<std::size_t>(*found)];
+      // A row shown before it was stored comes back in its stored form (its picture made): it is
+      // built again from that.
+      if (kept.tile && kept.tile->outputFile().toJson() != row.toJson()) releaseRow(kept);
+      next.push_back(std::move(kept));
+      kept.id.clear();  // moved on
     } else {
       Slot slot;
       slot.id = row.id;

@@ -151,6 +151,21 @@ QCoro::Task<void> OutputListController::fetchNewOne() {
   endLoad(generation);
 }
 
+void OutputListController::showFinished(const QList<OutputFile>& finished) {
+  if (_filter != TaskFrom::all) return;
+  bool added = false;
+  for (const OutputFile& file : finished) {
+    if (_historyIds.contains(file.id)) continue;
+    _history.prepend(file);
+    _historyIds.insert(file.id);
+    // It is counted as the store will count it, so no load shows its spinner for it.
+    ++_totalCount;
+    if (_selectAll) _selectedIds.insert(file.id);
+    added = true;
+  }
+  if (added) emit changed();
+}
+
 void OutputListController::onScrollPositionChanged(int position, int maximum) {
   if (position == maximum && !_isLoading) runUnawaited(getHistory());
 }
@@ -259,6 +274,14 @@ OutputListController::Sections OutputListController::sectionsOf(const TaskProvid
     if (isRunAgain(record->status)) sections.runAgain.prepend(record);
   }
   return sections;
+}
+
+QList<OutputFile> OutputListController::finishedOf(const TaskProviderBase& provider) {
+  QList<OutputFile> finished;
+  for (const std::shared_ptr<OutputFile>& record : provider.outputs) {
+    if (record->status == OutputStatus::success) finished.append(*record);
+  }
+  return finished;
 }
 
 void OutputListController::clearAll(TaskProviderBase& provider) {

@@ -70,6 +70,11 @@ class OutputListController : public QObject {
   QCoro::Task<void> getHistory(bool refresh = false);
   // The ten newest stored outputs at the top of the list; only while the filter is `all`.
   QCoro::Task<void> fetchNewOne();
+  // Tasks of this run that have finished but may not be stored yet (in finishing order): each
+  // one not listed goes to the top at once, so its row takes over from the running one with no
+  // gap; its stored row replaces it by id when the history is reloaded. Only while the filter is
+  // `all`, as fetchNewOne.
+  void showFinished(const QList<OutputFile>& finished);
   void changeFilter(TaskFrom value);
   void toggleSelectAll(bool value);
   void toggleRowSelection(const QString& id, bool wasSelected);
@@ -83,6 +88,8 @@ class OutputListController : public QObject {
 
   // ---- This run's tasks ----
   static Sections sectionsOf(const TaskProviderBase& provider);
+  // The tasks that succeeded and are still in `outputs` (being stored), in queueing order.
+  static QList<OutputFile> finishedOf(const TaskProviderBase& provider);
   // "Clear All": drops the failed and cancelled entries. The counters are reset only when
   // nothing is left: those tasks left queuedCount when they failed or were cancelled.
   static void clearAll(TaskProviderBase& provider);

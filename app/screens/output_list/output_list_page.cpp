@@ -67,6 +67,12 @@ OutputListPage::OutputListPage(TaskProviderBase* provider, AppDatabase& database
   layout->addWidget(_scroll);
 
   connect(_controller, &OutputListController::changed, this, &OutputListPage::redraw);
+  // A finished task leaves the running section at once; its history row must be there then.
+  if (provider) {
+    provider->connectView(this, [this] {
+      if (_provider) _controller->showFinished(OutputListController::finishedOf(*_provider));
+    });
+  }
   // Loads the next page whenever the view arrives exactly at its end.
   connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { _controller->onScrollPositionChanged(value, _scroll->verticalScrollBar()->maximum()); });

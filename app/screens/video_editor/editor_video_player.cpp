@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPalette>
 
+#include "providers/tools/video_editor_tasks.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/blur_backdrop.h"
 #include "screens/video_editor/crop_area.h"
 #include "screens/video_editor/import_card.h"
 #include "widgets/player/video_clip_player.h"
@@ -18,19 +23,42 @@ namespace {
 using PlaygroundRects::Form;
 
 const QString kVideo = QStringLiteral("veVideo");
+const QString kBlurFill = QStringLiteral("blur");
+// The blurred copy follows a playing picture this often at most.
+constexpr int kBackdropEveryMs = 150;
 
 QRect snapped(const QRectF& r) {
   return QRect(QPoint(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top()))),
                QSize(static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))));
 }
 
-void setFill(QWidget* widget, bool black) {
-  if (widget->autoFillBackground() == black) return;
-  widget->setAutoFillBackground(black);
+void setFill(QWidget* widget, const QColor& color) {
+  const bool filled = color.isValid();
+  if (widget->autoFillBackground() == filled && (!filled || widget->palette().color(QPalette::Window) == color)) return;
+  widget->setAutoFillBackground(filled);
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::black);
+  if (filled) palette.setColor(QPalette::Window, color);
   widget->setPalette(palette);
   widget->update();
+}
+
+// The picture a view shows now. A GL view's last frame is read back as drawn: drawing it again
+// would take the player's next frame before its time.
+QImage previewPictureOf(QWidget* view) {
+  auto* gl = qobject_cast<QOpenGLWidget*>(view);
+  if (!gl) return view->grab().toImage();
+  if (!gl->isValid() || gl->width() < 2 || gl->height() < 2) return QImage();
+  gl->makeCurrent();
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return QImage();
+  const qreal ratio = gl->devicePixelRatioF();
+  QImage image(static_cast<int>(gl->width() * ratio), static_cast<int>(gl->height() * ratio), QImage::Format_RGBA8888);
+  QOpenGLFunctions* functions = context->functions();
+  functions->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+  functions->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  gl->doneCurrent();
+  // GL rows run bottom to top.
+  return image.mirrored(false, true);
 }
 
 }  // namespace
@@ -43,7 +71,12 @@ EditorVideoPlayer::EditorVideoPlayer(VideoEditorProvider& provider, QWidget* par
   _frame->setObjectName(QStringLiteral("previewFrame"));
   _window = new QWidget(_frame);
   _window->setObjectName(QStringLiteral("pictureWindow"));
+  _backdrop = new BlurBackdrop(_frame);
+  _backdrop->hide();
+  _backdrop->lower();
   _cropArea = new CropArea(provider, _frame);
+  _backdropTimer.setSingleShot(true);
+  connect(&_backdropTimer, &QTimer::timeout, this, &EditorVideoPlayer::takeBackdrop);
   connect(&_provider, &VideoEditorProvider::changed, this, &EditorVideoPlayer::onChanged);
   connect(&_provider, &VideoEditorProvider::playerCreated, this, &EditorVideoPlayer::onPlayerCreated);
   refresh();
@@ -56,7 +89,8 @@ QSize EditorVideoPlayer::sizeHint() const {
 }
 
 void EditorVideoPlayer::onChanged() {
-  if (_provider.shouldRebuild(kVideo)) refresh();
+  // The export dialog changes the padding without a key.
+  if (_provider.shouldRebuild(kVideo) || _provider.paddingColor != _shownPadding) refresh();
 }
 
 void EditorVideoPlayer::setGeometryIfChanged(QWidget* widget, const QRect& geometry) {
@@ -72,6 +106,12 @@ QWidget* EditorVideoPlayer::makeView(const QString& path, ClipPlayer* player, bo
   // The view goes with its player (also when the player fails to open).
   if (auto* clipPlayer = dynamic_cast<VideoClipPlayer*>(player)) {
     connect(&clipPlayer->player(), &QObject::destroyed, widget, &QObject::deleteLater);
+  }
+  // A new picture drawn: the blurred copy follows it.
+  if (auto* gl = qobject_cast<QOpenGLWidget*>(widget)) {
+    connect(gl, &QOpenGLWidget::frameSwapped, this, [this, gl] {
+      if (gl == _current) scheduleBackdrop();
+    });
   }
   _views.push_back(View{path, player, widget, opening});
   return widget;
@@ -127,6 +167,7 @@ void EditorVideoPlayer::refresh() {
   dropStaleViews();
 
   const QRect area = rect().marginsRemoved(QMargins(kMargin, kMargin, kMargin, kMargin));
+  _shownPadding = _provider.paddingColor;
   if (_form == Form::importCard) {
     // A card shown again is a new card.
     if (previous != Form::importCard) _card->reset();
@@ -138,6 +179,7 @@ void EditorVideoPlayer::refresh() {
     setGeometryIfChanged(_frame, QRect(area.center(), QSize(1, 1)));
     setGeometryIfChanged(_window, QRect(0, 0, 1, 1));
     _cropArea->hide();
+    _backdrop->hide();
     _frame->setVisible(opening);
     _frame->lower();
     placeOpeningViews();
@@ -165,12 +207,13 @@ void EditorVideoPlayer::refresh() {
   QRectF window;
   QRectF picture;
   switch (_form) {
-    case Form::paused:
     case Form::pausedCropped:
+      // The crop is edited over the whole picture.
       frameSize = rects.preview.size();
       window = rects.preview;
       picture = QRectF(QPointF(0, 0), rects.preview.size());
       break;
+    case Form::paused:
     case Form::playing:
       frameSize = box;
       window = PlaygroundRects::fitCentred(rects.preview.size(), QRectF(QPointF(0, 0), box));
@@ -186,14 +229,13 @@ void EditorVideoPlayer::refresh() {
     case Form::importCard:
       break;
   }
-  const bool playing = _form == Form::playing || _form == Form::playingCropped;
-  // The free parts of the output frame are black; a paused picture sits on the page's ground
-  // (black too when there is no picture to show).
-  setFill(_frame, playing || !view);
+  const bool outputFrame = _form != Form::pausedCropped;
+  applyFill(outputFrame, view != nullptr);
   const QPointF corner(area.left() + (area.width() - frameSize.width()) / 2,
                        area.top() + (area.height() - frameSize.height()) / 2);
   setGeometryIfChanged(_frame, snapped(QRectF(corner, frameSize)));
   setGeometryIfChanged(_window, snapped(window));
+  setGeometryIfChanged(_backdrop, QRect(QPoint(0, 0), _frame->size()));
   if (view) {
     setGeometryIfChanged(view, snapped(picture));
     view->show();
@@ -209,10 +251,45 @@ void EditorVideoPlayer::refresh() {
   placeOpeningViews();
   // Restacking repaints: playback asks for a refresh on every tick, so only when something moved.
   if (view != _stackedView || previous != _form) {
+    _backdrop->lower();
     if (view) view->raise();
     if (cropShown) _cropArea->raise();
     _stackedView = view;
   }
+  if (!_backdrop->isHidden()) scheduleBackdrop();
+}
+
+void EditorVideoPlayer::applyFill(bool outputFrame, bool hasView) {
+  const bool blur = outputFrame && hasView && _provider.paddingColor == kBlurFill;
+  QColor color;  // none: the page's own ground around a picture whose crop is edited
+  if (outputFrame) {
+    const QColor padding(_provider.paddingColor);
+    color = !blur && padding.isValid() ? padding : QColor(Qt::black);
+  } else if (!hasView) {
+    color = Qt::black;
+  }
+  setFill(_frame, color);
+  if (!blur) {
+    _backdropTimer.stop();
+    _backdrop->setPicture(QImage(), 0);
+  }
+  _backdrop->setVisible(blur);
+}
+
+void EditorVideoPlayer::scheduleBackdrop() {
+  if (_backdrop->isHidden() || _backdropTimer.isActive()) return;
+  const qint64 since = _backdropTaken.isValid() ? _backdropTaken.elapsed() : kBackdropEveryMs;
+  _backdropTimer.start(static_cast<int>(std::max<qint64>(0, kBackdropEveryMs - since)));
+}
+
+void EditorVideoPlayer::takeBackdrop() {
+  if (_backdrop->isHidden() || !_current || _provider.clipsManager.isEmpty()) return;
+  _backdropTaken.restart();
+  const QSizeF output = VideoEditorTasks::outputFrame(_provider.options());
+  if (output.height() <= 0) return;
+  // The export blurs its frame by a fixed number of its own pixels; the preview frame is smaller.
+  const double sigma = VideoEditorTasks::kBlurSigma * _frame->height() / output.height();
+  _backdrop->setPicture(previewPictureOf(_current), sigma);
 }
 
 void EditorVideoPlayer::resizeEvent(QResizeEvent*) { refresh(); }

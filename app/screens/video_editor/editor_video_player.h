@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "screens/video_editor/playground_rects.h"
@@ -13,11 +15,15 @@ class VideoEditorProvider;
 
 namespace PlaygroundUi {
 
+class BlurBackdrop;
 class CropArea;
 class ImportCard;
 
-// The editor's preview: the import card, the paused view with its crop box, or the playing output frame.
-// It redraws when its rebuild key ("veVideo") is pending in the editor state.
+// The editor's preview: the import card, the crop box over the whole picture while a cropped
+// clip is paused, or else the frame the export makes of the clip: the output frame of the
+// playground's ratio holding the (cropped) picture fitted and centred, the rest in the padding
+// colour or a blurred copy of the picture. It redraws when its rebuild key ("veVideo") is pending
+// in the editor state, and when the padding changes.
 //
 // One picture view per player is made once and kept; a form change only moves and shows views,
 // so playback, which asks for a redraw on every tick, costs no more than a geometry check.
@@ -36,8 +42,10 @@ class EditorVideoPlayer : public QWidget {
   PlaygroundRects::Form form() const { return _form; }
   ImportCard* importCard() const { return _card; }
   CropArea* cropArea() const { return _cropArea; }
-  // The box the picture is shown in: P while paused, the output frame while playing.
+  // The box the picture is shown in: P while the crop is edited, else the output frame.
   QWidget* frame() const { return _frame; }
+  // The blurred copy of the picture behind it, shown with the "blur" fill.
+  BlurBackdrop* backdrop() const { return _backdrop; }
   // The window through which the picture is seen (all of the frame but in cropped playback).
   QWidget* pictureWindow() const { return _window; }
   // The current clip's picture view, or null.
@@ -64,16 +72,26 @@ class EditorVideoPlayer : public QWidget {
   void placeOpeningViews();
   void dropStaleViews();
   void setGeometryIfChanged(QWidget* widget, const QRect& geometry);
+  // The output frame's free area: the padding colour, or black under the blurred copy.
+  void applyFill(bool outputFrame, bool hasView);
+  // A new blurred copy soon, at most one per kBackdropEvery.
+  void scheduleBackdrop();
+  void takeBackdrop();
 
   VideoEditorProvider& _provider;
   PlaygroundRects::Form _form = PlaygroundRects::Form::importCard;
   ImportCard* _card = nullptr;
   QWidget* _frame = nullptr;
   QWidget* _window = nullptr;
+  BlurBackdrop* _backdrop = nullptr;
   CropArea* _cropArea = nullptr;
   QWidget* _current = nullptr;
   QPointer<QWidget> _stackedView;
   std::vector<View> _views;
+  // The padding the frame shows, to see a change that came without the key.
+  QString _shownPadding;
+  QTimer _backdropTimer;
+  QElapsedTimer _backdropTaken;
 };
 
 }  // namespace PlaygroundUi

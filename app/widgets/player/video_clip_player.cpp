@@ -15,6 +15,10 @@ void VideoClipPlayer::play() { _player->play(); }
 
 void VideoClipPlayer::pause() { _player->pause(); }
 
+bool VideoClipPlayer::isPlaying() const { return _player->isPlaying(); }
+
+ClipPlayer::Duration VideoClipPlayer::position() const { return _player->position(); }
+
 QCoro::Task<void> VideoClipPlayer::seekTo(Duration position) { return _player->seekTo(position); }
 
 void VideoClipPlayer::setSpeed(double speed) { _player->setSpeed(speed); }

@@ -17,6 +17,8 @@ class VideoClipPlayer : public ClipPlayer {
   QCoro::Task<void> open(QString path) override;
   void play() override;
   void pause() override;
+  bool isPlaying() const override;
+  Duration position() const override;
   QCoro::Task<void> seekTo(Duration position) override;
   void setSpeed(double speed) override;
   double speed() const override;
