@@ -214,7 +214,7 @@ TEST(FourToolsSummaries, ChangeSpeedLengthsWhilePendingAndAfterSuccess) {
   file.changeSpeedOptions = ChangeSpeedOptions{};
   file.changeSpeedOptions->speed = "2x";
   EXPECT_EQ(ChangeSpeedSubtitle::lengthTexts(file, true), QStringList({"01:00", "→", "00:30"}));
-  EXPECT_EQ(ChangeSpeedSubtitle::sizeTexts(file, true), QStringList({"976.56 KB", "→"}));
+  EXPECT_EQ(ChangeSpeedSubtitle::sizeTexts(file, true), QStringList({"976.56 KB"}));
   EXPECT_TRUE(ChangeSpeedSubtitle::showsSecondLine(file, true));
 
   file.changeSpeedOptions->speed = "0.5x";
