@@ -43,6 +43,10 @@ Facts identify(const QString& path) {
   facts.format = parts.value(0);
   facts.size = QSize(parts.value(1).toInt(), parts.value(2).toInt());
   facts.colours = parts.value(3).toInt();
+  for (const QString& line : lines) {
+    const QStringList frame = line.split(' ');
+    facts.frameSizes << QSize(frame.value(1).toInt(), frame.value(2).toInt());
+  }
   return facts;
 }
 
