@@ -81,10 +81,10 @@ int Toast::lifeFor(const QString& message) {
 }
 
 QRect Toast::placeCard(QSize window, QSize card, const QList<QRect>& avoid) {
-  const int bottom = window.height() - 20 - card.height();
+  const int lowest = std::max(50, window.height() - 20 - card.height());
   QList<QPoint> places;
   for (int x : {window.width() - 20 - card.width(), 20}) {
-    for (int y = 50; y <= std::max(50, bottom); y += 10) places << QPoint(x, std::min(y, std::max(50, bottom)));
+    for (int y = 50; y <= lowest; y += 10) places << QPoint(x, y);
   }
   std::optional<QRect> best;
   qint64 bestCovered = 0;

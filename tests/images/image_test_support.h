@@ -31,8 +31,11 @@ struct Facts {
   QList<QSize> frameSizes;
 };
 Facts identify(const QString& path);
-// The colour of one pixel of the first frame.
-QColor pixel(const QString& path, int x, int y);
+// The colour of one pixel of the first frame, or of frame `frame` as it shows (composed over
+// the frames before it).
+QColor pixel(const QString& path, int x, int y, int frame = 0);
+// The size of every frame as it shows (composed over the frames before it).
+QList<QSize> shownFrameSizes(const QString& path);
 
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -278,9 +280,19 @@ TEST_F(ImageTest, TheConverterTakesAnAnimatedGifAndWritesItsFramesWhole) {
     ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageConverter));
     const OutputFile row = history().first();
     ASSERT_EQ(row.status, OutputStatus::success);
-    const image_test::Facts made = identify(row.outputPath.value_or(QString()));
-    EXPECT_EQ(made.frames, target.frames);
-    EXPECT_EQ(made.frameSizes, QList<QSize>(target.frames, QSize(160, 120))) << "every frame whole";
+    const QString out = row.outputPath.value_or(QString());
+    EXPECT_EQ(identify(out).frames, target.frames);
+    EXPECT_EQ(image_test::shownFrameSizes(out), QList<QSize>(target.frames, QSize(160, 120))) << "every frame whole";
+    // The last frame shows as the GIF's does: the box where it went, the blue where it was.
+    const int last = target.frames - 1;
+    for (const QPoint at : {QPoint(5 + 10 * last, 25), QPoint(last == 0 ? 45 : 5, 25)}) {
+      const QColor want = image_test::pixel(gif, at.x(), at.y(), last);
+      const QColor got = image_test::pixel(out, at.x(), at.y(), last);
+      EXPECT_LE(std::max({std::abs(want.red() - got.red()), std::abs(want.green() - got.green()),
+                          std::abs(want.blue() - got.blue())}),
+                40)
+          << "frame " << last << " at " << at.x() << "," << at.y();
+    }
   }
 }
 

@@ -239,7 +239,9 @@ TEST(FourToolsSummaries, ExtractorFlipAndGifTexts) {
   OutputFile turned = record(TaskFrom::videoFlipRotate);
   turned.videoFlipRotateOptions = VideoFlipRotateOptions{};
   turned.videoFlipRotateOptions->rotation = 0;
-  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→"}));
+  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList()) << "no arrow to nothing";
+  turned.videoFlipRotateOptions->flipVertical = true;
+  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→"})) << "the mirror's glyph follows it";
   turned.videoFlipRotateOptions->rotation = 270;
   EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→", "270°"}));
 
