@@ -81,8 +81,13 @@ class TextsOnScreenTest : public OnscreenProgram {
     waitForStillScreen();
     ASSERT_EQ(resizer()->defaults.fit, QStringLiteral("blur"));
     click(paddingSwatch());
+    // The menu takes a choice once it has opened.
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Solid color")).isEmpty(); }, 10000));
+    waitForStillScreen();
     ASSERT_TRUE(clickText(QStringLiteral("Solid color")));
-    ASSERT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) != nullptr; }, 10000));
+    const bool open = waitUntil([&] { return ColorPanel::openIn(window()) != nullptr; }, 10000);
+    if (!open) keepScreen(QStringLiteral("texts_no_panel"));
+    ASSERT_TRUE(open) << "\"Solid color\" opens the colour panel";
     waitForStillScreen();
   }
 
@@ -136,12 +141,15 @@ TEST_F(TextsOnScreenTest, TheColourSquareFollowsAWholeCodeAsItIsTyped) {
   typeText(window(), QStringLiteral("#00FF00"));
   waitForStillScreen();
   const QImage shot = screen();
-  // The square's top right is the pure hue; the field has not been committed.
+  // The square's right edge is the hue (clear of the thumb in its corner); nothing is committed.
   const QRect area = rectInWindow(panel->picker()->area());
-  const QColor corner = shot.pixelColor(area.topRight() + QPoint(-2, 2));
-  EXPECT_LE(textsColourDistance(corner, QColor(0, 255, 0)), 40) << corner.name().toStdString();
+  const QColor edge = shot.pixelColor(area.right() - 2, area.top() + 24);
+  EXPECT_TRUE(edge.green() > 150 && edge.red() < 60 && edge.blue() < 60) << edge.name().toStdString();
   EXPECT_NE(resizer()->defaults.fit, QStringLiteral("#00FF00")) << "typing alone commits nothing";
   if (HasFailure()) keepScreen(QStringLiteral("texts_square_follows"));
+  // Closed with Escape: the typed code is dropped, as the panel's Escape does.
+  pressKey(window(), Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }, 10000));
 }
 
 TEST_F(TextsOnScreenTest, TheDialogsResizerShowsItsDimmedHeightLabel) {
@@ -163,7 +171,7 @@ TEST_F(TextsOnScreenTest, AToastLeavesTheDialogsHeaderAndControlsInView) {
   QWidget* dialog = openPictureDialog();
   ASSERT_NE(dialog, nullptr);
   const QImage before = screen();
-  const QList<QWidget*> tiles = findVisibleByClass(dialog, "InputImageFileTile");
+  const QList<QWidget*> tiles = findVisibleByClass(dialog, "InputFileTile");
   ASSERT_FALSE(tiles.isEmpty());
   const QRect header = rectInWindow(tiles.first());
   const OverlayHandle toast =
