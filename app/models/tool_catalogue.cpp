@@ -161,21 +161,21 @@ std::vector<ToolInfo> makeCatalogue() {
        {{kVideoSection, kVideoTools, 2, "Resizer", kResizerIcon}},
        {{kVideoTools, 2, "Resizer", "Resize video to a specific resolution", kResizerIcon}});
   add(TaskFrom::videoFlipRotate, "videoFlipRotate", {}, InputKind::video, OutputKind::video, "Flip / Rotate",
-       "Twist and Turn for the Perfect View", "Start", {}, "Flipping / Rotating...",
+       "Twist and turn for the perfect view", "Start", {}, "Flipping / Rotating...",
        {{kVideoSection, kVideoTools, 4, "Flip / Rotate", code(59959)}},
-       {{kVideoTools, 4, "Flip / Rotate", "Twist and Turn for the Perfect View", code(59959)}});
+       {{kVideoTools, 4, "Flip / Rotate", "Twist and turn for the perfect view", code(59959)}});
   add(TaskFrom::videosPlayground, "videoEditor", {}, InputKind::project, OutputKind::video, "Videos Playground",
        "Crop, trim, merge clips with super ease.", {}, {}, "Processing...",
        {{kVideoSection, QStringLiteral("More Tool(s)"), 8, "Playground", code(58316)}},
        {{kVideoTools, 8, "Videos Playground", "Crop, trim, merge clips with super ease.", code(58316)}});
   // The four audio tools share one rebuild key.
   add(TaskFrom::audioConverter, "audioConverter", "audioConverter", InputKind::audio, OutputKind::audio,
-       "Audio converter", "Transform your Audio files to different formats", "Convert all", "Convert Selected (",
+       "Audio converter", "Transform your audio files to different formats", "Convert all", "Convert Selected (",
        "Processing...",
        {{kAudioSection, kAudioTools, 0, "Converter", kConverterIcon}},
        {{kAudioTools, 0, "Converter", "Transform your audio files to different formats", kConverterIcon}});
   add(TaskFrom::audioMerger, "audioMerger", "audioConverter", InputKind::audio, OutputKind::audio, "Audio Merger",
-       "Combine multiple Audio files into a single file", "Start", {}, "Processing...",
+       "Combine multiple audio files into a single file", "Start", {}, "Processing...",
        {{kAudioSection, kAudioTools, 1, "Merger", kMergerIcon}},
        {{kAudioTools, 1, "Merger", "Combine multiple audio clips into a single file", kMergerIcon}});
   add(TaskFrom::audioWaveformVideo, "audioWaveformVideo", "audioConverter", InputKind::audio, OutputKind::video,
@@ -191,7 +191,7 @@ std::vector<ToolInfo> makeCatalogue() {
        {{kImageSection, kImageTools, 2, "Resizer", kResizerIcon}},
        {{kImageTools, 2, "Resizer", "Resize image to a specific resolution", kResizerIcon}});
   add(TaskFrom::imageCompressor, "imageCompressor", {}, InputKind::image, OutputKind::image, "Compressor",
-       "Reduce Image size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
+       "Reduce image size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
        {{kImageSection, kImageTools, 0, "Compressor", kCompressorIcon}},
        {{kImageTools, 1, "Compressor", "Reduce file size while maintaining quality", kCompressorIcon}});
   add(TaskFrom::imageConverter, "imageConverter", {}, InputKind::image, OutputKind::image, "Converter",
@@ -199,9 +199,9 @@ std::vector<ToolInfo> makeCatalogue() {
        {{kImageSection, kImageTools, 1, "Converter", kConverterIcon}},
        {{kImageTools, 0, "Converter", "Transform your image files to different formats", kConverterIcon}});
   add(TaskFrom::imageCropFlipRotate, "imageCropFlipRotate", {}, InputKind::image, OutputKind::image,
-       "Crop / Flip / Rotate", "Crop / Flip / Rotate Image files with ease.", "Start all", "Start Selected (",
+       "Crop / Flip / Rotate", "Crop / Flip / Rotate image files with ease.", "Start all", "Start Selected (",
        "Processing...", {{kImageSection, kImageTools, 3, "Crop / Flip / Rotate", code(61484)}},
-       {{kImageTools, 3, "Crop / Flip / Rotate", "Twist and Turn for the Perfect View", code(61484)}});
+       {{kImageTools, 3, "Crop / Flip / Rotate", "Twist and turn for the perfect view", code(61484)}});
   add(TaskFrom::gifCompressor, "gifimageCompressor", {}, InputKind::image, OutputKind::image, "Compress GIF",
        "Reduce GIF file's size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
        {{kImageSection, QStringLiteral("GIF Tool(s)"), 4, "Compress Gif", kGifIcon}},
@@ -228,7 +228,9 @@ const QStringList& ToolInfo::extensions() const {
     case InputKind::audio:
       return ToolCatalogue::audioExtensions();
     case InputKind::image:
-      return from == TaskFrom::gifCompressor ? ToolCatalogue::gifExtensions() : ToolCatalogue::imageExtensions();
+      if (from == TaskFrom::gifCompressor) return ToolCatalogue::gifExtensions();
+      if (from == TaskFrom::imageConverter) return ToolCatalogue::convertibleImageExtensions();
+      return ToolCatalogue::imageExtensions();
     case InputKind::project:
       return none;
   }
@@ -295,6 +297,11 @@ const QStringList& imageExtensions() {
 
 const QStringList& gifExtensions() {
   static const QStringList list = {"gif"};
+  return list;
+}
+
+const QStringList& convertibleImageExtensions() {
+  static const QStringList list = imageExtensions() + gifExtensions();
   return list;
 }
 

@@ -91,12 +91,15 @@ QString rebuildKeyOf(TaskFrom from);
 QStringList screenIdsOf(InputKind kind);
 
 // The extensions each input kind accepts, lower-cased and without the point. GIF pictures are
-// accepted only by the GIF compressor, which accepts nothing else. The still-image list holds
+// accepted by the GIF compressor, which accepts nothing else, and by the image converter (its
+// first frame, or every frame where the format holds several). The still-image list holds
 // every usual extension of the formats the image tools read (JPEG, PNG, WebP, BMP, TIFF, HEIF).
 const QStringList& videoExtensions();
 const QStringList& audioExtensions();
 const QStringList& imageExtensions();
 const QStringList& gifExtensions();
+// The still images and GIF pictures: what the image converter takes.
+const QStringList& convertibleImageExtensions();
 // The lower-cased text after the last point of the path's file name; empty without one.
 QString extensionOf(const QString& path);
 

@@ -114,8 +114,10 @@ bool InputFiles::isAudioFile(const QString& path) {
 bool InputFiles::isImageFile(const QString& path) const { return isImageFileOn(path, selectedTool); }
 
 bool InputFiles::isImageFileOn(const QString& path, const QString& page) {
-  const QStringList& accepted =
-      page == QLatin1String("gifimageCompressor") ? ToolCatalogue::gifExtensions() : ToolCatalogue::imageExtensions();
+  // An image tool takes what its row lists; any other page, the still images.
+  const ToolInfo* tool = ToolCatalogue::findByScreen(page);
+  const QStringList& accepted = tool && tool->inputKind == InputKind::image ? tool->extensions()
+                                                                             : ToolCatalogue::imageExtensions();
   return accepted.contains(ToolCatalogue::extensionOf(path));
 }
 

@@ -379,7 +379,7 @@ QCoro::Task<void> TaskProviderBase::addToQueueWrapper(std::function<QCoro::Task<
   QPointer<QWidget> view(context);
   const std::shared_ptr<Feedback> shown = _feedback;
   const std::unique_ptr<LoadingCard> card =
-      shown->showLoading(view.data(), QStringLiteral("Preparing..."), QStringLiteral("Adding Files to the queue..."));
+      shown->showLoading(view.data(), QStringLiteral("Preparing..."), QStringLiteral("Adding files to the queue..."));
   std::exception_ptr failure;
   QString refusal;
   try {

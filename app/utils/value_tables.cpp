@@ -52,7 +52,7 @@ const ValueTable<AudioFormatEntry>& audioFormatValues() {
 
 const ValueTable<AudioRateEntry>& audioSampleRateValues() {
   static const ValueTable<AudioRateEntry> table{
-      {"copy", {"Same as Input", QVariant(QStringLiteral("copy")), "Keep the same, no conversion"}},
+      {"copy", {"Same as input", QVariant(QStringLiteral("copy")), "Keep the same, no conversion"}},
       {"22050", {"22.05 kHz", QVariant(22050), "Low quality, voice or speech"}},
       {"32000", {"32 kHz", QVariant(32000), "FM radio quality"}},
       {"44100", {"44.1 kHz", QVariant(44100), "CD quality, standard for music"}},

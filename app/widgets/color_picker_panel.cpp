@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +53,10 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
   column->addStretch();
   // After the field's own commit: Enter applies the text, then closes the panel.
   connect(_hexField->editor(), &QLineEdit::returnPressed, this, [this] { close(); });
+  // The picker shows a whole code as soon as it is typed; the value still changes on commit.
+  connect(_hexField->editor(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (const std::optional<QColor> typed = typedColor(text)) _picker->setColor(*typed);
+  });
   if (_params.control) {
     _control = _params.control;
     _controlPlace = colorPanelPlace(_params.control);
@@ -122,6 +127,13 @@ void ColorPanel::showColor(const QColor& color) {
   _picker->setColor(color);
   _hexField->setValue(colorToHex(color));
   update();
+}
+
+std::optional<QColor> ColorPanel::typedColor(const QString& text) {
+  // Six digits only: three are on the way to six, eight would read the first two as alpha.
+  static const QRegularExpression whole(QStringLiteral("^\\s*#?[0-9a-fA-F]{6}\\s*$"));
+  if (!whole.match(text).hasMatch()) return std::nullopt;
+  return colorFromHex(text.trimmed());
 }
 
 void ColorPanel::applyText(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QColor>
 #include <QPoint>
@@ -70,6 +71,9 @@ class ColorPanel : public QWidget {
   bool isControl(const QWidget* widget) const;
   // Shows `color` (from outside: a typed code) in the picker and the field.
   void showColor(const QColor& color);
+  // The colour of a hex text as typed so far: a whole six-digit code (with or without "#"), or
+  // nothing while it is not one.
+  static std::optional<QColor> typedColor(const QString& text);
   void close();
 
  signals:

@@ -176,14 +176,18 @@ OverlayLayer* openDialogFrame(QWidget* context, QWidget* child, bool alert) {
     p.fillRect(r, QColor::fromRgba(kModalBarrierColor));
     p.fillRect(r, withOpacity(ThemeProvider::of(guard).text, 0.4));
   });
-  auto* effect = new EntranceEffect(card);
+  QPointer<EntranceEffect> effect = new EntranceEffect(card);
   card->setGraphicsEffect(effect);
+  QPointer<DialogCard> shown(card);
   // The tint is there at once; after 100 ms card and blur fade in and the card grows from
   // nothing, over 300 ms.
-  layer->animate(400, [effect, backdrop, guard](double elapsed) {
+  layer->animate(400, [effect, shown, backdrop, guard](double elapsed) {
     const double t = std::clamp((elapsed - 100) / 300, 0.0, 1.0);
     if (backdrop) backdrop->setOpacity(t);
-    effect->set(t, QPointF(), t);
+    if (effect) effect->set(t, QPointF(), t);
+    // Done: the card draws directly again, so a part of its content with an effect of its own
+    // (a dimmed field) is drawn at all.
+    if (t >= 1 && shown) shown->setGraphicsEffect(nullptr);
     if (guard) guard->update();
   });
   layer->open();

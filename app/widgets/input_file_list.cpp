@@ -372,7 +372,7 @@ QString InputFileListOf<InputVideo>::dropAreaText() {
 }
 template <>
 QString InputFileListOf<InputAudio>::dropAreaText() {
-  return QStringLiteral("Drop or click to add Audio files ");
+  return QStringLiteral("Drop or click to add audio files ");
 }
 template <>
 QString InputFileListOf<InputImage>::dropAreaText() {

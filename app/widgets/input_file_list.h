@@ -148,7 +148,7 @@ class InputFileListOf : public InputFileList {
     std::optional<QStringList> allowedExtensions;
   };
 
-  // "Drop or click to add video files ", "... Audio files ", "... image files ".
+  // "Drop or click to add video files ", "... audio files ", "... image files ".
   static QString dropAreaText();
 
   explicit InputFileListOf(Params params, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "widgets/my_color_picker.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -26,6 +27,13 @@ constexpr double kPickerRadius = 5;
 constexpr int kWindowMargin = 8;
 
 QColor swatchColor(const QString& value, const Fh& set) { return colorFromHex(value).value_or(set.border); }
+
+// The colour a chooser last handed out, for a "Solid color" chosen where "blur" was: the choice
+// takes at once with the colour the user last had (black before any).
+QString& myColorPickerLastSolid() {
+  static QString last = QStringLiteral("#000000");
+  return last;
+}
 
 }  // namespace
 
@@ -137,7 +145,14 @@ void MyColorPicker::choose(const QString& entry) {
   if (entry == QLatin1String("blur")) {
     if (_onChanged) _onChanged(QStringLiteral("blur"));
   } else if (entry == QLatin1String("Solid")) {
+    const std::optional<QColor> own = colorFromHex(_value);
+    const QString solid = own ? colorToHex(*own) : myColorPickerLastSolid();
+    // The parent may rebuild this chooser on the change: everything of it is done first.
+    const auto onChanged = _onChanged;
+    const bool changed = solid != _value;
+    setValue(solid);
     onTap(window()->size());
+    if (changed && onChanged) onChanged(solid);
   }
 }
 
@@ -154,6 +169,7 @@ void MyColorPicker::onTap(QSize windowSize) {
   params.gap = _placement == Placement::underSwatch ? kUnderSwatchGap : kPanelSize.height() - ColorPanel::heightFor(0);
   // The panel writes through the page's callback: the page may rebuild this chooser on a change.
   params.onChanged = [onChanged = _onChanged](const QColor& color) {
+    myColorPickerLastSolid() = colorToHex(color);
     if (onChanged) onChanged(colorToHex(color));
   };
   _overlayEntry = ColorPanel::open(

@@ -12,8 +12,9 @@ class ColorPanel;
 class MyPopupMenuButton;
 
 // Chooses how empty space around a picture is filled: "blur" or a colour code "#RRGGBB". A swatch
-// opens a menu of "Blur" and "Solid color"; "Solid color" opens the floating colour panel
-// (ColorPanel) beside the swatch, or closes it when it is open. The tool pages and the
+// opens a menu of "Blur" and "Solid color"; "Solid color" takes at once (over "blur" with the
+// colour last picked in a chooser, black before any) and opens the floating colour panel
+// (ColorPanel) beside the swatch on it, or closes the panel when it is open. The tool pages and the
 // playground's export dialog use this one chooser; they differ only in where the panel opens.
 class MyColorPicker : public QWidget {
   Q_OBJECT
@@ -52,7 +53,7 @@ class MyColorPicker : public QWidget {
   // The word the swatch shows: "Blur" for "blur", nothing for a colour.
   QString swatchText() const;
 
-  // A choice of the menu: "blur" or "Solid".
+  // A choice of the menu: "blur" or "Solid" (see above).
   void choose(const QString& entry);
   // Opens the floating panel, or closes it when it is open.
   void onTap(QSize windowSize);

@@ -11,7 +11,8 @@ QString timeTookText(std::chrono::microseconds timeTook) {
   const QString text = timeTook >= seconds(1)
                            ? DurationExtension::fmt(timeTook)
                            : QString::number(duration_cast<milliseconds>(timeTook).count()) + QStringLiteral(" ms");
-  return (QStringLiteral(" ") + text).toUpper();
+  // The unit stays in lower case: "MS" reads as another unit.
+  return QStringLiteral(" ") + text;
 }
 
 QList<QWidget*> getTimeAndDate(std::optional<std::chrono::microseconds> timeTook, QWidget* context,

@@ -55,8 +55,8 @@ WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(co
       MyPopupMenuButton::Options{
           .itemBuilder =
               [] {
-                return QList<MyPopupMenuEntry*>{menuItem(QStringLiteral("Solid Color"), QString::fromLatin1(kSolidColor)),
-                                                menuItem(QStringLiteral("Pick an Image"), QString::fromLatin1(kPickImage))};
+                return QList<MyPopupMenuEntry*>{menuItem(QStringLiteral("Solid color"), QString::fromLatin1(kSolidColor)),
+                                                menuItem(QStringLiteral("Pick an image"), QString::fromLatin1(kPickImage))};
               },
           .initialValue = QString::fromLatin1(isPicture() ? kPickImage : kSolidColor),
           .onSelected = [this](const QVariant& choice) { choose(choice.toString()); },

@@ -15,7 +15,7 @@ class TextLabel;
 // The waveform tool's background swatch: a rounded square over the checkerboard filled with
 // the colour (`value` beginning with "#") or showing the picture at `value`. A label in the
 // middle (" Change " while hovered, the colour text otherwise, nothing over a picture) opens a
-// menu of "Solid Color" and "Pick an Image"; "Solid Color" calls `onSolidColor`, then opens the
+// menu of "Solid color" and "Pick an image"; "Solid color" calls `onSolidColor`, then opens the
 // colour panel (or closes it when open); a picked picture's path goes to `onImagePicked`.
 // An owner that rebuilds on `onSolidColor` makes a new swatch at the same place (`setPlace`):
 // that one then owns the overlay, so one choice opens it and the next closes it.

@@ -10,10 +10,12 @@
 #include "screens/audio/audio_converter.h"
 #include "screens/audio/audio_converter_in_options.h"
 #include "screens/audio/audio_merger.h"
+#include "utils/value_tables.h"
 #include "video/page_host.h"
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/popup_menus/audio_sample_rate_popup.h"
+#include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 
 namespace {
 
@@ -43,6 +45,18 @@ TEST(AudioSampleRatePopup, ListsOnlyTheOfferedKeysInTableOrder) {
   EXPECT_EQ(valuesOf(all).size(), 9);
   EXPECT_EQ(some.faceText(), "48 kHz");
   EXPECT_EQ(valuesOf(some), QStringList({"copy", "22050", "48000"}));
+}
+
+TEST(AudioWaveformModePopUp, TheFaceNamesTheModeAsItsMenuRowDoes) {
+  const struct {
+    const char* value;
+    const char* face;
+  } modes[] = {{"point", "Point"}, {"cline", "Cline"}, {"line", "Line"}, {"p2p", "P2P"}};
+  for (const auto& mode : modes) {
+    AudioWaveformModePopUp menu(mode.value, nullptr, false);
+    EXPECT_EQ(menu.faceText(), mode.face) << mode.value;
+    EXPECT_TRUE(waveModes().find(mode.value)->title.startsWith(menu.faceText() + " Mode")) << mode.value;
+  }
 }
 
 // Each page and the per-file panel offer "copy" and only the rates the chosen format's encoder

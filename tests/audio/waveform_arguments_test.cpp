@@ -1,6 +1,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -177,18 +178,33 @@ TEST_F(WaveformArgs, WaveformOptions_TheFileWinsFieldByFieldAndThePictureFallsBa
   EXPECT_EQ(resolvedFor(*input, tool).backgroundImage->path, "/own.png");
 }
 
-TEST(WaveformSizeRules, TypedSizesAndRatiosFollowTheRules) {
+TEST(WaveformSizeRules, TypedSizesAndRatiosGiveTheSizeTheVideoIsMadeAt) {
   using namespace WaveformSizeRules;
-  EXPECT_EQ(widthTyped({400, 400}, "16:9", 1280), QSize(1280, 720));
-  EXPECT_EQ(heightTyped({1280, 720}, "16:9", 1000), QSize(1777, 1000));
-  EXPECT_EQ(widthTyped({400, 300}, "Auto", 640), QSize(640, 300));
-  EXPECT_EQ(ratioChosen({1920, 1080}, "Auto"), QSize(1080, 1080));
-  EXPECT_EQ(ratioChosen({400, 400}, "9:16"), QSize(225, 400));
-  EXPECT_EQ(ratioChosen({400, 400}, "16:9"), QSize(400, 225));
-  EXPECT_EQ(pictureSize(ImageWithSize{"/p", 1920.9, 1080.4}), QSize(1920, 1080));
+  const struct {
+    const char* rule;
+    std::optional<QSize> shown;
+    QSize expected;
+  } cases[] = {
+      {"width 1280 at 16:9", widthTyped({400, 400}, "16:9", 1280), QSize(1280, 720)},
+      {"width 400 at 16:9", widthTyped({400, 400}, "16:9", 400), QSize(400, 224)},
+      {"height 1000 at 16:9", heightTyped({1280, 720}, "16:9", 1000), QSize(1776, 1000)},
+      {"width 641 at Auto", widthTyped({400, 300}, "Auto", 641), QSize(640, 300)},
+      {"Auto on 1920 x 1080", ratioChosen({1920, 1080}, "Auto"), QSize(1080, 1080)},
+      {"9:16 on 400 x 400", ratioChosen({400, 400}, "9:16"), QSize(224, 400)},
+      {"16:9 on 400 x 400", ratioChosen({400, 400}, "16:9"), QSize(400, 224)},
+      {"the picture's size", pictureSize(ImageWithSize{"/p", 1921.9, 1080.4}), QSize(1920, 1080)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.shown.has_value()) << c.rule;
+    EXPECT_EQ(*c.shown, c.expected) << c.rule;
+    AudioWaveformOptions made;
+    made.width = c.shown->width();
+    made.height = c.shown->height();
+    EXPECT_EQ(AudioWaveformTasks::taskSize(made), c.shown) << c.rule << ": the fields show what the task makes";
+  }
   // Every side given back is one a frame can have; a larger picture keeps its shape.
   EXPECT_EQ(widthTyped({400, 400}, "9:16", 16000), QSize(16000, 16384));
-  EXPECT_EQ(heightTyped({400, 400}, "16:9", 1), QSize(3, 2));
+  EXPECT_EQ(heightTyped({400, 400}, "16:9", 1), QSize(2, 2));
   EXPECT_EQ(pictureSize(ImageWithSize{"/p", 40000, 20000}), QSize(16384, 8192));
   // An emptied field is never stored and never divides.
   EXPECT_EQ(widthTyped({400, 400}, "16:9", 0), std::nullopt);

@@ -50,14 +50,14 @@ TEST_F(AudioTest, WaveformPageAppliesTheSizeRules) {
   ASSERT_NE(tool, nullptr);
   auto& d = tool->defaults;
   host.page->chooseRatio("9:16");
-  EXPECT_EQ(QSize(*d.width, *d.height), QSize(225, 400));
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(224, 400));
   host.page->chooseRatio("16:9");
   host.page->setWidth(1280);
   EXPECT_EQ(QSize(*d.width, *d.height), QSize(1280, 720));
   host.page->setHeight(1000);
-  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1777, 1000));
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1776, 1000));
   host.page->setWidth(0);  // an emptied field keeps the values
-  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1777, 1000));
+  EXPECT_EQ(QSize(*d.width, *d.height), QSize(1776, 1000));
   host.page->chooseRatio("Auto");
   EXPECT_EQ(QSize(*d.width, *d.height), QSize(1000, 1000));
   host.page->setWidth(300);
@@ -99,7 +99,7 @@ int openOverlays(QWidget* window) {
   return open;
 }
 
-// After a picture background, one "Solid Color" drops the picture and opens the colour overlay,
+// After a picture background, one "Solid color" drops the picture and opens the colour overlay,
 // which the swatch then on the page owns: choosing it again closes the overlay.
 TEST_F(AudioTest, OneSolidColorChoiceAfterAPictureOpensTheOverlay) {
   useRealTools();
@@ -172,7 +172,7 @@ TEST_F(AudioTest, WaveformPanelEditsTheFilesRecord) {
   }
   EXPECT_EQ(second->audioWaveformOptions.ratio, "16:9");
   EXPECT_EQ(second->audioWaveformOptions.width, 400);
-  EXPECT_EQ(second->audioWaveformOptions.height, 225);
+  EXPECT_EQ(second->audioWaveformOptions.height, 224);
   EXPECT_EQ(changes, 1);
 
   // Only the global picture: ticking takes its size and "Auto".
@@ -185,7 +185,7 @@ TEST_F(AudioTest, WaveformPanelEditsTheFilesRecord) {
   EXPECT_EQ(third->audioWaveformOptions.width, 640);
   EXPECT_EQ(third->audioWaveformOptions.height, 480);
   EXPECT_EQ(third->audioWaveformOptions.ratio, "Auto");
-  // "Solid Color" drops the file's own picture record; the global one applies again.
+  // "Solid color" drops the file's own picture record; the global one applies again.
   third->audioWaveformOptions.backgroundImage = ImageWithSize{"/own.png", 10, 10};
   {
     AudioWaveformVideoInOptions panel(third, {}, nullptr, provider.get());

@@ -91,6 +91,30 @@ TEST(ImageCommandFrame, OnlyFormatsThatHoldSeveralFramesGetEveryFrame) {
   }
 }
 
+TEST(ImageCommandFrame, AGifBecomingAnotherFormatHasItsFramesMadeWholeFirst) {
+  const QString gif = "/pics/anim.gif";
+  struct Case {
+    const char* output;
+    QStringList expected;  // what follows the input
+  };
+  const std::vector<Case> cases{
+      {"/p/o.png", {"-coalesce", "-delete", "1--1"}},
+      {"/p/o.jpg", {"-coalesce", "-delete", "1--1"}},
+      {"/p/o.webp", {"-coalesce"}},
+      {"/p/o.tiff", {"-coalesce"}},
+      // The GIF tools keep the frames as the GIF stores them.
+      {"/p/o.gif", {}},
+      {"/p/o.GIF", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    QStringList expected{gif + "[0--1]"};
+    expected << c.expected;
+    EXPECT_EQ(ImageToolFrame::inputArguments(gif, c.output), expected);
+    EXPECT_EQ(ImageConverterTasks::_getConvertArgs(image(gif), c.output).mid(1, expected.size()), expected);
+  }
+}
+
 TEST(ImageResizeArguments, TheFourFormsAndTheRefusedSizes) {
   struct Case {
     int w, h;

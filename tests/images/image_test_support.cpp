@@ -43,11 +43,17 @@ Facts identify(const QString& path) {
   facts.format = parts.value(0);
   facts.size = QSize(parts.value(1).toInt(), parts.value(2).toInt());
   facts.colours = parts.value(3).toInt();
+  for (const QString& line : lines) {
+    const QStringList frame = line.split(' ');
+    facts.frameSizes << QSize(frame.value(1).toInt(), frame.value(2).toInt());
+  }
   return facts;
 }
 
-QColor pixel(const QString& path, int x, int y) {
-  const QString text = run("/usr/bin/convert", {path + "[0--1]", "-delete", "1--1", "-colorspace", "sRGB", "-format",
+QColor pixel(const QString& path, int x, int y, int frame) {
+  QStringList frames{path + "[0--1]"};
+  if (frame > 0) frames << "-coalesce" << "-delete" << QString("0-%1").arg(frame - 1);
+  const QString text = run("/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
                                                 QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
                                                         "%[fx:int(255*u.p{%1,%2}.b)]")
                                                     .arg(x)
@@ -55,6 +61,16 @@ QColor pixel(const QString& path, int x, int y) {
                                                 "info:"});
   const QStringList parts = text.split(' ');
   return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+}
+
+QList<QSize> shownFrameSizes(const QString& path) {
+  QList<QSize> sizes;
+  const QString text = run("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-format", "%w %h\n", "info:"});
+  for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList parts = line.split(' ');
+    sizes << QSize(parts.value(0).toInt(), parts.value(1).toInt());
+  }
+  return sizes;
 }
 
 QList<OutputFile> history() {

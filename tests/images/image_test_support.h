@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,16 +22,20 @@ class TaskProvider;
 namespace image_test {
 
 // What identify says of a picture: its format, the first frame's size, the frame count and the
-// first frame's number of colours.
+// first frame's number of colours, and every frame's own size.
 struct Facts {
   QString format;
   QSize size;
   int frames = 0;
   int colours = 0;
+  QList<QSize> frameSizes;
 };
 Facts identify(const QString& path);
-// The colour of one pixel of the first frame.
-QColor pixel(const QString& path, int x, int y);
+// The colour of one pixel of the first frame, or of frame `frame` as it shows (composed over
+// the frames before it).
+QColor pixel(const QString& path, int x, int y, int frame = 0);
+// The size of every frame as it shows (composed over the frames before it).
+QList<QSize> shownFrameSizes(const QString& path);
 
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();

@@ -140,6 +140,26 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   EXPECT_EQ(identify(*rows.first().outputPath).size, QSize(60, 60));
 }
 
+TEST_F(ImageTest, TheTwoFlipButtonsShowTheirOwnDirectionAndSayWhatTheyDo) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  add(*provider, {makePicture(folder("in"), "flip.png", {"-size", "80x60", "gradient:red-blue"})});
+  QWidget window;
+  window.resize(900, 680);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  auto* screen = new ImageEditorScreen(provider->inputImages.at("imageCropFlipRotate").first(), {});
+  theme->setChild(screen);
+  window.show();
+  auto* flipX = screen->findChild<QWidget*>("flipXButton");
+  auto* flipY = screen->findChild<QWidget*>("flipYButton");
+  ASSERT_TRUE(flipX && flipY);
+  EXPECT_FALSE(flipX->toolTip().isEmpty());
+  EXPECT_FALSE(flipY->toolTip().isEmpty());
+  EXPECT_NE(flipX->toolTip(), flipY->toolTip());
+  EXPECT_NE(flipX->grab().toImage(), flipY->grab().toImage()) << "each button draws its own icon";
+}
+
 // The editor covers the page it is opened over, keeps the picture inside its area at every
 // quarter turn, and resizes the crop box from the white corner marks.
 TEST_F(ImageTest, TheEditorCoversThePageKeepsThePictureInsideAndResizesFromTheCornerMarks) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "images/image_test_support.h"
 #include "models/app_database.h"
+#include "models/tool_catalogue.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "providers/tools/image/image_compressor_tasks.h"
@@ -244,6 +247,52 @@ TEST_F(ImageTest, AnAnimationOrPagesBecomeTheOneRecordedFileAndKeepTheirFramesWh
     }
     // Inputs and one file per task: nothing written under a numbered name.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), inputs.size() + queued);
+  }
+}
+
+// An animated GIF as ffmpeg writes one: after the first frame, each holds only the moving part.
+// The converter takes it and writes it whole: its first frame where the format holds one
+// picture, every frame where it holds several.
+TEST_F(ImageTest, TheConverterTakesAnAnimatedGifAndWritesItsFramesWhole) {
+  const QString gif = QDir(folder("gif")).filePath("moving box.gif");
+  ASSERT_TRUE(fixtures::runTool(
+      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                 "color=c=blue:s=160x120:r=5[bg];color=c=red:s=10x10:r=5[box];[bg][box]overlay=x=t*50:y=20",
+                 "-t", "1", gif}));
+  const image_test::Facts source = identify(gif);
+  ASSERT_GT(source.frames, 2);
+  ASSERT_NE(source.frameSizes.last(), QSize(160, 120)) << "the fixture's later frames are partial";
+
+  auto provider = makeProvider();
+  provider->openScreen("imageConverter");
+  EXPECT_TRUE(ToolCatalogue::findByScreen("imageConverter")->extensions().contains("gif")) << "offered by the picker";
+  add(*provider, {gif});
+  EXPECT_EQ(feedback->toasts(), QStringList()) << "nothing refused";
+  const InputImageList inputs = inputsOf(*provider, "imageConverter");
+  ASSERT_EQ(inputs.size(), 1);
+  const struct {
+    const char* format;
+    int frames;
+  } targets[] = {{"png", 1}, {"jpg", 1}, {"webp", source.frames}, {"tiff", source.frames}};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.format);
+    inputs.first()->converterOptions.formatConvertTo = target.format;
+    ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageConverter));
+    const OutputFile row = history().first();
+    ASSERT_EQ(row.status, OutputStatus::success);
+    const QString out = row.outputPath.value_or(QString());
+    EXPECT_EQ(identify(out).frames, target.frames);
+    EXPECT_EQ(image_test::shownFrameSizes(out), QList<QSize>(target.frames, QSize(160, 120))) << "every frame whole";
+    // The last frame shows as the GIF's does: the box where it went, the blue where it was.
+    const int last = target.frames - 1;
+    for (const QPoint at : {QPoint(5 + 10 * last, 25), QPoint(last == 0 ? 45 : 5, 25)}) {
+      const QColor want = image_test::pixel(gif, at.x(), at.y(), last);
+      const QColor got = image_test::pixel(out, at.x(), at.y(), last);
+      EXPECT_LE(std::max({std::abs(want.red() - got.red()), std::abs(want.green() - got.green()),
+                          std::abs(want.blue() - got.blue())}),
+                40)
+          << "frame " << last << " at " << at.x() << "," << at.y();
+    }
   }
 }
 

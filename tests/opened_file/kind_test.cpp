@@ -1,5 +1,6 @@
 // Which kind an opened file is, the tool rows each kind offers, and the edit summary.
 
+#include <map>
 #include <optional>
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include "models/input_image.h"
 #include "screens/opened_file/opened_file_dialog_state.h"
+#include "widgets/icons.h"
 
 namespace {
 
@@ -42,9 +44,10 @@ INSTANTIATE_TEST_SUITE_P(OpenedFiles, KindTable,
                              // A name ending exactly in ".gif" is a GIF whatever tool is open.
                              KindCase{"/media/anim.gif", "videoCompressor", FileType::gif},
                              KindCase{"/media/anim.gif", "gifimageCompressor", FileType::gif},
-                             // ".GIF" passes only the image test, and that only on the GIF compressor.
+                             // ".GIF" passes only the image test, and that only on a tool that takes GIFs.
                              KindCase{"/media/anim.GIF", "gifimageCompressor", FileType::image},
-                             KindCase{"/media/anim.GIF", "imageConverter", std::nullopt},
+                             KindCase{"/media/anim.GIF", "imageConverter", FileType::image},
+                             KindCase{"/media/anim.GIF", "imageResizer", std::nullopt},
                              KindCase{"/media/notes.txt", "videoCompressor", std::nullopt},
                              KindCase{"/media/no extension", "videoCompressor", std::nullopt},
                              KindCase{"/media/clips.mp4/readme", "videoCompressor", std::nullopt}));
@@ -78,6 +81,16 @@ TEST(OpenedFileRows, EachKindOffersItsToolsInOrderWithTheirOrigins) {
   for (FileType type : {FileType::video, FileType::audio, FileType::image, FileType::gif}) {
     for (const auto& row : OpenedFileDialogState::toolRowsOf(type))
       EXPECT_FALSE(row.icon.isNull()) << row.title.toStdString();
+  }
+}
+
+TEST(OpenedFileRows, ATitleShowsOneIconWhateverTheKind) {
+  std::map<QString, Icon> iconOfTitle;
+  for (FileType type : {FileType::video, FileType::audio, FileType::image, FileType::gif}) {
+    for (const auto& row : OpenedFileDialogState::toolRowsOf(type)) {
+      const auto [known, added] = iconOfTitle.emplace(row.title, row.icon);
+      EXPECT_EQ(known->second, row.icon) << row.title.toStdString() << " of kind " << int(type);
+    }
   }
 }
 

@@ -69,7 +69,7 @@ TEST(InputLists, EmptyListsOfferTheirKindsDropArea) {
   const Case cases[] = {
       {videoList, "Drop or click to add video files ",
        {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp"}},
-      {audioList, "Drop or click to add Audio files ",
+      {audioList, "Drop or click to add audio files ",
        {"mp3", "aac", "ogg", "wma", "opus", "wav", "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a", "mka", "midi",
         "mid", "ra", "ram"}},
       {imageList, "Drop or click to add image files ", {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic", "jpe", "jfif", "tif", "heif", "dib"}},

@@ -85,7 +85,7 @@ TEST(ValueTables, SampleRatesAndBitratesKeyedByTheirValueAsText) {
             QStringList({"copy", "22050", "32000", "44100", "48000", "88200", "96000", "176400", "192000"}));
   EXPECT_EQ(rates.find("44100")->name, "44.1 kHz");
   EXPECT_EQ(rates.find(QString::number(44100))->value.toInt(), 44100);
-  EXPECT_EQ(rates.find("copy")->name, "Same as Input");
+  EXPECT_EQ(rates.find("copy")->name, "Same as input");
   EXPECT_EQ(rates.find("copy")->value, QVariant(QStringLiteral("copy")));
   EXPECT_EQ(rates.find("192000")->subtitle, "Very high-resolution audio, used in mastering");
 

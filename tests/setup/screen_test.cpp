@@ -107,7 +107,7 @@ TEST_F(ScreenTest, TheStartViewShowsItsTextsAndNothingRuns) {
   const QStringList labels = labelsOf(screen->startView());
   EXPECT_TRUE(labels.contains("Download required libraries (~600MB)"));
   EXPECT_TRUE(labels.contains(
-      "Tervik requires FFmpeg & ImageMagick libraries to work with the Video & Image processing. This setup will "
+      "Tervik requires FFmpeg & ImageMagick libraries to work with the video & image processing. This setup will "
       "require approximately 600MB of disk storage and may take 5-10 minutes, depending on your internet speed."));
   EXPECT_TRUE(labels.contains("Start Setup"));
   EXPECT_TRUE(labels.contains("Or add FFmpeg & ImageMagick paths manually >"));

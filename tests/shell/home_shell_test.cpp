@@ -264,11 +264,11 @@ TEST_F(HomeShellTest, SidebarClicksMoveTheNavigationAsTheTableSays) {
   EXPECT_EQ(highlighted(), QStringList({"Home"}));
   EXPECT_EQ(home->pageKind(), HomePage::home);
 
-  // Outputs from the all-tools section keeps the section and its highlight.
+  // Outputs from the all-tools section keeps the section under it; only the page shown is highlighted.
   click(sidebar->entry("All tools"));
   click(sidebar->outputsEntry());
   EXPECT_EQ(state(), "allToolsScreen|output|homeScreen");
-  EXPECT_EQ(highlighted(), QStringList({"All tools", "Outputs"}));
+  EXPECT_EQ(highlighted(), QStringList({"Outputs"}));
 
   click(sidebar->entry("About"));
   EXPECT_EQ(state(), "aboutScreen|videoCompressor|allToolsScreen");

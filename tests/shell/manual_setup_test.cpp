@@ -88,7 +88,7 @@ TEST_F(ManualSetupTest, BothStepsReadAsPlainEnglish) {
   for (const QString& expected :
        {QString("We use FFmpeg and ImageMagick libraries to support faster video encoding and image manipulation. "
                 "Both libraries are trusted and open-source from years of experience. Run the following command in "
-                "your Terminal to install them and validate the installation in the next step."),
+                "your terminal to install them and validate the installation in the next step."),
         QString("Having trouble? Check out this guide:"), QString("Add Library Paths"),
         QString("Add the path to the libraries to the text field below and click the check button to test the "
                 "installation."),

@@ -17,7 +17,7 @@ TEST(WidgetFeedbackTest, ClosingTheCardLeavesAToastShownAboveIt) {
   window.resize(810, 620);
   window.show();
   WidgetFeedback feedback;
-  auto card = feedback.showLoading(&window, "Preparing...", "Adding Files to the queue...");
+  auto card = feedback.showLoading(&window, "Preparing...", "Adding files to the queue...");
   feedback.showErrorMessage(&window, "Something went wrong");
   ASSERT_EQ(OverlayLayer::layersOf(&window).size(), 2);
   EXPECT_TRUE(card->isOpen());

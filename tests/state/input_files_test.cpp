@@ -83,7 +83,8 @@ TEST_F(InputFilesTest, ExtensionTestsFollowTheKindTables) {
       {"/m/photo.heif", "imageConverter", false, false, true},
       {"/m/old.dib", "imageConverter", false, false, true},
       {"/m/scan.tif", "gifimageCompressor", false, false, false},
-      {"/m/anim.gif", "imageConverter", false, false, false},
+      {"/m/anim.gif", "imageConverter", false, false, true},  // the converter writes GIFs anew too
+      {"/m/anim.gif", "imageResizer", false, false, false},
       {"/m/anim.GIF", "gifimageCompressor", false, false, true},
       {"/m/photo.png", "gifimageCompressor", false, false, false},
       {"/m/noextension", "videoCompressor", false, false, false},
@@ -240,7 +241,7 @@ TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
     QString kept;
     QString refusedName;
   };
-  const std::vector<Case> cases = {{"gifimageCompressor", gif, "photo.PNG"}, {"imageConverter", png, "anim.gif"}};
+  const std::vector<Case> cases = {{"gifimageCompressor", gif, "photo.PNG"}, {"imageResizer", png, "anim.gif"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page.toStdString());
     feedback->clear();
@@ -251,7 +252,13 @@ TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
     EXPECT_EQ(kept[0]->path, c.kept);
     EXPECT_EQ(feedback->toasts(), QStringList({"1 file is not an image file: " + c.refusedName + "."}));
   }
-  const auto photo = images("imageConverter")[0];
+  // The converter takes both.
+  feedback->clear();
+  provider->openScreen("imageConverter");
+  awaitTask(provider->addInputImages({png, gif}, nullptr));
+  EXPECT_EQ(images("imageConverter").size(), 2);
+  EXPECT_EQ(feedback->toasts(), QStringList());
+  const auto photo = images("imageResizer")[0];
   EXPECT_EQ(photo->size, QFileInfo(png).size());
   EXPECT_EQ(photo->width, 40);
   EXPECT_EQ(photo->height, 30);

@@ -98,7 +98,7 @@ TEST_F(QueueTest, OriginsWithoutAToolKeepTheCardHalfASecondAndCallTheCallback) {
     ASSERT_EQ(feedback->cards().size(), 1u);
     const auto& card = *feedback->cards()[0];
     EXPECT_EQ(card.title, "Preparing...");
-    EXPECT_EQ(card.subtitle, "Adding Files to the queue...");
+    EXPECT_EQ(card.subtitle, "Adding files to the queue...");
     EXPECT_FALSE(card.open);
     EXPECT_GE(card.closedAtMs - card.shownAtMs, 490);
     EXPECT_TRUE(feedback->toasts().isEmpty());

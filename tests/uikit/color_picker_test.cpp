@@ -169,17 +169,58 @@ TEST_F(MyColorPickerTest, BlurIsHandedOnAtOnce) {
   EXPECT_FALSE(picker->isPanelOpen());
 }
 
-TEST_F(MyColorPickerTest, SolidColourOpensThePanelAtTheBorderColourForBlur) {
-  MyColorPicker* picker = makePicker(QStringLiteral("blur"), QPoint(500, 100));
+TEST_F(MyColorPickerTest, SolidColourTakesAtOnceWithTheLastColourShownOnTheSwatch) {
+  // A colour picked in one chooser ...
+  MyColorPicker* first = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  first->onTap(provider->size());
+  commitHex(first, QStringLiteral("#3366CC"));
+  ASSERT_EQ(changes, std::vector<QString>{"#3366CC"});
+  // ... is what "Solid color" over "blur" takes, before anything is picked in the panel.
+  changes.clear();
+  MyColorPicker* picker = makePicker(QStringLiteral("blur"), QPoint(500, 300));
   choose(picker, 1);
   ASSERT_TRUE(picker->isPanelOpen());
-  EXPECT_TRUE(changes.empty()) << "the value stays until a colour is picked";
-  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#373232"));
-  EXPECT_EQ(picker->panel()->geometry(), QRect(QPoint(300, 100), MyColorPicker::kPanelSize));
-  // A click elsewhere closes it.
+  EXPECT_EQ(changes, std::vector<QString>{"#3366CC"}) << "the choice takes without a colour being picked";
+  EXPECT_EQ(picker->value(), QStringLiteral("#3366CC"));
+  EXPECT_EQ(picker->swatchText(), QString()) << "the swatch shows the colour, not \"Blur\"";
+  EXPECT_EQ(picker->panel()->hexField()->text(), QStringLiteral("#3366CC"));
+  EXPECT_EQ(picker->panel()->geometry(), QRect(QPoint(300, 300), MyColorPicker::kPanelSize));
+  // Closing the panel without a pick keeps it.
   kit_test::clickAt(provider.get(), QPoint(50, 500));
   EXPECT_FALSE(picker->isPanelOpen());
+  EXPECT_EQ(changes, std::vector<QString>{"#3366CC"});
+  EXPECT_EQ(picker->value(), QStringLiteral("#3366CC"));
+  // Over a colour it keeps that colour.
+  changes.clear();
+  MyColorPicker* red = makePicker(QStringLiteral("#FF0000"), QPoint(500, 450));
+  choose(red, 1);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(red->panel()->hexField()->text(), QStringLiteral("#FF0000"));
 }
+
+TEST_F(MyColorPickerTest, TheSquareAndHueFollowAWholeCodeAsItIsTyped) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  picker->onTap(provider->size());
+  ASSERT_TRUE(picker->isPanelOpen());
+  AccentLineEdit* editor = picker->panel()->hexField()->editor();
+  editor->setFocus();
+  editor->selectAll();
+  ColorPicker* shown = picker->panel()->picker();
+  const struct {
+    const char* typed;
+    double hue;  // where the hue bar stands after it
+    double value;  // the square's thumb: 1 at the top, 0 at the bottom
+  } steps[] = {{"#00", 0, 1},          {"#00FF", 0, 1},        {"#00FF00", 120, 1}, {"#00FF0", 120, 1},
+               {"#00FF00FF", 120, 1},  {"#0000FF", 240, 1},    {"000080", 240, 128.0 / 255}};
+  for (const auto& step : steps) {
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromLatin1(step.typed));
+    EXPECT_NEAR(shown->colorHue(), step.hue, 0.5) << step.typed;
+    EXPECT_NEAR(shown->colorValue(), step.value, 0.01) << step.typed;
+  }
+  EXPECT_TRUE(changes.empty()) << "typing alone changes no value";
+}
+
 
 TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
   const std::pair<const char*, const char*> cases[] = {

@@ -89,18 +89,18 @@ TEST(TextLabels, StylesFollowTheirRoles) {
   EXPECT_EQ(heading->font().pixelSize(), 28);
 }
 
-TEST(TimeAndDate, AppendsNothingWhilePendingAndTheTimeInCapitalsOtherwise) {
+TEST(TimeAndDate, AppendsNothingWhilePendingAndTheTimeWithItsUnitOtherwise) {
   QWidget context;
   EXPECT_TRUE(getTimeAndDate(seconds(3), &context, true).isEmpty());
   EXPECT_EQ(getTimeAndDate(std::nullopt, &context, false).size(), 1) << "only the flexible space";
   const QList<QWidget*> views = getTimeAndDate(milliseconds(450), &context, false);
   ASSERT_EQ(views.size(), 2);
   EXPECT_EQ(views[0]->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-  EXPECT_EQ(qobject_cast<TextLabel*>(views[1])->label(), QStringLiteral(" 450 MS"));
+  EXPECT_EQ(qobject_cast<TextLabel*>(views[1])->label(), QStringLiteral(" 450 ms"));
   const struct {
     microseconds took;
     const char* text;
-  } cases[] = {{milliseconds(999), " 999 MS"},        {seconds(1), " 00:01"},
+  } cases[] = {{milliseconds(999), " 999 ms"},        {seconds(1), " 00:01"},
                {milliseconds(60500), " 01:00"},       {milliseconds(75300), " 01:15"},
                {hours(1) + minutes(2) + seconds(5), " 01:02:05"}};
   for (const auto& c : cases) EXPECT_EQ(timeTookText(c.took), QString::fromLatin1(c.text)) << c.text;

@@ -1,8 +1,10 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -10,12 +12,14 @@
 
 #include "engine/engine_test_host.h"
 #include "providers/theme_provider.h"
+#include "support/wait.h"
 #include "uikit/kit_test_support.h"
 #include "utils/window.h"
 #include "widgets/dialog_box.h"
 #include "widgets/loading_notification.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/sheet.h"
+#include "widgets/text_label.h"
 #include "widgets/toast.h"
 
 namespace {
@@ -50,7 +54,7 @@ TEST_F(FeedbackTest, LoadingCardBlocksClicksToThePageUntilClosed) {
   kit_test::clickAt(window.get(), buttonCentre());
   ASSERT_EQ(clicks, 1);
   const OverlayHandle card = showLoading(window.get(), QStringLiteral("Preparing..."),
-                                         QStringLiteral("Adding Files to the queue..."));
+                                         QStringLiteral("Adding files to the queue..."));
   EXPECT_TRUE(card.isOpen());
   kit_test::clickAt(window.get(), buttonCentre());
   QTest::keyClick(window->windowHandle(), Qt::Key_Space);
@@ -70,14 +74,57 @@ TEST_F(FeedbackTest, LoadingCardSitsAtTheTopRight) {
   card.close();
 }
 
-TEST_F(FeedbackTest, ToastClosesItselfAfterTwoSeconds) {
-  const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
+TEST(ToastLife, LongEnoughToReadTheMessage) {
+  const struct {
+    QString message;
+    int lifeMs;
+  } cases[] = {
+      {"File not found!", 4000},  // never less than 4 s
+      {"Something went wrong", 4000},
+      {"1 file is not an image file: holiday in the mountains.heic.", 5540},
+      {"3 files are not image files: a very long name of a first file.mp3, another rather long "
+       "name.flac, and a third one.wav and 2 more.",
+       9740},
+      {QString(400, QLatin1Char('x')), 15000},  // never more than 15 s
+  };
+  int before = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Toast::lifeFor(c.message), c.lifeMs) << c.message.toStdString();
+    EXPECT_GE(Toast::lifeFor(c.message), before) << "a longer text never stays shorter";
+    before = Toast::lifeFor(c.message);
+  }
+}
+
+TEST_F(FeedbackTest, ToastClosesItselfAfterItsReadingTime) {
+  const QString message = QStringLiteral("2 files are not image files: first.mp3, second.wav.");
+  const OverlayHandle toast = showErrorMessage(window.get(), message);
   auto* card = qobject_cast<Toast*>(toast.layer()->content());
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->color().rgba(), Toast::kDefaultColor);
-  QTest::qWait(1800);
-  EXPECT_TRUE(toast.isOpen());
-  QTRY_VERIFY_WITH_TIMEOUT(!toast.isOpen(), 600);
+  auto* life = toast.layer()->findChild<QTimer*>(QStringLiteral("toastLife"));
+  ASSERT_NE(life, nullptr);
+  EXPECT_TRUE(life->isActive());
+  EXPECT_EQ(life->interval(), Toast::lifeFor(message));
+  // Its time is up (the test does not wait it out).
+  life->start(0);
+  EXPECT_TRUE(test_support::waitUntil([&] { return !toast.isOpen(); }, 5000));
+}
+
+TEST_F(FeedbackTest, ALongMessageMakesTheCardTallerToShowItWhole) {
+  const OverlayHandle shortOne = showErrorMessage(window.get(), QStringLiteral("File not found!"));
+  const OverlayHandle longOne = showErrorMessage(
+      window.get(), QStringLiteral("3 files are not image files: a very long name of a first file.mp3, another "
+                                   "rather long name.flac, a third one.wav and 2 more."));
+  auto* small = qobject_cast<Toast*>(shortOne.layer()->content());
+  auto* tall = qobject_cast<Toast*>(longOne.layer()->content());
+  EXPECT_EQ(small->cardSize(), Toast::kCardSize);
+  EXPECT_EQ(tall->cardSize().width(), Toast::kCardSize.width());
+  EXPECT_GT(tall->cardSize().height(), Toast::kCardSize.height());
+  auto* text = tall->findChild<TextLabel*>(QStringLiteral("message"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "no line is cut";
+  shortOne.close();
+  longOne.close();
 }
 
 TEST_F(FeedbackTest, ToastColourIsTheCallersAndAClickOutsideClosesIt) {
@@ -96,9 +143,12 @@ TEST_F(FeedbackTest, ClosingAToastEarlyClosesNothingElseLater) {
   OverlayLayer* dialog = openDialogFrame(window.get(), dialogContent, false);
   const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("File not found!"));
   ASSERT_EQ(openLayers(), 3);
-  QTest::qWait(1000);
+  QPointer<QTimer> life = toast.layer()->findChild<QTimer*>(QStringLiteral("toastLife"));
+  ASSERT_FALSE(life.isNull());
   toast.close();
-  QTest::qWait(1500);
+  // Were its timer still to fire, it would find only its own closed layer.
+  if (life) life->start(0);
+  test_support::spin(50);
   EXPECT_TRUE(card.isOpen());
   EXPECT_TRUE(OverlayHandle(dialog).isOpen());
   EXPECT_EQ(openLayers(), 2);
@@ -108,15 +158,63 @@ TEST_F(FeedbackTest, ClosingAToastEarlyClosesNothingElseLater) {
 
 TEST_F(FeedbackTest, StackedToastsEachKeepTheirOwnLife) {
   const OverlayHandle first = showErrorMessage(window.get(), QStringLiteral("1 file(s) is not a video file."));
-  QTest::qWait(700);
   const OverlayHandle second = showErrorMessage(window.get(), QStringLiteral("2 file(s) doesn't have audio."));
   const QList<OverlayLayer*> layers = OverlayLayer::layersOf(window.get());
   ASSERT_EQ(layers.size(), 2);
   EXPECT_EQ(layers.last(), second.layer()) << "the newest on top";
   EXPECT_EQ(first.layer()->content()->geometry(), second.layer()->content()->geometry());
-  QTRY_VERIFY_WITH_TIMEOUT(!first.isOpen(), 2000);
-  EXPECT_TRUE(second.isOpen());
-  QTRY_VERIFY_WITH_TIMEOUT(!second.isOpen(), 1500);
+  first.layer()->findChild<QTimer*>(QStringLiteral("toastLife"))->start(0);
+  EXPECT_TRUE(test_support::waitUntil([&] { return !first.isOpen(); }, 5000));
+  EXPECT_TRUE(second.isOpen()) << "the first one's time is its own";
+  second.layer()->findChild<QTimer*>(QStringLiteral("toastLife"))->start(0);
+  EXPECT_TRUE(test_support::waitUntil([&] { return !second.isOpen(); }, 5000));
+}
+
+TEST(ToastPlacement, TheTopRightUnlessThatCoversAControl) {
+  const QSize window(810, 620);
+  const QSize card(300, 60);
+  const QRect topRight(490, 50, 300, 60);
+  const struct {
+    const char* name;
+    QList<QRect> controls;
+    QRect place;
+  } cases[] = {
+      {"nothing there", {}, topRight},
+      {"controls elsewhere", {QRect(12, 84, 176, 32), QRect(620, 570, 160, 36)}, topRight},
+      {"a button at the top right goes over: just under it", {QRect(700, 40, 90, 30)}, QRect(490, 70, 300, 60)},
+      {"a dialog's header and rows: under them", {QRect(225, 45, 360, 110), QRect(225, 190, 350, 310)},
+       QRect(490, 500, 300, 60)},
+      {"the whole right side taken: the left side", {QRect(400, 0, 410, 620)}, QRect(20, 50, 300, 60)},
+      // Nowhere clear: the least covered place.
+      {"everything taken", {QRect(0, 0, 810, 560), QRect(330, 560, 480, 60)}, QRect(20, 540, 300, 60)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Toast::placeCard(window, card, c.controls), c.place) << c.name;
+}
+
+TEST_F(FeedbackTest, AToastKeepsClearOfTheControlsOfWhatItLiesOver) {
+  // A button where a toast usually goes.
+  auto* corner = new QPushButton(QStringLiteral("Corner"), window.get());
+  corner->setGeometry(600, 60, 150, 30);
+  corner->show();
+  const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
+  const QRect shown = qobject_cast<Toast*>(toast.layer()->content())->cardRect().translated(
+      toast.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
+  EXPECT_FALSE(shown.intersects(corner->geometry()));
+  EXPECT_FALSE(shown.intersects(QRect(buttonCentre() - QPoint(1, 1), QSize(2, 2))));
+  toast.close();
+  // Over a dialog only the dialog's controls count: the page's button lies under its barrier.
+  auto* content = new QWidget;
+  content->setFixedSize(400, 400);
+  auto* inside = new QPushButton(QStringLiteral("Inside"), content);
+  inside->setGeometry(0, 0, 400, 60);
+  OverlayLayer* dialog = openDialogFrame(window.get(), content, false);
+  const OverlayHandle over = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
+  const QRect overRect = qobject_cast<Toast*>(over.layer()->content())->cardRect().translated(
+      over.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
+  EXPECT_FALSE(overRect.intersects(QRect(inside->mapTo(window.get(), QPoint(0, 0)), inside->size())));
+  EXPECT_EQ(overRect.topLeft(), QPoint(490, 50)) << "the page's own button does not count under a dialog";
+  over.close();
+  OverlayHandle(dialog).close();
 }
 
 TEST_F(FeedbackTest, WithoutAContextNothingIsShown) {

@@ -253,7 +253,7 @@ TEST_P(Gallery, ColorPickerPanel) {
 
 TEST_P(Gallery, Feedback) {
   Window w(set());
-  showLoading(w.root, QStringLiteral("Preparing..."), QStringLiteral("Adding Files to the queue..."));
+  showLoading(w.root, QStringLiteral("Preparing..."), QStringLiteral("Adding files to the queue..."));
   QTest::qWait(600);
   save(w.provider.get(), QStringLiteral("loading_%1").arg(setName(set())));
   showErrorMessage(w.root, QStringLiteral("Something went wrong"));

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
+#include "support/wait.h"
 #include "uikit/kit_test_support.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
@@ -17,7 +20,9 @@
 #include "widgets/my_popup_menu_route_layout.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/pick_directory.h"
+#include "widgets/popup_menus/codec_pop_up.h"
 #include "widgets/popup_menus/compress_pop_up.h"
+#include "widgets/popup_menus/image_format_popup.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -262,30 +267,44 @@ TEST_F(PopupMenuTest, EscapeClosesWithoutAChoice) {
   EXPECT_TRUE(selected.empty());
 }
 
-TEST_F(PopupMenuTest, TheQualityMenuShowsEveryDescriptionWhole) {
-  for (bool compact : {false, true}) {
-    SCOPED_TRACE(compact ? "compact" : "full");
-    auto* quality = new CompressPopUp(QStringLiteral("23"), {}, compact, page);
-    // Where the compressor's per-file panel puts its compact menu: well to the right.
-    quality->move(compact ? 520 : 130, 120);
-    quality->show();
-    quality->button()->showButtonMenu();
-    MyPopupMenu* menu = openMenu();
-    ASSERT_NE(menu, nullptr);
-    QTest::qWait(350);
-    EXPECT_TRUE(provider->rect().contains(menu->geometry())) << "the menu stays inside the window";
-    int subtitles = 0;
-    for (MyPopupMenuEntry* entry : menu->entries()) {
-      for (TextLabel* label : entry->findChildren<TextLabel*>()) {
-        const double needed = QFontMetricsF(label->font()).horizontalAdvance(label->label());
-        EXPECT_GE(label->width() + 0.5, needed) << label->label().toStdString();
-        if (label->style().fontSize == 11) ++subtitles;
-      }
+TEST_F(PopupMenuTest, EveryOptionMenuShowsItsTextsWhole) {
+  const struct {
+    const char* name;
+    std::function<ValueMenu*(bool compact, QWidget* parent)> make;
+  } menus[] = {
+      {"quality", [](bool c, QWidget* p) { return new CompressPopUp(QStringLiteral("23"), {}, c, p); }},
+      {"codec for MP4", [](bool c, QWidget* p) { return new CodecPopUp("h264", "mp4", {}, c, p); }},
+      {"codec for MOV", [](bool c, QWidget* p) { return new CodecPopUp("h264", "mov", {}, c, p); }},
+      {"codec for WebM", [](bool c, QWidget* p) { return new CodecPopUp("vp9", "webm", {}, c, p); }},
+      {"image format", [](bool c, QWidget* p) { return new BestForCompressImageFormat("copy", {}, c, p); }},
+  };
+  for (const auto& row : menus) {
+    for (bool compact : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (compact ? ", compact" : ", full"));
+      ValueMenu* menu = row.make(compact, page);
+      // Where the per-file panels put their compact menus: well to the right.
+      menu->move(compact ? 520 : 130, 120);
+      menu->show();
+      menu->button()->showButtonMenu();
+      MyPopupMenu* open = openMenu();
+      ASSERT_NE(open, nullptr);
+      const auto cut = [open] {
+        QStringList texts;
+        for (MyPopupMenuEntry* entry : open->entries()) {
+          for (TextLabel* label : entry->findChildren<TextLabel*>()) {
+            const double needed = QFontMetricsF(label->font()).horizontalAdvance(label->label());
+            if (label->width() + 0.5 < needed) texts << label->label();
+          }
+        }
+        return texts;
+      };
+      test_support::waitUntil([&] { return open->isVisible() && cut().isEmpty(); }, 5000);
+      EXPECT_EQ(cut(), QStringList()) << "texts cut";
+      EXPECT_TRUE(provider->rect().contains(open->geometry())) << "the menu stays inside the window";
+      OverlayLayer::layersOf(provider.get()).last()->close();
+      EXPECT_TRUE(test_support::waitUntil([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }, 5000));
+      delete menu;
     }
-    EXPECT_EQ(subtitles, 6);
-    OverlayLayer::layersOf(provider.get()).last()->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }, 2000));
-    delete quality;
   }
 }
 

@@ -67,7 +67,7 @@ TEST(AudioRatePopups, CopyReadsSameAsInputOutsideTheMergerAndAutoInIt) {
     QStringList firstRow;
   } cases[] = {
       {true, false, "Same as input", {"Same as input", "Keep the same, no conversion"}},
-      {false, false, "Same as Input", {"Same as Input", "Keep the same, no conversion"}},
+      {false, false, "Same as input", {"Same as input", "Keep the same, no conversion"}},
       {true, true, "Auto", {"Auto", "highest value from the input files"}},
       {false, true, "Auto", {"Auto", "highest value from the input files"}},
   };

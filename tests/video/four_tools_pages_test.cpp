@@ -214,7 +214,7 @@ TEST(FourToolsSummaries, ChangeSpeedLengthsWhilePendingAndAfterSuccess) {
   file.changeSpeedOptions = ChangeSpeedOptions{};
   file.changeSpeedOptions->speed = "2x";
   EXPECT_EQ(ChangeSpeedSubtitle::lengthTexts(file, true), QStringList({"01:00", "→", "00:30"}));
-  EXPECT_EQ(ChangeSpeedSubtitle::sizeTexts(file, true), QStringList({"976.56 KB", "→"}));
+  EXPECT_EQ(ChangeSpeedSubtitle::sizeTexts(file, true), QStringList({"976.56 KB"}));
   EXPECT_TRUE(ChangeSpeedSubtitle::showsSecondLine(file, true));
 
   file.changeSpeedOptions->speed = "0.5x";
@@ -239,7 +239,9 @@ TEST(FourToolsSummaries, ExtractorFlipAndGifTexts) {
   OutputFile turned = record(TaskFrom::videoFlipRotate);
   turned.videoFlipRotateOptions = VideoFlipRotateOptions{};
   turned.videoFlipRotateOptions->rotation = 0;
-  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→"}));
+  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList()) << "no arrow to nothing";
+  turned.videoFlipRotateOptions->flipVertical = true;
+  EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→"})) << "the mirror's glyph follows it";
   turned.videoFlipRotateOptions->rotation = 270;
   EXPECT_EQ(FlipRotateSubtitle::turnTexts(turned), QStringList({"→", "270°"}));
 

@@ -149,10 +149,10 @@ TEST(ChangeFormatPopup, WithoutCopyTheSameAsInputRowIsGreyedAndCannotBeChosen) {
 TEST(ResolutionPopUp, PresetsInOrderWithAutoOnlyWhenAsked) {
   const QList<Row> rows = rowsOf(ResolutionPopUp("720p", {}, false).buildEntries());
   EXPECT_EQ(values(rows), QStringList({"copy", "2160p", "1440p", "1080p", "720p", "480p", "360p", "240p"}));
-  EXPECT_EQ(firstTexts(rows), QStringList({"Same as Input", "4K (2160p)", "Quad HD (1440p)", "Full HD (1080p)",
+  EXPECT_EQ(firstTexts(rows), QStringList({"Same as input", "4K (2160p)", "Quad HD (1440p)", "Full HD (1080p)",
                                            "HD (720p)", "SD (480p)", "360p", "240p"}));
   EXPECT_TRUE(rows[4].white);
-  EXPECT_EQ(ResolutionPopUp("copy", {}, false).faceText(), "Same as Input");
+  EXPECT_EQ(ResolutionPopUp("copy", {}, false).faceText(), "Same as input");
   EXPECT_EQ(ResolutionPopUp("copy", {}, true, true).faceText(), "Auto");
   EXPECT_EQ(firstTexts(rowsOf(ResolutionPopUp("copy", {}, true, true).buildEntries())).first(), "Auto");
 }

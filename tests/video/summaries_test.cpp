@@ -59,12 +59,12 @@ TEST(ConverterSubtitle, BadgeAndTrimLine) {
   EXPECT_TRUE(texts.contains("00:05 - 01:20"));
 }
 
-TEST(CompressorSubtitle, PendingOutputSizeReadsQuestionMarksAndNoSizeBadge) {
+TEST(CompressorSubtitle, PendingShowsTheTargetFormatAfterTheArrowAndNoSizeBadge) {
   OutputFile file(TaskFrom::videoCompressor, sizedInfo("1258291"), "/in/clip.webm", OutputStatus::running);
   CompressorOptions options;
   options.formatConvertTo = "copy";
   file.compressorOptions = options;
-  EXPECT_EQ(CompressorSubtitle::sizeTexts(file, true), QStringList({"1.20 MB", "→", "??", "WEBM"}));
+  EXPECT_EQ(CompressorSubtitle::sizeTexts(file, true), QStringList({"1.20 MB", "→", "WEBM"}));
   CompressorSubtitle view(file, true);
   EXPECT_EQ(view.findChild<QWidget*>("sizeChangeBadge"), nullptr);
   file.compressorOptions->formatConvertTo = "Mkv";

@@ -45,8 +45,8 @@ const QList<TopLevelEntry>& topLevelEntries() {
 }
 
 bool isTopLevelHighlighted(const TopLevelEntry& entry, const QString& shownScreen, const QString& selectedTool) {
-  // "Home" gives way to the outputs entry while the outputs page shows over the home section.
-  if (entry.section == kHomeScreen) return shownScreen == kHomeScreen && selectedTool != kOutput;
+  // While the outputs page shows, its own entry is the one highlighted, whatever section lies under it.
+  if (selectedTool == kOutput) return false;
   return shownScreen == entry.section;
 }
 

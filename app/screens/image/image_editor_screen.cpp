@@ -260,11 +260,20 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   flipRow->setSpacing(8);
   flipRow->addWidget(caption(QStringLiteral("Flip:")));
   flipRow->addStretch(1);
-  auto* flipX = new HoverIconButton(HoverIconButton::Options{
-      .icon = Icon::material(0xE3E8), .onTap = [this] { toggleFlipX(); }, .iconSize = 18, .height = 30, .width = 30});
+  // Each mirror shows its own direction, as the video tool's flip buttons do.
+  auto* flipX = new HoverIconButton(HoverIconButton::Options{.icon = Icon::code(58923),
+                                                             .onTap = [this] { toggleFlipX(); },
+                                                             .iconSize = 18,
+                                                             .height = 30,
+                                                             .width = 30,
+                                                             .tooltip = QStringLiteral("Flip horizontally")});
   flipX->setObjectName(QStringLiteral("flipXButton"));
-  auto* flipY = new HoverIconButton(HoverIconButton::Options{
-      .icon = Icon::material(0xE3E8), .onTap = [this] { toggleFlipY(); }, .iconSize = 18, .height = 30, .width = 30});
+  auto* flipY = new HoverIconButton(HoverIconButton::Options{.icon = Icon::code(58929),
+                                                             .onTap = [this] { toggleFlipY(); },
+                                                             .iconSize = 18,
+                                                             .height = 30,
+                                                             .width = 30,
+                                                             .tooltip = QStringLiteral("Flip vertically")});
   flipY->setObjectName(QStringLiteral("flipYButton"));
   _flipXButton = flipX;
   _flipYButton = flipY;

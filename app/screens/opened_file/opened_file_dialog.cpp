@@ -39,6 +39,7 @@
 #include "widgets/sheet.h"
 #include "widgets/small_heading.h"
 #include "widgets/text_label.h"
+#include "widgets/toast.h"
 #include "widgets/trim_opener.h"
 
 namespace {
@@ -173,6 +174,8 @@ void OpenedFileDialog::buildLoaded() {
   // The fixed upper section: the file and its trim or edit row.
   _tile = buildTile();
   if (_tile) {
+    // A message about the file leaves the file's name and facts in view.
+    _tile->setProperty(Toast::kKeepClear, true);
     _column->addWidget(_tile);
     _actionRowBox = new QVBoxLayout;
     _actionRowBox->setContentsMargins(0, 0, 0, 0);

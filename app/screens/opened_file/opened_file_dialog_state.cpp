@@ -85,7 +85,7 @@ const std::vector<OpenedFileDialogState::ToolRow>& OpenedFileDialogState::toolRo
       {QStringLiteral("Resizer"), Icon::code(59932), TaskFrom::imageResizer},
   };
   static const std::vector<ToolRow> gif = {
-      {QStringLiteral("Compressor"), StockIcon::loop, TaskFrom::gifCompressor},
+      {QStringLiteral("Compressor"), StockIcon::compress, TaskFrom::gifCompressor},
   };
   switch (type) {
     case FileType::video:

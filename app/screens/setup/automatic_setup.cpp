@@ -171,8 +171,8 @@ QWidget* AutomaticSetup::buildStartView() {
   QVBoxLayout* layout = layoutOf(view);
   layout->addWidget(title(QStringLiteral("Download required libraries (~600MB)")), 0, Qt::AlignHCenter);
   layout->addSpacing(14);
-  layout->addWidget(paragraph(QStringLiteral("Tervik requires FFmpeg & ImageMagick libraries to work with the Video & "
-                                             "Image processing. This setup will require approximately 600MB of disk "
+  layout->addWidget(paragraph(QStringLiteral("Tervik requires FFmpeg & ImageMagick libraries to work with the video & "
+                                             "image processing. This setup will require approximately 600MB of disk "
                                              "storage and may take 5-10 minutes, depending on your internet speed."),
                               14, 300, 550),
                     0, Qt::AlignHCenter);

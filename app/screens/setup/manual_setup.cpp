@@ -133,12 +133,12 @@ void ManualSetup::buildFirstStep() {
   auto* inner = new QVBoxLayout(_instructions);
   inner->setContentsMargins(0, 0, 0, 0);
   inner->setSpacing(0);
-  inner->addWidget(manualTitle(QStringLiteral("Manually Install the required libraries")), 0, Qt::AlignHCenter);
+  inner->addWidget(manualTitle(QStringLiteral("Manually install the required libraries")), 0, Qt::AlignHCenter);
   inner->addSpacing(14);
   inner->addWidget(manualParagraph(QStringLiteral(
                        "We use FFmpeg and ImageMagick libraries to support faster video encoding and image "
                        "manipulation. Both libraries are trusted and open-source from years of experience. Run the "
-                       "following command in your Terminal to install them and validate the installation in the "
+                       "following command in your terminal to install them and validate the installation in the "
                        "next step.")),
                    0, Qt::AlignHCenter);
   inner->addSpacing(20);

@@ -14,8 +14,7 @@ QStringList AudioConverterSubtitle::formatTexts(const OutputFile& outputFile, bo
       texts << made.fileExtension().toUpper() << made.bitrateString().value_or(QString())
             << made.audioSampleRateString().value_or(QString());
     }
-    texts.removeAll(QString());
-    return texts;
+    return shownSummaryTexts(texts);
   }
   texts << options.formatConvertTo.value_or(QString()).toUpper();
   const QString bitrate = options.biterate.value_or(QStringLiteral("copy"));
@@ -32,8 +31,7 @@ QStringList AudioConverterSubtitle::formatTexts(const OutputFile& outputFile, bo
   } else {
     texts << row->name;
   }
-  texts.removeAll(QString());
-  return texts;
+  return shownSummaryTexts(texts);
 }
 
 AudioConverterSubtitle::AudioConverterSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent)

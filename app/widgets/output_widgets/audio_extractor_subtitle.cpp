@@ -9,7 +9,7 @@ QStringList AudioExtractorSubtitle::formatTexts(const OutputFile& outputFile, bo
   QStringList texts{outputFile.inputInfo.fileExtension().toUpper(), QStringLiteral("→")};
   texts << (pending ? options.format.value_or(QString()).toUpper()
                     : QFileInfo(outputFile.outputPath.value_or(QString())).suffix().toUpper());
-  return texts;
+  return shownSummaryTexts(texts);
 }
 
 AudioExtractorSubtitle::AudioExtractorSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent)

@@ -1,8 +1,10 @@
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 
 #include <QHBoxLayout>
+#include <QSize>
 #include <QVBoxLayout>
 
+#include "providers/tools/audio/audio_waveform_tasks.h"
 #include "widgets/capital_case.h"
 #include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/resolution_text.h"
@@ -13,7 +15,10 @@
 QString AudioWaveformSubtitle::pendingSizeText(const OutputFile& outputFile, bool pending) {
   if (!pending) return {};
   const AudioWaveformOptions options = outputFile.audioWaveformOptions.value_or(AudioWaveformOptions{});
-  return QStringLiteral("%1x%2").arg(options.width.value_or(0)).arg(options.height.value_or(0));
+  // The frame the task makes (the picture's size when asked for, even sides).
+  const QSize size = AudioWaveformTasks::taskSize(options).value_or(
+      QSize(options.width.value_or(0), options.height.value_or(0)));
+  return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
 QString AudioWaveformSubtitle::typeText(const OutputFile& outputFile) {

@@ -14,7 +14,7 @@ class AudioWaveformSubtitle : public QWidget {
  public:
   AudioWaveformSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent = nullptr);
 
-  // The queued size ("640x360") while pending, else empty (the measured resolution is shown).
+  // The size the queued task makes ("640x360") while pending, else empty (the measured resolution is shown).
   static QString pendingSizeText(const OutputFile& outputFile, bool pending);
   // The stored shape in capital case ("Circle", "Horizontal").
   static QString typeText(const OutputFile& outputFile);

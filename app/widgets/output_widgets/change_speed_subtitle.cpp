@@ -59,13 +59,16 @@ QStringList ChangeSpeedSubtitle::lengthTexts(const OutputFile& outputFile, bool 
     output = value > 0 ? calculateSpeedyDuration(input, value) : input;
   } else if (outputFile.outputInfo) {
     output = outputFile.outputInfo->duration();
+  } else {
+    return {DurationExtension::fmt(input)};
   }
   return {DurationExtension::fmt(input), QStringLiteral("→"), DurationExtension::fmt(output)};
 }
 
 QStringList ChangeSpeedSubtitle::sizeTexts(const OutputFile& outputFile, bool pending) {
-  QStringList texts{formatBytes(outputFile.inputInfo.fileSize()), QStringLiteral("→")};
-  if (!pending && outputFile.outputInfo) texts << formatBytes(outputFile.outputInfo->fileSize());
+  // The arrow only with the output's size after it.
+  QStringList texts{formatBytes(outputFile.inputInfo.fileSize())};
+  if (!pending && outputFile.outputInfo) texts << QStringLiteral("→") << formatBytes(outputFile.outputInfo->fileSize());
   return texts;
 }
 

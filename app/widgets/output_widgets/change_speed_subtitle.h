@@ -16,7 +16,7 @@ class ChangeSpeedSubtitle : public QWidget {
 
   // The lengths of the first line: input, "→", output ("01:00", "→", "00:30").
   static QStringList lengthTexts(const OutputFile& outputFile, bool pending);
-  // The sizes of the second line: input, "→" and, after success, the output's.
+  // The sizes of the second line: the input's and, after success, "→" and the output's.
   static QStringList sizeTexts(const OutputFile& outputFile, bool pending);
   // Whether the second line is shown: not while a trimmed task is pending.
   static bool showsSecondLine(const OutputFile& outputFile, bool pending);

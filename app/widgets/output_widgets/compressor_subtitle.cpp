@@ -57,8 +57,9 @@ class CompressorSizeBadge : public TextLabel {
 
 QStringList CompressorSubtitle::sizeTexts(const OutputFile& outputFile, bool pending) {
   const CompressorOptions options = outputFile.compressorOptions.value_or(CompressorOptions{});
+  // Until the output exists only its format is known.
   QStringList texts{formatBytes(outputFile.inputInfo.fileSize()), QStringLiteral("→")};
-  texts << (pending || !outputFile.outputInfo ? QStringLiteral("??") : formatBytes(outputFile.outputInfo->fileSize()));
+  if (!pending && outputFile.outputInfo) texts << formatBytes(outputFile.outputInfo->fileSize());
   const QString format = options.formatConvertTo.value_or(QStringLiteral("copy"));
   texts << (format.compare(QLatin1String("copy"), Qt::CaseInsensitive) == 0
                 ? QFileInfo(outputFile.inputPath).suffix().toUpper()

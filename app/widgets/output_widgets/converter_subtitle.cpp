@@ -31,6 +31,13 @@ QStringList ConverterSubtitle::formatTexts(const OutputFile& outputFile, bool pe
       texts << size.value_or(QString());
     }
   }
+  return shownSummaryTexts(texts);
+}
+
+QStringList shownSummaryTexts(QStringList texts) {
+  texts.removeAll(QString());
+  const QString arrow = QStringLiteral("→");
+  while (!texts.isEmpty() && texts.last() == arrow) texts.removeLast();
   return texts;
 }
 

@@ -22,6 +22,10 @@ class ConverterSubtitle : public QWidget {
   static QStringList formatTexts(const OutputFile& outputFile, bool pending);
 };
 
+// `texts` as a summary line shows them: without empty texts, and without an arrow that nothing
+// known follows (a task that has not made its output, or whose output could not be read).
+QStringList shownSummaryTexts(QStringList texts);
+
 // A trimming tool's summary laid out in `owner`: the badge `toolName` and `texts` on the first
 // row; under them the range from `start` to `end` when trimmed, then the time taken.
 void buildTrimmedSummary(QWidget* owner, const QString& toolName, const QStringList& texts,

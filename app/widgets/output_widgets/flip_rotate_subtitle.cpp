@@ -16,6 +16,9 @@ QStringList FlipRotateSubtitle::turnTexts(const OutputFile& outputFile) {
   QStringList texts{QStringLiteral("→")};
   const int rotation = options.rotation.value_or(0);
   if (rotation != 0 && rotation != 360) texts << QString::number(rotation) + QStringLiteral("°");
+  // The arrow leads to the turn or the mirror glyphs: with neither it would point at nothing.
+  const bool mirrored = options.flipHorizontal.value_or(false) || options.flipVertical.value_or(false);
+  if (texts.size() == 1 && !mirrored) return {};
   return texts;
 }
 

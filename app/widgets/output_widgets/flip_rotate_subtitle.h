@@ -13,6 +13,7 @@ class FlipRotateSubtitle : public QWidget {
  public:
   FlipRotateSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent = nullptr);
 
-  // The texts after the input's size: "→" and, unless 0 or 360, the turn ("90°").
+  // The texts after the input's size: "→" and, unless 0 or 360, the turn ("90°"); nothing when
+  // the task neither turns nor mirrors.
   static QStringList turnTexts(const OutputFile& outputFile);
 };

@@ -2,6 +2,7 @@
 
 #include "models/output_file.h"
 #include "utils/helpers.h"
+#include "widgets/output_widgets/converter_subtitle.h"
 #include "widgets/output_widgets/image_subtitle_parts.h"
 #include "widgets/subtitle_text.h"
 
@@ -13,9 +14,10 @@ QStringList ImageConverterSubtitle::firstTexts(const OutputFile& f, bool pending
     const ImageConverterOptions options = f.imageConverterOptions.value_or(ImageConverterOptions{});
     texts << options.formatConvertTo.value_or(QString()).toUpper() << formatBytes(inputSize(f));
   } else {
-    texts << QStringLiteral("→") << outputExtension(f) << formatBytes(outputSize(f));
+    texts << QStringLiteral("→") << outputExtension(f);
+    if (f.outputImageInfo) texts << formatBytes(outputSize(f));
   }
-  return texts;
+  return shownSummaryTexts(texts);
 }
 
 ImageConverterSubtitle::ImageConverterSubtitle(const OutputFile& f, bool pending, QWidget* parent) : QWidget(parent) {

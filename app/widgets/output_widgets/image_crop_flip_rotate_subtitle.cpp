@@ -8,7 +8,8 @@
 using namespace ImageSubtitleParts;
 
 QStringList ImageCropFlipRotateSubtitle::firstTexts(const OutputFile& f, bool pending) {
-  if (pending) return {inputExtension(f), QStringLiteral("?? KB/MB")};
+  if (pending) return {inputExtension(f)};
+  if (!f.outputImageInfo) return {outputExtension(f)};
   return {outputExtension(f), formatBytes(outputSize(f))};
 }
 

@@ -1,6 +1,8 @@
 #include "widgets/output_widgets/image_resizer_subtitle.h"
 
 #include "models/output_file.h"
+#include "providers/tools/image/image_resizer_tasks.h"
+#include "providers/tools/image/image_tool_frame.h"
 #include "utils/helpers.h"
 #include "widgets/output_widgets/image_subtitle_parts.h"
 #include "widgets/subtitle_text.h"
@@ -19,10 +21,13 @@ QStringList ImageResizerSubtitle::firstTexts(const OutputFile& f, bool pending) 
   if (pending) {
     const ImageResizerOptions o = f.imageResizerOptions.value_or(ImageResizerOptions{});
     const bool one = o.useWidthOnly.value_or(true) != o.useHeightOnly.value_or(false);
-    texts << inputExtension(f)
-          << (one ? QStringLiteral("~") : QString()) + pixels(o.width.value_or(0), o.height.value_or(0));
-  } else {
-    const ImageInfoX out = f.outputImageInfo.value_or(ImageInfoX{});
+    // The side that follows the ratio comes from the picture as its edits leave it.
+    const QSize picture = f.imageEditorOptions ? ImageToolFrame::editedSize(QSize(in.width, in.height), *f.imageEditorOptions)
+                                               : QSize(in.width, in.height);
+    const QSize made = ImageResizerTasks::expectedSize(picture, o);
+    texts << inputExtension(f) << (one ? QStringLiteral("~") : QString()) + pixels(made.width(), made.height());
+  } else if (f.outputImageInfo) {
+    const ImageInfoX& out = *f.outputImageInfo;
     texts << QStringLiteral("→") << pixels(out.width, out.height) << formatBytes(out.size);
   }
   return texts;

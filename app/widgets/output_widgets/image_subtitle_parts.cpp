@@ -73,11 +73,11 @@ QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, Q
 }
 
 QStringList compressorTexts(const OutputFile& file, bool pending, std::optional<int> quality) {
-  QStringList texts{formatBytes(inputSize(file)), QStringLiteral("→")};
+  QStringList texts{formatBytes(inputSize(file))};
   if (pending) {
-    texts << QString::number(quality.value_or(0)) + QStringLiteral("% Quality");
-  } else {
-    texts << formatBytes(outputSize(file));
+    texts << QStringLiteral("→") << QString::number(quality.value_or(0)) + QStringLiteral("% Quality");
+  } else if (file.outputImageInfo) {
+    texts << QStringLiteral("→") << formatBytes(outputSize(file));
   }
   texts << inputExtension(file);
   return texts;

@@ -1,5 +1,7 @@
 #include "widgets/output_widgets/resizer_subtitle.h"
 
+#include <optional>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -11,15 +13,17 @@
 
 QStringList ResizerSubtitle::summaryTexts(const OutputFile& outputFile, bool pending) {
   const VideoReSizerOptions options = outputFile.videoReSizerOptions.value_or(VideoReSizerOptions{});
-  QString sizes = outputFile.inputInfo.resolution().value_or(QString()) + QStringLiteral(" → ");
+  QString sizes = outputFile.inputInfo.resolution().value_or(QString());
+  std::optional<QString> made;
   if (pending) {
-    sizes += QStringLiteral("%1 x %2").arg(options.width.value_or(0)).arg(options.height.value_or(0));
-  } else {
-    sizes += outputFile.outputInfo ? outputFile.outputInfo->resolution().value_or(QString()) : QString();
+    made = QStringLiteral("%1 x %2").arg(options.width.value_or(0)).arg(options.height.value_or(0));
+  } else if (outputFile.outputInfo) {
+    made = outputFile.outputInfo->resolution();
   }
+  if (made) sizes += QStringLiteral(" → ") + *made;
   QStringList texts{sizes};
-  if (!pending) texts << formatBytes(outputFile.outputInfo ? outputFile.outputInfo->fileSize() : 0);
-  return texts;
+  if (!pending && outputFile.outputInfo) texts << formatBytes(outputFile.outputInfo->fileSize());
+  return shownSummaryTexts(texts);
 }
 
 ResizerSubtitle::ResizerSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent) : QWidget(parent) {

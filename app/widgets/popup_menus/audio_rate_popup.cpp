@@ -14,8 +14,7 @@ AudioRatePopup::AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QS
                  .rows = rowsFor(table, forMerger, offered),
                  .onChanged = std::move(onChanged),
                  .compact = compact,
-                 .faceSize = 13,
-                 .shownWhole = true},
+                 .faceSize = 13},
                 parent) {}
 
 QString AudioRatePopup::nameOf(const ValueTable<AudioRateEntry>& table, const QString& value, bool forMerger) {

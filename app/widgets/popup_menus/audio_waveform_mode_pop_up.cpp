@@ -40,7 +40,7 @@ AudioWaveformModePopUp::AudioWaveformModePopUp(const QString& value, std::functi
                                                bool compact, QWidget* parent)
     : QWidget(parent), _value(value), _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("waveModeMenu"));
-  _face = new OptionMenuFace(capitalCase(value), compact, compact ? 12 : 13);
+  _face = new OptionMenuFace(faceTextFor(value), compact, compact ? 12 : 13);
   MyPopupMenuButton::Options options;
   options.child = _face;
   options.initialValue = value;
@@ -55,6 +55,14 @@ AudioWaveformModePopUp::AudioWaveformModePopUp(const QString& value, std::functi
 }
 
 QString AudioWaveformModePopUp::faceText() const { return _face->label(); }
+
+QString AudioWaveformModePopUp::faceTextFor(const QString& value) {
+  // The mode's name as its menu row writes it ("P2P" of "P2P Mode - Point-to-Point").
+  const WaveModeEntry* row = waveModes().find(value);
+  if (!row) return capitalCase(value);
+  const qsizetype end = row->title.indexOf(QLatin1String(" Mode"));
+  return end > 0 ? row->title.left(end) : row->title;
+}
 
 QList<MyPopupMenuEntry*> AudioWaveformModePopUp::buildEntries() const {
   QList<MyPopupMenuEntry*> entries;

@@ -10,8 +10,8 @@ class MyPopupMenuButton;
 class MyPopupMenuEntry;
 class OptionMenuFace;
 
-// The waveform's drawing mode over waveModes, in table order: the face reads the current mode in
-// capital case ("Cline"); each row shows the mode's preview picture beside its title, the
+// The waveform's drawing mode over waveModes, in table order: the face reads the current mode's
+// name as its row's title writes it ("Cline", "P2P"); each row shows the mode's preview picture beside its title, the
 // current row's title in white. Hands the chosen mode to `onChanged`.
 class AudioWaveformModePopUp : public QWidget {
   Q_OBJECT
@@ -21,6 +21,8 @@ class AudioWaveformModePopUp : public QWidget {
                          QWidget* parent = nullptr);
 
   QString faceText() const;
+  // The face's text for a mode value.
+  static QString faceTextFor(const QString& value);
   MyPopupMenuButton* button() const { return _button; }
   QList<MyPopupMenuEntry*> buildEntries() const;
   // What the menu does with a chosen row; a value not in the table changes nothing.

@@ -9,8 +9,7 @@ CompressPopUp::CompressPopUp(const QString& value, std::function<void(const QStr
                                   return Row{crf, preset.name, preset.subtitle};
                                 }),
                  .onChanged = std::move(onChanged),
-                 .compact = compact,
-                 .shownWhole = true},
+                 .compact = compact},
                 parent) {}
 
 const ValueTable<CompressPopUp::Preset>& CompressPopUp::_values() {

@@ -39,8 +39,7 @@ BestForCompressImageFormat::BestForCompressImageFormat(const QString& value,
                  .faceText = faceTextFor(value),
                  .rows = compressRows(),
                  .onChanged = std::move(onChanged),
-                 .compact = compact,
-                 .shownWhole = true},
+                 .compact = compact},
                 parent) {}
 
 QString BestForCompressImageFormat::faceTextFor(const QString& value) {

@@ -15,7 +15,7 @@ ResolutionPopUp::ResolutionPopUp(const QString& value, std::function<void(const 
 
 const ValueTable<QString>& ResolutionPopUp::_values() {
   static const ValueTable<QString> values = {
-      {"copy", "Same as Input"}, {"2160p", "4K (2160p)"}, {"1440p", "Quad HD (1440p)"}, {"1080p", "Full HD (1080p)"},
+      {"copy", "Same as input"}, {"2160p", "4K (2160p)"}, {"1440p", "Quad HD (1440p)"}, {"1080p", "Full HD (1080p)"},
       {"720p", "HD (720p)"},     {"480p", "SD (480p)"},   {"360p", "360p"},             {"240p", "240p"},
   };
   return values;

@@ -7,7 +7,7 @@
 #include "utils/value_tables.h"
 #include "widgets/popup_menus/value_menu.h"
 
-// The resolution preset menu: "Same as Input" (or "Auto" with `autoForCopy`) and the standard
+// The resolution preset menu: "Same as input" (or "Auto" with `autoForCopy`) and the standard
 // heights from 2160p down to 240p.
 class ResolutionPopUp : public ValueMenu {
   Q_OBJECT

@@ -37,15 +37,15 @@ QList<MyPopupMenuEntry*> ValueMenu::buildEntries() const {
   QList<MyPopupMenuEntry*> entries;
   for (const Row& row : _params.rows) {
     const bool current = row.value == _params.value;
-    if (row.subtitle.isEmpty()) {
-      entries << OptionMenuRows::singleLine(row.value, row.name, current, row.enabled, kRowHeight, kRowSize,
-                                            row.secondary);
-    } else {
-      MyPopupMenuItem* item = OptionMenuRows::twoLines(row.value, row.name, row.subtitle, current, _params.nameSize,
-                                                       _params.subtitleSize);
-      if (_params.shownWhole) item->setProperty(MyPopupMenu::kShownWhole, true);
-      entries << item;
-    }
+    MyPopupMenuEntry* entry =
+        row.subtitle.isEmpty()
+            ? OptionMenuRows::singleLine(row.value, row.name, current, row.enabled, kRowHeight, kRowSize,
+                                         row.secondary)
+            : OptionMenuRows::twoLines(row.value, row.name, row.subtitle, current, _params.nameSize,
+                                       _params.subtitleSize);
+    // A cut text is an option the user cannot read.
+    entry->setProperty(MyPopupMenu::kShownWhole, true);
+    entries << entry;
   }
   return entries;
 }

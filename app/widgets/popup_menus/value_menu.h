@@ -15,8 +15,9 @@ class OptionMenuFace;
 
 // An option menu over a table of values (codec, container, resolution, quality, ...): the
 // face shows the current choice in a box (OptionMenuFace); the menu lists the rows, the row
-// of the current value on the accent. Only a row that can be chosen reaches `onChanged`, with
-// its value.
+// of the current value on the accent, every row shown whole (the menu grows past its usual
+// width rather than cut a name or a subtitle). Only a row that can be chosen reaches
+// `onChanged`, with its value.
 class ValueMenu : public QWidget {
   Q_OBJECT
 
@@ -39,8 +40,6 @@ class ValueMenu : public QWidget {
     // A two-line row's name and subtitle; a one-line row's name is always 13.
     double nameSize = 13;
     double subtitleSize = 11;
-    // Rows whose subtitles tell them apart: the menu grows to show them whole.
-    bool shownWhole = false;
   };
 
   // One row per entry of `table`, in table order.

@@ -9,9 +9,13 @@ struct ImageWithSize;
 
 // How the waveform tool's width, height and ratio fields move together, for the tool-wide
 // options and a file's own alike. A ratio's number is width / height; "Auto" counts as 1.
-// A side below 1 (an emptied field) is never stored and never divides; every side given back
-// lies within OptionBounds::kVideoSide.
+// A side below 1 (an emptied field) is never stored and never divides. Every side a rule gives
+// lies within OptionBounds::kVideoSide and is the one the video is made at: lowered to an even
+// number (H.264 in 4:2:0 takes no odd side).
 namespace WaveformSizeRules {
+
+// `side` lowered to an even number, as the task makes it (a side below 2 stays: it is refused).
+int madeSide(int side);
 
 // The number of a ratio name of videoRatioValues ("Auto" and unknown names: 1).
 double ratioNumber(const QString& ratio);

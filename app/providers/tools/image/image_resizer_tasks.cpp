@@ -1,5 +1,7 @@
 #include "providers/tools/image/image_resizer_tasks.h"
 
+#include <cmath>
+
 #include <QRegularExpression>
 
 #include "models/output_file.h"
@@ -70,6 +72,21 @@ QStringList ImageResizerTasks::resizeArguments(int width, int height, bool useWi
           QStringLiteral("center"),
           QStringLiteral("-extent"),
           geometry(width, height)};
+}
+
+QSize ImageResizerTasks::expectedSize(QSize picture, const ImageResizerOptions& r) {
+  const int width = r.width.value_or(0);
+  const int height = r.height.value_or(0);
+  const bool useHeight = r.useHeightOnly.value_or(false);
+  const bool useWidth = r.useWidthOnly.value_or(true) || !useHeight;
+  if (useWidth && useHeight) return QSize(width, height);
+  if (picture.width() <= 0 || picture.height() <= 0) return QSize(width, height);
+  // ImageMagick scales the other side by the same factor and rounds it to the nearest pixel.
+  const auto follow = [](int side, int given, int base) {
+    return static_cast<int>(std::floor(double(side) * given / base + 0.5));
+  };
+  if (useWidth) return QSize(width, follow(picture.height(), width, picture.width()));
+  return QSize(follow(picture.width(), height, picture.height()), height);
 }
 
 QStringList ImageResizerTasks::_getImageResizeArgs(const InputImage& input, const ImageResizerOptions& r,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,10 @@ class ImageResizerTasks : public OptionsToolTasks<InputImage, ImageResizerOption
   // The resize arguments: "-resize" W"x" / "x"H / W"x"H"!", or W"x"H with the fill and extent.
   static QStringList resizeArguments(int width, int height, bool useWidth, bool useHeight,
                                      const QString& backgroundColor);
+  // The size the resize arguments make of a picture of `picture` (after its edits): each given
+  // side as it is, a side that follows the ratio rounded as ImageMagick rounds it (the stored
+  // width and height when the picture's size is not known).
+  static QSize expectedSize(QSize picture, const ImageResizerOptions& resolved);
   static QStringList _getImageResizeArgs(const InputImage& input, const ImageResizerOptions& resolved,
                                          const QString& outputPath);
 

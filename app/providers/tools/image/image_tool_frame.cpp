@@ -26,6 +26,13 @@ QString cropGeometry(const ImageEditorOptions& edits) {
          QLatin1Char('+') + number(edits.cropX.value_or(0)) + QLatin1Char('+') + number(edits.cropY.value_or(0));
 }
 
+QSize editedSize(QSize picture, const ImageEditorOptions& edits) {
+  QSize size = picture;
+  if (edits.cropX) size = QSize(qRound(edits.cropWidth.value_or(0)), qRound(edits.cropHeight.value_or(0)));
+  const int turn = edits.rotateAngle.value_or(0) % 180;
+  return turn == 0 ? size : size.transposed();
+}
+
 QStringList editArguments(const ImageEditorOptions& edits, bool gif) {
   QStringList args;
   if (edits.cropX) {
@@ -56,6 +63,9 @@ bool keepsEveryFrame(const QString& outputPath) {
 
 QStringList inputArguments(const QString& path, const QString& outputPath) {
   QStringList args{inputArgument(path)};
+  // A GIF's later frames may hold only what changed since the one before: each is made whole
+  // before a frame becomes a picture of its own (a WebP or TIFF frame, or the only picture).
+  if (isGifPath(path) && !isGifPath(outputPath)) args << QStringLiteral("-coalesce");
   // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
   if (!keepsEveryFrame(outputPath)) args << QStringLiteral("-delete") << QStringLiteral("1--1");
   return args;
@@ -67,9 +77,11 @@ QString outputArgument(const QString& path) {
   return escaped;
 }
 
-bool isGif(const InputImage& input) {
-  return QFileInfo(input.path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+bool isGifPath(const QString& path) {
+  return QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
 }
+
+bool isGif(const InputImage& input) { return isGifPath(input.path); }
 
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in

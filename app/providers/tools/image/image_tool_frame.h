@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,7 @@
 class OutputFile;
 
 // What the five image tools share: one magick command per input,
-//   "convert", input"[0--1]", ["-delete" "1--1"], "-auto-orient", [edits], tool arguments,
+//   "convert", input"[0--1]", ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits], tool arguments,
 //   "-monitor", output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
@@ -27,6 +28,10 @@ namespace ImageToolFrame {
 // The edit prefix of `edits`: "-crop" geometry "+repage" (a GIF is coalesced first), "-rotate"
 // angle, "-flop", "-flip". Nothing for an image never edited.
 QStringList editArguments(const ImageEditorOptions& edits, bool gif);
+// The size of a picture of `picture` once `edits` are applied: the crop's size (ImageMagick
+// rounds its sides to whole pixels) and, at a quarter or three quarters turn, width and height
+// swapped.
+QSize editedSize(QSize picture, const ImageEditorOptions& edits);
 // "640.0x480.0+12.5+0.0": each stored number in its shortest exact form with a fraction.
 QString cropGeometry(const ImageEditorOptions& edits);
 QString number(double value);
@@ -37,13 +42,14 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
 QString inputArgument(const QString& path);
 // Whether a file named `outputPath` can hold several frames or pages (GIF, WebP, TIFF).
 bool keepsEveryFrame(const QString& outputPath);
-// The input as read for `outputPath`: every frame, then "-delete" "1--1" unless the output
-// keeps every frame.
+// The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
+// another format, then "-delete" "1--1" unless the output keeps every frame.
 QStringList inputArguments(const QString& path, const QString& outputPath);
 // `path` as ImageMagick must be given it to write that very file ("%" doubled).
 QString outputArgument(const QString& path);
 // Whether the input is a GIF by its extension (any case).
 bool isGif(const InputImage& input);
+bool isGifPath(const QString& path);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
 // when set), its record carries the input's facts and edits plus what `store` adds, and its
