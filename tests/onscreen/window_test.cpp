@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include <QDir>
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
@@ -19,10 +22,10 @@
 #include "support/media_fixtures.h"
 #include "support/screen_driver.h"
 #include "support/wait.h"
+#include "tervik_app.h"
 #include "utils/window.h"
 #include "widgets/my_scaffold.h"
 #include "widgets/overlay_layer.h"
-#include "widgets/sliver_scroll_view.h"
 
 namespace {
 
