@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "host/main_window.h"
 #include "onscreen/onscreen_program.h"
 #include "providers/theme_provider.h"
 #include "support/media_fixtures.h"
