@@ -43,10 +43,9 @@ class WindowTest : public OnscreenProgram {
   // drags its edge or moves it (the X server's own request, not a call of the program).
   bool setBoundsAsTheUser(const QRect& bounds) {
     const QString id = QString::number(window()->winId());
-    const bool moved =
-        QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
-                                      QString::number(bounds.height()), "windowmove", id,
-                                      QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
+    const bool moved = QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
+                                                     QString::number(bounds.height()), "windowmove", id,
+                                                     QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
     const bool there = moved && waitUntil([&] { return window()->geometry() == bounds; }, 10000);
     waitForStillScreen();
     return there;
@@ -152,9 +151,9 @@ TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
   if (HasFatalFailure()) return;
   QWidget* done = editorControl(QString::fromLatin1(c.editor->doneButton));
   ASSERT_NE(done, nullptr) << "the editor opens";
-  EXPECT_TRUE(windowSettlesAt(c.user->duringEditor)) << "while the editor is open the window is "
-                                                     << window()->geometry().x() << "," << window()->geometry().y()
-                                                     << " " << window()->width() << "x" << window()->height();
+  EXPECT_TRUE(windowSettlesAt(c.user->duringEditor))
+      << "while the editor is open the window is " << window()->geometry().x() << "," << window()->geometry().y() << " "
+      << window()->width() << "x" << window()->height();
   // The editor is drawn whole, also where it did not change the window (the first player view
   // in a window has the window made anew under it): its Done button shows in the accent colour.
   const QRect doneArea = rectInWindow(done);
@@ -163,9 +162,9 @@ TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
       << "the Done button shows as " << QColor(doneEdge).name().toStdString();
   click(done);
   ASSERT_TRUE(sheetsClosed()) << "Done closes the editor";
-  EXPECT_TRUE(windowSettlesAt(c.user->bounds)) << "after the editor the window is " << window()->geometry().x() << ","
-                                               << window()->geometry().y() << " " << window()->width() << "x"
-                                               << window()->height();
+  EXPECT_TRUE(windowSettlesAt(c.user->bounds))
+      << "after the editor the window is " << window()->geometry().x() << "," << window()->geometry().y() << " "
+      << window()->width() << "x" << window()->height();
 }
 
 std::vector<EditorCase> editorCases() {
@@ -273,7 +272,8 @@ TEST_F(WindowTest, TheBackdropOfADialogShowsThePageAsItIs) {
     const QImage shown = screen();
     if (!BackdropBlock::shownAt(shown, blockCentre)) keepScreen(QStringLiteral("onscreen_stale_backdrop"));
     EXPECT_TRUE(BackdropBlock::shownAt(shown, blockCentre))
-        << "the backdrop shows " << QColor(shown.pixel(blockCentre)).name().toStdString() << " where the page has the block";
+        << "the backdrop shows " << QColor(shown.pixel(blockCentre)).name().toStdString()
+        << " where the page has the block";
   }
 }
 
