@@ -93,35 +93,26 @@ class WindowTest : public OnscreenProgram {
   }
 };
 
-// An editor as a user opens it from a tool page's row, and its button that hands the work back.
+// An editor as a user opens it: a file on a tool page, then the chip of its row; and the
+// editor's button that hands the work back.
 struct EditorPlace {
   const char* name;
-  std::function<void(WindowTest&)> open;
+  const char* tool;
+  std::function<QString(const QString& folder)> makeFile;
+  const char* chip;
   const char* doneButton;
 };
 
-const EditorPlace kImageEditorPlace{"ImageEditor",
-                                    [](WindowTest& t) {
-                                      const QString still = fixtures::stillImage(t.mediaFolder(), "holiday photo.png");
-                                      t.openToolWith(QStringLiteral("imageCropFlipRotate"), still);
-                                      ASSERT_TRUE(t.clickText(QStringLiteral("Edit")));
-                                    },
-                                    "doneButton"};
-const EditorPlace kVideoTrimPlace{"VideoTrimEditor",
-                                  [](WindowTest& t) {
-                                    const QString clip =
-                                        fixtures::videoWithTone(t.mediaFolder(), "holiday clip.mp4", 3.0);
-                                    t.openToolWith(QStringLiteral("videoCompressor"), clip);
-                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
-                                  },
-                                  "trimDone"};
-const EditorPlace kAudioTrimPlace{"AudioTrimEditor",
-                                  [](WindowTest& t) {
-                                    const QString song = fixtures::audioOnly(t.mediaFolder(), "song.mp3", 3.0);
-                                    t.openToolWith(QStringLiteral("audioConverter"), song);
-                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
-                                  },
-                                  "trimDone"};
+const EditorPlace kImageEditorPlace{
+    "ImageEditor", "imageCropFlipRotate",
+    [](const QString& folder) { return fixtures::stillImage(folder, "holiday photo.png"); }, "Edit", "doneButton"};
+const EditorPlace kVideoTrimPlace{
+    "VideoTrimEditor", "videoCompressor",
+    [](const QString& folder) { return fixtures::videoWithTone(folder, "holiday clip.mp4", 3.0); }, "Trim",
+    "trimDone"};
+const EditorPlace kAudioTrimPlace{"AudioTrimEditor", "audioConverter",
+                                  [](const QString& folder) { return fixtures::audioOnly(folder, "song.mp3", 3.0); },
+                                  "Trim", "trimDone"};
 
 // The window as the user left it before the editor, and what it must be while the editor is
 // open (the editor may ask for room, never take it away).
@@ -146,9 +137,10 @@ class EditorWindowTest : public WindowTest, public ::testing::WithParamInterface
 
 TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
   const EditorCase& c = GetParam();
-  ASSERT_TRUE(setBoundsAsTheUser(c.user->bounds)) << "the window takes the user's size";
-  c.editor->open(*this);
+  openToolWith(QString::fromLatin1(c.editor->tool), c.editor->makeFile(mediaFolder()));
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(setBoundsAsTheUser(c.user->bounds)) << "the window takes the user's size";
+  ASSERT_TRUE(clickText(QString::fromLatin1(c.editor->chip)));
   QWidget* done = editorControl(QString::fromLatin1(c.editor->doneButton));
   ASSERT_NE(done, nullptr) << "the editor opens";
   EXPECT_TRUE(windowSettlesAt(c.user->duringEditor))
