@@ -5,24 +5,28 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include <QDir>
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "host/main_window.h"
 #include "onscreen/onscreen_program.h"
 #include "providers/theme_provider.h"
 #include "support/media_fixtures.h"
 #include "support/screen_driver.h"
 #include "support/wait.h"
+#include "tervik_app.h"
 #include "utils/window.h"
 #include "widgets/my_scaffold.h"
 #include "widgets/overlay_layer.h"
-#include "widgets/sliver_scroll_view.h"
 
 namespace {
 
@@ -39,10 +43,9 @@ class WindowTest : public OnscreenProgram {
   // drags its edge or moves it (the X server's own request, not a call of the program).
   bool setBoundsAsTheUser(const QRect& bounds) {
     const QString id = QString::number(window()->winId());
-    const bool moved =
-        QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
-                                      QString::number(bounds.height()), "windowmove", id,
-                                      QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
+    const bool moved = QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
+                                                     QString::number(bounds.height()), "windowmove", id,
+                                                     QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
     const bool there = moved && waitUntil([&] { return window()->geometry() == bounds; }, 10000);
     waitForStillScreen();
     return there;
@@ -90,35 +93,26 @@ class WindowTest : public OnscreenProgram {
   }
 };
 
-// An editor as a user opens it from a tool page's row, and its button that hands the work back.
+// An editor as a user opens it: a file on a tool page, then the chip of its row; and the
+// editor's button that hands the work back.
 struct EditorPlace {
   const char* name;
-  std::function<void(WindowTest&)> open;
+  const char* tool;
+  std::function<QString(const QString& folder)> makeFile;
+  const char* chip;
   const char* doneButton;
 };
 
-const EditorPlace kImageEditorPlace{"ImageEditor",
-                                    [](WindowTest& t) {
-                                      const QString still = fixtures::stillImage(t.mediaFolder(), "holiday photo.png");
-                                      t.openToolWith(QStringLiteral("imageCropFlipRotate"), still);
-                                      ASSERT_TRUE(t.clickText(QStringLiteral("Edit")));
-                                    },
-                                    "doneButton"};
-const EditorPlace kVideoTrimPlace{"VideoTrimEditor",
-                                  [](WindowTest& t) {
-                                    const QString clip =
-                                        fixtures::videoWithTone(t.mediaFolder(), "holiday clip.mp4", 3.0);
-                                    t.openToolWith(QStringLiteral("videoCompressor"), clip);
-                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
-                                  },
-                                  "trimDone"};
-const EditorPlace kAudioTrimPlace{"AudioTrimEditor",
-                                  [](WindowTest& t) {
-                                    const QString song = fixtures::audioOnly(t.mediaFolder(), "song.mp3", 3.0);
-                                    t.openToolWith(QStringLiteral("audioConverter"), song);
-                                    ASSERT_TRUE(t.clickText(QStringLiteral("Trim")));
-                                  },
-                                  "trimDone"};
+const EditorPlace kImageEditorPlace{
+    "ImageEditor", "imageCropFlipRotate",
+    [](const QString& folder) { return fixtures::stillImage(folder, "holiday photo.png"); }, "Edit", "doneButton"};
+const EditorPlace kVideoTrimPlace{
+    "VideoTrimEditor", "videoCompressor",
+    [](const QString& folder) { return fixtures::videoWithTone(folder, "holiday clip.mp4", 3.0); }, "Trim",
+    "trimDone"};
+const EditorPlace kAudioTrimPlace{"AudioTrimEditor", "audioConverter",
+                                  [](const QString& folder) { return fixtures::audioOnly(folder, "song.mp3", 3.0); },
+                                  "Trim", "trimDone"};
 
 // The window as the user left it before the editor, and what it must be while the editor is
 // open (the editor may ask for room, never take it away).
@@ -143,14 +137,15 @@ class EditorWindowTest : public WindowTest, public ::testing::WithParamInterface
 
 TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
   const EditorCase& c = GetParam();
-  ASSERT_TRUE(setBoundsAsTheUser(c.user->bounds)) << "the window takes the user's size";
-  c.editor->open(*this);
+  openToolWith(QString::fromLatin1(c.editor->tool), c.editor->makeFile(mediaFolder()));
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(setBoundsAsTheUser(c.user->bounds)) << "the window takes the user's size";
+  ASSERT_TRUE(clickText(QString::fromLatin1(c.editor->chip)));
   QWidget* done = editorControl(QString::fromLatin1(c.editor->doneButton));
   ASSERT_NE(done, nullptr) << "the editor opens";
-  EXPECT_TRUE(windowSettlesAt(c.user->duringEditor)) << "while the editor is open the window is "
-                                                     << window()->geometry().x() << "," << window()->geometry().y()
-                                                     << " " << window()->width() << "x" << window()->height();
+  EXPECT_TRUE(windowSettlesAt(c.user->duringEditor))
+      << "while the editor is open the window is " << window()->geometry().x() << "," << window()->geometry().y() << " "
+      << window()->width() << "x" << window()->height();
   // The editor is drawn whole, also where it did not change the window (the first player view
   // in a window has the window made anew under it): its Done button shows in the accent colour.
   const QRect doneArea = rectInWindow(done);
@@ -159,9 +154,9 @@ TEST_P(EditorWindowTest, TheWindowStaysAsTheUserLeftIt) {
       << "the Done button shows as " << QColor(doneEdge).name().toStdString();
   click(done);
   ASSERT_TRUE(sheetsClosed()) << "Done closes the editor";
-  EXPECT_TRUE(windowSettlesAt(c.user->bounds)) << "after the editor the window is " << window()->geometry().x() << ","
-                                               << window()->geometry().y() << " " << window()->width() << "x"
-                                               << window()->height();
+  EXPECT_TRUE(windowSettlesAt(c.user->bounds))
+      << "after the editor the window is " << window()->geometry().x() << "," << window()->geometry().y() << " "
+      << window()->width() << "x" << window()->height();
 }
 
 std::vector<EditorCase> editorCases() {
@@ -269,7 +264,8 @@ TEST_F(WindowTest, TheBackdropOfADialogShowsThePageAsItIs) {
     const QImage shown = screen();
     if (!BackdropBlock::shownAt(shown, blockCentre)) keepScreen(QStringLiteral("onscreen_stale_backdrop"));
     EXPECT_TRUE(BackdropBlock::shownAt(shown, blockCentre))
-        << "the backdrop shows " << QColor(shown.pixel(blockCentre)).name().toStdString() << " where the page has the block";
+        << "the backdrop shows " << QColor(shown.pixel(blockCentre)).name().toStdString()
+        << " where the page has the block";
   }
 }
 

@@ -90,8 +90,8 @@ TEST_F(WindowSizeTest, EditorsKeepTheWindowAsTheUserLeftIt) {
     QRect after;
   };
   const Case cases[] = {
-      {"large window, trim editor", QRect(50, 40, 1300, 900), &toTrimEditorSize, QRect(50, 40, 1300, 900),
-       std::nullopt, QRect(50, 40, 1300, 900)},
+      {"large window, trim editor", QRect(50, 40, 1300, 900), &toTrimEditorSize, QRect(50, 40, 1300, 900), std::nullopt,
+       QRect(50, 40, 1300, 900)},
       {"large window, video editor", QRect(50, 40, 1300, 900), &toVideoEditorSize, QRect(50, 40, 1300, 900),
        std::nullopt, QRect(50, 40, 1300, 900)},
       {"wide but low window", QRect(50, 40, 1300, 640), &toTrimEditorSize, QRect(50, 20, 1300, 680), std::nullopt,
