@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Small shell scripts that stand in for ffmpeg, ffprobe or magick where a real program will not
 // fail, wait or print on demand. A fake reads its own argument list as a little script; every

@@ -4,12 +4,33 @@
 #include <set>
 #include <stdexcept>
 
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether a process of group `groupId` has not ended yet (its zombie, which an init may never
+// reap, has).
+bool groupHasLiveMember(qint64 groupId) {
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool isPid = false;
+    entry.toLongLong(&isPid);
+    if (!isPid) continue;
+    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
+    // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its ")".
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 3 || fields[2].toLongLong() != groupId) continue;
+    if (fields[0] != "Z" && fields[0] != "X") return true;
+  }
+  return false;
+}
 
 // Only for teardown: the sessions alive on this thread.
 std::set<TaskHelperSession*>& liveSessions() {
@@ -132,9 +153,25 @@ void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
   _readStdout();
   _readStderr();
   _exitCode = status == QProcess::NormalExit ? exitCode : -1;
-  // What a stopped program started and left behind goes with it. A group's id is not given to a
-  // new process while any member lives, so this reaches nothing else.
-  if (_terminating && _groupId > 0) ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
+  if (_terminating && _groupId > 0) {
+    // What a stopped program started and left behind goes with it. A group's id is not given to
+    // a new process while any member lives, so this reaches nothing else.
+    ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
+    _groupKilled.start();
+    _tellExitOnceGroupGone();
+    return;
+  }
+  _exited = true;
+  emit exited(_exitCode);
+}
+
+void TaskHelperSession::_tellExitOnceGroupGone() {
+  // A kill takes effect when the process next runs: the exit is told once the rest is gone too
+  // (bounded, for a process stuck in the kernel).
+  if (groupHasLiveMember(_groupId) && _groupKilled.elapsed() < kStopGrace.count()) {
+    QTimer::singleShot(10, this, [this] { _tellExitOnceGroupGone(); });
+    return;
+  }
   _exited = true;
   emit exited(_exitCode);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -77,6 +78,7 @@ class TaskHelperSession : public QObject {
   void _readStdout();
   void _readStderr();
   void _onFinished(int exitCode, QProcess::ExitStatus status);
+  void _tellExitOnceGroupGone();
   // Sends `signal` to the program's group (to the program alone if its group is not made yet).
   void _signalGroup(int signal) const;
 
@@ -94,4 +96,5 @@ class TaskHelperSession : public QObject {
   // The program's pid, which is also its group's id; 0 until it runs.
   qint64 _groupId = 0;
   bool _terminating = false;
+  QElapsedTimer _groupKilled;
 };
