@@ -120,6 +120,8 @@ class VideoEditorProvider : public QObject {
 
   // ---- Position and playback ----
   QCoro::Task<void> seek(Duration position);
+  // While playing, the playhead follows the current player's picture (each tick asks where it
+  // is); with no picture moving on by itself it runs on the clock's time at the preview speed.
   void play();
   void stop();
   QCoro::Task<void> changeIndex(int position);

@@ -271,7 +271,7 @@ void EditorVideoPlayer::applyFill(bool outputFrame, bool hasView) {
   setFill(_frame, color);
   if (!blur) {
     _backdropTimer.stop();
-    _backdrop->setPicture(QImage(), 0);
+    if (_backdrop->hasPicture()) _backdrop->setPicture(QImage(), 0);
   }
   _backdrop->setVisible(blur);
 }
