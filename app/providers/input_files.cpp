@@ -116,8 +116,8 @@ bool InputFiles::isImageFile(const QString& path) const { return isImageFileOn(p
 bool InputFiles::isImageFileOn(const QString& path, const QString& page) {
   // An image tool takes what its row lists; any other page, the still images.
   const ToolInfo* tool = ToolCatalogue::findByScreen(page);
-  const QStringList& accepted = tool && tool->inputKind == InputKind::image ? tool->extensions()
-                                                                             : ToolCatalogue::imageExtensions();
+  const QStringList& accepted =
+      tool && tool->inputKind == InputKind::image ? tool->extensions() : ToolCatalogue::imageExtensions();
   return accepted.contains(ToolCatalogue::extensionOf(path));
 }
 

@@ -38,8 +38,8 @@ Toast::Toast(const QString& message, QColor color, QWidget* parent)
   const TextStyle textStyle{14, 400, 0, std::nullopt};
   // A long message (a list of file names) makes the card taller rather than being cut.
   const int textWidth = kCardSize.width() - kToastIconWidth - kToastTextRight;
-  const QRect needed = QFontMetrics(textStyle.font()).boundingRect(QRect(0, 0, textWidth, 10000),
-                                                                  Qt::TextWordWrap, message);
+  const QRect needed =
+      QFontMetrics(textStyle.font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, message);
   _cardSize = QSize(kCardSize.width(), std::max(kCardSize.height(), needed.height() + 2 * kToastTextMargin));
   setFixedSize(sizeHint());
   const auto white = [](const Fh&) { return QColor(Qt::white); };
@@ -122,9 +122,8 @@ QList<QRect> Toast::areasToKeepClear(const QWidget* window) {
   for (const QWidget* widget : scope->findChildren<QWidget*>()) {
     if (!widget->isVisible() || !widget->isEnabled()) continue;
     if (scope == window && OverlayLayer::enclosing(widget)) continue;
-    const bool pointerShape =
-        widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() != Qt::ArrowCursor &&
-        widget->cursor().shape() != Qt::BlankCursor;
+    const bool pointerShape = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() != Qt::ArrowCursor &&
+                              widget->cursor().shape() != Qt::BlankCursor;
     const bool control = pointerShape || qobject_cast<const QAbstractButton*>(widget) ||
                          qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSlider*>(widget);
     if (!control && !widget->property(kKeepClear).toBool()) continue;

@@ -52,13 +52,16 @@ Facts identify(const QString& path) {
 
 QColor pixel(const QString& path, int x, int y, int frame) {
   QStringList frames{path + "[0--1]"};
-  if (frame > 0) frames << "-coalesce" << "-delete" << QString("0-%1").arg(frame - 1);
-  const QString text = run("/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
-                                                QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
-                                                        "%[fx:int(255*u.p{%1,%2}.b)]")
-                                                    .arg(x)
-                                                    .arg(y),
-                                                "info:"});
+  if (frame > 0)
+    frames << "-coalesce"
+           << "-delete" << QString("0-%1").arg(frame - 1);
+  const QString text =
+      run("/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
+                                                   QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
+                                                           "%[fx:int(255*u.p{%1,%2}.b)]")
+                                                       .arg(x)
+                                                       .arg(y),
+                                                   "info:"});
   const QStringList parts = text.split(' ');
   return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
 }

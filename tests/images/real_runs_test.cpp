@@ -256,9 +256,9 @@ TEST_F(ImageTest, AnAnimationOrPagesBecomeTheOneRecordedFileAndKeepTheirFramesWh
 TEST_F(ImageTest, TheConverterTakesAnAnimatedGifAndWritesItsFramesWhole) {
   const QString gif = QDir(folder("gif")).filePath("moving box.gif");
   ASSERT_TRUE(fixtures::runTool(
-      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 "color=c=blue:s=160x120:r=5[bg];color=c=red:s=10x10:r=5[box];[bg][box]overlay=x=t*50:y=20",
-                 "-t", "1", gif}));
+      "ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "color=c=blue:s=160x120:r=5[bg];color=c=red:s=10x10:r=5[box];[bg][box]overlay=x=t*50:y=20", "-t", "1", gif}));
   const image_test::Facts source = identify(gif);
   ASSERT_GT(source.frames, 2);
   ASSERT_NE(source.frameSizes.last(), QSize(160, 120)) << "the fixture's later frames are partial";

@@ -42,9 +42,9 @@ using test_support::waitUntil;
 
 QString textsClip(const QString& dir) {
   const QString path = QDir(dir).filePath("padded clip.mp4");
-  const bool made = fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                 "smptebars=size=320x180:rate=5", "-t", "1", "-pix_fmt", "yuv420p",
-                                                 path});
+  const bool made =
+      fixtures::runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                   "smptebars=size=320x180:rate=5", "-t", "1", "-pix_fmt", "yuv420p", path});
   return made ? path : QString();
 }
 

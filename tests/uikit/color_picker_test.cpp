@@ -210,8 +210,8 @@ TEST_F(MyColorPickerTest, TheSquareAndHueFollowAWholeCodeAsItIsTyped) {
     const char* typed;
     double hue;  // where the hue bar stands after it
     double value;  // the square's thumb: 1 at the top, 0 at the bottom
-  } steps[] = {{"#00", 0, 1},          {"#00FF", 0, 1},        {"#00FF00", 120, 1}, {"#00FF0", 120, 1},
-               {"#00FF00FF", 120, 1},  {"#0000FF", 240, 1},    {"000080", 240, 128.0 / 255}};
+  } steps[] = {{"#00", 0, 1},         {"#00FF", 0, 1},     {"#00FF00", 120, 1},         {"#00FF0", 120, 1},
+               {"#00FF00FF", 120, 1}, {"#0000FF", 240, 1}, {"000080", 240, 128.0 / 255}};
   for (const auto& step : steps) {
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromLatin1(step.typed));
@@ -220,7 +220,6 @@ TEST_F(MyColorPickerTest, TheSquareAndHueFollowAWholeCodeAsItIsTyped) {
   }
   EXPECT_TRUE(changes.empty()) << "typing alone changes no value";
 }
-
 
 TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
   const std::pair<const char*, const char*> cases[] = {

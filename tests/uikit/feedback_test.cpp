@@ -1,11 +1,11 @@
 #include <memory>
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -53,8 +53,8 @@ class FeedbackTest : public ::testing::Test {
 TEST_F(FeedbackTest, LoadingCardBlocksClicksToThePageUntilClosed) {
   kit_test::clickAt(window.get(), buttonCentre());
   ASSERT_EQ(clicks, 1);
-  const OverlayHandle card = showLoading(window.get(), QStringLiteral("Preparing..."),
-                                         QStringLiteral("Adding files to the queue..."));
+  const OverlayHandle card =
+      showLoading(window.get(), QStringLiteral("Preparing..."), QStringLiteral("Adding files to the queue..."));
   EXPECT_TRUE(card.isOpen());
   kit_test::clickAt(window.get(), buttonCentre());
   QTest::keyClick(window->windowHandle(), Qt::Key_Space);
@@ -182,7 +182,8 @@ TEST(ToastPlacement, TheTopRightUnlessThatCoversAControl) {
       {"nothing there", {}, topRight},
       {"controls elsewhere", {QRect(12, 84, 176, 32), QRect(620, 570, 160, 36)}, topRight},
       {"a button at the top right goes over: just under it", {QRect(700, 40, 90, 30)}, QRect(490, 70, 300, 60)},
-      {"a dialog's header and rows: under them", {QRect(225, 45, 360, 110), QRect(225, 190, 350, 310)},
+      {"a dialog's header and rows: under them",
+       {QRect(225, 45, 360, 110), QRect(225, 190, 350, 310)},
        QRect(490, 500, 300, 60)},
       {"the whole right side taken: the left side", {QRect(400, 0, 410, 620)}, QRect(20, 50, 300, 60)},
       // Nowhere clear: the least covered place.
@@ -197,8 +198,9 @@ TEST_F(FeedbackTest, AToastKeepsClearOfTheControlsOfWhatItLiesOver) {
   corner->setGeometry(600, 60, 150, 30);
   corner->show();
   const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
-  const QRect shown = qobject_cast<Toast*>(toast.layer()->content())->cardRect().translated(
-      toast.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
+  const QRect shown = qobject_cast<Toast*>(toast.layer()->content())
+                          ->cardRect()
+                          .translated(toast.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
   EXPECT_FALSE(shown.intersects(corner->geometry()));
   EXPECT_FALSE(shown.intersects(QRect(buttonCentre() - QPoint(1, 1), QSize(2, 2))));
   toast.close();
@@ -209,8 +211,9 @@ TEST_F(FeedbackTest, AToastKeepsClearOfTheControlsOfWhatItLiesOver) {
   inside->setGeometry(0, 0, 400, 60);
   OverlayLayer* dialog = openDialogFrame(window.get(), content, false);
   const OverlayHandle over = showErrorMessage(window.get(), QStringLiteral("Something went wrong"));
-  const QRect overRect = qobject_cast<Toast*>(over.layer()->content())->cardRect().translated(
-      over.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
+  const QRect overRect = qobject_cast<Toast*>(over.layer()->content())
+                             ->cardRect()
+                             .translated(over.layer()->content()->mapTo(window.get(), QPoint(0, 0)));
   EXPECT_FALSE(overRect.intersects(QRect(inside->mapTo(window.get(), QPoint(0, 0)), inside->size())));
   EXPECT_EQ(overRect.topLeft(), QPoint(490, 50)) << "the page's own button does not count under a dialog";
   over.close();

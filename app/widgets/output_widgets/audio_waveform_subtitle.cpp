@@ -16,8 +16,8 @@ QString AudioWaveformSubtitle::pendingSizeText(const OutputFile& outputFile, boo
   if (!pending) return {};
   const AudioWaveformOptions options = outputFile.audioWaveformOptions.value_or(AudioWaveformOptions{});
   // The frame the task makes (the picture's size when asked for, even sides).
-  const QSize size = AudioWaveformTasks::taskSize(options).value_or(
-      QSize(options.width.value_or(0), options.height.value_or(0)));
+  const QSize size =
+      AudioWaveformTasks::taskSize(options).value_or(QSize(options.width.value_or(0), options.height.value_or(0)));
   return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 

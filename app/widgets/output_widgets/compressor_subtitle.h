@@ -16,7 +16,8 @@ class CompressorSubtitle : public QWidget {
  public:
   CompressorSubtitle(const OutputFile& outputFile, bool pending, QWidget* parent = nullptr);
 
-  // The texts after the badge on the first line ("1.20 MB", "→", "MP4" while pending; "1.20 MB", "→", "400.00 KB", "MP4" after).
+  // The texts after the badge on the first line ("1.20 MB", "→", "MP4" while pending; "1.20 MB", "→", "400.00 KB",
+  // "MP4" after).
   static QStringList sizeTexts(const OutputFile& outputFile, bool pending);
   // "60.0% smaller", "-12.5% larger" for the input and output sizes in bytes.
   static QString sizeChangeText(qint64 inputSize, qint64 outputSize);

@@ -5,7 +5,8 @@
 
 class OutputFile;
 
-// The crop / flip / rotate summary: the input's format while pending, else the output's format and size; the applied edits (even empty) and the time below.
+// The crop / flip / rotate summary: the input's format while pending, else the output's format and size; the applied
+// edits (even empty) and the time below.
 class ImageCropFlipRotateSubtitle : public QWidget {
   Q_OBJECT
 

@@ -22,8 +22,9 @@ QStringList ImageResizerSubtitle::firstTexts(const OutputFile& f, bool pending) 
     const ImageResizerOptions o = f.imageResizerOptions.value_or(ImageResizerOptions{});
     const bool one = o.useWidthOnly.value_or(true) != o.useHeightOnly.value_or(false);
     // The side that follows the ratio comes from the picture as its edits leave it.
-    const QSize picture = f.imageEditorOptions ? ImageToolFrame::editedSize(QSize(in.width, in.height), *f.imageEditorOptions)
-                                               : QSize(in.width, in.height);
+    const QSize picture = f.imageEditorOptions
+                              ? ImageToolFrame::editedSize(QSize(in.width, in.height), *f.imageEditorOptions)
+                              : QSize(in.width, in.height);
     const QSize made = ImageResizerTasks::expectedSize(picture, o);
     texts << inputExtension(f) << (one ? QStringLiteral("~") : QString()) + pixels(made.width(), made.height());
   } else if (f.outputImageInfo) {

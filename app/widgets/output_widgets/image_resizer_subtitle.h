@@ -5,7 +5,8 @@
 
 class OutputFile;
 
-// The resizer's summary: the input's size in pixels, then its format and the size to be made ("~" when one side follows the picture's ratio) while pending, else "→", the output's pixels and bytes; the applied edits and the time below.
+// The resizer's summary: the input's size in pixels, then its format and the size to be made ("~" when one side follows
+// the picture's ratio) while pending, else "→", the output's pixels and bytes; the applied edits and the time below.
 class ImageResizerSubtitle : public QWidget {
   Q_OBJECT
 

@@ -39,8 +39,7 @@ QList<MyPopupMenuEntry*> ValueMenu::buildEntries() const {
     const bool current = row.value == _params.value;
     MyPopupMenuEntry* entry =
         row.subtitle.isEmpty()
-            ? OptionMenuRows::singleLine(row.value, row.name, current, row.enabled, kRowHeight, kRowSize,
-                                         row.secondary)
+            ? OptionMenuRows::singleLine(row.value, row.name, current, row.enabled, kRowHeight, kRowSize, row.secondary)
             : OptionMenuRows::twoLines(row.value, row.name, row.subtitle, current, _params.nameSize,
                                        _params.subtitleSize);
     // A cut text is an option the user cannot read.
