@@ -116,10 +116,10 @@ TEST_F(ImageTest, AResizeMakesTheSizeItsRowShowedWhileItWaited) {
     std::optional<ImageEditorOptions> edits;
     ImageResizerOptions options;
   } runs[] = {
-      {"width only", std::nullopt, expectedSizeOptions(1000, 0, true, false)},
-      {"height only", std::nullopt, expectedSizeOptions(0, 1000, false, true)},
-      {"turned, width only", expectedSizeEdits(std::nullopt, 90), expectedSizeOptions(100, 0, true, false)},
-      {"cropped, width only", expectedSizeEdits(QSize(200, 100), 0), expectedSizeOptions(50, 0, true, false)},
+      {"width only", std::nullopt, expectedSizeOptions(1000, 1, true, false)},
+      {"height only", std::nullopt, expectedSizeOptions(1, 1000, false, true)},
+      {"turned, width only", expectedSizeEdits(std::nullopt, 90), expectedSizeOptions(100, 1, true, false)},
+      {"cropped, width only", expectedSizeEdits(QSize(200, 100), 0), expectedSizeOptions(50, 1, true, false)},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
