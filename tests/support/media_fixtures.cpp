@@ -9,6 +9,24 @@
 
 namespace fixtures {
 
+bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) {
+    ADD_FAILURE() << "could not start " << program.toStdString();
+    return false;
+  }
+  p.closeWriteChannel();
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " timed out";
+    return false;
+  }
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 bool runTool(const QString& program, const QStringList& args, int timeoutMs) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

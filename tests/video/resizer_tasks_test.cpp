@@ -1,6 +1,7 @@
 #include <chrono>
 #include <memory>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include "providers/queue_refused.h"
 #include "providers/task_provider.h"
 #include "providers/tools/video/video_resizer_tasks.h"
+#include "support/media_fixtures.h"
 #include "utils/task_helper/video_stream.h"
+#include "utils/video_frame_limits.h"
 #include "video/video_test_support.h"
 
 namespace {
@@ -73,6 +76,47 @@ TEST(ResizerCommand, ZeroSidesUnknownRatiosAndForeignColoursAreRefused) {
   for (const auto& c : cases) {
     EXPECT_THROW(VideoResizerTasks::_getFFmpegCommand(*input, "/o.mp4", c.size, c.fit, c.ratio), QueueRefused)
         << c.ratio << " " << c.fit;
+  }
+}
+
+// Each encoder the resizer picks by container, at and past its limits.
+struct EncoderFrameCase {
+  const char* encoder;
+  QSize frame;
+  bool makes;
+};
+const EncoderFrameCase kEncoderFrameCases[] = {
+    {"libx264", {16384, 16}, true},     {"libx264", {16386, 16}, false},   {"libx264", {16, 16386}, false},
+    {"libvpx", {16382, 16}, true},      {"libvpx", {16384, 16}, false},    {"libvpx-vp9", {16384, 16}, true},
+    {"libvpx-vp9", {16386, 16}, false}, {"mpeg4", {8190, 16}, true},       {"mpeg4", {16, 8192}, false},
+    {"mpeg2video", {8190, 16}, true},   {"mpeg2video", {8192, 16}, false}, {"mpeg2video", {16384, 16}, false},
+    {"libx265", {4160, 16}, true},      {"libx265", {4224, 16}, false},    {"libx265", {8192, 32}, true},
+    {"wmv2", {16384, 16}, true},        {"flv", {16384, 16}, true},
+};
+
+TEST(ResizerFrameLimits, EachEncoderRefusesTheFramesItCannotMake) {
+  for (const auto& c : kEncoderFrameCases) {
+    EXPECT_EQ(VideoFrameLimits::refusal(c.encoder, c.frame).isEmpty(), c.makes)
+        << c.encoder << " " << c.frame.width() << "x" << c.frame.height();
+  }
+  // Past the largest frame of the standards' highest level: what memory cannot hold.
+  for (const char* encoder : {"libx264", "libx265", "libvpx-vp9", "wmv2", "flv", "unknown"}) {
+    EXPECT_TRUE(VideoFrameLimits::refusal(encoder, {8192, 4352}).isEmpty()) << encoder;
+    EXPECT_EQ(VideoFrameLimits::refusal(encoder, {16384, 16384}),
+              "a frame may have at most 35651584 pixels (8192 x 4352)")
+        << encoder;
+  }
+  EXPECT_EQ(VideoFrameLimits::refusal("libx264", {16386, 16}), "libx264 makes frames of at most 16384 pixels a side");
+}
+
+// The table holds what this system's encoders really do with one frame of that size.
+TEST(ResizerFrameLimits, TheTableAgreesWithTheRealEncoders) {
+  for (const auto& c : kEncoderFrameCases) {
+    const QString size = QString("%1x%2").arg(c.frame.width()).arg(c.frame.height());
+    const bool made = fixtures::toolSucceeds(
+        "ffmpeg", {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=" + size + ":d=0.04", "-frames:v",
+                   "1", "-c:v", c.encoder, "-f", "null", "-"});
+    EXPECT_EQ(made, c.makes) << c.encoder << " " << size.toStdString();
   }
 }
 
@@ -171,6 +215,31 @@ TEST_F(ResizerQueue, AnEmptiedWidthIsRefusedWithItsMessageAndNothingIsQueued) {
   EXPECT_FALSE(queue(*provider, {input("a.mp4")}, TaskFrom::videoResizer));
   EXPECT_EQ(feedback->toasts().last(), "Width and height must be greater than 0");
   EXPECT_TRUE(provider->outputs.isEmpty());
+}
+
+TEST_F(ResizerQueue, AFrameTheEncoderCannotMakeIsRefusedBeforeTheRunWithTheReason) {
+  const struct {
+    const char* name;
+    int width;
+    int height;
+    const char* toast;
+  } cases[] = {
+      {"square.mp4", 16384, 16384,
+       "square.mp4 cannot be resized to 16384 x 16384: a frame may have at most 35651584 pixels (8192 x 4352)"},
+      {"wide.avi", 9000, 1080,
+       "wide.avi cannot be resized to 9000 x 1080: mpeg4 makes frames of at most 8191 pixels a side"},
+      {"thin.mkv", 8192, 16,
+       "thin.mkv cannot be resized to 8192 x 16: libx265 needs both sides of at least 32 pixels when one is above "
+       "4222"},
+  };
+  for (const auto& c : cases) {
+    *tool().defaults.width = c.width;
+    *tool().defaults.height = c.height;
+    EXPECT_FALSE(queue(*provider, {input(c.name)}, TaskFrom::videoResizer)) << c.name;
+    EXPECT_EQ(feedback->toasts().last(), c.toast);
+    EXPECT_TRUE(provider->outputs.isEmpty());
+  }
+  EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(ResizerQueue, DeleteOriginalShortensTheListAtOnce) {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
 #include "providers/tools/image/image_tool_frame.h"
+#include "utils/task_helper/task_helper.h"
 
 namespace {
 
@@ -97,9 +99,33 @@ QStringList ImageResizerTasks::_getImageResizeArgs(const InputImage& input, cons
       outputPath);
 }
 
+QString ImageResizerTasks::sizeRefusal(const InputImage& input, const ImageResizerOptions& r,
+                                       const MagickLimits& limits) {
+  const QSize picture = ImageToolFrame::editedSize(QSize(input.width, input.height), input.editorOptions);
+  const bool useHeight = r.useHeightOnly.value_or(false);
+  const bool useWidth = r.useWidthOnly.value_or(true) || !useHeight;
+  const bool known = picture.width() > 0 && picture.height() > 0;
+  QSize made = expectedSize(picture, r);
+  if (!(useWidth && useHeight) && !known) made = useWidth ? QSize(made.width(), 0) : QSize(0, made.height());
+  const QString why = limits.refusal(made);
+  if (why.isEmpty()) return {};
+  const QString size = made.width() <= 0    ? QStringLiteral("%1 pixels high").arg(made.height())
+                       : made.height() <= 0 ? QStringLiteral("%1 pixels wide").arg(made.width())
+                                            : QStringLiteral("%1 x %2").arg(made.width()).arg(made.height());
+  return QStringLiteral("%1 would become %2, %3.").arg(QFileInfo(input.path).fileName(), size, why);
+}
+
+QCoro::Task<void> ImageResizerTasks::queueInputs(InputImageList inputs) {
+  QCoro::Task<MagickLimits> reading = MagickLimits::of(TaskHelper::instance().magickPath.value_or(QString()));
+  _limits = co_await std::move(reading);
+  QCoro::Task<void> queued = OptionsToolTasks::queueInputs(std::move(inputs));
+  co_await std::move(queued);
+}
+
 PlannedTask ImageResizerTasks::plan(const std::shared_ptr<InputImage>& input) const {
   const ImageResizerOptions resolved = resolve(*input);
-  const QString why = refusal(resolved);
+  QString why = refusal(resolved);
+  if (why.isEmpty()) why = sizeRefusal(*input, resolved, _limits);
   if (!why.isEmpty()) throw QueueRefused(why);
   return ImageToolFrame::plan(
       kFrom, input, *resolved.outputPath, std::nullopt, *resolved.deleteOriginalFile,

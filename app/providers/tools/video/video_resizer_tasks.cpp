@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QFileInfo>
+
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
 #include "providers/tools/queue_batch.h"
@@ -11,6 +13,7 @@
 #include "utils/helpers.h"
 #include "utils/option_bounds.h"
 #include "utils/task_helper/video_stream.h"
+#include "utils/video_frame_limits.h"
 #include "utils/video_ratio.h"
 #include "worker/run_task_args.h"
 
@@ -106,6 +109,11 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   args << QStringLiteral("-map") << QStringLiteral("[v0]");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
   const QStringList encoding = getVideoCodec(extension);
+  // A frame the encoder cannot make would fail only after the whole graph has run.
+  if (const QString why = VideoFrameLimits::refusal(encoding.value(1), frame); !why.isEmpty()) {
+    throw QueueRefused(
+        QStringLiteral("%1 cannot be resized to %2 x %3: %4").arg(QFileInfo(input.path).fileName(), W, H, why));
+  }
   args << encoding;
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoding.value(1));
   if (hasAudio) args << getAudioCodec(extension);

@@ -15,7 +15,8 @@
 // width and height (brought to a ratio unless "Auto") over a blurred copy of itself or on a
 // padding colour, keeping the input's container. A file's own VideoReSizerOptions win over
 // the tool-wide `defaults` field by field. Refuses (QueueRefused) an emptied width or height,
-// an unknown ratio and a padding text that is no colour.
+// an unknown ratio, a padding text that is no colour and a frame the container's encoder
+// cannot make (VideoFrameLimits).
 class VideoResizerTasks : public OptionsToolTasks<InputVideo, VideoReSizerOptions> {
  public:
   static constexpr TaskFrom kFrom = TaskFrom::videoResizer;
