@@ -19,19 +19,19 @@ namespace {
 
 using image_test::ImageTest;
 using image_test::makePicture;
-using Limit = std::optional<std::int64_t>;
+using MagickLimit = std::optional<std::int64_t>;
 
 // What `convert -list resource` prints: ImageMagick 6.9 as Debian ships it, ImageMagick 7, and
 // the table of older 6 releases.
-const char* const kSixList =
+const char* const kMagickSixList =
     "Resource limits:\n  Width: 16KP\n  Height: 16KP\n  List length: unlimited\n  Area: 128MP\n"
     "  Memory: 256MiB\n  Map: 512MiB\n  Disk: 1GiB\n  File: 15000\n  Thread: 8\n  Throttle: 0\n"
     "  Time: unlimited\n";
-const char* const kSevenList =
+const char* const kMagickSevenList =
     "Resource limits:\n  Width: 214.748MP\n  Height: 1.5KP\n  List length: 18.446744EP\n  Area: 34.36GP\n"
     "  Memory: 15.6GiB\n  Map: 31.2GiB\n  Disk: unlimited\n  File: 768\n  Thread: 8\n  Throttle: 0\n"
     "  Time: unlimited\n";
-const char* const kTableList =
+const char* const kMagickTableList =
     "Resource limits:\n"
     "      Width     Height       Area     Memory        Map       Disk   File  Thread  Throttle       Time\n"
     "--------------------------------------------------------------------------------------------------------\n"
@@ -40,12 +40,12 @@ const char* const kTableList =
 TEST(MagickLimitsParse, BothPrintedFormsGiveWidthHeightAndArea) {
   const struct {
     const char* output;
-    Limit width, height, area;
+    MagickLimit width, height, area;
   } cases[] = {
-      {kSixList, 16000, 16000, 128000000},
+      {kMagickSixList, 16000, 16000, 128000000},
       // 214.748MP may stand for anything from 214,747,500 up: the least is taken.
-      {kSevenList, 214747500, 1500, 34360000000},
-      {kTableList, 10000000, 20000, 1234500},
+      {kMagickSevenList, 214747500, 1500, 34360000000},
+      {kMagickTableList, 10000000, 20000, 1234500},
       {"", std::nullopt, std::nullopt, std::nullopt},
       {"Resource limits:\n  Width: unlimited\n  Height: lots\n  Area: 2KiP\n", std::nullopt, std::nullopt, 2048},
   };
@@ -60,7 +60,7 @@ TEST(MagickLimitsParse, BothPrintedFormsGiveWidthHeightAndArea) {
 TEST(MagickLimitsParse, ValuesWithEveryPrefixAndUnit) {
   const struct {
     const char* text;
-    Limit value;
+    MagickLimit value;
   } cases[] = {
       {"16KP", 16000},        {"128MP", 128000000},
       {"256MiB", 268435456},  {"1GiB", 1073741824},
@@ -73,7 +73,7 @@ TEST(MagickLimitsParse, ValuesWithEveryPrefixAndUnit) {
 }
 
 TEST(MagickLimitsRefusal, NamesTheLimitPassed) {
-  const MagickLimits limits = MagickLimits::parse(kSixList);
+  const MagickLimits limits = MagickLimits::parse(kMagickSixList);
   EXPECT_EQ(limits.refusal({16000, 8000}), "");
   EXPECT_EQ(limits.refusal({16001, 10}), "wider than the 16000 pixels ImageMagick makes here");
   EXPECT_EQ(limits.refusal({10, 16001}), "higher than the 16000 pixels ImageMagick makes here");

@@ -26,7 +26,7 @@ void setMagickLimit(MagickLimits& limits, const QString& name, const QString& va
   if (field) *field = MagickLimits::parseValue(value);
 }
 
-QString megapixels(std::int64_t pixels) { return QString::number(static_cast<double>(pixels) / 1e6, 'g', 6); }
+QString magickMegapixels(std::int64_t pixels) { return QString::number(static_cast<double>(pixels) / 1e6, 'g', 6); }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ QString MagickLimits::refusal(QSize size) const {
     return QStringLiteral("higher than the %1 pixels ImageMagick makes here").arg(*height);
   }
   if (area && size.width() > 0 && size.height() > 0 && std::int64_t(size.width()) * size.height() > *area) {
-    return QStringLiteral("more than the %1 megapixels ImageMagick makes here").arg(megapixels(*area));
+    return QStringLiteral("more than the %1 megapixels ImageMagick makes here").arg(magickMegapixels(*area));
   }
   return {};
 }
