@@ -42,7 +42,8 @@ struct QuitRow {
 void PrintTo(const QuitRow& row, std::ostream* out) { *out << row.name; }
 
 // Over a sheet: its buttons show and take presses, minimise works; the window moves by its top
-// strip where the sheet has nothing (the audio player's card closes on any press outside it).
+// strip where the sheet has nothing there (the audio player's card closes on any press outside
+// it, the picture of the image viewer is dragged by any press on it).
 #define SHEET_BUTTONS "windowButtons\nminimise\nwindowButtons"
 #define SHEET_CHECKS SHEET_BUTTONS "\ndragStrip 300"
 
@@ -77,7 +78,7 @@ const QuitRow kQuitRows[] = {
     {"OverTheAudioPlayer", "",
      "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\n" SHEET_BUTTONS},
     {"OverTheImageViewer", "",
-     "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\n" SHEET_CHECKS},
+     "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\n" SHEET_BUTTONS},
     {"OverTheAudioTrimEditor", "{song}", "click Trim\nwait AudioTrimEditor\n" SHEET_CHECKS},
     {"OverTheVideoTrimEditor", "{clip}", "click Trim\nwait VideoTrimEditor\ngone trimLoading\n" SHEET_CHECKS},
     {"OverTheImageEditor", "{still}", "click Edit\nwait ImageEditorScreen\n" SHEET_CHECKS},
