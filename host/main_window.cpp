@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -31,6 +32,30 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
 }
 
 MainWindow::~MainWindow() = default;
+
+// Everything the App shows goes into the window as a child that comes on top (its view, then every
+// overlay layer, colour panel or toast it opens, each raised as it shows): the title strip goes
+// back above it each time, so the window buttons are never covered.
+void MainWindow::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  QObject* child = event->child();
+  if (event->added() && child->isWidgetType() && child != _titleBar) {
+    child->installEventFilter(this);
+    keepTitleBarOnTop();
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ZOrderChange && watched != _titleBar && watched->parent() == this) {
+    keepTitleBarOnTop();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keepTitleBarOnTop() {
+  // Null while the constructor makes the strip itself.
+  if (_titleBar) _titleBar->raise();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
@@ -152,7 +177,8 @@ void MainWindow::updateTitleBarMask() {
   _titleBar->setMask(buttons);
 }
 
-// Presses that no view inside took bubble up here; in the top strip they drag the window.
+// Presses that no view inside took bubble up here (also through a sheet or dialog layer, which
+// hands on what its content left); in the top strip they drag the window.
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || event->position().y() >= titleBarHeight) {
     QWidget::mousePressEvent(event);
@@ -162,7 +188,10 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (windowHandle() && windowHandle()->startSystemMove()) {
     return;
   }
+  // Without a window manager that moves it: by hand, with the pointer held until the release
+  // comes here, whatever widget the press went to first.
   _dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  grabMouse();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -175,6 +204,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (_dragOffset) releaseMouse();
   _dragOffset.reset();
   QWidget::mouseReleaseEvent(event);
 }

@@ -14,8 +14,9 @@ class EnginePluginRegistry;
 class EngineViewController;
 
 // The program's one window: frameless and translucent, its content clipped to rounded corners,
-// with its own window buttons in a title strip that also drags the window. It stays hidden until
-// the App shows it through the window-management plug-in.
+// with its own window buttons in a title strip that also drags the window. The buttons stay above
+// everything the App shows in the window (pages, sheets, dialogs, menus), as a system title bar
+// would. It stays hidden until the App shows it through the window-management plug-in.
 class MainWindow : public QWidget, public EngineWindowChrome {
   Q_OBJECT
 
@@ -48,6 +49,8 @@ class MainWindow : public QWidget, public EngineWindowChrome {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -58,6 +61,8 @@ class MainWindow : public QWidget, public EngineWindowChrome {
   void updateClip();
   void layoutTitleBar();
   void updateTitleBarMask();
+  // Puts the title strip back above the window's other children (a new or raised overlay).
+  void keepTitleBarOnTop();
 
   EngineViewController* _controller = nullptr;
   QWidget* _titleBar = nullptr;

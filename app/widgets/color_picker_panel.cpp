@@ -203,8 +203,12 @@ bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint global = mouse->globalPosition().toPoint();
       if (rect().contains(mapFromGlobal(global))) break;
-      // The control's own press toggles the panel; any other press closes it and goes on.
-      for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+      // The control's own press toggles the panel; any other press closes it and goes on. A
+      // press nothing took comes here again for each parent of the widget it went to: that
+      // widget (the one under the pointer) tells whether it was the control's.
+      auto* pressed = static_cast<QWidget*>(watched);
+      if (QWidget* under = pressed->window()->childAt(pressed->window()->mapFromGlobal(global))) pressed = under;
+      for (QWidget* w = pressed; w; w = w->parentWidget()) {
         if (isControl(w)) return QWidget::eventFilter(watched, event);
       }
       close();

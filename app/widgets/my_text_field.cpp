@@ -1,6 +1,7 @@
 #include "widgets/my_text_field.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 
 #include "providers/theme_provider.h"
@@ -50,7 +51,12 @@ void MyTextField::commitOnFocusLoss() {
 bool MyTextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _editor) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
-    if (event->type() == QEvent::FocusOut) commitOnFocusLoss();
+    // Not when the focus goes because the window closes (hidden, or torn down, which hides it
+    // first, with the focus still here): the page a commit rebuilds is going away with it.
+    if (event->type() == QEvent::FocusOut &&
+        !(static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && window()->isHidden())) {
+      commitOnFocusLoss();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -9,7 +9,8 @@
 class AccentLineEdit;
 
 // A one-line field that hands its text on only when the user is done: on Enter (whatever the
-// text), and on every loss of focus, where a blank text first falls back to the last value.
+// text), and on every loss of focus, where a blank text first falls back to the last value;
+// not when the focus goes because its window closes.
 class MyTextField : public QWidget {
   Q_OBJECT
 

@@ -183,15 +183,32 @@ void OverlayLayer::paintEvent(QPaintEvent*) {
 }
 
 void OverlayLayer::mousePressEvent(QMouseEvent* event) {
+  if (_barrier != Barrier::dismissible) {
+    // A press goes on to parents only, never to what lies under the layer: the window itself
+    // takes what it uses (its top strip moves it, as on the pages).
+    event->ignore();
+    return;
+  }
   event->accept();
-  if (_barrier != Barrier::dismissible) return;
   const QRect hit = _hitArea ? _hitArea() : (_content ? _content->geometry() : QRect());
   if (!hit.contains(event->position().toPoint())) close();
 }
 
-void OverlayLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void OverlayLayer::mouseReleaseEvent(QMouseEvent* event) {
+  if (_barrier != Barrier::dismissible) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
 
-void OverlayLayer::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void OverlayLayer::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (_barrier != Barrier::dismissible) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
 
 void OverlayLayer::wheelEvent(QWheelEvent* event) { event->accept(); }
 

@@ -45,8 +45,13 @@ void WVColorPicker::toggleOverlay() {
 }
 
 void WVColorPicker::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) toggleOverlay();
-  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  // The tap is the swatch's: it does not go on to the row under it.
+  event->accept();
+  toggleOverlay();
 }
 
 void WVColorPicker::paintEvent(QPaintEvent*) {

@@ -1,6 +1,9 @@
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,16 +23,19 @@
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "video/page_host.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/color_picker_panel.h"
 #include "widgets/my_page.h"
 #include "widgets/my_popup_menu.h"
 #include "widgets/my_popup_menu_button.h"
+#include "widgets/my_text_field.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/page_action_button.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/text_label.h"
 #include "widgets/wv_background_image.h"
+#include "widgets/wv_color_picker.h"
 
 namespace {
 
@@ -147,6 +153,81 @@ TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
   EXPECT_TRUE(swatch()->isOverlayOpen());
   swatch()->choose(WVBackgroundImage::kSolidColor);
   EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 0; }, 5000));
+}
+
+// The wave's "Color" swatch, on the page and in a file's panel, as the user clicks it: a click
+// opens its colour panel (and it stays open), the next one closes it.
+TEST_F(AudioTest, ClickingTheWaveColorSwatchOpensItsPanel) {
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  struct Place {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;  // a shown window holding the swatch
+  };
+  auto input = fakeInput("/music/a.mp3");
+  const Place places[] = {
+      {"the page's options",
+       [&] {
+         auto host = std::make_unique<PageHost<WaveformVideo>>(*provider);
+         return std::move(host->window);
+       }},
+      {"a file's panel",
+       [&] {
+         auto window = std::make_unique<QWidget>();
+         window->resize(600, 400);
+         auto* column = new QVBoxLayout(window.get());
+         column->addWidget(new AudioWaveformVideoInOptions(input, {}, window.get(), provider.get()));
+         window->show();
+         return window;
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::unique_ptr<QWidget> window = place.make();
+    auto* swatch = window->findChild<WVColorPicker*>();
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+    EXPECT_EQ(openOverlays(window.get()), 1) << "the click opens the panel";
+    EXPECT_TRUE(swatch->isOverlayOpen());
+    QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+    EXPECT_TRUE(waitUntil([&] { return openOverlays(window.get()) == 0; }, 5000)) << "the next click closes it";
+  }
+}
+
+// The window closes while the colour panel's field holds a typed code and the focus is still in
+// it: the code is dropped with the panel, and nothing rebuilds the page going away with the
+// window, neither as the window closes nor as it is torn down.
+TEST_F(AudioTest, ClosingTheWindowWithACodeTypedInTheColourFieldRebuildsNothing) {
+  auto provider = makeProvider();
+  provider->openScreen("audioWaveformVideo");
+  const std::optional<QString> colourBefore = provider->tool<AudioWaveformTasks>()->defaults.waveFormColors;
+  auto host = std::make_unique<PageHost<WaveformVideo>>(*provider);
+  QWidget* window = host->window.get();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  WVColorPicker* swatch = host->page->waveColorSwatch();
+  ASSERT_NE(swatch, nullptr);
+  swatch->toggleOverlay();
+  ColorPanel* panel = ColorPanel::openIn(window);
+  ASSERT_NE(panel, nullptr);
+  AccentLineEdit* field = panel->hexField()->editor();
+  field->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 5000));
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("#12AB34"));
+
+  int rebuilds = 0;
+  QObject counter;
+  provider->connectKeyedView(&counter, QStringLiteral("audioWaveformVideo"), [&] { ++rebuilds; });
+  window->close();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  host.reset();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_EQ(provider->tool<AudioWaveformTasks>()->defaults.waveFormColors, colourBefore);
 }
 
 // The panel's edits write only the file's record, with the sizes resolved at its build.

@@ -1,6 +1,7 @@
+#include <functional>
+
 #include <QMouseEvent>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "engine/channel_test_helpers.h"
@@ -97,6 +98,45 @@ TEST_F(MainWindowTest, RootViewFillsTheWindowUnderTheTitleStrip) {
   // Only the buttons take clicks in the strip; elsewhere the App's content gets them.
   EXPECT_EQ(window.childAt(200, 10), root);
   EXPECT_EQ(window.childAt(20, 13), window.windowButton(WindowButton::Kind::close));
+}
+
+// What the App shows over its pages (sheets, dialogs, menus, colour panels) goes into the window
+// as a child that covers it and comes on top: the buttons stay above it, where a press reaches
+// them, however it got there.
+TEST_F(MainWindowTest, WindowButtonsStayAboveEverythingTheAppPutsOverThePage) {
+  showFromApp();
+  struct Cover {
+    const char* name;
+    std::function<void(QWidget* cover)> bringUp;
+  };
+  const Cover covers[] = {
+      {"a child added and shown", [](QWidget* cover) { cover->show(); }},
+      {"a child raised",
+       [](QWidget* cover) {
+         cover->show();
+         cover->raise();
+       }},
+      {"a child raised again after a newer one",
+       [this](QWidget* cover) {
+         cover->show();
+         auto* newer = new QWidget(&window);
+         newer->setGeometry(window.rect());
+         newer->show();
+         cover->raise();
+       }},
+  };
+  for (const Cover& c : covers) {
+    SCOPED_TRACE(c.name);
+    auto* cover = new QWidget(&window);
+    cover->setGeometry(window.rect());
+    c.bringUp(cover);
+    for (WindowButton::Kind kind : {WindowButton::Kind::close, WindowButton::Kind::minimise}) {
+      WindowButton* button = window.windowButton(kind);
+      EXPECT_EQ(window.childAt(button->geometry().center()), button);
+    }
+    // Elsewhere in the strip the cover gets the press.
+    EXPECT_EQ(window.childAt(300, 10), cover);
+  }
 }
 
 TEST_F(MainWindowTest, CloseAndMinimiseWork) {

@@ -41,6 +41,12 @@ struct QuitRow {
 
 void PrintTo(const QuitRow& row, std::ostream* out) { *out << row.name; }
 
+// Over a sheet: its buttons show and take presses, minimise works; the window moves by its top
+// strip where the sheet has nothing there (the audio player's card closes on any press outside
+// it, the picture of the image viewer is dragged by any press on it).
+#define SHEET_BUTTONS "windowButtons\nminimise\nwindowButtons"
+#define SHEET_CHECKS SHEET_BUTTONS "\ndragStrip 300"
+
 const QuitRow kQuitRows[] = {
     {"PlaygroundWithAStoredProject", "",
      "tool videoEditor\nclick Create new Playground\nwait VideoEditor\ndrop {clip}\nwait ClipWidget\n"
@@ -63,7 +69,23 @@ const QuitRow kQuitRows[] = {
     {"ImageEditor", "{still}",
      "click Edit\nwait ImageEditorScreen\nclick Back\ngone ImageEditorScreen\nkey Escape\ngone OpenedFileDialog"},
     {"RunningTask", "", "tool videoCompressor\ndrop {clip}\nclickClass PageActionButton\nwaitFile {running}", true},
+    // A full-window sheet left open: the window's buttons show over it and work (minimise, then
+    // the close), and the window still moves by its top strip.
+    {"OverThePlayground", "",
+     "tool videoEditor\nclick Create new Playground\nwait VideoEditor\ndrop {clip}\nwait ClipWidget\n" SHEET_CHECKS},
+    {"OverTheVideoPlayer", "",
+     "tool videoCompressor\ndrop {clip}\nclickClass HoverThumbnail\nwait VideoPlayerScreen\n" SHEET_CHECKS},
+    {"OverTheAudioPlayer", "",
+     "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\n" SHEET_BUTTONS},
+    {"OverTheImageViewer", "",
+     "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\n" SHEET_BUTTONS},
+    {"OverTheAudioTrimEditor", "{song}", "click Trim\nwait AudioTrimEditor\n" SHEET_CHECKS},
+    {"OverTheVideoTrimEditor", "{clip}", "click Trim\nwait VideoTrimEditor\ngone trimLoading\n" SHEET_CHECKS},
+    {"OverTheImageEditor", "{still}", "click Edit\nwait ImageEditorScreen\n" SHEET_CHECKS},
 };
+
+#undef SHEET_CHECKS
+#undef SHEET_BUTTONS
 
 // A process of this machine: its parent and whether it has ended (a zombie waits only to be
 // collected).

@@ -48,6 +48,18 @@ class FeedbackTest : public ::testing::Test {
   int clicks = 0;
 };
 
+// Counts the presses that reach the widget it watches.
+class FeedbackPressCount : public QObject {
+ public:
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    return false;
+  }
+};
+
 }  // namespace
 
 TEST_F(FeedbackTest, LoadingCardBlocksClicksToThePageUntilClosed) {
@@ -334,6 +346,39 @@ TEST_F(FeedbackTest, EscapeLeavesWhatCannotBeDismissed) {
   pressEscape(window.get());
   EXPECT_TRUE(sheet.isOpen());
   sheet.close();
+}
+
+// A layer over the whole window (a sheet's page) takes every press meant for the page under it.
+// A blocking layer hands the presses its content left on to the window itself, which moves by
+// its top strip; a dismissible one closes on them.
+TEST_F(FeedbackTest, PressesALayerLeavesReachTheWindowOnlyThroughABlockingLayer) {
+  struct Case {
+    OverlayLayer::Barrier barrier;
+    int windowPresses;
+    bool staysOpen;
+  };
+  for (const Case& c :
+       {Case{OverlayLayer::Barrier::blocking, 2, true}, Case{OverlayLayer::Barrier::dismissible, 0, false}}) {
+    SCOPED_TRACE(c.staysOpen ? "blocking" : "dismissible");
+    FeedbackPressCount atWindow;
+    window->installEventFilter(&atWindow);
+    auto* page = new QWidget;
+    auto* layer = new OverlayLayer(window.get(), c.barrier, page);
+    layer->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
+    layer->setHitArea([] { return QRect(); });
+    const OverlayHandle handle(layer);
+    layer->open();
+    // Over the page's button, and in the window's top strip (a dismissible layer is gone after one).
+    for (const QPoint at : {buttonCentre(), QPoint(300, 10)}) {
+      if (!handle.isOpen()) break;
+      QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    EXPECT_EQ(clicks, 0) << "the page under the layer gets no press";
+    EXPECT_EQ(atWindow.presses, c.windowPresses);
+    EXPECT_EQ(handle.isOpen(), c.staysOpen);
+    window->removeEventFilter(&atWindow);
+    handle.close();
+  }
 }
 
 TEST_F(FeedbackTest, EscapeOverAToastClosesTheToastFirst) {

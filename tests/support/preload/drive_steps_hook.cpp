@@ -13,16 +13,24 @@
 //   gone NAME         wait until no such widget shows
 //   key KEY           press Escape or Space
 //   waitFile PATH     wait until the file PATH exists
+//   windowButtons     check that the window's close and minimise buttons show on the screen, each
+//                     where a press at it reaches the button itself
+//   minimise          press the window's minimise button; wait until the window is minimised,
+//                     then show it again
+//   dragStrip X       drag the window by the top strip, from X of the window 14 down, by 30, 20
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "models/tool_catalogue.h"
 #include "providers/task_base.h"
@@ -84,6 +92,28 @@ bool driveShows(QWidget* window, const QString& name) {
   return false;
 }
 
+// One of the window's own buttons (by object name), in its title strip.
+QWidget* driveWindowButton(QWidget* window, const QString& name) {
+  QWidget* strip = window->findChild<QWidget*>(QStringLiteral("titleBar"), Qt::FindDirectChildrenOnly);
+  return strip ? strip->findChild<QWidget*>(name) : nullptr;
+}
+
+// Whether a press at the middle of `button` reaches the button itself, not a page or an overlay
+// drawn over it.
+bool driveReachable(QWidget* window, QWidget* button) {
+  return button && button->isVisible() && window->childAt(screen_driver::rectInWindow(button).center()) == button;
+}
+
+// Whether the screen shows `button` in its own colour (a little above its middle, clear of the
+// symbol drawn while the pointer is over it).
+bool driveShowsButton(QWidget* window, QWidget* button, QRgb colour) {
+  const QPoint at = screen_driver::rectInWindow(button).center() - QPoint(0, 3);
+  const QRgb shown = screen_driver::grabFromScreen(window).pixel(at);
+  return std::abs(qRed(shown) - qRed(colour)) + std::abs(qGreen(shown) - qGreen(colour)) +
+             std::abs(qBlue(shown) - qBlue(colour)) <
+         60;
+}
+
 bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
   using screen_driver::findVisibleByClass;
   if (verb == QLatin1String("click") || verb == QLatin1String("clickClass")) {
@@ -138,6 +168,36 @@ bool driveStep(QWidget* window, const QString& verb, const QString& argument) {
     screen_driver::pressKey(window, argument == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Space);
     return true;
   }
+  if (verb == QLatin1String("windowButtons")) {
+    QWidget* close = driveWindowButton(window, QStringLiteral("closeButton"));
+    QWidget* minimise = driveWindowButton(window, QStringLiteral("minimiseButton"));
+    return test_support::waitUntil(
+        [&] {
+          return driveReachable(window, close) && driveReachable(window, minimise) &&
+                 driveShowsButton(window, close, qRgb(0xFF, 0x5F, 0x57)) &&
+                 driveShowsButton(window, minimise, qRgb(0xFE, 0xBC, 0x2E));
+        },
+        kDriveStepMs);
+  }
+  if (verb == QLatin1String("minimise")) {
+    QWidget* minimise = driveWindowButton(window, QStringLiteral("minimiseButton"));
+    if (!driveReachable(window, minimise)) return false;
+    screen_driver::click(minimise);
+    if (!test_support::waitUntil([&] { return window->isMinimized(); }, kDriveStepMs)) return false;
+    window->showNormal();
+    return test_support::waitUntil([&] { return !window->isMinimized() && window->isVisible(); }, kDriveStepMs);
+  }
+  if (verb == QLatin1String("dragStrip")) {
+    const QPoint from(argument.toInt(), 14);
+    const QPoint by(30, 20);
+    const QPoint start = window->pos();
+    QWindow* native = window->windowHandle();
+    QTest::mousePress(native, Qt::LeftButton, Qt::NoModifier, from);
+    // The window moves under the pointer: the pointer keeps its place in the window as it goes.
+    QTest::mouseMove(native, from + by);
+    QTest::mouseRelease(native, Qt::LeftButton, Qt::NoModifier, from);
+    return test_support::waitUntil([&] { return window->pos() == start + by; }, kDriveStepMs);
+  }
   if (verb == QLatin1String("waitFile")) {
     return test_support::waitUntil([&] { return QFileInfo::exists(argument); }, kDriveStepMs);
   }
@@ -163,13 +223,8 @@ void driveSteps() {
     }
     driveWaitForStillScreen(window);
   }
-  QWidget* close = window->findChild<QWidget*>(QStringLiteral("closeButton"));
-  // A press must reach the button itself, not a page or an overlay drawn over it.
-  const bool reachable =
-      close &&
-      test_support::waitUntil(
-          [&] { return close->isVisible() && window->childAt(screen_driver::rectInWindow(close).center()) == close; },
-          kDriveStepMs);
+  QWidget* close = driveWindowButton(window, QStringLiteral("closeButton"));
+  const bool reachable = test_support::waitUntil([&] { return driveReachable(window, close); }, kDriveStepMs);
   if (!reachable) {
     driveSay(QStringLiteral("failed: the window's close button cannot be pressed"));
     QCoreApplication::exit(3);
