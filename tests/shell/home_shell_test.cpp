@@ -109,7 +109,7 @@ TEST(HomeNavigationTest, ToolGroupsListTheirEntriesInOrder) {
   EXPECT_EQ(labelsAndIds("videoToolsScreen"),
             QStringList({"#Video Tools", "Compressor=videoCompressor", "Converter=videoConverter",
                          "Resizer=videoResizer", "Merger=videoMerger", "Flip / Rotate=videoFlipRotate",
-                         "Change speed=videoChangeSpeed", "Gif maker=videoGifMaker",
+                         "Change speed=videoChangeSpeed", "GIF maker=videoGifMaker",
                          "Audio extractor=videoAudioExtractor", "#More Tool(s)", "Playground=videoEditor"}));
   EXPECT_EQ(labelsAndIds("audioToolsScreen"),
             QStringList({"#Audio Tools", "Converter=audioConverter", "Merger=audioMerger",
@@ -118,7 +118,7 @@ TEST(HomeNavigationTest, ToolGroupsListTheirEntriesInOrder) {
   EXPECT_EQ(labelsAndIds("imageToolsScreen"),
             QStringList({"#Image Tools", "Compressor=imageCompressor", "Converter=imageConverter",
                          "Resizer=imageResizer", "Crop / Flip / Rotate=imageCropFlipRotate", "#GIF Tool(s)",
-                         "Compress Gif=gifimageCompressor"}));
+                         "GIF compressor=gifimageCompressor"}));
   EXPECT_TRUE(HomeNavigation::toolGroupsFor("homeScreen").isEmpty());
 
   // Same label, same icon across the groups; the two audio extractors differ; sizes 20 but one.

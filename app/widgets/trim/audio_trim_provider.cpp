@@ -22,7 +22,7 @@ AudioTrimProvider::AudioTrimProvider(QString path, std::optional<QString> coverP
                                      Duration end, Duration start, std::unique_ptr<AudioPlayer> player,
                                      WaveformLoader loader, QObject* parent)
     : TrimProviderBase(fileDuration, end, start,
-                       timelineConfig(14, 196, [this] { return Timeline::audioTrimLowerBound(this->fileDuration()); }),
+                       timelineConfig(14, 196, [this] { return Timeline::audioTrimLowerBound(this->fileDuration(), this->viewWidth()); }),
                        parent),
       _player(std::move(player)),
       _loader(loader ? std::move(loader) : WaveformLoader(&WaveformCache::load)),
