@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
+#include "models/waveform_data.h"
 #include "providers/theme_provider.h"
 #include "screens/trim/audio_trim_editor.h"
 #include "screens/trim/video_trim_editor.h"
