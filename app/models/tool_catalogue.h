@@ -30,7 +30,7 @@ struct ToolIcon {
 struct SidebarPlace {
   QString section;  // "videoToolsScreen", "audioToolsScreen", "imageToolsScreen"
   QString group;    // the group heading ("Video Tools", "More Tool(s)", ...)
-  int order = 0;    // place within the section, across its groups
+  int order = 0;  // place within the section, across its groups
   ToolIcon icon;
   QString label;  // the tool's name
 };

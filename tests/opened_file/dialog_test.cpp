@@ -264,7 +264,7 @@ TEST_F(OpenedFileDialogTest, PicturesShowTheEditChipAndSummary) {
 
   OpenedFileDialog* gif = showLoaded(fixtures::stillImage(dir, "anim.gif", QSize(60, 40)));
   ASSERT_NE(gif, nullptr);
-  EXPECT_EQ(rowTitles(*gif), QStringList({"Compressor"}));
+  EXPECT_EQ(rowTitles(*gif), QStringList({"GIF compressor"}));
   EXPECT_EQ(gif->chip()->label(), "Edit");
   EXPECT_EQ(gif->toolsHeading()->label(), "IMAGE TOOL(S)");
 }
@@ -452,7 +452,7 @@ TEST_F(OpenedFileGallery, EachKindInBothColourSets) {
   render("image", fixtures::stillImage(dir, "mountain_photo.png", QSize(400, 300)),
          [](OpenedFileDialog& d) { d.toolRow("Converter")->toggle(); });
   render("gif", fixtures::stillImage(dir, "dancing_cat.gif", QSize(200, 150)),
-         [](OpenedFileDialog& d) { d.toolRow("Compressor")->toggle(); });
+         [](OpenedFileDialog& d) { d.toolRow("GIF compressor")->toggle(); });
   QFile broken(dir + "/broken.mp4");
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a video");

@@ -9,8 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
@@ -148,7 +148,8 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
       {"image compressor quality typed below zero", page<ImageCompressor>(), "qualityField", Leave::enter, "-5", "1",
        tool<ImageCompressorTasks>(&ImageCompressorOptions::quality)},
       {"GIF compressor file quality typed below zero", panel<ImageGifCompressorInOptions>(picture), "qualityField",
-       Leave::focusOut, "-40", "1", own(picture, &InputImage::gifCompressorOptions, &ImageGifCompressorOptions::quality)},
+       Leave::focusOut, "-40", "1",
+       own(picture, &InputImage::gifCompressorOptions, &ImageGifCompressorOptions::quality)},
       {"image resizer width past a picture's", page<ImageResizer>(), "widthField", Leave::enter, "999999", "65535",
        tool<ImageResizerTasks>(&ImageResizerOptions::width)},
       {"image resizer file width of 0", panel<ImageResizerInOptions>(picture), "widthField", Leave::focusOut, "0", "1",

@@ -115,10 +115,10 @@ TEST(HomeNavigationTest, ToolGroupsListTheirEntriesInOrder) {
             QStringList({"#Audio Tools", "Converter=audioConverter", "Merger=audioMerger",
                          "Audio extractor=videoAudioExtractor", "Waveform video=audioWaveformVideo",
                          "Metadata=audioMetadata"}));
-  EXPECT_EQ(labelsAndIds("imageToolsScreen"),
-            QStringList({"#Image Tools", "Compressor=imageCompressor", "Converter=imageConverter",
-                         "Resizer=imageResizer", "Crop / Flip / Rotate=imageCropFlipRotate", "#GIF Tool(s)",
-                         "GIF compressor=gifimageCompressor"}));
+  EXPECT_EQ(
+      labelsAndIds("imageToolsScreen"),
+      QStringList({"#Image Tools", "Compressor=imageCompressor", "Converter=imageConverter", "Resizer=imageResizer",
+                   "Crop / Flip / Rotate=imageCropFlipRotate", "#GIF Tool(s)", "GIF compressor=gifimageCompressor"}));
   EXPECT_TRUE(HomeNavigation::toolGroupsFor("homeScreen").isEmpty());
 
   // Same label, same icon across the groups; the two audio extractors differ; sizes 20 but one.

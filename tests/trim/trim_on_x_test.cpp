@@ -75,8 +75,7 @@ TEST_F(TrimOnXTest, TheVideoEditorDrawsEveryShapeAtItsRatioPlaysAndSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.path.isEmpty());
-    auto* page =
-        qobject_cast<VideoTrimEditor*>(VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto) {}));
+    auto* page = qobject_cast<VideoTrimEditor*>(VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto) {}));
     ASSERT_NE(page, nullptr);
     VideoTrimProvider* provider = page->provider();
     ThemeProvider host(Fh::darkSet(), page);

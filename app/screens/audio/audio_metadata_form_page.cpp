@@ -4,8 +4,8 @@
 #include <utility>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>

@@ -10,8 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "widgets/icons.h"
-#include "widgets/trim/trim_range.h"
 #include "widgets/trim/trim_editor_parts.h"
+#include "widgets/trim/trim_range.h"
 
 class HoverIconButton;
 class QLabel;
