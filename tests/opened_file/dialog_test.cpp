@@ -195,7 +195,7 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   // The editor is out of sight at once, before the window's animated resize.
   EXPECT_TRUE(!requests[0].page || !requests[0].page->isVisible());
   ASSERT_TRUE(waitUntil([&] { return !requests[0].page; }, 5000));
-  EXPECT_EQ(host->window()->size(), QSize(810, 620));
+  EXPECT_TRUE(waitUntil([&] { return host->window()->size() == QSize(810, 620); }, 5000)) << "the normal size again";
   ASSERT_TRUE(dialog->state().hasTrim());
   EXPECT_EQ(*dialog->state().trimStart, std::chrono::microseconds(500ms));
   ASSERT_NE(dialog->trimText(), nullptr);
