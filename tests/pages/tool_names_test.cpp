@@ -1,12 +1,15 @@
 // One name per tool: wherever tools are listed (the sidebar, the all-tools cards, the opened-file
 // dialog) a tool is called by its catalogue name, and the names and action texts are written
-// one way ("GIF", sentence case).
+// one way ("GIF", sentence case). A long option label keeps a gap before the controls after it.
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "models/tool_catalogue.h"
+#include "pages/pages_test_support.h"
+#include "screens/image/image_converter.h"
 #include "screens/opened_file/opened_file_dialog_state.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -43,6 +46,23 @@ TEST(ToolNames, NamesAndActionTextsAreWrittenOneWay) {
   EXPECT_EQ(ToolCatalogue::find(TaskFrom::videoResizer)->actionLabel, "Start all");
   EXPECT_EQ(ToolCatalogue::find(TaskFrom::audioMetadata)->allTools.at(0).description,
             "Edit the metadata of your audio files");
+}
+
+class OptionLabels : public pages_test::PagesTest {};
+
+TEST_F(OptionLabels, TheImageFormatLabelKeepsAGapBeforeItsChips) {
+  auto* page = new ImageConverter(&provider(), nullptr);
+  pages_test::Window window(page, QSize(810, 620), Fh::darkSet(), &provider());
+  TextLabel* label = nullptr;
+  for (TextLabel* text : page->findChildren<TextLabel*>()) {
+    if (text->label() == QLatin1String("Image Format:")) label = text;
+  }
+  ASSERT_NE(label, nullptr);
+  QWidget* chips = page->findChild<QWidget*>("formatChips");
+  ASSERT_NE(chips, nullptr);
+  const int textRight = label->mapTo(page, QPoint(label->sizeHint().width(), 0)).x();
+  const int chipsLeft = chips->mapTo(page, QPoint(0, 0)).x();
+  EXPECT_GE(chipsLeft - textRight, 10);
 }
 
 }  // namespace
