@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -136,6 +137,11 @@ TEST(TrimDone, CloseTakesThePageAwayBeforeTheWindowsSizeIsGivenBack) {
     // The resize is still held, and the editor is already gone from sight.
     EXPECT_FALSE(restored);
     EXPECT_TRUE(!page || !page->isVisible());
+    const QString gallery = qEnvironmentVariable("TERVIK_GALLERY_DIR");
+    if (!gallery.isEmpty()) {
+      QDir().mkpath(gallery);
+      host.grab().save(QDir(gallery).filePath(video ? "trim_closing_video.png" : "trim_closing_audio.png"));
+    }
     gate.setObjectName(QStringLiteral("open"));
     EXPECT_TRUE(waitUntil([&] { return restored && !page; }, 5000));
     EXPECT_FALSE(reported);
