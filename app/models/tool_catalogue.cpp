@@ -111,9 +111,10 @@ void addOptionsHooks(std::vector<ToolInfo>& rows) {
 std::vector<ToolInfo> makeCatalogue() {
   std::vector<ToolInfo> rows;
   // The row's texts and places in the order of ToolInfo's fields; an empty rebuild key is the
-  // screen id.
+  // screen id. The name labels the sidebar entries and the all-tools card (their own label and
+  // title are left empty here).
   auto add = [&rows](TaskFrom from, QString screenId, QString rebuildKey, InputKind inputKind, OutputKind outputKind,
-                     QString title, QString subtitle, QString actionLabel, QString selectionActionPrefix,
+                     QString name, QString title, QString subtitle, QString actionLabel, QString selectionActionPrefix,
                      QString runningText, std::vector<SidebarPlace> sidebar, std::vector<AllToolsPlace> allTools) {
     ToolInfo info;
     info.from = from;
@@ -121,6 +122,10 @@ std::vector<ToolInfo> makeCatalogue() {
     info.rebuildKey = rebuildKey.isEmpty() ? info.screenId : std::move(rebuildKey);
     info.inputKind = inputKind;
     info.outputKind = outputKind;
+    // One name wherever the tool is listed.
+    for (SidebarPlace& place : sidebar) place.label = name;
+    for (AllToolsPlace& place : allTools) place.title = name;
+    info.name = std::move(name);
     info.title = std::move(title);
     info.subtitle = std::move(subtitle);
     info.actionLabel = std::move(actionLabel);
@@ -131,81 +136,79 @@ std::vector<ToolInfo> makeCatalogue() {
     rows.push_back(std::move(info));
   };
 
-  add(TaskFrom::videoConverter, "videoConverter", {}, InputKind::video, OutputKind::video, "Converter",
-       "Transform your video files to different formats", "Convert all", {}, "Converting...",
-       {{kVideoSection, kVideoTools, 1, "Converter", kConverterIcon}},
-       {{kVideoTools, 1, "Converter", "Transform your video files to different formats", kConverterIcon}});
-  add(TaskFrom::videoCompressor, "videoCompressor", {}, InputKind::video, OutputKind::video, "Compressor",
-       "Reduce file size while maintaining quality", "Compress all", {}, "Compressing...",
-       {{kVideoSection, kVideoTools, 0, "Compressor", material(0xE94D, 18)}},
-       {{kVideoTools, 0, "Compressor", "Reduce file size while maintaining quality", kCompressorIcon}});
+  add(TaskFrom::videoConverter, "videoConverter", {}, InputKind::video, OutputKind::video, "Converter", "Converter",
+      "Transform your video files to different formats", "Convert all", {}, "Converting...",
+      {{kVideoSection, kVideoTools, 1, kConverterIcon, {}}},
+      {{kVideoTools, 1, "Transform your video files to different formats", kConverterIcon, {}}});
+  add(TaskFrom::videoCompressor, "videoCompressor", {}, InputKind::video, OutputKind::video, "Compressor", "Compressor",
+      "Reduce file size while maintaining quality", "Compress all", {}, "Compressing...",
+      {{kVideoSection, kVideoTools, 0, material(0xE94D, 18), {}}},
+      {{kVideoTools, 0, "Reduce file size while maintaining quality", kCompressorIcon, {}}});
   add(TaskFrom::videoChangeSpeed, "videoChangeSpeed", {}, InputKind::video, OutputKind::video, "Change speed",
-       "Adjust the playback speed of your videos", "Start all", {}, "Changing Speed...",
-       {{kVideoSection, kVideoTools, 5, "Change speed", material(0xE9E4)}},
-       {{kVideoTools, 5, "Change speed", "Adjust the playback speed of your videos", material(0xE9E4)}});
-  add(TaskFrom::audioExtractor, "videoAudioExtractor", {}, InputKind::video, OutputKind::audio, "Audio Extractor",
-       "Separate and save audio tracks from your videos", "Start all", {}, "Extracting...",
-       {{kVideoSection, kVideoTools, 7, "Audio extractor", code(59475)},
-        {kAudioSection, kAudioTools, 2, "Audio extractor", material(0xE3A1)}},
-       {{kVideoTools, 7, "Audio Extractor", "Separate and save audio tracks from your videos", code(59475)}});
-  add(TaskFrom::gifMaker, "videoGifMaker", {}, InputKind::video, OutputKind::video, "GIF Maker",
-       "Transform video clips into looping animations", "Start all", {}, "Making GIF...",
-       {{kVideoSection, kVideoTools, 6, "Gif maker", kGifIcon}},
-       {{kVideoTools, 6, "Gif maker", "Transform video clips into looping animations", kGifIcon}});
-  add(TaskFrom::videoMerger, "videoMerger", {}, InputKind::video, OutputKind::video, "Merger",
-       "Combine multiple video clips into a single file", "Start", {}, "Merging...",
-       {{kVideoSection, kVideoTools, 3, "Merger", kMergerIcon}},
-       {{kVideoTools, 3, "Merger", "Combine multiple video clips into a single file", kMergerIcon}});
-  add(TaskFrom::videoResizer, "videoResizer", {}, InputKind::video, OutputKind::video, "Resizer",
-       "Resize video to a specific resolution", "Start All", {}, "Resizing...",
-       {{kVideoSection, kVideoTools, 2, "Resizer", kResizerIcon}},
-       {{kVideoTools, 2, "Resizer", "Resize video to a specific resolution", kResizerIcon}});
+      "Change speed", "Adjust the playback speed of your videos", "Start all", {}, "Changing Speed...",
+      {{kVideoSection, kVideoTools, 5, material(0xE9E4), {}}},
+      {{kVideoTools, 5, "Adjust the playback speed of your videos", material(0xE9E4), {}}});
+  add(TaskFrom::audioExtractor, "videoAudioExtractor", {}, InputKind::video, OutputKind::audio, "Audio extractor",
+      "Audio Extractor", "Separate and save audio tracks from your videos", "Start all", {}, "Extracting...",
+      {{kVideoSection, kVideoTools, 7, code(59475), {}}, {kAudioSection, kAudioTools, 2, material(0xE3A1), {}}},
+      {{kVideoTools, 7, "Separate and save audio tracks from your videos", code(59475), {}}});
+  add(TaskFrom::gifMaker, "videoGifMaker", {}, InputKind::video, OutputKind::video, "GIF maker", "GIF Maker",
+      "Transform video clips into looping animations", "Start all", {}, "Making GIF...",
+      {{kVideoSection, kVideoTools, 6, kGifIcon, {}}},
+      {{kVideoTools, 6, "Transform video clips into looping animations", kGifIcon, {}}});
+  add(TaskFrom::videoMerger, "videoMerger", {}, InputKind::video, OutputKind::video, "Merger", "Merger",
+      "Combine multiple video clips into a single file", "Start", {}, "Merging...",
+      {{kVideoSection, kVideoTools, 3, kMergerIcon, {}}},
+      {{kVideoTools, 3, "Combine multiple video clips into a single file", kMergerIcon, {}}});
+  add(TaskFrom::videoResizer, "videoResizer", {}, InputKind::video, OutputKind::video, "Resizer", "Resizer",
+      "Resize video to a specific resolution", "Start all", {}, "Resizing...",
+      {{kVideoSection, kVideoTools, 2, kResizerIcon, {}}},
+      {{kVideoTools, 2, "Resize video to a specific resolution", kResizerIcon, {}}});
   add(TaskFrom::videoFlipRotate, "videoFlipRotate", {}, InputKind::video, OutputKind::video, "Flip / Rotate",
-       "Twist and turn for the perfect view", "Start", {}, "Flipping / Rotating...",
-       {{kVideoSection, kVideoTools, 4, "Flip / Rotate", code(59959)}},
-       {{kVideoTools, 4, "Flip / Rotate", "Twist and turn for the perfect view", code(59959)}});
-  add(TaskFrom::videosPlayground, "videoEditor", {}, InputKind::project, OutputKind::video, "Videos Playground",
-       "Crop, trim, merge clips with super ease.", {}, {}, "Processing...",
-       {{kVideoSection, QStringLiteral("More Tool(s)"), 8, "Playground", code(58316)}},
-       {{kVideoTools, 8, "Videos Playground", "Crop, trim, merge clips with super ease.", code(58316)}});
+      "Flip / Rotate", "Twist and turn for the perfect view", "Start", {}, "Flipping / Rotating...",
+      {{kVideoSection, kVideoTools, 4, code(59959), {}}},
+      {{kVideoTools, 4, "Twist and turn for the perfect view", code(59959), {}}});
+  add(TaskFrom::videosPlayground, "videoEditor", {}, InputKind::project, OutputKind::video, "Playground",
+      "Videos Playground", "Crop, trim, merge clips with super ease.", {}, {}, "Processing...",
+      {{kVideoSection, QStringLiteral("More Tool(s)"), 8, code(58316), {}}},
+      {{kVideoTools, 8, "Crop, trim, merge clips with super ease.", code(58316), {}}});
   // The four audio tools share one rebuild key.
-  add(TaskFrom::audioConverter, "audioConverter", "audioConverter", InputKind::audio, OutputKind::audio,
-       "Audio converter", "Transform your audio files to different formats", "Convert all", "Convert Selected (",
-       "Processing...",
-       {{kAudioSection, kAudioTools, 0, "Converter", kConverterIcon}},
-       {{kAudioTools, 0, "Converter", "Transform your audio files to different formats", kConverterIcon}});
-  add(TaskFrom::audioMerger, "audioMerger", "audioConverter", InputKind::audio, OutputKind::audio, "Audio Merger",
-       "Combine multiple audio files into a single file", "Start", {}, "Processing...",
-       {{kAudioSection, kAudioTools, 1, "Merger", kMergerIcon}},
-       {{kAudioTools, 1, "Merger", "Combine multiple audio clips into a single file", kMergerIcon}});
+  add(TaskFrom::audioConverter, "audioConverter", "audioConverter", InputKind::audio, OutputKind::audio, "Converter",
+      "Audio converter", "Transform your audio files to different formats", "Convert all", "Convert Selected (",
+      "Processing...", {{kAudioSection, kAudioTools, 0, kConverterIcon, {}}},
+      {{kAudioTools, 0, "Transform your audio files to different formats", kConverterIcon, {}}});
+  add(TaskFrom::audioMerger, "audioMerger", "audioConverter", InputKind::audio, OutputKind::audio, "Merger",
+      "Audio Merger", "Combine multiple audio files into a single file", "Start", {}, "Processing...",
+      {{kAudioSection, kAudioTools, 1, kMergerIcon, {}}},
+      {{kAudioTools, 1, "Combine multiple audio clips into a single file", kMergerIcon, {}}});
   add(TaskFrom::audioWaveformVideo, "audioWaveformVideo", "audioConverter", InputKind::audio, OutputKind::video,
-       "Waveform Video Maker", "Create a waveform video from audio files", "Start", {}, "Processing...",
-       {{kAudioSection, kAudioTools, 3, "Waveform video", code(63563)}},
-       {{kAudioTools, 2, "Waveform video", "Create a video from your audio files", code(59475)}});
-  add(TaskFrom::audioMetadata, "audioMetadata", "audioConverter", InputKind::audio, OutputKind::audio,
-       "Audio Metadata", "Edit and update audio file metadata", "Start all", "Start Selected (", "Processing...",
-       {{kAudioSection, kAudioTools, 4, "Metadata", code(62271)}},
-       {{kAudioTools, 3, "Audio Metadata", "Extract metadata from your audio files", code(62271)}});
-  add(TaskFrom::imageResizer, "imageResizer", {}, InputKind::image, OutputKind::image, "Image Resizer",
-       "Resize images with precision and flexibility", "Resize all", "Resize Selected (", "Processing...",
-       {{kImageSection, kImageTools, 2, "Resizer", kResizerIcon}},
-       {{kImageTools, 2, "Resizer", "Resize image to a specific resolution", kResizerIcon}});
-  add(TaskFrom::imageCompressor, "imageCompressor", {}, InputKind::image, OutputKind::image, "Compressor",
-       "Reduce image size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
-       {{kImageSection, kImageTools, 0, "Compressor", kCompressorIcon}},
-       {{kImageTools, 1, "Compressor", "Reduce file size while maintaining quality", kCompressorIcon}});
-  add(TaskFrom::imageConverter, "imageConverter", {}, InputKind::image, OutputKind::image, "Converter",
-       "Convert images to different formats", "Convert all", "Convert Selected (", "Processing...",
-       {{kImageSection, kImageTools, 1, "Converter", kConverterIcon}},
-       {{kImageTools, 0, "Converter", "Transform your image files to different formats", kConverterIcon}});
+      "Waveform video", "Waveform Video Maker", "Create a waveform video from audio files", "Start", {},
+      "Processing...", {{kAudioSection, kAudioTools, 3, code(63563), {}}},
+      {{kAudioTools, 2, "Create a video from your audio files", code(59475), {}}});
+  add(TaskFrom::audioMetadata, "audioMetadata", "audioConverter", InputKind::audio, OutputKind::audio, "Metadata",
+      "Audio Metadata", "Edit and update audio file metadata", "Start all", "Start Selected (", "Processing...",
+      {{kAudioSection, kAudioTools, 4, code(62271), {}}},
+      {{kAudioTools, 3, "Edit the metadata of your audio files", code(62271), {}}});
+  add(TaskFrom::imageResizer, "imageResizer", {}, InputKind::image, OutputKind::image, "Resizer", "Image Resizer",
+      "Resize images with precision and flexibility", "Resize all", "Resize Selected (", "Processing...",
+      {{kImageSection, kImageTools, 2, kResizerIcon, {}}},
+      {{kImageTools, 2, "Resize image to a specific resolution", kResizerIcon, {}}});
+  add(TaskFrom::imageCompressor, "imageCompressor", {}, InputKind::image, OutputKind::image, "Compressor", "Compressor",
+      "Reduce image size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
+      {{kImageSection, kImageTools, 0, kCompressorIcon, {}}},
+      {{kImageTools, 1, "Reduce file size while maintaining quality", kCompressorIcon, {}}});
+  add(TaskFrom::imageConverter, "imageConverter", {}, InputKind::image, OutputKind::image, "Converter", "Converter",
+      "Convert images to different formats", "Convert all", "Convert Selected (", "Processing...",
+      {{kImageSection, kImageTools, 1, kConverterIcon, {}}},
+      {{kImageTools, 0, "Transform your image files to different formats", kConverterIcon, {}}});
   add(TaskFrom::imageCropFlipRotate, "imageCropFlipRotate", {}, InputKind::image, OutputKind::image,
-       "Crop / Flip / Rotate", "Crop / Flip / Rotate image files with ease.", "Start all", "Start Selected (",
-       "Processing...", {{kImageSection, kImageTools, 3, "Crop / Flip / Rotate", code(61484)}},
-       {{kImageTools, 3, "Crop / Flip / Rotate", "Twist and turn for the perfect view", code(61484)}});
-  add(TaskFrom::gifCompressor, "gifimageCompressor", {}, InputKind::image, OutputKind::image, "Compress GIF",
-       "Reduce GIF file's size while maintaining quality", "Compress all", "Compress Selected (", "Processing...",
-       {{kImageSection, QStringLiteral("GIF Tool(s)"), 4, "Compress Gif", kGifIcon}},
-       {{kImageTools, 4, "Gif compressor", "Compress your gifs to reduce file size", kGifIcon}});
+      "Crop / Flip / Rotate", "Crop / Flip / Rotate", "Crop / Flip / Rotate image files with ease.", "Start all",
+      "Start Selected (", "Processing...", {{kImageSection, kImageTools, 3, code(61484), {}}},
+      {{kImageTools, 3, "Twist and turn for the perfect view", code(61484), {}}});
+  add(TaskFrom::gifCompressor, "gifimageCompressor", {}, InputKind::image, OutputKind::image, "GIF compressor",
+      "GIF compressor", "Reduce GIF file's size while maintaining quality", "Compress all", "Compress Selected (",
+      "Processing...", {{kImageSection, QStringLiteral("GIF Tool(s)"), 4, kGifIcon, {}}},
+      {{kImageTools, 4, "Compress your GIFs to reduce file size", kGifIcon, {}}});
   addOptionsHooks(rows);
   for (ToolInfo& row : rows) {
     if (row.from == TaskFrom::audioExtractor) {

@@ -30,18 +30,18 @@ struct ToolIcon {
 struct SidebarPlace {
   QString section;  // "videoToolsScreen", "audioToolsScreen", "imageToolsScreen"
   QString group;    // the group heading ("Video Tools", "More Tool(s)", ...)
-  int order = 0;    // place within the section, across its groups
-  QString label;
+  int order = 0;  // place within the section, across its groups
   ToolIcon icon;
+  QString label;  // the tool's name
 };
 
 // A tool's card on the all-tools page.
 struct AllToolsPlace {
   QString heading;  // "Video Tools", "Audio Tools", "Image Tools"
   int order = 0;
-  QString title;
   QString description;
   ToolIcon icon;
+  QString title;  // the tool's name
 };
 
 // One tool: everything the shell, the state holder and the outputs page know about it without
@@ -52,7 +52,10 @@ struct ToolInfo {
   QString rebuildKey;  // what its queueing notifies
   InputKind inputKind = InputKind::video;
   OutputKind outputKind = OutputKind::video;
-  QString title;
+  // The tool's name wherever tools are listed: its sidebar entries, its all-tools card and the
+  // opened-file dialog.
+  QString name;
+  QString title;  // its page's title
   QString subtitle;
   QString actionLabel;            // without a selection
   QString selectionActionPrefix;  // "Compress Selected (": n and ")" follow; empty when the label stays

@@ -1,9 +1,15 @@
 #include "widgets/accent_line_edit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 #include "providers/theme_provider.h"
@@ -26,6 +32,20 @@ AccentLineEdit::AccentLineEdit(QWidget* parent) : QLineEdit(parent), _blink(new 
   });
   connect(this, &QLineEdit::cursorPositionChanged, this, [this]() { restartBlink(); });
   connect(this, &QLineEdit::textChanged, this, [this]() { restartBlink(); });
+}
+
+int AccentLineEdit::widthToShow(const QString& text) const {
+  // What the style and the line edit keep around the text: the contents rectangle's inset, the
+  // text margins, the line edit's own margin of 2 on each side and a pixel for the cursor.
+  constexpr int kProbeWidth = 1000;
+  constexpr int kOwnMargin = 2;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  option.rect = QRect(0, 0, kProbeWidth, std::max(height(), 1));
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  const QMargins margins = textMargins();
+  const int around = kProbeWidth - contents.width() + margins.left() + margins.right() + 2 * kOwnMargin + 1;
+  return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + around;
 }
 
 void AccentLineEdit::restartBlink() {

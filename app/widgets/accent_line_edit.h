@@ -16,6 +16,9 @@ class AccentLineEdit : public QLineEdit {
   // A click selects the whole text.
   void setSelectAllOnClick(bool on) { _selectAllOnClick = on; }
 
+  // The width the line edit needs to show `text` whole in its font, without scrolling it.
+  int widthToShow(const QString& text) const;
+
   // The text colours of a field in the colour set.
   void applyFieldColors(const Fh& set);
   // The rounded box a field draws around its line edit: the surface colour, the outline inside

@@ -1,5 +1,6 @@
 #include "widgets/input_tool_page.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -115,7 +116,9 @@ void InputToolPage::dropFiles(const QStringList& paths) {
 
 QWidget* InputToolPage::optionLabel(const QString& text, double width) {
   auto* label = new SubTitleText(text, {}, 14);
-  label->setFixedWidth(static_cast<int>(width));
+  // A long text keeps a gap to what follows it.
+  constexpr int kOptionLabelGap = 10;
+  label->setFixedWidth(std::max(static_cast<int>(width), label->sizeHint().width() + kOptionLabelGap));
   return label;
 }
 
@@ -295,12 +298,13 @@ void InputToolPageOf<Input>::openTrim(const File& input) {
   // The record outlives the editor only while its input does: a removed input takes no range.
   QWidget* editor = createTrimEditor(
       input, trim.start->value_or(Duration(0)), trim.end->value_or(fileDuration),
-      [self = QPointer<InputToolPageOf>(this), state, weak, page](Duration start, Duration end) {
+      [self = QPointer<InputToolPageOf>(this), state, weak, page](std::optional<TrimRange::Range> range) {
         const File file = weak.lock();
         if (file && state && self) {
           const TrimFields fields = self->trimOf(*file);
-          *fields.start = start;
-          *fields.end = end;
+          // The whole file is no trim: the record is left untrimmed.
+          *fields.start = range ? std::optional(range->start) : std::nullopt;
+          *fields.end = range ? std::optional(range->end) : std::nullopt;
         }
         if (*page) closeDialog(page->data());
         if (file && state) state->notify({file->id});

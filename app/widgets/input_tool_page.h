@@ -15,6 +15,7 @@
 #include "models/task_enums.h"
 #include "providers/task_provider.h"
 #include "widgets/input_file_list.h"
+#include "widgets/trim/trim_range.h"
 
 class InputListSliverAppBar;
 class MyPage;
@@ -58,7 +59,8 @@ class InputToolPage : public QWidget {
 
   // A control changed a tool-wide option: notify the tool's key.
   void notifyTool();
-  // The label of an option row: 14-point SubTitleText in a box `width` wide.
+  // The label of an option row: 14-point SubTitleText in a box `width` wide, or wider where the
+  // text needs it to keep a gap before what follows.
   static QWidget* optionLabel(const QString& text, double width = 100);
   // An option row: left to right, with 10 of space below.
   static QWidget* optionRow(QHBoxLayout** layout);
@@ -100,8 +102,8 @@ class InputToolPageOf : public InputToolPage {
   using List = QList<File>;
   using FileList = InputFileListOf<Input>;
   using Duration = std::chrono::microseconds;
-  // The editor's report of a chosen range.
-  using OnTrimmed = std::function<void(Duration start, Duration end)>;
+  // The editor's report of a chosen range (none: the whole file).
+  using OnTrimmed = std::function<void(std::optional<TrimRange::Range> range)>;
   // A tool record's trim range.
   struct TrimFields {
     std::optional<Duration>* start = nullptr;

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr double kNumberRadius = 8;
+// The inset of the line edit on each side of the field.
+constexpr int kNumberInset = 6;
 // A mouse drag starts once the pointer has moved this far sideways.
 constexpr double kDragSlop = 1;
 
@@ -41,7 +43,7 @@ NumericTextField::NumericTextField(double value, std::function<void(int)> onChan
       _editor(new AccentLineEdit(this)) {
   setAttribute(Qt::WA_NoSystemBackground);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(6, 0, 6, 0);
+  layout->setContentsMargins(kNumberInset, 0, kNumberInset, 0);
   layout->addWidget(_editor);
   _editor->setFont(TextStyle{12, 400, 0.6, std::nullopt}.font());
   _editor->setAlignment(Qt::AlignCenter);
@@ -69,7 +71,30 @@ void NumericTextField::setValue(double value) {
   _editor->setText(wholeText(value));
 }
 
-void NumericTextField::setRange(WholeRange range) { _range = range; }
+void NumericTextField::setRange(WholeRange range) {
+  _range = range;
+  fitBox();
+}
+
+void NumericTextField::setBoxSize(QSize box) {
+  _box = box;
+  fitBox();
+}
+
+int NumericTextField::leastWidth() const {
+  if (!_range) return 0;
+  const QString least = wholeText(_range->least);
+  const QString most = wholeText(_range->most);
+  return 2 * kNumberInset + std::max(_editor->widthToShow(least), _editor->widthToShow(most));
+}
+
+void NumericTextField::fitBox() {
+  if (_box) {
+    setFixedSize(std::max(_box->width(), leastWidth()), _box->height());
+  } else {
+    updateGeometry();
+  }
+}
 
 QString NumericTextField::wholeText(double value) {
   if (!std::isfinite(value)) return QString();
@@ -79,7 +104,9 @@ QString NumericTextField::wholeText(double value) {
 }
 
 bool NumericTextField::isAcceptedEdit(const QString& text) {
-  for (const QChar c : text) {
+  // A leading minus is kept so that a negative number reaches the range and becomes its least.
+  const QStringView digits = text.startsWith(QLatin1Char('-')) ? QStringView(text).mid(1) : QStringView(text);
+  for (const QChar c : digits) {
     if (c != QLatin1Char('.') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) return false;
   }
   return true;
@@ -110,7 +137,12 @@ void NumericTextField::commit() {
   if (_onChanged) _onChanged(number);
 }
 
-QSize NumericTextField::sizeHint() const { return QSize(80, 30); }
+QSize NumericTextField::sizeHint() const { return QSize(std::max(80, leastWidth()), 30); }
+
+QSize NumericTextField::minimumSizeHint() const {
+  const QSize least = QWidget::minimumSizeHint();
+  return QSize(std::max(least.width(), leastWidth()), least.height());
+}
 
 bool NumericTextField::pointerPressed(const QPointF& globalPos) {
   _pressed = true;

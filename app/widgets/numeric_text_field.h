@@ -11,7 +11,7 @@
 
 class AccentLineEdit;
 
-// A whole-number entry: typed (digits and "." only), committed on Enter and on focus loss, or
+// A whole-number entry: typed (digits, "." and a leading "-" only), committed on Enter and on focus loss, or
 // changed by dragging sideways (one logical pixel per unit). It reports whole numbers; the owner
 // stores them and hands the value back (setValue). With a range, a commit or a drag first brings
 // the number into it and the field shows the number it reports.
@@ -25,10 +25,16 @@ class NumericTextField : public QWidget {
   // replaces the field's value and text; an equal one keeps what the field has, drag fraction
   // included.
   void setValue(double value);
-  // The range every reported number is brought into (none: any whole number).
+  // The range every reported number is brought into (none: any whole number). The field is at
+  // least as wide as the range's widest number needs.
   void setRange(WholeRange range);
+  // Fixes the field's size to `box`, widened where the range's widest number needs more.
+  void setBoxSize(QSize box);
+  // The least width that shows the range's widest number whole (0 without a range).
+  int leastWidth() const;
 
   double value() const { return _value; }
+  const std::optional<WholeRange>& range() const { return _range; }
   QString text() const;
   QString hint() const;
   AccentLineEdit* editor() const { return _editor; }
@@ -38,12 +44,14 @@ class NumericTextField : public QWidget {
 
   // What a commit reports for `text`: the whole number it reads as, else 0.
   static int parseWhole(const QString& text);
-  // Whether a typed text is kept (digits and "." only); any other is replaced by the empty text.
+  // Whether a typed text is kept (digits and ".", after an optional leading "-"); any other is
+  // replaced by the empty text.
   static bool isAcceptedEdit(const QString& text);
   // The whole-number part of `value` as text ("30" for 30.0).
   static QString wholeText(double value);
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,6 +64,7 @@ class NumericTextField : public QWidget {
  private:
   void commit();
   void applyColors();
+  void fitBox();
   // Pointer handling shared by the field and its editor; true when the event was a drag's.
   bool pointerPressed(const QPointF& globalPos);
   bool pointerMoved(const QPointF& globalPos);
@@ -64,6 +73,7 @@ class NumericTextField : public QWidget {
   double _value = 0;
   double _builtWith = 0;
   std::optional<WholeRange> _range;
+  std::optional<QSize> _box;
   std::function<void(int)> _onChanged;
   AccentLineEdit* _editor;
   bool _pressed = false;

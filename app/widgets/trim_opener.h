@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "widgets/trim/trim_range.h"
+
 class QWidget;
 
 // Where a trim editor joins the tools of its kind. The editor registers a factory here; until
@@ -16,8 +18,9 @@ template <typename Kind>
 class TrimOpener {
  public:
   using Duration = std::chrono::microseconds;
-  // The editor reports the chosen range; closing the page and the window size stay with the caller.
-  using OnTrimmed = std::function<void(Duration start, Duration end)>;
+  // The editor reports the chosen range, or none when it is the whole file (that is no trim);
+  // closing the page and the window size stay with the caller.
+  using OnTrimmed = std::function<void(std::optional<TrimRange::Range> range)>;
   // A new editor page titled `title` on the file at `path` with its probed duration, showing
   // `start` to `end` first; `coverPath` is the file's cover picture (audio), when it has one.
   using Factory =

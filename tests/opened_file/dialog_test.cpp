@@ -104,13 +104,13 @@ TEST_F(OpenedFileDialogTest, AVideoShowsItsTileTrimChipAndSevenToolRows) {
   EXPECT_EQ(dialog->chip()->label(), "Trim");
   EXPECT_EQ(dialog->trimText(), nullptr);
   EXPECT_EQ(dialog->toolsHeading()->label(), "VIDEO TOOL(S)");
-  EXPECT_EQ(rowTitles(*dialog), QStringList({"Compressor", "Converter", "Resizer", "Flip / rotate", "Change speed",
-                                             "Gif maker", "Audio Extractor"}));
+  EXPECT_EQ(rowTitles(*dialog), QStringList({"Compressor", "Converter", "Resizer", "Flip / Rotate", "Change speed",
+                                             "GIF maker", "Audio extractor"}));
   for (Accordion* row : dialog->toolRows()) EXPECT_FALSE(row->isOpen());
 
   // Two rows open at once, each on its own; "Start" queues with the row's tool.
   Accordion* compressor = dialog->toolRow("Compressor");
-  Accordion* extractor = dialog->toolRow("Audio Extractor");
+  Accordion* extractor = dialog->toolRow("Audio extractor");
   click(compressor->titleLine());
   click(extractor->titleLine());
   EXPECT_TRUE(compressor->isOpen());
@@ -191,9 +191,11 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   EXPECT_EQ(requests[0].end, dialog->state().fileDuration());
   EXPECT_EQ(requests[0].fileDuration, dialog->state().fileDuration());
 
-  requests[0].onTrimmed(500ms, 1500ms);
+  requests[0].onTrimmed(TrimRange::Range{500ms, 1500ms});
+  // The editor is out of sight at once, before the window's animated resize.
+  EXPECT_TRUE(!requests[0].page || !requests[0].page->isVisible());
   ASSERT_TRUE(waitUntil([&] { return !requests[0].page; }, 5000));
-  EXPECT_EQ(host->window()->size(), QSize(810, 620));
+  EXPECT_TRUE(waitUntil([&] { return host->window()->size() == QSize(810, 620); }, 5000)) << "the normal size again";
   ASSERT_TRUE(dialog->state().hasTrim());
   EXPECT_EQ(*dialog->state().trimStart, std::chrono::microseconds(500ms));
   ASSERT_NE(dialog->trimText(), nullptr);
@@ -208,6 +210,14 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   closeDialog(requests[1].page);
   ASSERT_TRUE(waitUntil([&] { return !requests[1].page; }, 5000));
   EXPECT_EQ(*dialog->state().trimEnd, std::chrono::microseconds(1500ms));
+
+  // Done on the whole file clears the range.
+  click(dialog->chip());
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 3 && OverlayLayer::enclosing(requests[2].page); }, 5000));
+  requests[2].onTrimmed(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return !requests[2].page; }, 5000));
+  EXPECT_FALSE(dialog->state().hasTrim());
+  EXPECT_EQ(dialog->trimText(), nullptr);
 }
 
 TEST_F(OpenedFileDialogTest, AnEditInAPanelShowsAtOnce) {
@@ -254,7 +264,7 @@ TEST_F(OpenedFileDialogTest, PicturesShowTheEditChipAndSummary) {
 
   OpenedFileDialog* gif = showLoaded(fixtures::stillImage(dir, "anim.gif", QSize(60, 40)));
   ASSERT_NE(gif, nullptr);
-  EXPECT_EQ(rowTitles(*gif), QStringList({"Compressor"}));
+  EXPECT_EQ(rowTitles(*gif), QStringList({"GIF compressor"}));
   EXPECT_EQ(gif->chip()->label(), "Edit");
   EXPECT_EQ(gif->toolsHeading()->label(), "IMAGE TOOL(S)");
 }
@@ -294,7 +304,7 @@ TEST_F(OpenedFileDialogTest, TheEditChipOpensTheImageEditorOnTheDialogsRecord) {
 TEST_F(OpenedFileDialogTest, AudioShowsTwoRowsAndTheTrimChip) {
   OpenedFileDialog* dialog = showLoaded(fixtures::mp3WithCover(folder("media"), "song.mp3", 2.0));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(rowTitles(*dialog), QStringList({"Converter", "Waveform Video"}));
+  EXPECT_EQ(rowTitles(*dialog), QStringList({"Converter", "Waveform video"}));
   EXPECT_EQ(dialog->toolsHeading()->label(), "AUDIO TOOL(S)");
   EXPECT_EQ(dialog->chip()->label(), "Trim");
 }
@@ -438,11 +448,11 @@ TEST_F(OpenedFileGallery, EachKindInBothColourSets) {
     d.toolRow("Compressor")->toggle();
   });
   render("audio", fixtures::mp3WithCover(dir, "evening_song.mp3", 3.0),
-         [](OpenedFileDialog& d) { d.toolRow("Waveform Video")->toggle(); });
+         [](OpenedFileDialog& d) { d.toolRow("Waveform video")->toggle(); });
   render("image", fixtures::stillImage(dir, "mountain_photo.png", QSize(400, 300)),
          [](OpenedFileDialog& d) { d.toolRow("Converter")->toggle(); });
   render("gif", fixtures::stillImage(dir, "dancing_cat.gif", QSize(200, 150)),
-         [](OpenedFileDialog& d) { d.toolRow("Compressor")->toggle(); });
+         [](OpenedFileDialog& d) { d.toolRow("GIF compressor")->toggle(); });
   QFile broken(dir + "/broken.mp4");
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a video");

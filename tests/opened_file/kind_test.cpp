@@ -65,18 +65,18 @@ QList<TaskFrom> originsOf(FileType type) {
 }
 
 TEST(OpenedFileRows, EachKindOffersItsToolsInOrderWithTheirOrigins) {
-  EXPECT_EQ(titlesOf(FileType::video), QStringList({"Compressor", "Converter", "Resizer", "Flip / rotate",
-                                                    "Change speed", "Gif maker", "Audio Extractor"}));
+  EXPECT_EQ(titlesOf(FileType::video), QStringList({"Compressor", "Converter", "Resizer", "Flip / Rotate",
+                                                    "Change speed", "GIF maker", "Audio extractor"}));
   EXPECT_EQ(originsOf(FileType::video),
             QList<TaskFrom>({TaskFrom::videoCompressor, TaskFrom::videoConverter, TaskFrom::videoResizer,
                              TaskFrom::videoFlipRotate, TaskFrom::videoChangeSpeed, TaskFrom::gifMaker,
                              TaskFrom::audioExtractor}));
-  EXPECT_EQ(titlesOf(FileType::audio), QStringList({"Converter", "Waveform Video"}));
+  EXPECT_EQ(titlesOf(FileType::audio), QStringList({"Converter", "Waveform video"}));
   EXPECT_EQ(originsOf(FileType::audio), QList<TaskFrom>({TaskFrom::audioConverter, TaskFrom::audioWaveformVideo}));
   EXPECT_EQ(titlesOf(FileType::image), QStringList({"Converter", "Compressor", "Resizer"}));
   EXPECT_EQ(originsOf(FileType::image),
             QList<TaskFrom>({TaskFrom::imageConverter, TaskFrom::imageCompressor, TaskFrom::imageResizer}));
-  EXPECT_EQ(titlesOf(FileType::gif), QStringList({"Compressor"}));
+  EXPECT_EQ(titlesOf(FileType::gif), QStringList({"GIF compressor"}));
   EXPECT_EQ(originsOf(FileType::gif), QList<TaskFrom>({TaskFrom::gifCompressor}));
   for (FileType type : {FileType::video, FileType::audio, FileType::image, FileType::gif}) {
     for (const auto& row : OpenedFileDialogState::toolRowsOf(type))

@@ -1,15 +1,20 @@
 // Every number field of the tool pages and the per-file panels keeps the number a task can use:
 // a number typed or dragged past its range is brought into it, stored so, and shown so. The
-// metadata form's counts are plain lines that hold to theirs the same way.
+// metadata form's counts are plain lines that hold to theirs the same way. A minus typed first
+// brings the least number, and every field shows the widest number of its range whole.
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include <QApplication>
+#include <QDir>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -27,6 +32,7 @@
 #include "screens/image/gif_image_compressor.h"
 #include "screens/image/image_compressor.h"
 #include "screens/image/image_resizer.h"
+#include "screens/video/video_gif_maker.h"
 #include "screens/video/video_gif_maker_in_options.h"
 #include "screens/video/video_resizer.h"
 #include "screens/video/video_resizer_in_options.h"
@@ -95,6 +101,26 @@ void leaveField(QLineEdit* line, Leave leave, const QString& typed) {
 
 class NumericFields : public PagesTest {};
 
+// Whether `line` shows `text` whole: the font's width of the text fits the line's text area, and
+// with the cursor at the end (as after typing) no digit is scrolled out at the left.
+void expectShownWhole(QLineEdit* line, const QString& text, const QString& where) {
+  line->setText(text);
+  line->setCursorPosition(int(text.size()));
+  QStyleOptionFrame option;
+  option.initFrom(line);
+  option.rect = line->rect();
+  option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+  // The line edit keeps 2 pixels inside its contents on each side.
+  const QRect area = line->style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, line)
+                         .marginsRemoved(line->textMargins())
+                         .adjusted(2, 0, -2, 0);
+  EXPECT_LE(QFontMetricsF(line->font()).horizontalAdvance(text), area.width())
+      << where.toStdString() << " " << text.toStdString();
+  EXPECT_EQ(line->cursorPositionAt(QPoint(area.left() + 1, line->height() / 2)), 0)
+      << where.toStdString() << " " << text.toStdString();
+}
+
 }  // namespace
 
 TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
@@ -118,6 +144,11 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
        tool<GifCompressorTasks>(&ImageGifCompressorOptions::quality)},
       {"GIF compressor file quality above 100", panel<ImageGifCompressorInOptions>(picture), "qualityField",
        Leave::enter, "250", "100",
+       own(picture, &InputImage::gifCompressorOptions, &ImageGifCompressorOptions::quality)},
+      {"image compressor quality typed below zero", page<ImageCompressor>(), "qualityField", Leave::enter, "-5", "1",
+       tool<ImageCompressorTasks>(&ImageCompressorOptions::quality)},
+      {"GIF compressor file quality typed below zero", panel<ImageGifCompressorInOptions>(picture), "qualityField",
+       Leave::focusOut, "-40", "1",
        own(picture, &InputImage::gifCompressorOptions, &ImageGifCompressorOptions::quality)},
       {"image resizer width past a picture's", page<ImageResizer>(), "widthField", Leave::enter, "999999", "65535",
        tool<ImageResizerTasks>(&ImageResizerOptions::width)},
@@ -159,5 +190,65 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
           return shown && shown->text() == c.kept;
         },
         10000));
+  }
+}
+
+TEST_F(NumericFields, EveryFieldShowsTheWidestNumberOfItsRangeWhole) {
+  const auto picture = image("/in/photo.jpg");
+  const auto clip = video("/in/clip.mp4");
+  const auto song = audio("/in/song.mp3");
+  const auto tags = std::make_shared<AudioMetadataOptions>();
+  // The resizers show their number fields once a side is given.
+  picture->resizerOptions.width = 640;
+  picture->resizerOptions.height = 480;
+  const struct {
+    const char* name;
+    std::function<QWidget*(TaskProvider&)> make;
+  } holders[] = {
+      {"image compressor", page<ImageCompressor>()},
+      {"image compressor panel", panel<ImageCompressorInOptions>(picture)},
+      {"GIF compressor", page<GifImageCompressor>()},
+      {"GIF compressor panel", panel<ImageGifCompressorInOptions>(picture)},
+      {"image resizer panel", panel<ImageResizerInOptions>(picture)},
+      {"video resizer", page<VideoResizer>()},
+      {"video resizer panel", panel<VideoResizerInOptions>(clip)},
+      {"waveform video", page<WaveformVideo>()},
+      {"waveform video panel", panel<AudioWaveformVideoInOptions>(song)},
+      {"GIF maker", page<VideoGifMaker>()},
+      {"GIF maker panel", panel<VideoGifMakerInOptions>(clip)},
+      {"metadata form", [tags](TaskProvider&) { return new AudioMetadataFormPage(*tags, {}); }},
+  };
+  const QString gallery = qEnvironmentVariable("TERVIK_GALLERY_DIR");
+  for (const auto& holder : holders) {
+    for (const bool dark : {true, false}) {
+      const QString where = QString::fromLatin1(holder.name) + (dark ? " (dark)" : " (light)");
+      SCOPED_TRACE(where.toStdString());
+      QWidget* content = holder.make(provider());
+      Window window(content, QSize(810, 620), dark ? Fh::darkSet() : Fh::lightSet(), &provider());
+      int fields = 0;
+      for (NumericTextField* field : content->findChildren<NumericTextField*>()) {
+        if (!field->isVisibleTo(window.root())) continue;
+        ASSERT_TRUE(field->range().has_value()) << field->objectName().toStdString();
+        for (const int number : {field->range()->least, field->range()->most}) {
+          expectShownWhole(field->editor(), QString::number(number), where + " " + field->objectName());
+        }
+        ++fields;
+      }
+      // The metadata form's track and disc numbers and counts.
+      for (QLineEdit* line : content->findChildren<QLineEdit*>()) {
+        if (!line->objectName().endsWith(QLatin1String("_first")) &&
+            !line->objectName().endsWith(QLatin1String("_second"))) {
+          continue;
+        }
+        expectShownWhole(line, QString::number(OptionBounds::kTagCount.most), where + " " + line->objectName());
+        ++fields;
+      }
+      EXPECT_GT(fields, 0);
+      if (!gallery.isEmpty()) {
+        QDir().mkpath(gallery);
+        window.root()->grab().save(
+            QDir(gallery).filePath(QString("widest_%1_%2.png").arg(holder.name).arg(dark ? "dark" : "light")));
+      }
+    }
   }
 }

@@ -60,6 +60,20 @@ TEST(TimelineMath, LowerBoundAndInitialZoomPerEditor) {
   }
 }
 
+TEST(TimelineMath, TheAudioLeastZoomSpreadsTheFileOverTheViewsWidth) {
+  const struct {
+    Duration media;
+    double width;
+    double bound;
+  } cases[] = {
+      {20s, 900, 45}, {20s, 1300, 65}, {900s, 1300, 1300.0 / 900}, {5s, 1300, 80},  // at most 80
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_NEAR(Timeline::audioTrimLowerBound(c.media, c.width), c.bound, 1e-9);
+  }
+}
+
 TEST(TimelineMath, WheelZoomStaysWithinTheBounds) {
   for (double delta : {-1e9, -500.0, -3.0, 0.0, 3.0, 500.0, 1e9}) {
     const double zoom = Timeline::wheelZoom(20, delta, 0.15);

@@ -109,16 +109,16 @@ TEST(HomeNavigationTest, ToolGroupsListTheirEntriesInOrder) {
   EXPECT_EQ(labelsAndIds("videoToolsScreen"),
             QStringList({"#Video Tools", "Compressor=videoCompressor", "Converter=videoConverter",
                          "Resizer=videoResizer", "Merger=videoMerger", "Flip / Rotate=videoFlipRotate",
-                         "Change speed=videoChangeSpeed", "Gif maker=videoGifMaker",
+                         "Change speed=videoChangeSpeed", "GIF maker=videoGifMaker",
                          "Audio extractor=videoAudioExtractor", "#More Tool(s)", "Playground=videoEditor"}));
   EXPECT_EQ(labelsAndIds("audioToolsScreen"),
             QStringList({"#Audio Tools", "Converter=audioConverter", "Merger=audioMerger",
                          "Audio extractor=videoAudioExtractor", "Waveform video=audioWaveformVideo",
                          "Metadata=audioMetadata"}));
-  EXPECT_EQ(labelsAndIds("imageToolsScreen"),
-            QStringList({"#Image Tools", "Compressor=imageCompressor", "Converter=imageConverter",
-                         "Resizer=imageResizer", "Crop / Flip / Rotate=imageCropFlipRotate", "#GIF Tool(s)",
-                         "Compress Gif=gifimageCompressor"}));
+  EXPECT_EQ(
+      labelsAndIds("imageToolsScreen"),
+      QStringList({"#Image Tools", "Compressor=imageCompressor", "Converter=imageConverter", "Resizer=imageResizer",
+                   "Crop / Flip / Rotate=imageCropFlipRotate", "#GIF Tool(s)", "GIF compressor=gifimageCompressor"}));
   EXPECT_TRUE(HomeNavigation::toolGroupsFor("homeScreen").isEmpty());
 
   // Same label, same icon across the groups; the two audio extractors differ; sizes 20 but one.

@@ -140,18 +140,18 @@ TEST_F(PagesTest, AllToolsCardsSelectTheirToolAndSection) {
       {0, "Merger", "videoMerger", "videoToolsScreen"},
       {0, "Flip / Rotate", "videoFlipRotate", "videoToolsScreen"},
       {0, "Change speed", "videoChangeSpeed", "videoToolsScreen"},
-      {0, "Gif maker", "videoGifMaker", "videoToolsScreen"},
-      {0, "Audio Extractor", "videoAudioExtractor", "videoToolsScreen"},
-      {0, "Videos Playground", "videoEditor", "videoToolsScreen"},
+      {0, "GIF maker", "videoGifMaker", "videoToolsScreen"},
+      {0, "Audio extractor", "videoAudioExtractor", "videoToolsScreen"},
+      {0, "Playground", "videoEditor", "videoToolsScreen"},
       {1, "Converter", "audioConverter", "audioToolsScreen"},
       {1, "Merger", "audioMerger", "audioToolsScreen"},
       {1, "Waveform video", "audioWaveformVideo", "audioToolsScreen"},
-      {1, "Audio Metadata", "audioMetadata", "audioToolsScreen"},
+      {1, "Metadata", "audioMetadata", "audioToolsScreen"},
       {2, "Converter", "imageConverter", "imageToolsScreen"},
       {2, "Compressor", "imageCompressor", "imageToolsScreen"},
       {2, "Resizer", "imageResizer", "imageToolsScreen"},
       {2, "Crop / Flip / Rotate", "imageCropFlipRotate", "imageToolsScreen"},
-      {2, "Gif compressor", "gifimageCompressor", "imageToolsScreen"},
+      {2, "GIF compressor", "gifimageCompressor", "imageToolsScreen"},
   };
   std::vector<int> next(3, 0);
   for (const Case& c : cases) {

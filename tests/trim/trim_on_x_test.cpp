@@ -75,8 +75,7 @@ TEST_F(TrimOnXTest, TheVideoEditorDrawsEveryShapeAtItsRatioPlaysAndSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.path.isEmpty());
-    auto* page =
-        qobject_cast<VideoTrimEditor*>(VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto, auto) {}));
+    auto* page = qobject_cast<VideoTrimEditor*>(VideoTrimOpener::create("Trim video", c.path, 2s, 2s, 0s, [](auto) {}));
     ASSERT_NE(page, nullptr);
     VideoTrimProvider* provider = page->provider();
     ThemeProvider host(Fh::darkSet(), page);
@@ -119,7 +118,7 @@ TEST_F(TrimOnXTest, TheAudioEditorShowsTheCoverItIsGiven) {
   for (bool withCover : {true, false}) {
     SCOPED_TRACE(withCover ? "with a cover" : "without a cover");
     auto* page = qobject_cast<AudioTrimEditor*>(AudioTrimOpener::create(
-        "Trim audio", song, 2s, 2s, 0s, [](auto, auto) {}, withCover ? std::optional<QString>(cover) : std::nullopt));
+        "Trim audio", song, 2s, 2s, 0s, [](auto) {}, withCover ? std::optional<QString>(cover) : std::nullopt));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->provider()->coverPath(), withCover ? std::optional<QString>(cover) : std::nullopt);
     ThemeProvider host(Fh::lightSet(), page);

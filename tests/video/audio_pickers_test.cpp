@@ -68,8 +68,8 @@ TEST(AudioRatePopups, CopyReadsSameAsInputOutsideTheMergerAndAutoInIt) {
   } cases[] = {
       {true, false, "Same as input", {"Same as input", "Keep the same, no conversion"}},
       {false, false, "Same as input", {"Same as input", "Keep the same, no conversion"}},
-      {true, true, "Auto", {"Auto", "highest value from the input files"}},
-      {false, true, "Auto", {"Auto", "highest value from the input files"}},
+      {true, true, "Auto", {"Auto", "Highest value from the input files"}},
+      {false, true, "Auto", {"Auto", "Highest value from the input files"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.bitrate ? "bitrate" : "sample rate") + (c.forMerger ? " merger" : ""));

@@ -261,10 +261,16 @@ TEST_F(VideoPages, RegisteredTrimEditorGetsTheRangeAndItsReportIsStored) {
     EXPECT_EQ(shownStart, std::chrono::microseconds(2s));
     EXPECT_EQ(shownEnd, std::chrono::microseconds(6s));
     ASSERT_TRUE(report);
-    report(3s, 4s);
+    report(TrimRange::Range{3s, 4s});
     EXPECT_EQ(inputs[0]->compressorOptions.start, std::chrono::microseconds(3s));
     EXPECT_EQ(inputs[0]->compressorOptions.end, std::chrono::microseconds(4s));
+    // The whole file is no trim: the record is left untrimmed and its row shows no range.
+    host.page->openTrim(inputs[0]);
+    report(std::nullopt);
+    EXPECT_FALSE(inputs[0]->compressorOptions.start.has_value());
+    EXPECT_FALSE(inputs[0]->compressorOptions.end.has_value());
     spin(50);
+    EXPECT_EQ(host.page->findChild<QWidget*>("trimRangeText"), nullptr);
   }
   registerTrimEditors();
 }

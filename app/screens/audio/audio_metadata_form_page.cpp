@@ -1,10 +1,11 @@
 #include "screens/audio/audio_metadata_form_page.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
+#include "utils/option_bounds.h"
 #include "utils/value_tables.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/checkerboard_painter.h"
@@ -52,11 +54,13 @@ QColor textColour(const Fh& set) { return set.text; }
 QFont fieldFont() { return TextStyle{12, 400, 0.6, std::nullopt}.font(); }
 
 // The box around one editor, repainted when the focus enters or leaves it.
+constexpr int kFieldBoxInset = 8;
+
 QWidget* boxed(QWidget* editor, int width, int height) {
   auto* box = new FieldBox;
   box->setFixedSize(width, height);
   auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(8, 2, 8, 2);
+  layout->setContentsMargins(kFieldBoxInset, 2, kFieldBoxInset, 2);
   layout->addWidget(editor);
   QObject::connect(qApp, &QApplication::focusChanged, box, [box] { box->update(); });
   return box;
@@ -354,7 +358,9 @@ QWidget* AudioMetadataFormPage::buildLabelledRowField(const QString& label, Fiel
       const QString kept = _controller.leaveNumber(field);
       if (kept != line->text()) line->setText(kept);
     });
-    return boxed(line, 50, 36);
+    // Wide enough for the largest count whole.
+    const QString widest = QString::number(OptionBounds::kTagCount.most);
+    return boxed(line, std::max(50, line->widthToShow(widest) + 2 * kFieldBoxInset), 36);
   };
   layout->addWidget(numberField(first, QStringLiteral("_first")));
   layout->addWidget(new TextLabel(QStringLiteral("of"), TextStyle{14, 400, 0, std::nullopt},

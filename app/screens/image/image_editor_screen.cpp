@@ -11,6 +11,7 @@
 
 #include "models/input_image.h"
 #include "providers/theme_provider.h"
+#include "screens/flip_rotate_texts.h"
 #include "screens/video/wrap_layout.h"
 #include "theme.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -266,14 +267,14 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
                                                              .iconSize = 18,
                                                              .height = 30,
                                                              .width = 30,
-                                                             .tooltip = QStringLiteral("Flip horizontally")});
+                                                             .tooltip = FlipRotateTexts::flipHorizontally()});
   flipX->setObjectName(QStringLiteral("flipXButton"));
   auto* flipY = new HoverIconButton(HoverIconButton::Options{.icon = Icon::code(58929),
                                                              .onTap = [this] { toggleFlipY(); },
                                                              .iconSize = 18,
                                                              .height = 30,
                                                              .width = 30,
-                                                             .tooltip = QStringLiteral("Flip vertically")});
+                                                             .tooltip = FlipRotateTexts::flipVertically()});
   flipY->setObjectName(QStringLiteral("flipYButton"));
   _flipXButton = flipX;
   _flipYButton = flipY;
@@ -288,11 +289,19 @@ void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   _angleLabel->setObjectName(QStringLiteral("angleLabel"));
   rotateRow->addWidget(_angleLabel);
   rotateRow->addStretch(1);
-  auto* left = new HoverIconButton(HoverIconButton::Options{
-      .icon = Icon::material(0xE419), .onTap = [this] { rotateLeft(); }, .iconSize = 18, .height = 30, .width = 30});
+  auto* left = new HoverIconButton(HoverIconButton::Options{.icon = Icon::material(0xE419),
+                                                            .onTap = [this] { rotateLeft(); },
+                                                            .iconSize = 18,
+                                                            .height = 30,
+                                                            .width = 30,
+                                                            .tooltip = FlipRotateTexts::rotateLeft()});
   left->setObjectName(QStringLiteral("rotateLeftButton"));
-  auto* right = new HoverIconButton(HoverIconButton::Options{
-      .icon = Icon::material(0xE41A), .onTap = [this] { rotateRight(); }, .iconSize = 18, .height = 30, .width = 30});
+  auto* right = new HoverIconButton(HoverIconButton::Options{.icon = Icon::material(0xE41A),
+                                                             .onTap = [this] { rotateRight(); },
+                                                             .iconSize = 18,
+                                                             .height = 30,
+                                                             .width = 30,
+                                                             .tooltip = FlipRotateTexts::rotateRight()});
   right->setObjectName(QStringLiteral("rotateRightButton"));
   rotateRow->addWidget(left);
   rotateRow->addWidget(right);

@@ -15,7 +15,7 @@ QWidget* qualityField(int value, std::function<void(int)> onChanged, int width, 
   auto* field = new NumericTextField(value, std::move(onChanged), QStringLiteral("80"));
   field->setObjectName(QStringLiteral("qualityField"));
   field->setRange(OptionBounds::kQuality);
-  field->setFixedSize(width, height);
+  field->setBoxSize(QSize(width, height));
   return field;
 }
 

@@ -78,7 +78,7 @@ QWidget* sizeGroup(const QString& label, int value, bool given, const QString& h
   if (given) {
     auto* number = new NumericTextField(value, std::move(onValue), hint);
     number->setRange(OptionBounds::kPictureSide);
-    number->setFixedSize(box);
+    number->setBoxSize(box);
     field = number;
   } else {
     field = new AutoBox(box);

@@ -78,11 +78,19 @@ QWidget* viewOnlyTile(typename Tile::File file) {
   return tile;
 }
 
-// The trim editor's Done: the range is the dialog's, the window goes back to its normal size,
-// then the editor closes. A dialog gone meanwhile is left alone.
+// The trim editor's Done: the range is the dialog's (the whole file clears it), the editor
+// closes, then the window goes back to its normal size. A dialog gone meanwhile is left alone.
 QCoro::Task<void> finishTrim(QPointer<OpenedFileDialog> dialog, std::shared_ptr<QPointer<QWidget>> editor,
-                             Duration start, Duration end) {
-  if (dialog) dialog->state().setTrim(start, end);
+                             std::optional<TrimRange::Range> range) {
+  if (dialog) {
+    if (range) {
+      dialog->state().setTrim(range->start, range->end);
+    } else {
+      dialog->state().clearTrim();
+    }
+  }
+  // The editor goes before the window's animated resize, so it is not seen squeezed meanwhile.
+  if (*editor) closeDialog(editor->data());
   std::exception_ptr failure;
   try {
     QCoro::Task<void> resizing = toNormalSize();
@@ -90,8 +98,6 @@ QCoro::Task<void> finishTrim(QPointer<OpenedFileDialog> dialog, std::shared_ptr<
   } catch (...) {
     failure = std::current_exception();
   }
-  // A window that could not be resized still gets its editor closed: the range is taken.
-  if (*editor) closeDialog(editor->data());
   if (failure) ErrorCatcher::instance().reportException(failure);
   if (dialog) dialog->rebuild();
 }
@@ -337,8 +343,8 @@ void OpenedFileDialog::openTrim() {
   const Duration start = _state->hasTrim() ? *_state->trimStart : Duration(0);
   const Duration end = _state->hasTrim() ? *_state->trimEnd : fileDuration;
   auto editor = std::make_shared<QPointer<QWidget>>();
-  auto onTrimmed = [self = QPointer<OpenedFileDialog>(this), editor](Duration from, Duration to) {
-    runUnawaited(finishTrim(self, editor, from, to));
+  auto onTrimmed = [self = QPointer<OpenedFileDialog>(this), editor](std::optional<TrimRange::Range> range) {
+    runUnawaited(finishTrim(self, editor, range));
   };
   QWidget* page =
       type == FileType::video

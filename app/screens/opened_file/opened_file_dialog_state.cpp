@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "models/tool_catalogue.h"
 #include "providers/input_files.h"
 #include "providers/task_provider.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -65,27 +66,34 @@ std::optional<OpenedFileDialogState::FileType> OpenedFileDialogState::kindOf(con
   return kind;
 }
 
+namespace {
+
+// The tools are listed by their catalogue names, as in the sidebar.
+QString catalogueNameOf(TaskFrom from) { return ToolCatalogue::find(from)->name; }
+
+}  // namespace
+
 const std::vector<OpenedFileDialogState::ToolRow>& OpenedFileDialogState::toolRowsOf(FileType type) {
   static const std::vector<ToolRow> video = {
-      {QStringLiteral("Compressor"), StockIcon::compress, TaskFrom::videoCompressor},
-      {QStringLiteral("Converter"), StockIcon::loop, TaskFrom::videoConverter},
-      {QStringLiteral("Resizer"), Icon::code(59932), TaskFrom::videoResizer},
-      {QStringLiteral("Flip / rotate"), Icon::code(59959), TaskFrom::videoFlipRotate},
-      {QStringLiteral("Change speed"), StockIcon::speed, TaskFrom::videoChangeSpeed},
-      {QStringLiteral("Gif maker"), Icon::code(59034), TaskFrom::gifMaker},
-      {QStringLiteral("Audio Extractor"), Icon::code(59475), TaskFrom::audioExtractor},
+      {catalogueNameOf(TaskFrom::videoCompressor), StockIcon::compress, TaskFrom::videoCompressor},
+      {catalogueNameOf(TaskFrom::videoConverter), StockIcon::loop, TaskFrom::videoConverter},
+      {catalogueNameOf(TaskFrom::videoResizer), Icon::code(59932), TaskFrom::videoResizer},
+      {catalogueNameOf(TaskFrom::videoFlipRotate), Icon::code(59959), TaskFrom::videoFlipRotate},
+      {catalogueNameOf(TaskFrom::videoChangeSpeed), StockIcon::speed, TaskFrom::videoChangeSpeed},
+      {catalogueNameOf(TaskFrom::gifMaker), Icon::code(59034), TaskFrom::gifMaker},
+      {catalogueNameOf(TaskFrom::audioExtractor), Icon::code(59475), TaskFrom::audioExtractor},
   };
   static const std::vector<ToolRow> audio = {
-      {QStringLiteral("Converter"), StockIcon::loop, TaskFrom::audioConverter},
-      {QStringLiteral("Waveform Video"), Icon::code(63563), TaskFrom::audioWaveformVideo},
+      {catalogueNameOf(TaskFrom::audioConverter), StockIcon::loop, TaskFrom::audioConverter},
+      {catalogueNameOf(TaskFrom::audioWaveformVideo), Icon::code(63563), TaskFrom::audioWaveformVideo},
   };
   static const std::vector<ToolRow> image = {
-      {QStringLiteral("Converter"), StockIcon::loop, TaskFrom::imageConverter},
-      {QStringLiteral("Compressor"), StockIcon::compress, TaskFrom::imageCompressor},
-      {QStringLiteral("Resizer"), Icon::code(59932), TaskFrom::imageResizer},
+      {catalogueNameOf(TaskFrom::imageConverter), StockIcon::loop, TaskFrom::imageConverter},
+      {catalogueNameOf(TaskFrom::imageCompressor), StockIcon::compress, TaskFrom::imageCompressor},
+      {catalogueNameOf(TaskFrom::imageResizer), Icon::code(59932), TaskFrom::imageResizer},
   };
   static const std::vector<ToolRow> gif = {
-      {QStringLiteral("Compressor"), StockIcon::compress, TaskFrom::gifCompressor},
+      {catalogueNameOf(TaskFrom::gifCompressor), StockIcon::compress, TaskFrom::gifCompressor},
   };
   switch (type) {
     case FileType::video:

@@ -125,6 +125,7 @@ void TrimEditorPage::refreshParts() {
   _play->setIcon(Icon::code(playing ? 59596 : 59791));
   for (HoverIconButton* button : {_back, _forward, _marker}) button->setIconColor(glyphColor(playing));
   _trim->setViewWidth(window() ? window()->width() : width());
+  _zoom->refresh();
   _readout->update();
   _timeline->refresh();
   _bottomBar->refresh();
@@ -136,6 +137,10 @@ void TrimEditorPage::showEvent(QShowEvent*) {
   QTimer::singleShot(0, this, [this] { takeFocus(); });
 }
 
+void TrimEditorPage::resizeEvent(QResizeEvent*) {
+  if (_timeline && !_trim->failure()) refreshParts();
+}
+
 void TrimEditorPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), ThemeProvider::of(this).window); }
 
 void TrimEditorPage::takeFocus() {
@@ -143,15 +148,20 @@ void TrimEditorPage::takeFocus() {
 }
 
 void TrimEditorPage::done() {
-  if (_onTrimmed) _onTrimmed(_trim->start(), _trim->end());
+  if (!_onTrimmed) return;
+  const TrimRange::Range range = _trim->range();
+  _onTrimmed(TrimRange::isWholeFile(range, _trim->fileDuration()) ? std::nullopt : std::optional(range));
 }
 
 QCoro::Task<void> TrimEditorPage::close() {
   if (_closing) co_return;
   _closing = true;
-  QPointer<TrimEditorPage> self(this);
   _trim->stop();
-  QCoro::Task<void> restore = _restoreSize();
+  // The page goes first: the window's resize animates, and the editor squeezed into the
+  // shrinking window is no sight to keep. The page is deleted later, so its size restorer is
+  // taken along first.
+  const RestoreSize restoreSize = _restoreSize;
+  closeDialog(this);
+  QCoro::Task<void> restore = restoreSize();
   co_await std::move(restore);
-  if (self) closeDialog(self);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 #include "widgets/icons.h"
 #include "widgets/trim/trim_editor_parts.h"
+#include "widgets/trim/trim_range.h"
 
 class HoverIconButton;
 class QLabel;
@@ -19,14 +21,16 @@ class ZoomSlider;
 
 // What the audio and the video trim editor pages share: the keys' focus holder, the header with
 // Close and Done, the failure text, the button bar (time readout; back, play and forward; marker
-// and zoom), the timeline and the bottom bar. "Done" hands the range to `onTrimmed` (the opener
-// closes the page); "Close" restores the window size and closes it with nothing.
+// and zoom), the timeline and the bottom bar. "Done" hands the range to `onTrimmed`, none when it
+// is the whole file (the opener closes the page); "Close" closes it with nothing and restores the
+// window size.
 class TrimEditorPage : public QWidget {
   Q_OBJECT
 
  public:
   using Duration = std::chrono::microseconds;
-  using OnTrimmed = std::function<void(Duration start, Duration end)>;
+  // The range chosen, or none when it is the whole file.
+  using OnTrimmed = std::function<void(std::optional<TrimRange::Range> range)>;
   using RestoreSize = std::function<QCoro::Task<void>()>;
 
   TrimParts::Timeline* timeline() const { return _timeline; }
@@ -69,6 +73,8 @@ class TrimEditorPage : public QWidget {
   virtual void rebuild() = 0;
 
   void showEvent(QShowEvent* event) override;
+  // The timeline follows the window's width (the least zoom fits the file to it).
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
   TrimParts::FocusHolder* _focusHolder;

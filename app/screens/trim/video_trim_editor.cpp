@@ -100,7 +100,8 @@ bool VideoTrimEditor::eventFilter(QObject* watched, QEvent* event) {
   return TrimEditorPage::eventFilter(watched, event);
 }
 
-void VideoTrimEditor::resizeEvent(QResizeEvent*) {
+void VideoTrimEditor::resizeEvent(QResizeEvent* event) {
+  TrimEditorPage::resizeEvent(event);
   _focusHolder->move(0, 0);
   _loadingCover->setGeometry(rect());
   layoutVideo();

@@ -9,6 +9,7 @@
 
 #include "providers/theme_provider.h"
 #include "providers/tools/video/flip_rotate_tasks.h"
+#include "screens/flip_rotate_texts.h"
 #include "theme.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
@@ -53,9 +54,11 @@ QWidget* groupLabel(const QString& text, bool compact) {
                        [](const Fh& set) { return set.secondaryText; });
 }
 
-HoverIconButton* iconButton(Icon icon, bool on, bool compact, std::function<void()> onTap, const char* name) {
+HoverIconButton* iconButton(Icon icon, const QString& tooltip, bool on, bool compact, std::function<void()> onTap,
+                            const char* name) {
   HoverIconButton::Options options;
   options.icon = icon;
+  options.tooltip = tooltip;
   options.onTap = std::move(onTap);
   options.iconSize = compact ? 16 : 20;
   options.height = compact ? 24 : 32;
@@ -98,13 +101,13 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
                                        compact ? 80 : 150));
 
   auto* horizontal = iconButton(
-      Icon::code(58923), _params.flipHorizontal, compact,
+      Icon::code(58923), FlipRotateTexts::flipHorizontally(), _params.flipHorizontal, compact,
       [this] {
         if (_params.onFlipHorizontal) _params.onFlipHorizontal(!_params.flipHorizontal);
       },
       "flipHorizontal");
   auto* vertical = iconButton(
-      Icon::code(58929), _params.flipVertical, compact,
+      Icon::code(58929), FlipRotateTexts::flipVertically(), _params.flipVertical, compact,
       [this] {
         if (_params.onFlipVertical) _params.onFlipVertical(!_params.flipVertical);
       },
@@ -112,13 +115,13 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
   row->addWidget(group(QStringLiteral("Flip:"), {horizontal, vertical}, compact), 0, Qt::AlignVCenter);
 
   auto* left = iconButton(
-      kRotateLeft, false, compact,
+      kRotateLeft, FlipRotateTexts::rotateLeft(), false, compact,
       [this] {
         if (_params.onRotation) _params.onRotation(rotatedLeft(_params.rotation));
       },
       "rotateLeft");
   auto* right = iconButton(
-      kRotateRight, false, compact,
+      kRotateRight, FlipRotateTexts::rotateRight(), false, compact,
       [this] {
         if (_params.onRotation) _params.onRotation(rotatedRight(_params.rotation));
       },

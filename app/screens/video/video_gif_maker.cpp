@@ -41,7 +41,7 @@ QList<QWidget*> VideoGifMaker::buildOptionRows() {
       [this](int typed) { setDefault(&O::framerate, GifMakerTasks::storedFps(typed)); }, QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));
   fps->setRange(OptionBounds::kGifFps);
-  fps->setFixedSize(60, 30);
+  fps->setBoxSize(QSize(60, 30));
   layout->addWidget(fps);
   layout->addStretch(1);
   return {row};

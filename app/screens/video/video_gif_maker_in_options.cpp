@@ -34,7 +34,7 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
       QStringLiteral("30"));
   fps->setObjectName(QStringLiteral("fpsField"));
   fps->setRange(OptionBounds::kGifFps);
-  fps->setFixedSize(50, 24);
+  fps->setBoxSize(QSize(50, 24));
   row->addWidget(labelledColumn(QStringLiteral("FPS:"), fps, 150));
 
   auto* size = new ResolutionPopUp(valueOf(&O::quality), setter(&O::quality), true);

@@ -50,7 +50,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
       defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
-  width->setFixedSize(60, 26);
+  width->setBoxSize(QSize(60, 26));
   layout->addWidget(width);
   layout->addSpacing(16);
   layout->addWidget(optionLabel(QStringLiteral("Height:"), 54));
@@ -58,7 +58,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
       defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
-  height->setFixedSize(60, 26);
+  height->setBoxSize(QSize(60, 26));
   layout->addWidget(height);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));

@@ -43,13 +43,13 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
       valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
-  width->setFixedSize(50, 22);
+  width->setBoxSize(QSize(50, 22));
   first->addWidget(labelledColumn(QStringLiteral("Width:"), width, 150));
   auto* height = new NumericTextField(
       valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
-  height->setFixedSize(50, 22);
+  height->setBoxSize(QSize(50, 22));
   first->addWidget(labelledColumn(QStringLiteral("Height:"), height, 150));
   auto* ratio = new VideoRatioPopUp(
       valueOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, true);

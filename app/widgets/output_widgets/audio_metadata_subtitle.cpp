@@ -17,7 +17,7 @@ AudioMetadataSubtitle::AudioMetadataSubtitle(const OutputFile& outputFile, bool 
   first->setContentsMargins(0, 0, 0, 0);
   first->setSpacing(6);
   first->addWidget(new ToolBadge(QStringLiteral("Audio metadata"), this));
-  first->addWidget(new SubtitleText(QStringLiteral("Metadata Changed"), false, this));
+  first->addWidget(new SubtitleText(QStringLiteral("Metadata changed"), false, this));
   first->addStretch(1);
   column->addLayout(first);
 

@@ -4,7 +4,7 @@
 
 #include "models/output_file.h"
 
-// The metadata tool's summary in an output row: the tool badge and "Metadata Changed"; under
+// The metadata tool's summary in an output row: the tool badge and "Metadata changed"; under
 // it the time taken.
 class AudioMetadataSubtitle : public QWidget {
   Q_OBJECT

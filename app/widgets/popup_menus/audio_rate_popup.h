@@ -17,7 +17,7 @@ class AudioRatePopup : public ValueMenu {
 
  public:
   static constexpr const char* kMergerCopyName = "Auto";
-  static constexpr const char* kMergerCopySubtitle = "highest value from the input files";
+  static constexpr const char* kMergerCopySubtitle = "Highest value from the input files";
 
   // The face text of `value` in `table`.
   static QString nameOf(const ValueTable<AudioRateEntry>& table, const QString& value, bool forMerger);

@@ -56,10 +56,10 @@ double videoTrimLowerBound(Duration media) {
   return std::clamp(x, 0.0, 80.0);
 }
 
-double audioTrimLowerBound(Duration media) {
+double audioTrimLowerBound(Duration media, double viewWidth) {
   const std::int64_t n = wholeSeconds(media);
   if (n <= 0) return 80;
-  const double x = std::max(900.0 / double(n), 0.15);
+  const double x = std::max(viewWidth / double(n), 0.15);
   return std::clamp(x, 0.0, 80.0);
 }
 

@@ -44,7 +44,8 @@ double markerLeft(Duration time, double pixelsPerSecond);
 // The smallest zoom of each editor for media of the given length (see the source for the rules);
 // media under one second give 80 in the trim editors.
 double videoTrimLowerBound(Duration media);
-double audioTrimLowerBound(Duration media);
+// The audio editor's least zoom fits the whole media to the view's width.
+double audioTrimLowerBound(Duration media, double viewWidth = 900);
 // The zoom a trim editor opens at: the whole media in about 900 pixels, within the bounds.
 double initialTrimZoom(Duration media, double lowerBound);
 double clampZoom(double pixelsPerSecond, double lowerBound);

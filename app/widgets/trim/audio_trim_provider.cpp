@@ -21,9 +21,11 @@ std::chrono::seconds wholeSecondsOf(std::chrono::microseconds d) {
 AudioTrimProvider::AudioTrimProvider(QString path, std::optional<QString> coverPath, Duration fileDuration,
                                      Duration end, Duration start, std::unique_ptr<AudioPlayer> player,
                                      WaveformLoader loader, QObject* parent)
-    : TrimProviderBase(fileDuration, end, start,
-                       timelineConfig(14, 196, [this] { return Timeline::audioTrimLowerBound(this->fileDuration()); }),
-                       parent),
+    : TrimProviderBase(
+          fileDuration, end, start,
+          timelineConfig(14, 196,
+                         [this] { return Timeline::audioTrimLowerBound(this->fileDuration(), this->viewWidth()); }),
+          parent),
       _player(std::move(player)),
       _loader(loader ? std::move(loader) : WaveformLoader(&WaveformCache::load)),
       _coverPath(std::move(coverPath)),

@@ -81,8 +81,18 @@ void TrimProviderBase::focus() {
 
 void TrimProviderBase::setFileDuration(Duration length) {
   if (length <= Duration(0)) return;
+  // An end at the file's end stays there: the range keeps meaning "to the end".
+  if (_range.end >= _fileDuration) _range.end = length;
   _fileDuration = length;
   _range = TrimRange::clampToLength(_range, _fileDuration);
+}
+
+void TrimProviderBase::setViewWidth(double width) {
+  if (width == _viewWidth) return;
+  const bool atLeast = pixelsPerSecond() <= lowerPixelPerSecondBound();
+  _viewWidth = width;
+  const double least = lowerPixelPerSecondBound();
+  if ((atLeast || pixelsPerSecond() < least) && pixelsPerSecond() != least) _timeline->setPixelsPerSecond(least);
 }
 
 void TrimProviderBase::fitZoom() {

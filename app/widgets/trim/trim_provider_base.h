@@ -35,7 +35,8 @@ class TrimProviderBase : public QObject {
   double getWidth(Duration duration) const { return _timeline->getWidth(duration); }
   // The window's width: how much of the timeline is visible (the handles scroll it).
   double viewWidth() const { return _viewWidth; }
-  void setViewWidth(double width) { _viewWidth = width; }
+  // A zoom at its least stays there (the least may follow the width), and none goes below it.
+  void setViewWidth(double width);
 
   virtual bool isPlaying() const = 0;
   virtual void play() = 0;

@@ -7,6 +7,8 @@
 
 namespace TrimRange {
 
+bool isWholeFile(Range range, Duration length) { return range.start <= Duration(0) && range.end >= length; }
+
 Range clampToLength(Range range, Duration length) {
   length = std::max(length, Duration(0));
   range.end = std::clamp(range.end, Duration(0), length);

@@ -19,6 +19,9 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
+// Whether `range` is the whole of a file `length` long: such a range trims nothing.
+bool isWholeFile(Range range, Duration length);
+
 // A range as an editor opens it: start within [0, length], end within [start, length]. Media
 // shorter than the minimum length keep whatever fits.
 Range clampToLength(Range range, Duration length);
