@@ -292,7 +292,7 @@ TEST(TaskFromPopup, LabelsSplitTheNameIntoCapitalisedWords) {
                                 "Video Compressor",
                                 "Video Change Speed",
                                 "Audio Extractor",
-                                "Gif Maker",
+                                "GIF Maker",
                                 "Video Merger",
                                 "Video Resizer",
                                 "Video Flip Rotate",
@@ -305,7 +305,7 @@ TEST(TaskFromPopup, LabelsSplitTheNameIntoCapitalisedWords) {
                                 "Image Compressor",
                                 "Image Converter",
                                 "Image Crop Flip Rotate",
-                                "Gif Compressor"};
+                                "GIF Compressor"};
   QStringList labels;
   for (TaskFrom from : allTaskFroms()) labels << TaskFromPopup::labelOf(from);
   EXPECT_EQ(labels, expected);
@@ -321,7 +321,7 @@ TEST(TaskFromPopup, ShowsItsValueAndOffersEveryOriginWithTheCurrentOneMarked) {
   provider.resize(810, 620);
   provider.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&provider));
-  EXPECT_EQ(popup->faceText(), "Gif Maker");
+  EXPECT_EQ(popup->faceText(), "GIF Maker");
 
   popup->openMenu();
   QList<MyPopupMenuItem*> items;
@@ -331,21 +331,21 @@ TEST(TaskFromPopup, ShowsItsValueAndOffersEveryOriginWithTheCurrentOneMarked) {
   }, 5000));
   auto labelOf = [](MyPopupMenuItem* item) { return static_cast<TextLabel*>(item->child())->label(); };
   EXPECT_EQ(labelOf(items.first()), "All");
-  EXPECT_EQ(labelOf(items.last()), "Gif Compressor");
+  EXPECT_EQ(labelOf(items.last()), "GIF Compressor");
   int marked = 0;
   for (MyPopupMenuItem* item : items) {
     EXPECT_EQ(item->height(), 24);
     EXPECT_TRUE(item->isEnabled());
     if (item->isHighlighted()) {
       ++marked;
-      EXPECT_EQ(labelOf(item), "Gif Maker");
+      EXPECT_EQ(labelOf(item), "GIF Maker");
     }
   }
   EXPECT_EQ(marked, 1);
   items[6]->handleTap();  // Video Merger
   ASSERT_TRUE(waitUntil([&] { return !chosen.empty(); }, 5000));
   EXPECT_EQ(chosen, std::vector<TaskFrom>{TaskFrom::videoMerger});
-  EXPECT_EQ(popup->faceText(), "Gif Maker");  // until the owner hands the new value back
+  EXPECT_EQ(popup->faceText(), "GIF Maker");  // until the owner hands the new value back
   popup->setValue(TaskFrom::videoMerger);
   EXPECT_EQ(popup->faceText(), "Video Merger");
 }

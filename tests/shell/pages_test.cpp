@@ -73,7 +73,7 @@ TEST_F(PagesTest, HomePageElementsSelectAToolAndASection) {
       {"Video Compressor", "videoCompressor|videoToolsScreen|homeScreen"},
       {"Video Resizer", "videoResizer|videoToolsScreen|homeScreen"},
       {"Audio Metadata", "audioMetadata|audioToolsScreen|homeScreen"},
-      {"Gif Maker", "videoGifMaker|videoToolsScreen|homeScreen"},
+      {"GIF Maker", "videoGifMaker|videoToolsScreen|homeScreen"},
       {"Image Compressor", "imageCompressor|imageToolsScreen|homeScreen"},
       {"Image Editor", "imageCropFlipRotate|imageToolsScreen|homeScreen"},
       {"Explore all the tools", "videoCompressor|allToolsScreen|homeScreen"},
@@ -103,7 +103,7 @@ TEST_F(PagesTest, ExploreAllChangesTheSectionBeforeItSelectsTheTool) {
 }
 
 TEST_F(PagesTest, ACardReturnsToItsPlainLookWhenThePointerLeaves) {
-  for (const char* title : {"Video tools", "Gif Maker", "Explore all the tools"}) {
+  for (const char* title : {"Video tools", "GIF Maker", "Explore all the tools"}) {
     auto* card = qobject_cast<HoverArea*>(homeElement(title));
     ASSERT_NE(card, nullptr) << title;
     hover(card, true);

@@ -35,7 +35,7 @@ const QList<HomeScreenPage::Shortcut>& HomeScreenPage::shortcuts() {
       {QStringLiteral("Video Compressor"), QStringLiteral("videoCompressor"), QStringLiteral("videoToolsScreen")},
       {QStringLiteral("Video Resizer"), QStringLiteral("videoResizer"), QStringLiteral("videoToolsScreen")},
       {QStringLiteral("Audio Metadata"), QStringLiteral("audioMetadata"), QStringLiteral("audioToolsScreen")},
-      {QStringLiteral("Gif Maker"), QStringLiteral("videoGifMaker"), QStringLiteral("videoToolsScreen")},
+      {QStringLiteral("GIF Maker"), QStringLiteral("videoGifMaker"), QStringLiteral("videoToolsScreen")},
       {QStringLiteral("Image Compressor"), QStringLiteral("imageCompressor"), QStringLiteral("imageToolsScreen")},
       {QStringLiteral("Image Editor"), QStringLiteral("imageCropFlipRotate"), QStringLiteral("imageToolsScreen")},
       {QStringLiteral("Explore all the tools"), QStringLiteral("videoCompressor"), QStringLiteral("allToolsScreen"),
@@ -105,7 +105,7 @@ HomeScreenPage::HomeScreenPage(QWidget* parent) : QWidget(parent) {
   quick->setVerticalSpacing(10);
   const QList<std::pair<QString, Icon>> quickCards = {
       {QStringLiteral("Video Compressor"), StockIcon::compress}, {QStringLiteral("Video Resizer"), Icon::code(59932)},
-      {QStringLiteral("Audio Metadata"), Icon::code(62271)},     {QStringLiteral("Gif Maker"), Icon::code(62547)},
+      {QStringLiteral("Audio Metadata"), Icon::code(62271)},     {QStringLiteral("GIF Maker"), Icon::code(62547)},
       {QStringLiteral("Image Compressor"), Icon::code(62599)},   {QStringLiteral("Image Editor"), Icon::code(62610)},
   };
   for (int i = 0; i < quickCards.size(); ++i) {

@@ -3,7 +3,7 @@
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "screens/image/compressor_page.h"
 
-// The Compress GIF page: quality and the metadata choice over GIF inputs only.
+// The GIF compressor page: quality and the metadata choice over GIF inputs only.
 class GifImageCompressor : public CompressorPage<GifCompressorTasks> {
   Q_OBJECT
 

@@ -16,5 +16,5 @@ QStringList GifImageCompressorSubtitle::firstTexts(const OutputFile& f, bool pen
 }
 
 GifImageCompressorSubtitle::GifImageCompressorSubtitle(const OutputFile& f, bool pending, QWidget* parent) : QWidget(parent) {
-  ImageSubtitleParts::buildCompressor(this, QStringLiteral("Compress GIF"), f, pending, storedGifQuality(f));
+  ImageSubtitleParts::buildCompressor(this, QStringLiteral("GIF Compressor"), f, pending, storedGifQuality(f));
 }

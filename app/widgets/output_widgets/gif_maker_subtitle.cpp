@@ -32,7 +32,7 @@ GifMakerSubtitle::GifMakerSubtitle(const OutputFile& outputFile, bool pending, Q
   auto* first = new QHBoxLayout;
   first->setContentsMargins(0, 0, 0, 0);
   first->setSpacing(6);
-  first->addWidget(new ToolBadge(QStringLiteral("Gif Maker"), this));
+  first->addWidget(new ToolBadge(QStringLiteral("GIF Maker"), this));
   first->addSpacing(4);
   for (const QString& text : texts(outputFile, pending)) first->addWidget(new SubtitleText(text, false, this));
   first->addStretch(1);

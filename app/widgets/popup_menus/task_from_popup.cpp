@@ -62,6 +62,10 @@ QString TaskFromPopup::labelOf(TaskFrom value) {
   }
   if (!word.isEmpty()) words << word;
   for (QString& w : words) w = w.left(1).toUpper() + w.mid(1).toLower();
+  // An abbreviation keeps its capitals, as the tools' own names write it.
+  for (QString& w : words) {
+    if (w == QStringLiteral("Gif")) w = QStringLiteral("GIF");
+  }
   return words.join(QLatin1Char(' '));
 }
 
