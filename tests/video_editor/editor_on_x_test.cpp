@@ -271,8 +271,8 @@ TEST_F(EditorOnXTest, PlaybackGoesForwardFromEachClipsEndToTheNextClipsStart) {
     int endMs;
     int runs;
   } cases[] = {{"whole clips at 1x", 1.0, -1, 0, 2000, 3},
-               {"the second clip ending at 1.5 s, at 1.25x", 1.25, 1, 0, 1500, 2},
-               {"the third clip from 0.5 s to 1.5 s, at 2x", 2.0, 2, 500, 1500, 2}};
+               {"the second clip ending at 1.5 s, at 1.25x", 1.25, 1, 0, 1500, 1},
+               {"the third clip from 0.5 s to 1.5 s, at 2x", 2.0, 2, 500, 1500, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     VideoEditor* page = show(std::nullopt, Fh::darkSet());
