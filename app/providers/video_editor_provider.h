@@ -126,6 +126,8 @@ class VideoEditorProvider : public QObject {
   // clip plays from its start; past the last, playback stops back at the first clip's start.
   void play();
   void stop();
+  // Makes the clip at `position` current from its start once its player is there, playing on
+  // while playing.
   QCoro::Task<void> changeIndex(int position);
   QCoro::Task<void> toNextClip();
   QCoro::Task<void> toPrevClip();

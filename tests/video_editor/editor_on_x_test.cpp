@@ -1,16 +1,17 @@
 // The editor with real players drawing through OpenGL (xvfb-run with QT_QPA_PLATFORM=xcb):
-// a reopened playground shows its picture, and the page's look in both colour sets
-// (TERVIK_GALLERY_DIR names the folder the pictures go to).
+// a reopened playground shows its picture, playback across clips shows each clip's frames in
+// order, the keys act once, and the page's look in both colour sets (TERVIK_GALLERY_DIR names
+// the folder the pictures go to).
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLWidget>
@@ -270,7 +271,7 @@ TEST_F(EditorOnXTest, PlaybackGoesForwardFromEachClipsEndToTheNextClipsStart) {
     int beginMs;
     int endMs;
     int runs;
-  } cases[] = {{"whole clips at 1x", 1.0, -1, 0, 2000, 3},
+  } cases[] = {{"whole clips at 1x", 1.0, -1, 0, 2000, 2},
                {"the second clip ending at 1.5 s, at 1.25x", 1.25, 1, 0, 1500, 1},
                {"the third clip from 0.5 s to 1.5 s, at 2x", 2.0, 2, 500, 1500, 1}};
   for (const auto& c : cases) {

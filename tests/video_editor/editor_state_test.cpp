@@ -345,6 +345,26 @@ TEST_F(EditorStateTest, PlayingPastTheEndRewindsAndStops) {
   EXPECT_EQ(editor->currentPosition, 0s);
 }
 
+// A seek while playing plays on from the place sought: the clip left behind stops, the clip
+// sought plays to its own end.
+TEST_F(EditorStateTest, ASeekWhilePlayingPlaysOnFromThePlaceSought) {
+  auto editor = threeClips();
+  editor->play();
+  FakeVideoPlayer* a = fakeFor(kA);
+  FakeVideoPlayer* b = fakeFor(kB);
+  ASSERT_TRUE(a->isPlaying());
+  awaitTask(editor->seek(12s));
+  EXPECT_TRUE(editor->isPlaying);
+  EXPECT_EQ(editor->currentIndex, 1);
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_FALSE(a->playEnd.has_value());
+  EXPECT_EQ(b->calls.mid(b->calls.size() - 2), QStringList({"seek 2000000", "play"}));
+  EXPECT_EQ(b->playEnd, 6s);
+  b->setPosition(2500ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 12500ms);
+}
+
 TEST_F(EditorStateTest, SeekMovesThePlayerToThePlaceInItsFile) {
   auto editor = threeClips();
   awaitTask(editor->seek(12500ms));
