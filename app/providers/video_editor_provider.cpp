@@ -494,7 +494,7 @@ void VideoEditorProvider::_stopPlaying(bool onPicture) {
     player->setPlayEnd(std::nullopt);
   }
   // The pause takes effect on a frame shown after the last tick: the playhead stays on it.
-  if (toPicture) currentPosition = std::max(currentPosition, _pictureOnTimeline(true));
+  if (toPicture) currentPosition = _pictureOnTimeline(true);
   isPlaying = false;
   _clock->stop();
   notify({kVideo, kTimeline, kButtonBar});
