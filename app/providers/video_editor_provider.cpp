@@ -361,11 +361,9 @@ QCoro::Task<void> VideoEditorProvider::_startClip(int index, Duration inFile, st
   QPointer<VideoEditorProvider> self(this);
   const ClipModel& clip = clipsManager.at(index);
   const QString path = clip.videoFilePath;
+  const Duration end = clip.end;
   ClipPlayer* player = playerFor(path);
   if (!player) co_return;
-  // The player stops by itself at the clip's end, so no frame after it is ever shown.
-  player->setPlayEnd(clip.end);
-  if (player->speed() != playbackSpeed) player->setSpeed(playbackSpeed);
   {
     const EditorSeekCount counted(this, _seeksInFlight);
     QCoro::Task<void> seeking = player->seekTo(inFile);
@@ -374,6 +372,9 @@ QCoro::Task<void> VideoEditorProvider::_startClip(int index, Duration inFile, st
   if (!self || _disposed) co_return;
   // Stopped, moved elsewhere or deleted meanwhile: nothing more to start.
   if (!isPlaying || move != _moves || playerFor(path) != player) co_return;
+  // The player stops by itself at the clip's end, so no frame after it is ever shown.
+  player->setPlayEnd(end);
+  if (player->speed() != playbackSpeed) player->setSpeed(playbackSpeed);
   player->play();
 }
 
