@@ -141,4 +141,41 @@ TEST_F(PlayheadRealClipTest, SteppingBackOntoAClipsFirstFrameLeavesThePlayheadAt
   }
 }
 
+// Two parts cut from one file play one after the other: the player stops by itself at the first
+// part's end and goes on from the second part's start, the playhead only ever moving forward,
+// and both end back at the start.
+TEST_F(PlayheadRealClipTest, PartsOfOneFilePlayOnForwardOnly) {
+  const QString path = fixtures::videoWithTone(folder("media"), "whole.mp4", 2.0, QSize(160, 120));
+  ASSERT_FALSE(path.isEmpty());
+  auto editor = makeEditor();
+  awaitTask(editor->addFile(path));
+  awaitTask(editor->seek(1000ms));
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 2);
+  awaitTask(editor->seek(500ms));
+  editor->play();
+  std::int64_t playhead = realClipMs(editor->currentPosition);
+  bool sawSecondPart = false;
+  const bool ended = waitUntil(
+      [&] {
+        clock->tick();
+        if (!editor->isPlaying) return true;
+        const std::int64_t now = realClipMs(editor->currentPosition);
+        EXPECT_GE(now, playhead) << "the playhead went back";
+        playhead = now;
+        if (editor->currentIndex == 1) {
+          sawSecondPart = true;
+          EXPECT_GE(realClipMs(mpv->position()), 960) << "the second part shows its own frames";
+        }
+        return false;
+      },
+      20000);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(sawSecondPart);
+  EXPECT_GE(playhead, 1900);
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 0ms);
+  editor->dispose();
+}
+
 }  // namespace
