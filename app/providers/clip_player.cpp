@@ -9,6 +9,8 @@ double ClipPlayer::aspectRatio() const {
   return size.width() / size.height();
 }
 
+void ClipPlayer::setPlayEnd(std::optional<Duration>) {}
+
 namespace ClipPlayerFactory {
 
 namespace {

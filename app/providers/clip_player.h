@@ -32,6 +32,9 @@ class ClipPlayer {
   virtual QCoro::Task<void> seekTo(Duration position) = 0;
   virtual void setSpeed(double speed) = 0;
   virtual double speed() const = 0;
+  // Where playing stops by itself, as at the file's end (none: at the file's end). A player that
+  // cannot do so plays on; the editor then pauses it when its clock sees the place passed.
+  virtual void setPlayEnd(std::optional<Duration> end);
   // Counted among the file's audio streams from 0.
   virtual void setAudioTrack(int index) = 0;
   // One frame forward or back; the new position in the file, or none when nothing moved.

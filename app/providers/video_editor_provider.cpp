@@ -225,6 +225,7 @@ QCoro::Task<void> VideoEditorProvider::deleteClip() {
   QPointer<VideoEditorProvider> self(this);
   const std::uint64_t focusSince = _fieldFocusCount;
   if (isPlaying || !_currentClip()) co_return;
+  ++_moves;
   const int deleted = currentIndex;
   const QString path = clipsManager.at(deleted).videoFilePath;
   int users = 0;
@@ -262,6 +263,7 @@ void VideoEditorProvider::cutAtCurrentDuration() {
   const std::int64_t cutMs = _ms(currentPosition) - start + beginMs;
   // Only a point strictly inside the clip makes two parts of positive length.
   if (cutMs <= beginMs || cutMs >= _ms(current.end)) return;
+  ++_moves;
 
   const bool isLast = currentIndex == clipsManager.size() - 1;
   ClipModel part(std::chrono::milliseconds(cutMs), current.end,
@@ -286,19 +288,31 @@ QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
   QPointer<VideoEditorProvider> self(this);
   const std::uint64_t focusSince = _fieldFocusCount;
   if (clipsManager.isEmpty()) co_return;
+  const std::uint64_t move = ++_moves;
+  ClipPlayer* before = videoController();
+  // While playing, the player of the clip left behind stops; the clip sought plays.
+  const auto leaveBefore = [this, before] {
+    if (!isPlaying || !before || before == videoController()) return;
+    before->pause();
+    before->setPlayEnd(std::nullopt);
+  };
   if (position > totalDuration) {
     currentPosition = totalDuration;
     currentIndex = clipsManager.size() - 1;
+    leaveBefore();
   } else {
     const int found = clipsManager.getClipModelIndexAtSeekTime(_ms(position));
     currentIndex = found < 0 ? 0 : found;
     currentPosition = position;
-    const ClipModel& clip = clipsManager.at(currentIndex);
-    const std::int64_t inFile =
-        _ms(position) + _ms(clip.begin) - clipsManager.getDurationBeforeClip(currentIndex);
-    if (ClipPlayer* player = videoController()) {
+    leaveBefore();
+    const Duration inFile = _inFile(currentIndex, position);
+    if (isPlaying) {
+      QCoro::Task<void> starting = _startClip(currentIndex, inFile, move);
+      co_await std::move(starting);
+      if (!self || _disposed) co_return;
+    } else if (ClipPlayer* player = videoController()) {
       const EditorSeekCount counted(this, _seeksInFlight);
-      QCoro::Task<void> seeking = player->seekTo(std::chrono::milliseconds(inFile));
+      QCoro::Task<void> seeking = player->seekTo(inFile);
       co_await std::move(seeking);
       if (!self || _disposed) co_return;
     }
@@ -314,35 +328,138 @@ void VideoEditorProvider::play() {
     currentPosition = Duration(0);
     currentIndex = 0;
   }
+  const int index = _clipPlayedAt(currentPosition);
+  // Only clips of no length: nothing to play.
+  if (index < 0) return;
+  currentIndex = index;
   isPlaying = true;
-  runUnawaited(seek(currentPosition));
-  if (ClipPlayer* player = videoController()) player->play();
+  const Duration inFile = _inFile(index, currentPosition);
+  runUnawaited(_startClip(index, inFile, ++_moves));
   _lastTickAt = _clock->now();
   _clock->start(kTick, [this] { _onTick(); });
   notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
   focus();
 }
 
+int VideoEditorProvider::_clipPlayedAt(Duration position) const {
+  const std::int64_t at = _ms(position);
+  if (const ClipModel* clip = _currentClip()) {
+    const std::int64_t start = clipsManager.getDurationBeforeClip(currentIndex);
+    if (at >= start && at < start + ClipsManager::lengthMs(*clip)) return currentIndex;
+  }
+  // The index gives a shared boundary to the earlier clip; one millisecond on, it is the later
+  // clip's (and a clip of no length owns none).
+  return clipsManager.getClipModelIndexAtSeekTime(at + 1);
+}
+
+VideoEditorProvider::Duration VideoEditorProvider::_inFile(int index, Duration position) const {
+  const ClipModel& clip = clipsManager.at(index);
+  return std::chrono::milliseconds(_ms(position) - clipsManager.getDurationBeforeClip(index) + _ms(clip.begin));
+}
+
+QCoro::Task<void> VideoEditorProvider::_startClip(int index, Duration inFile, std::uint64_t move) {
+  QPointer<VideoEditorProvider> self(this);
+  const ClipModel& clip = clipsManager.at(index);
+  const QString path = clip.videoFilePath;
+  const Duration end = clip.end;
+  ClipPlayer* player = playerFor(path);
+  if (!player) co_return;
+  {
+    const EditorSeekCount counted(this, _seeksInFlight);
+    QCoro::Task<void> seeking = player->seekTo(inFile);
+    co_await std::move(seeking);
+  }
+  if (!self || _disposed) co_return;
+  // Stopped, moved elsewhere or deleted meanwhile: nothing more to start.
+  if (!isPlaying || move != _moves || playerFor(path) != player) co_return;
+  // The player stops by itself at the clip's end, so no frame after it is ever shown.
+  player->setPlayEnd(end);
+  if (player->speed() != playbackSpeed) player->setSpeed(playbackSpeed);
+  player->play();
+}
+
 void VideoEditorProvider::_onTick() {
   const std::chrono::microseconds now = _clock->now();
   const std::chrono::microseconds passed = std::max(std::chrono::microseconds(0), now - _lastTickAt);
   _lastTickAt = now;
+  // While a seek is under way the picture stays where it was, and so does the playhead.
+  if (_seeksInFlight > 0 || !_currentClip()) return;
+  const ClipModel& clip = clipsManager.at(currentIndex);
+  const Duration start = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex));
+  const Duration length = std::chrono::milliseconds(ClipsManager::lengthMs(clip));
+  const Duration begin = std::chrono::milliseconds(_ms(clip.begin));
   // A tick may come late or after skipped ones: the playhead follows the picture, and where
-  // there is none to follow it moves by the time that really passed, never by a fixed step.
-  // While a seek is under way the picture stays at the sought place, and so does the playhead.
-  if (_picturePlays()) {
-    currentPosition = _pictureOnTimeline(false);
-  } else if (_seeksInFlight == 0) {
-    currentPosition += Duration(std::llround(static_cast<double>(passed.count()) * playbackSpeed));
+  // there is none moving on (a player at its file's end, or none) it moves by the time that
+  // really passed at the preview speed, never by a fixed step.
+  Duration inClip = currentPosition - start;
+  const ClipPlayer* player = videoController();
+  if (player && player->isPlaying()) {
+    inClip = player->position() - begin;
+  } else {
+    inClip += Duration(std::llround(static_cast<double>(passed.count()) * playbackSpeed));
+    if (player) inClip = std::max(inClip, player->position() - begin);
   }
-  const int found = clipsManager.getClipModelIndexAtSeekTime(_ms(currentPosition));
-  if (found < 0) {
-    currentIndex = 0;
-    currentPosition = Duration(0);
-    _stopPlaying(false);
+  // Forward only: the playhead never goes back while playing.
+  currentPosition = std::max(currentPosition, start + std::clamp(inClip, Duration(0), length));
+  if (inClip < length) {
+    notify({kVideo, kTimeline, kButtonBar});
     return;
   }
-  runUnawaited(changeIndex(found));
+  _leaveClip();
+}
+
+void VideoEditorProvider::_leaveClip() {
+  const ClipModel& clip = clipsManager.at(currentIndex);
+  // Stopped where the clip ends, and no longer held to that end for steps and other clips.
+  if (ClipPlayer* outgoing = videoController()) {
+    outgoing->pause();
+    outgoing->setPlayEnd(std::nullopt);
+  }
+  currentPosition =
+      std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + ClipsManager::lengthMs(clip));
+  const int next = _clipPlayedAt(currentPosition);
+  if (next < 0) {
+    _runOut();
+    return;
+  }
+  runUnawaited(_enterClip(next, ++_moves));
+}
+
+QCoro::Task<void> VideoEditorProvider::_enterClip(int index, std::uint64_t move) {
+  QPointer<VideoEditorProvider> self(this);
+  const ClipModel& clip = clipsManager.at(index);
+  const QString path = clip.videoFilePath;
+  const Duration begin = clip.begin;
+  const Duration end = clip.end;
+  ClipPlayer* incoming = playerFor(path);
+  if (incoming) {
+    // Parts cut from one file may use different audio tracks.
+    incoming->setAudioTrack(clip.audioTrackIndex);
+    const EditorSeekCount counted(this, _seeksInFlight);
+    QCoro::Task<void> seeking = incoming->seekTo(begin);
+    co_await std::move(seeking);
+    if (!self || _disposed) co_return;
+    // The user moved the playhead or changed the clips meanwhile: that place stands.
+    if (move != _moves || index >= clipsManager.size() || playerFor(path) != incoming) co_return;
+  }
+  // The clip becomes current only now that its player shows its first frame: until then the
+  // preview keeps the last frame of the clip before, never an old frame of this player's.
+  currentIndex = index;
+  currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(index));
+  if (isPlaying && incoming) {
+    incoming->setPlayEnd(end);
+    if (incoming->speed() != playbackSpeed) incoming->setSpeed(playbackSpeed);
+    incoming->play();
+  }
+  _lastTickAt = _clock->now();
+  notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
+}
+
+void VideoEditorProvider::_runOut() {
+  // Played to the end: the playhead, the current clip and its picture go back to the start.
+  isPlaying = false;
+  _clock->stop();
+  runUnawaited(seek(Duration(0)));
 }
 
 bool VideoEditorProvider::_picturePlays() const {
@@ -359,34 +476,13 @@ VideoEditorProvider::Duration VideoEditorProvider::_pictureOnTimeline(bool toCli
 }
 
 QCoro::Task<void> VideoEditorProvider::changeIndex(int position) {
-  QPointer<VideoEditorProvider> self(this);
   if (position < 0 || position >= clipsManager.size()) co_return;
-  if (ClipPlayer* player = videoController(); player && player->speed() != playbackSpeed) {
-    player->setSpeed(playbackSpeed);
+  if (position == currentIndex) {
+    notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
+    co_return;
   }
-  if (position != currentIndex) {
-    const bool sameFile =
-        _currentClip() && _currentClip()->videoFilePath == clipsManager.at(position).videoFilePath;
-    ClipPlayer* outgoing = videoController();
-    const ClipModel& next = clipsManager.at(position);
-    ClipPlayer* incoming = playerFor(next.videoFilePath);
-    // Parts cut from one file may use different audio tracks.
-    if (incoming) incoming->setAudioTrack(next.audioTrackIndex);
-    if (!sameFile && outgoing) outgoing->pause();
-    currentIndex = position;
-    const Duration begin = next.begin;
-    const QString path = next.videoFilePath;
-    if (incoming) {
-      const EditorSeekCount counted(this, _seeksInFlight);
-      QCoro::Task<void> seeking = incoming->seekTo(begin);
-      co_await std::move(seeking);
-      if (!self || _disposed) co_return;
-      // Stopped or deleted meanwhile: nothing more to start.
-      if (!sameFile && isPlaying && playerFor(path) == incoming) incoming->play();
-    }
-    notify({kVideo});
-  }
-  notify({kVideo, kTimeline, kButtonBar, kCropArea, kAllClips});
+  QCoro::Task<void> entering = _enterClip(position, ++_moves);
+  co_await std::move(entering);
 }
 
 void VideoEditorProvider::stop() { _stopPlaying(isPlaying); }
@@ -394,7 +490,10 @@ void VideoEditorProvider::stop() { _stopPlaying(isPlaying); }
 void VideoEditorProvider::_stopPlaying(bool onPicture) {
   // Only a player that was moving on by itself tells where its picture stopped.
   const bool toPicture = onPicture && _picturePlays();
-  if (ClipPlayer* player = videoController()) player->pause();
+  if (ClipPlayer* player = videoController()) {
+    player->pause();
+    player->setPlayEnd(std::nullopt);
+  }
   // The pause takes effect on a frame shown after the last tick: the playhead stays on it.
   if (toPicture) currentPosition = _pictureOnTimeline(true);
   isPlaying = false;
@@ -418,10 +517,17 @@ QCoro::Task<void> VideoEditorProvider::_toClip(int index) {
   if (clipsManager.isEmpty()) co_return;
   const bool wasPlaying = isPlaying;
   if (wasPlaying) stop();
+  // On the clip's first frame, the playhead at its start: the clip stays current there although
+  // the index gives that time to the clip before.
   currentIndex = index;
-  QCoro::Task<void> seeking = seek(std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + 5));
-  co_await std::move(seeking);
-  if (!self || _disposed) co_return;
+  currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(index));
+  ++_moves;
+  if (ClipPlayer* player = videoController()) {
+    const EditorSeekCount counted(this, _seeksInFlight);
+    QCoro::Task<void> seeking = player->seekTo(clipsManager.at(index).begin);
+    co_await std::move(seeking);
+    if (!self || _disposed) co_return;
+  }
   if (wasPlaying) play();
   notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
   _focusAfterAwait(focusSince);
@@ -436,10 +542,12 @@ QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
   const std::uint64_t focusSince = _fieldFocusCount;
   ClipPlayer* player = videoController();
   if (isPlaying || !player) co_return;
+  ++_moves;
   QCoro::Task<std::optional<Duration>> stepping = forward ? player->stepForward() : player->stepBackward();
   const std::optional<Duration> answer = co_await std::move(stepping);
   if (!self || _disposed || !_currentClip()) co_return;
-  if (answer && *answer > Duration(0)) {
+  // The file's first frame (at 0) is a place like any other.
+  if (answer) {
     currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + _ms(*answer) -
                                                 _ms(_currentClip()->begin));
   }

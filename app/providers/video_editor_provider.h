@@ -122,8 +122,12 @@ class VideoEditorProvider : public QObject {
   QCoro::Task<void> seek(Duration position);
   // While playing, the playhead follows the current player's picture (each tick asks where it
   // is); with no picture moving on by itself it runs on the clock's time at the preview speed.
+  // It only moves forward: each clip's player stops by itself at the clip's end, then the next
+  // clip plays from its start; past the last, playback stops back at the first clip's start.
   void play();
   void stop();
+  // Makes the clip at `position` current from its start once its player is there, playing on
+  // while playing.
   QCoro::Task<void> changeIndex(int position);
   QCoro::Task<void> toNextClip();
   QCoro::Task<void> toPrevClip();
@@ -178,10 +182,25 @@ class VideoEditorProvider : public QObject {
 
  private:
   QCoro::Task<bool> _openPlayer(QString path);
-  // The clip at `index` from its start (+5 ms), playing on when it played; one frame either way.
+  // The clip at `index` from its start, its first frame shown, playing on when it played.
   QCoro::Task<void> _toClip(int index);
   QCoro::Task<void> _stepFrame(bool forward);
+  // The clip playing goes from `position` on: the current clip when its range [start, end)
+  // holds it, else the clip whose range does; -1 at or past the end.
+  int _clipPlayedAt(Duration position) const;
+  // Where timeline time `position` lies in the file of the clip at `index`.
+  Duration _inFile(int index, Duration position) const;
+  // Plays the clip at `index` from `inFile`, stopping by itself at the clip's end, once its
+  // player is there; unless `move` is no longer the last move of the playhead.
+  QCoro::Task<void> _startClip(int index, Duration inFile, std::uint64_t move);
   void _onTick();
+  // The current clip has played to its end: the next clip plays, or playback has run out.
+  void _leaveClip();
+  // Makes the clip at `index` current from its start once its player shows that frame, and
+  // plays it while playing; unless `move` is no longer the last move of the playhead.
+  QCoro::Task<void> _enterClip(int index, std::uint64_t move);
+  // Played past the end: stopped, back at the start of the first clip, its first frame shown.
+  void _runOut();
   // Stops the clock and the player; with `onPicture` the playhead lands on the frame shown.
   void _stopPlaying(bool onPicture);
   // The current clip's player moves its picture on by itself, with no seek of this editor's
@@ -203,6 +222,9 @@ class VideoEditorProvider : public QObject {
   std::chrono::microseconds _lastTickAt{0};
   // Seeks this editor started and still awaits: the picture is on its way to a new place.
   int _seeksInFlight = 0;
+  // Counts the moves of the playhead (seeks, steps, clip changes, edits): a move awaiting its
+  // player gives way to any made since it began.
+  std::uint64_t _moves = 0;
   std::vector<std::pair<QString, std::unique_ptr<ClipPlayer>>> _players;
   QPointer<QWidget> _context;
   bool _disposed = false;

@@ -54,6 +54,8 @@ class FakeVideoPlayer : public VideoPlayer {
   void pause() override;
   QCoro::Task<void> seekTo(PlayerDuration position) override;
   void setSpeed(double speed) override;
+  // Kept in playEnd; the test plays the player to it by hand.
+  void setPlayEnd(std::optional<PlayerDuration> end) override { playEnd = end; }
   void setVolume(double volume) override;
   void setActiveAudioTracks(const QList<int>& tracks) override;
   void setActiveSubtitleTracks(const QList<int>& tracks) override;
@@ -68,6 +70,7 @@ class FakeVideoPlayer : public VideoPlayer {
 
   QList<int> activeAudioTracks;
   QList<int> activeSubtitleTracks;
+  std::optional<PlayerDuration> playEnd;
 
  signals:
   void seeksReleased();

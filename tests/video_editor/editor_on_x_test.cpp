@@ -1,13 +1,20 @@
 // The editor with real players drawing through OpenGL (xvfb-run with QT_QPA_PLATFORM=xcb):
-// a reopened playground shows its picture, and the page's look in both colour sets
-// (TERVIK_GALLERY_DIR names the folder the pictures go to).
+// a reopened playground shows its picture, playback across clips shows each clip's frames in
+// order, the keys act once, and the page's look in both colour sets (TERVIK_GALLERY_DIR names
+// the folder the pictures go to).
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLWidget>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -21,6 +28,7 @@
 #include "screens/video_editor/playground_timeline.h"
 #include "screens/video_editor/video_editor.h"
 #include "support/await_task.h"
+#include "support/frame_code.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
@@ -214,6 +222,165 @@ TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
     QTest::qWait(100);
     EXPECT_EQ(state.clipsManager.size(), 2) << "deleted once: " << place.name;
     ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000)) << place.name;
+  }
+}
+
+// One frame the preview drew while playing: the clip current then, the playhead, and the code the
+// picture carries (see fixtures::frameCodedClip).
+struct ShownFrame {
+  int index = 0;
+  std::int64_t playheadMs = 0;
+  std::optional<fixtures::FrameCode> code;
+};
+
+// Records every frame the preview's current view draws.
+class ShownFrames {
+ public:
+  ShownFrames(PlaygroundUi::EditorVideoPlayer* preview, const VideoEditorProvider& state) {
+    for (QOpenGLWidget* view : preview->findChildren<QOpenGLWidget*>()) {
+      QObject::connect(view, &QOpenGLWidget::frameSwapped, preview, [this, preview, view, &state] {
+        if (!recording || !state.isPlaying || view != preview->currentView()) return;
+        frames.push_back(ShownFrame{state.currentIndex, editorMs(state.currentPosition),
+                                    fixtures::readFrameCode(preview->shownPicture())});
+      });
+    }
+  }
+  static std::int64_t editorMs(std::chrono::microseconds d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  }
+
+  bool recording = false;
+  std::vector<ShownFrame> frames;
+};
+
+// Four clips of 2 s from different files, each frame carrying its clip and frame number, 30 frames
+// a second. Played from 1 s, several times over (a player left at its file's end by one run
+// must not take the next one back) and at other speeds with trimmed clips: the playhead only
+// moves forward, and the preview only shows frames of the clips' trimmed ranges, in order.
+TEST_F(EditorOnXTest, PlaybackGoesForwardFromEachClipsEndToTheNextClipsStart) {
+  constexpr int kRate = 30;
+  QStringList files;
+  for (int code = 1; code <= 4; ++code) {
+    files << fixtures::frameCodedClip(folder("media"), QStringLiteral("clip%1.mp4").arg(code), code, 2.0, kRate);
+  }
+  ASSERT_FALSE(files.contains(QString()));
+  const struct {
+    const char* name;
+    double speed;
+    int trimmedClip;  // -1: none
+    int beginMs;
+    int endMs;
+    int runs;
+  } cases[] = {{"whole clips at 1x", 1.0, -1, 0, 2000, 2},
+               {"the second clip ending at 1.5 s, at 1.25x", 1.25, 1, 0, 1500, 1},
+               {"the third clip from 0.5 s to 1.5 s, at 2x", 2.0, 2, 500, 1500, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoEditor* page = show(std::nullopt, Fh::darkSet());
+    VideoEditorProvider& state = page->editor();
+    for (const QString& file : files) awaitTask(state.addFile(file));
+    ASSERT_EQ(state.clipsManager.size(), 4);
+    if (c.trimmedClip >= 0) {
+      state.clipsManager.updateClip(c.trimmedClip, c.beginMs, c.endMs);
+      state.updateTotalDuration();
+    }
+    while (state.playbackSpeed != c.speed) state.nextSpeed();
+    auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
+    ASSERT_TRUE(waitUntil([&] { return fixtures::readFrameCode(preview->shownPicture()).has_value(); }, 10000));
+    // Every player's view is made by now (one per file, when it opened).
+    ShownFrames shown(preview, state);
+    std::vector<std::int64_t> playheads;
+    QObject::connect(&state, &VideoEditorProvider::changed, page, [&] {
+      if (shown.recording && state.isPlaying) playheads.push_back(ShownFrames::editorMs(state.currentPosition));
+    });
+    for (int run = 0; run < c.runs; ++run) {
+      SCOPED_TRACE(testing::Message() << "run " << run + 1);
+      awaitTask(state.seek(1s));
+      shown.frames.clear();
+      playheads.clear();
+      shown.recording = true;
+      state.play();
+      ASSERT_TRUE(waitUntil([&] { return !state.isPlaying; }, 60000));
+      shown.recording = false;
+
+      for (std::size_t i = 1; i < playheads.size(); ++i) {
+        ASSERT_GE(playheads[i], playheads[i - 1]) << "the playhead went back at sample " << i;
+      }
+      // The frames shown, in the order of the timeline: each clip's from its trimmed start on.
+      int lastClip = 0;
+      int lastFrame = -1;
+      std::set<int> clipsSeen;
+      int read = 0;
+      for (const ShownFrame& frame : shown.frames) {
+        if (!frame.code) continue;
+        ++read;
+        const int index = frame.code->clip - 1;
+        const ClipModel& clip = state.clipsManager.at(index);
+        const double atMs = frame.code->frame * 1000.0 / kRate;
+        const auto beginMs = static_cast<double>(ShownFrames::editorMs(clip.begin));
+        const auto endMs = static_cast<double>(ShownFrames::editorMs(clip.end));
+        EXPECT_TRUE(atMs >= beginMs - 1 && atMs < endMs)
+            << "clip " << index + 1 << " frame " << frame.code->frame << " is outside " << beginMs << "-" << endMs
+            << " ms (playhead " << frame.playheadMs << ")";
+        EXPECT_TRUE(index > lastClip || (index == lastClip && frame.code->frame >= lastFrame))
+            << "clip " << index + 1 << " frame " << frame.code->frame << " after clip " << lastClip + 1 << " frame "
+            << lastFrame << " (playhead " << frame.playheadMs << ")";
+        lastClip = index;
+        lastFrame = frame.code->frame;
+        clipsSeen.insert(index);
+      }
+      EXPECT_EQ(clipsSeen, (std::set<int>{0, 1, 2, 3})) << read << " frames read";
+      EXPECT_EQ(state.currentIndex, 0);
+    }
+    window.reset();
+  }
+}
+
+// Played out from 7.3 s of four 2 s clips: the preview shows the frame at the playhead, of the
+// clip that is highlighted, and Delete removes that clip.
+TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOne) {
+  QStringList files;
+  for (int code = 1; code <= 4; ++code) {
+    files << fixtures::frameCodedClip(folder("media"), QStringLiteral("clip%1.mp4").arg(code), code, 2.0);
+  }
+  ASSERT_FALSE(files.contains(QString()));
+  VideoEditor* page = show(std::nullopt, Fh::darkSet());
+  VideoEditorProvider& state = page->editor();
+  for (const QString& file : files) awaitTask(state.addFile(file));
+  auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
+  auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 4; }, 5000));
+  const auto highlighted = [&] {
+    std::vector<int> selected;
+    for (int i = 0; i < row->boxes().size(); ++i) {
+      if (row->boxes().at(i)->isSelected()) selected.push_back(i);
+    }
+    return selected;
+  };
+
+  awaitTask(state.seek(7300ms));
+  ASSERT_EQ(highlighted(), std::vector<int>{3});
+  state.play();
+  ASSERT_TRUE(waitUntil([&] { return !state.isPlaying; }, 30000));
+  EXPECT_EQ(state.currentPosition, 0s);
+  std::optional<fixtures::FrameCode> code;
+  const bool agreed = waitUntil(
+      [&] {
+        code = fixtures::readFrameCode(preview->shownPicture());
+        return code && code->clip - 1 == state.currentIndex && highlighted() == std::vector<int>{state.currentIndex};
+      },
+      5000);
+  ASSERT_TRUE(agreed) << "current " << state.currentIndex << ", highlighted "
+                      << (highlighted().empty() ? -1 : highlighted().front()) << ", shown clip "
+                      << (code ? code->clip - 1 : -1);
+  EXPECT_EQ(code, (fixtures::FrameCode{1, 0})) << "the first clip's first frame, where the playhead is";
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 3; }, 5000));
+  for (const ClipModel& clip : state.clipsManager.clips()) {
+    EXPECT_NE(clip.videoFilePath, files.at(code->clip - 1)) << "Delete removed the clip shown and highlighted";
   }
 }
 

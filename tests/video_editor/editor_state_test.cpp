@@ -345,6 +345,26 @@ TEST_F(EditorStateTest, PlayingPastTheEndRewindsAndStops) {
   EXPECT_EQ(editor->currentPosition, 0s);
 }
 
+// A seek while playing plays on from the place sought: the clip left behind stops, the clip
+// sought plays to its own end.
+TEST_F(EditorStateTest, ASeekWhilePlayingPlaysOnFromThePlaceSought) {
+  auto editor = threeClips();
+  editor->play();
+  FakeVideoPlayer* a = fakeFor(kA);
+  FakeVideoPlayer* b = fakeFor(kB);
+  ASSERT_TRUE(a->isPlaying());
+  awaitTask(editor->seek(12s));
+  EXPECT_TRUE(editor->isPlaying);
+  EXPECT_EQ(editor->currentIndex, 1);
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_FALSE(a->playEnd.has_value());
+  EXPECT_EQ(b->calls.mid(b->calls.size() - 2), QStringList({"seek 2000000", "play"}));
+  EXPECT_EQ(b->playEnd, 6s);
+  b->setPosition(2500ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 12500ms);
+}
+
 TEST_F(EditorStateTest, SeekMovesThePlayerToThePlaceInItsFile) {
   auto editor = threeClips();
   awaitTask(editor->seek(12500ms));
@@ -372,20 +392,23 @@ TEST_F(EditorStateTest, ASeekEndingAfterAFieldTookTheFocusLeavesItThere) {
   EXPECT_EQ(requests, 1);
 }
 
+// A clip step lands on the clip's first frame with the playhead at its start, where the clip
+// stays current (the index alone would give that time to the clip before).
 TEST_F(EditorStateTest, NextWrapsToTheFirstClipAndPreviousStaysOnTheFirst) {
   auto editor = threeClips();
   awaitTask(editor->seek(17s));
   ASSERT_EQ(editor->currentIndex, 2);
   awaitTask(editor->toNextClip());
   EXPECT_EQ(editor->currentIndex, 0);
-  EXPECT_EQ(editor->currentPosition, 5ms);
+  EXPECT_EQ(editor->currentPosition, 0ms);
   awaitTask(editor->toNextClip());
   EXPECT_EQ(editor->currentIndex, 1);
-  EXPECT_EQ(editor->currentPosition, 10005ms);
+  EXPECT_EQ(editor->currentPosition, 10000ms);
+  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 0");
   awaitTask(editor->toPrevClip());
   awaitTask(editor->toPrevClip());
   EXPECT_EQ(editor->currentIndex, 0);
-  EXPECT_EQ(editor->currentPosition, 5ms);
+  EXPECT_EQ(editor->currentPosition, 0ms);
 }
 
 TEST_F(EditorStateTest, NextClipWhilePlayingStopsAndPlaysAgain) {
@@ -395,6 +418,40 @@ TEST_F(EditorStateTest, NextClipWhilePlayingStopsAndPlaysAgain) {
   EXPECT_TRUE(editor->isPlaying);
   EXPECT_EQ(clock->starts, 2);
   EXPECT_EQ(editor->currentIndex, 1);
+  EXPECT_EQ(editor->currentPosition, 10s);
+  EXPECT_EQ(fakeFor(kB)->calls.mid(fakeFor(kB)->calls.size() - 2), QStringList({"seek 0", "play"}));
+  EXPECT_EQ(fakeFor(kB)->playEnd, 6s) << "it stops by itself at the clip's end";
+}
+
+// At a clip's end the next clip becomes current only once its player shows the clip's first
+// frame: until then the preview keeps the last frame of the clip before, never an old frame of
+// the next player's, and the playhead waits at the boundary.
+TEST_F(EditorStateTest, TheNextClipBecomesCurrentOnceItsPlayerIsAtItsStart) {
+  auto editor = threeClips();
+  awaitTask(editor->seek(9s));
+  editor->play();
+  FakeVideoPlayer* a = fakeFor(kA);
+  FakeVideoPlayer* b = fakeFor(kB);
+  EXPECT_EQ(a->playEnd, 10s);
+  b->setPosition(5900ms);  // left at its end by an earlier run
+  b->holdSeeks = true;
+  a->setPosition(10s);
+  a->setPlayingState(false);  // stopped by itself at the clip's end
+  clock->tick();
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 10s);
+  EXPECT_FALSE(a->playEnd.has_value()) << "the outgoing player is no longer held to the clip's end";
+  clock->pass(200ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 10s);
+  b->releaseSeeks();
+  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 1; }, 2000));
+  EXPECT_EQ(editor->currentPosition, 10s);
+  EXPECT_EQ(b->calls.mid(b->calls.size() - 2), QStringList({"seek 0", "play"}));
+  EXPECT_EQ(b->playEnd, 6s);
+  b->setPosition(40ms);
+  clock->tick();
+  EXPECT_EQ(editor->currentPosition, 10040ms);
 }
 
 TEST_F(EditorStateTest, DeletingTheCurrentClipFollowsTheRules) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ class PlayheadRealClipTest : public EditorTest {
       options.audioOutput = false;
       auto player = std::make_unique<MpvVideoPlayer>(options);
       mpv = player.get();
+      players.push_back(mpv);
       return std::make_unique<VideoClipPlayer>(std::move(player));
     };
     s.makeClock = [this] {
@@ -60,6 +62,7 @@ class PlayheadRealClipTest : public EditorTest {
   }
 
   MpvVideoPlayer* mpv = nullptr;
+  std::vector<MpvVideoPlayer*> players;
   FakePlayClock* clock = nullptr;
 };
 
@@ -91,6 +94,87 @@ TEST_F(PlayheadRealClipTest, ACutLandsOnTheFrameShownHoweverSeldomTheClockTicked
   ASSERT_EQ(editor->clipsManager.size(), 2);
   EXPECT_EQ(realClipMs(editor->clipsManager.at(1).begin), realClipMs(stepped));
   EXPECT_EQ(editor->clipsManager.at(0).end, editor->clipsManager.at(1).begin);
+  editor->dispose();
+}
+
+// Stepping back onto a clip's first frame puts the playhead on the clip's start, where the
+// picture is; a cut there makes no part of no length or of one frame. The clip is reached with
+// the next-clip key, then a frame on and a frame back.
+TEST_F(PlayheadRealClipTest, SteppingBackOntoAClipsFirstFrameLeavesThePlayheadAtItsStart) {
+  const struct {
+    const char* name;
+    int clipIndex;  // of two clips of 2 s
+    int beginMs;  // where the clip's part of its file begins
+  } cases[] = {{"the second clip, whole", 1, 0}, {"the second clip, trimmed", 1, 520}, {"the first clip", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    players.clear();
+    auto editor = makeEditor();
+    for (const char* name : {"first.mp4", "second.mp4"}) {
+      const QString path = fixtures::videoWithTone(folder("media"), name, 2.0, QSize(160, 120));
+      ASSERT_FALSE(path.isEmpty());
+      awaitTask(editor->addFile(path));
+    }
+    ASSERT_EQ(editor->clipsManager.size(), 2);
+    editor->clipsManager.updateClip(c.clipIndex, c.beginMs, 2000);
+    editor->updateTotalDuration();
+    awaitTask(editor->seek(c.clipIndex == 0 ? 3000ms : 500ms));
+    if (c.clipIndex == 0) {
+      awaitTask(editor->toPrevClip());
+    } else {
+      awaitTask(editor->toNextClip());
+    }
+    ASSERT_EQ(editor->currentIndex, c.clipIndex);
+    MpvVideoPlayer* player = players.at(static_cast<std::size_t>(c.clipIndex));
+    awaitTask(editor->toNextFrame());
+    awaitTask(editor->toPrevFrame());
+    const std::int64_t start = editor->clipsManager.getDurationBeforeClip(c.clipIndex);
+    EXPECT_EQ(realClipMs(player->position()), c.beginMs) << "the picture is on the clip's first frame";
+    EXPECT_EQ(realClipMs(editor->currentPosition), start) << "and so is the playhead";
+
+    editor->cutAtCurrentDuration();
+    ASSERT_EQ(editor->clipsManager.size(), 2) << "a cut at the first frame cuts nothing";
+    for (const ClipModel& clip : editor->clipsManager.clips()) {
+      EXPECT_GE(ClipsManager::lengthMs(clip), 1000);
+    }
+    editor->dispose();
+  }
+}
+
+// Two parts cut from one file play one after the other: the player stops by itself at the first
+// part's end and goes on from the second part's start, the playhead only ever moving forward,
+// and both end back at the start.
+TEST_F(PlayheadRealClipTest, PartsOfOneFilePlayOnForwardOnly) {
+  const QString path = fixtures::videoWithTone(folder("media"), "whole.mp4", 2.0, QSize(160, 120));
+  ASSERT_FALSE(path.isEmpty());
+  auto editor = makeEditor();
+  awaitTask(editor->addFile(path));
+  awaitTask(editor->seek(1000ms));
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 2);
+  awaitTask(editor->seek(500ms));
+  editor->play();
+  std::int64_t playhead = realClipMs(editor->currentPosition);
+  bool sawSecondPart = false;
+  const bool ended = waitUntil(
+      [&] {
+        clock->tick();
+        if (!editor->isPlaying) return true;
+        const std::int64_t now = realClipMs(editor->currentPosition);
+        EXPECT_GE(now, playhead) << "the playhead went back";
+        playhead = now;
+        if (editor->currentIndex == 1) {
+          sawSecondPart = true;
+          EXPECT_GE(realClipMs(mpv->position()), 960) << "the second part shows its own frames";
+        }
+        return false;
+      },
+      20000);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(sawSecondPart);
+  EXPECT_GE(playhead, 1900);
+  EXPECT_EQ(editor->currentIndex, 0);
+  EXPECT_EQ(editor->currentPosition, 0ms);
   editor->dispose();
 }
 

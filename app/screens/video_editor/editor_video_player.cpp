@@ -252,6 +252,9 @@ void EditorVideoPlayer::refresh() {
   // Restacking repaints: playback asks for a refresh on every tick, so only when something moved.
   if (view != _stackedView || previous != _form) {
     _backdrop->lower();
+    // A hidden view missed its player's frames (a seek made while another clip showed): shown
+    // again it draws the frame its player holds now, not the one it last drew.
+    if (view && view != _stackedView) view->update();
     if (view) view->raise();
     if (cropShown) _cropArea->raise();
     _stackedView = view;
@@ -289,8 +292,10 @@ void EditorVideoPlayer::takeBackdrop() {
   if (output.height() <= 0) return;
   // The export blurs its frame by a fixed number of its own pixels; the preview frame is smaller.
   const double sigma = VideoEditorTasks::kBlurSigma * _frame->height() / output.height();
-  _backdrop->setPicture(previewPictureOf(_current), sigma);
+  _backdrop->setPicture(shownPicture(), sigma);
 }
+
+QImage EditorVideoPlayer::shownPicture() const { return _current ? previewPictureOf(_current) : QImage(); }
 
 void EditorVideoPlayer::resizeEvent(QResizeEvent*) { refresh(); }
 

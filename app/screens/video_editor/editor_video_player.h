@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -50,6 +51,8 @@ class EditorVideoPlayer : public QWidget {
   QWidget* pictureWindow() const { return _window; }
   // The current clip's picture view, or null.
   QWidget* currentView() const { return _current; }
+  // The picture the current view shows now, as drawn; null without one.
+  QImage shownPicture() const;
 
   QSize sizeHint() const override;
 

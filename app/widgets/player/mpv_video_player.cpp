@@ -148,6 +148,10 @@ void MpvVideoPlayer::setSpeed(double speed) {
   if (_core && std::isfinite(speed) && speed > 0) _core->setProperty("speed", QString::number(speed, 'g', 10));
 }
 
+void MpvVideoPlayer::setPlayEnd(std::optional<PlayerDuration> end) {
+  if (_core) _core->setProperty("end", end ? PlayerTime::argument(*end) : QStringLiteral("none"));
+}
+
 void MpvVideoPlayer::setVolume(double volume) {
   if (!_core || !std::isfinite(volume)) return;
   _core->setProperty("volume", QString::number(std::clamp(volume, 0.0, 1.0) * 100.0, 'f', 3));

@@ -46,6 +46,7 @@ class MpvVideoPlayer : public VideoPlayer {
   void pause() override;
   QCoro::Task<void> seekTo(PlayerDuration position) override;
   void setSpeed(double speed) override;
+  void setPlayEnd(std::optional<PlayerDuration> end) override;
   void setVolume(double volume) override;
   void setActiveAudioTracks(const QList<int>& tracks) override;
   void setActiveSubtitleTracks(const QList<int>& tracks) override;

@@ -25,6 +25,8 @@ void VideoClipPlayer::setSpeed(double speed) { _player->setSpeed(speed); }
 
 double VideoClipPlayer::speed() const { return _player->speed(); }
 
+void VideoClipPlayer::setPlayEnd(std::optional<Duration> end) { _player->setPlayEnd(end); }
+
 void VideoClipPlayer::setAudioTrack(int index) { _player->setActiveAudioTracks({index}); }
 
 QCoro::Task<std::optional<ClipPlayer::Duration>> VideoClipPlayer::stepForward() { return _player->stepForward(); }

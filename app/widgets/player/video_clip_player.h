@@ -22,6 +22,7 @@ class VideoClipPlayer : public ClipPlayer {
   QCoro::Task<void> seekTo(Duration position) override;
   void setSpeed(double speed) override;
   double speed() const override;
+  void setPlayEnd(std::optional<Duration> end) override;
   void setAudioTrack(int index) override;
   QCoro::Task<std::optional<Duration>> stepForward() override;
   QCoro::Task<std::optional<Duration>> stepBackward() override;

@@ -50,6 +50,9 @@ class VideoPlayer : public QObject {
   // Exact seek, clamped to 0 and the duration; completes when the picture is there.
   virtual QCoro::Task<void> seekTo(PlayerDuration position) = 0;
   virtual void setSpeed(double speed) = 0;
+  // Playing stops at `end` as at the file's end, never showing a frame from there on; none: at
+  // the file's end. A back end that cannot do so plays on.
+  virtual void setPlayEnd(std::optional<PlayerDuration> end);
   // Clamped to 0 and 1.
   virtual void setVolume(double volume) = 0;
   // Track numbers count the streams of the kind from 0; a number without a stream (or an empty
