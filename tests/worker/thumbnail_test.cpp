@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/await_task.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/task_helper/picture_reader.h"
+#include "utils/task_helper/task_helper.h"
 #include "widgets/thumbnail_view.h"
 
 namespace {
@@ -27,6 +29,7 @@ TEST(ImageThumbnail, FittedSizesKeepTheAspectAndAtLeastOnePixel) {
 // Before, an image was decoded 160 wide whatever its height: 160 by 163840 for a 4 by 4096 one.
 TEST(ImageThumbnail, TallWideAndHugePicturesAreDecodedWithinTheBox) {
   QTemporaryDir dir;
+  test_support::awaitTask(TaskHelper::instance().initialize(dir.path(), "/usr/bin/ffmpeg", "/usr/bin/convert", dir.path()));
   const struct {
     const char* name;
     QSize size;
