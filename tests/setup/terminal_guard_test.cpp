@@ -3,10 +3,14 @@
 // down to the smallest size, with a scroll region and the alternate screen. A hang or a crash
 // fails the run.
 
+#include <ostream>
 #include <random>
+#include <utility>
 
 #include <sys/resource.h>
 #include <vterm.h>
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // image (and one only ImageMagick reads) is decoded to fit twice the tile's frame.
 
 #include <QImage>
+#include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,7 +31,8 @@ TEST(ImageThumbnail, FittedSizesKeepTheAspectAndAtLeastOnePixel) {
 // Before, an image was decoded 160 wide whatever its height: 160 by 163840 for a 4 by 4096 one.
 TEST(ImageThumbnail, TallWideAndHugePicturesAreDecodedWithinTheBox) {
   QTemporaryDir dir;
-  test_support::awaitTask(TaskHelper::instance().initialize(dir.path(), "/usr/bin/ffmpeg", "/usr/bin/convert", dir.path()));
+  test_support::awaitTask(
+      TaskHelper::instance().initialize(dir.path(), "/usr/bin/ffmpeg", "/usr/bin/convert", dir.path()));
   const struct {
     const char* name;
     QSize size;
