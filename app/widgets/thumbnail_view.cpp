@@ -1,7 +1,5 @@
 #include "widgets/thumbnail_view.h"
 
-#include <cmath>
-
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -17,17 +15,21 @@
 
 namespace {
 
-QImage decodePicture(const QString& path, std::optional<int> decodeWidth) {
+QImage decodePicture(const QString& path, std::optional<QSize> decodeBox) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (decodeWidth && size.isValid() && size.width() > 0) {
-    const int height = std::max(1, static_cast<int>(std::lround(double(*decodeWidth) * size.height() / size.width())));
-    reader.setScaledSize(QSize(*decodeWidth, height));
+  QSize size = reader.size();
+  // Turned upright, a quarter-turned picture swaps its sides.
+  if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+  if (decodeBox && size.isValid() && !size.isEmpty()) {
+    const QSize fitted = ThumbnailView::fittedSize(size, *decodeBox);
+    reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? fitted.transposed()
+                                                                                           : fitted);
   }
   QImage image = reader.read();
-  if (!image.isNull() && decodeWidth && image.width() != *decodeWidth) {
-    image = image.scaledToWidth(*decodeWidth, Qt::SmoothTransformation);
+  if (!image.isNull() && decodeBox) {
+    const QSize fitted = ThumbnailView::fittedSize(image.size(), *decodeBox);
+    if (image.size() != fitted) image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   return image;
 }
@@ -54,16 +56,22 @@ void ThumbnailView::paintOutline(QPainter& painter, const QRectF& frame, double 
   painter.restore();
 }
 
+QSize ThumbnailView::fittedSize(QSize source, QSize box) {
+  if (source.isEmpty() || box.isEmpty()) return box.expandedTo(QSize(1, 1));
+  const QSize fitted = source.scaled(box, Qt::KeepAspectRatio);
+  return fitted.expandedTo(QSize(1, 1)).boundedTo(box);
+}
+
 void ThumbnailView::setState(PictureState state) {
   _state = state;
   update();
   emit pictureStateChanged();
 }
 
-void ThumbnailView::loadPicture(const std::optional<QString>& path, std::optional<int> decodeWidth) {
-  if (path == _path && decodeWidth == _decodeWidth && _state != PictureState::none) return;
+void ThumbnailView::loadPicture(const std::optional<QString>& path, std::optional<QSize> decodeBox) {
+  if (path == _path && decodeBox == _decodeBox && _state != PictureState::none) return;
   _path = path;
-  _decodeWidth = decodeWidth;
+  _decodeBox = decodeBox;
   const int generation = ++_generation;
   _picture = QImage();
   if (!path) {
@@ -78,20 +86,22 @@ void ThumbnailView::loadPicture(const std::optional<QString>& path, std::optiona
     _picture = watcher->result();
     if (_picture.isNull() && _path) {
       // A format Qt has no reader for here (HEIC, WebP, TIFF): ImageMagick makes the picture.
-      runUnawaited([](QPointer<ThumbnailView> self, QString path, std::optional<int> width,
+      runUnawaited([](QPointer<ThumbnailView> self, QString path, std::optional<QSize> box,
                       int asked) -> QCoro::Task<void> {
-        QCoro::Task<QImage> reading = PictureReader::read(path);
+        QCoro::Task<QImage> reading = PictureReader::read(path, box);
         QImage picture = co_await std::move(reading);
         if (!self || asked != self->_generation) co_return;
-        if (!picture.isNull() && width) picture = picture.scaledToWidth(*width, Qt::SmoothTransformation);
+        if (!picture.isNull() && box) {
+          picture = picture.scaled(fittedSize(picture.size(), *box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         self->_picture = picture;
         self->setState(picture.isNull() ? PictureState::failed : PictureState::loaded);
-      }(this, *_path, _decodeWidth, generation));
+      }(this, *_path, _decodeBox, generation));
       return;
     }
     setState(_picture.isNull() ? PictureState::failed : PictureState::loaded);
   });
-  watcher->setFuture(QtConcurrent::run(decodePicture, *path, decodeWidth));
+  watcher->setFuture(QtConcurrent::run(decodePicture, *path, decodeBox));
 }
 
 void ThumbnailView::paintNoPicture(QPainter&, const QRectF&) const {}
@@ -194,7 +204,7 @@ HoverImageThumbnail::HoverImageThumbnail(QString path, QWidget* parent)
 
 void HoverImageThumbnail::setFile(QString path) {
   _filePath = std::move(path);
-  loadPicture(_filePath, kDecodeWidth);
+  loadPicture(_filePath, kDecodeBox);
 }
 
 bool HoverImageThumbnail::viewerAvailable() const { return EditorRegistry::instance().hasImageViewer(); }
@@ -218,7 +228,7 @@ void HoverAudioThumbnail::setFile(QString path, QString fileName, std::optional<
   _filePath = std::move(path);
   _fileName = std::move(fileName);
   _coverPath = std::move(coverPath);
-  loadPicture(_coverPath, kDecodeWidth);
+  loadPicture(_coverPath, kDecodeBox);
 }
 
 bool HoverAudioThumbnail::viewerAvailable() const { return EditorRegistry::instance().hasAudioPlayer(); }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +23,11 @@ class ThumbnailView : public QWidget {
 
   static constexpr int kWidth = 80;
   static constexpr int kHeight = 50;
-  // Images and cover pictures are decoded at twice the box width.
-  static constexpr int kDecodeWidth = 160;
+  // Images and cover pictures are decoded to fit twice the box (160 by 100), however large or
+  // oddly shaped: a 4 by 4096 picture becomes 1 by 100, not 160 by 163840.
+  static constexpr QSize kDecodeBox{2 * kWidth, 2 * kHeight};
+  // `source` shrunk or grown to fit inside `box`, its aspect kept, each side at least 1.
+  static QSize fittedSize(QSize source, QSize box);
 
   double cornerRadius() const { return _radius; }
   bool isHovered() const { return _hovered; }
@@ -44,9 +48,9 @@ class ThumbnailView : public QWidget {
  protected:
   ThumbnailView(double radius, Icon hoverIcon, QWidget* parent);
 
-  // Shows the picture at `path` (none: the kind's empty look), decoded `decodeWidth` pixels wide
-  // when given, else as it is. The same path again keeps what is shown.
-  void loadPicture(const std::optional<QString>& path, std::optional<int> decodeWidth);
+  // Shows the picture at `path` (none: the kind's empty look), decoded to fit `decodeBox` when
+  // given, else as it is. The same path again keeps what is shown.
+  void loadPicture(const std::optional<QString>& path, std::optional<QSize> decodeBox);
   virtual void paintNoPicture(QPainter& painter, const QRectF& box) const;
   virtual void paintFailed(QPainter& painter, const QRectF& box) const = 0;
   virtual void openViewer() = 0;
@@ -70,7 +74,7 @@ class ThumbnailView : public QWidget {
   bool _pressed = false;
   PictureState _state = PictureState::none;
   std::optional<QString> _path;
-  std::optional<int> _decodeWidth;
+  std::optional<QSize> _decodeBox;
   QImage _picture;
   int _generation = 0;
 };

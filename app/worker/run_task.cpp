@@ -426,7 +426,12 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
   const std::int64_t seconds = time ? std::chrono::duration_cast<std::chrono::seconds>(*time).count() : 2;
   // Whole seconds divided by 1000: one second seeks to 0.001, as the thumbnails always have.
   const QString seek = realText(static_cast<double>(seconds) / 1000.0);
-  const QString scaleWidth = realText(static_cast<double>(width.value_or(80)) / 2.0 * 2.0);
+  // The picture fits in a square of the asked width, each side even (as yuv420p wants) and at
+  // least 2: a 4 by 4096 video gets 2 by 200, not 200 by 204800. It is scaled before the pick:
+  // the thumbnail filter holds 100 frames, small ones this way.
+  const QString side = QString::number(std::max(2, width.value_or(80)));
+  const QString fit =
+      QStringLiteral("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))'").arg(side);
   const int qValue = quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
   return {QStringLiteral("-ss"),
           seek,
@@ -435,7 +440,7 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
           QStringLiteral("-frames:v"),
           QStringLiteral("1"),
           QStringLiteral("-vf"),
-          QStringLiteral("thumbnail,scale=") + scaleWidth + QStringLiteral(":-1"),
+          fit + QStringLiteral(",thumbnail"),
           QStringLiteral("-q:v"),
           QString::number(qValue),
           TaskHelper::absolutePath(output)};

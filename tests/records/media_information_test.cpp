@@ -284,6 +284,27 @@ TEST(MediaInformationJson, StreamNumbersOutsideTheirRangeRefuseTheReport) {
   EXPECT_EQ(MediaInformation::fromJson(report(Json::array({fine}))).audioStreams.at(0).start_pts, 8589934592LL);
 }
 
+TEST(MediaInformationJson, AChapterEndingBeforeItStartsRefusesTheReport) {
+  const struct {
+    std::int64_t start, end;
+    bool read;
+  } cases[] = {{1000, 999, false}, {0, -1, false}, {-5, -6, false}, {1000, 1000, true}, {0, 1000, true}};
+  for (const auto& c : cases) {
+    Json r = report(Json::array());
+    r["chapters"] = Json::array({Json{{"id", 1}, {"start", c.start}, {"end", c.end}}});
+    if (c.read) {
+      EXPECT_EQ(MediaInformation::fromJson(r).chapters.at(0).end, c.end) << c.start << ".." << c.end;
+      continue;
+    }
+    try {
+      MediaInformation::fromJson(r);
+      ADD_FAILURE() << c.start << ".." << c.end << " was read";
+    } catch (const JsonReadError& e) {
+      EXPECT_EQ(e.path(), "chapters[0].end");
+    }
+  }
+}
+
 TEST(MediaInformationDerived, AbsentDurationGivesZeroAndNoDurationRow) {
   const MediaInformation info = MediaInformation::fromJson(report(Json::array()));
   EXPECT_EQ(info.duration().count(), 0);

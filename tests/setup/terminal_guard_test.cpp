@@ -3,10 +3,14 @@
 // down to the smallest size, with a scroll region and the alternate screen. A hang or a crash
 // fails the run.
 
+#include <ostream>
 #include <random>
+#include <utility>
 
 #include <sys/resource.h>
 #include <vterm.h>
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +34,12 @@ QByteArray guardedByteByByte(const QByteArray& bytes) {
 
 // The emulator set up as the model sets it up, fed `bytes` with no guard in front.
 void feedUnguardedEmulator(const QByteArray& bytes) {
-  // This runs in a child expected to crash: no core file of it.
+  // This runs in a child expected to crash: no core file of it. One that hangs instead is ended
+  // by a limit on its processor time (the emulator needs next to none), however busy the machine.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  const rlimit littleTime{2, 3};
+  setrlimit(RLIMIT_CPU, &littleTime);
   VTerm* vterm = vterm_new(5, 20);
   vterm_set_utf8(vterm, 1);
   VTermScreen* screen = vterm_obtain_screen(vterm);
@@ -126,6 +133,29 @@ const GuardCase kUnguardedCrashes[] = {
 INSTANTIATE_TEST_SUITE_P(CrashingUnguarded, TerminalGuardCaseTest, ::testing::ValuesIn(kUnguardedCrashes),
                          guardCaseName);
 
+QByteArray utf8Of(char32_t c) { return QString::fromUcs4(&c, 1).toUtf8(); }
+
+// A repeat of a character the emulator draws zero wide (it loops for ever), or two wide at the
+// line's end (it writes past the line), where Qt's and the emulator's widths part ways: the
+// ends of each range where the two differ.
+const GuardCase kUnguardedRepeats[] = {
+    {"RepeatAfterU06DE", utf8Of(0x06DE) + "\x1b[3b"},
+    {"RepeatAtTheLineEndAfterU25FD", utf8Of(0x25FD) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU25FE", utf8Of(0x25FE) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterUA960", utf8Of(0xA960) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterUA97C", utf8Of(0xA97C) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU16FE0", utf8Of(0x16FE0) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU17000", utf8Of(0x17000) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU187EC", utf8Of(0x187EC) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU18800", utf8Of(0x18800) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU18AF2", utf8Of(0x18AF2) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU1B000", utf8Of(0x1B000) + "\x1b[20G\x1b[b"},
+    {"RepeatAtTheLineEndAfterU1B001", utf8Of(0x1B001) + "\x1b[20G\x1b[b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RepeatsUnguarded, TerminalGuardCaseTest, ::testing::ValuesIn(kUnguardedRepeats),
+                         guardCaseName);
+
 class TerminalUnguardedTest : public ::testing::TestWithParam<GuardCase> {};
 
 // What makes the cases above worth guarding: the emulator alone dies of them (in a child).
@@ -136,6 +166,109 @@ TEST_P(TerminalUnguardedTest, TheEmulatorAloneCrashes) {
 
 INSTANTIATE_TEST_SUITE_P(CrashingUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedCrashes),
                          guardCaseName);
+INSTANTIATE_TEST_SUITE_P(RepeatsUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedRepeats),
+                         guardCaseName);
+
+// Every code point whose width Qt and the emulator disagree on, repeated at the line's end: no
+// repeat reaches the emulator, whatever the character.
+TEST(TerminalGuardTest, NoRepeatReachesTheEmulatorAfterAnyCharacterOfAnotherWidth) {
+  const test_support::Watchdog watchdog(60s, "the repeats of every character");
+  const std::pair<char32_t, char32_t> ranges[] = {{0x06DE, 0x06DE},   {0x25FD, 0x25FE},   {0xA960, 0xA97C},
+                                                  {0x16FE0, 0x16FE0}, {0x17000, 0x187EC}, {0x18800, 0x18AF2},
+                                                  {0x1B000, 0x1B001}};
+  TerminalModel model(5, 20);
+  TerminalInputGuard guard;
+  int count = 0;
+  for (const auto& [first, last] : ranges) {
+    for (char32_t c = first; c <= last; ++c, ++count) {
+      const QByteArray output = "\r" + utf8Of(c) + "\x1b[20G\x1b[3b";
+      const QByteArray passed = guard.filter(output);
+      ASSERT_FALSE(passed.contains("3b")) << std::hex << static_cast<unsigned>(c);
+      model.write(output);
+    }
+  }
+  EXPECT_EQ(count, 6915);
+  model.write(
+      QByteArray("\x1b"
+                 "cok"));
+  EXPECT_EQ(model.lineText(model.scrollbackLines()), "ok");
+}
+
+struct ScreenShown {
+  QStringList lines;
+  TerminalPoint cursor;
+  bool operator==(const ScreenShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ScreenShown& s) {
+  return os << s.lines.join('|').toStdString() << " @" << s.cursor.line << "," << s.cursor.column;
+}
+
+// What the emulator alone shows after `bytes` (each line's blanks at its end dropped).
+ScreenShown unguardedScreen(const QByteArray& bytes, int rows, int columns) {
+  VTerm* vterm = vterm_new(rows, columns);
+  vterm_set_utf8(vterm, 1);
+  VTermScreen* screen = vterm_obtain_screen(vterm);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vterm, bytes.constData(), static_cast<size_t>(bytes.size()));
+  ScreenShown shown;
+  for (int row = 0; row < rows; ++row) {
+    QString line;
+    for (int column = 0; column < columns; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+      if (!cell.chars[0]) line += ' ';
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
+        const char32_t c = cell.chars[i];
+        line += QString::fromUcs4(&c, 1);
+      }
+    }
+    while (line.endsWith(' ')) line.chop(1);
+    shown.lines << line;
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm), &cursor);
+  shown.cursor = TerminalPoint{cursor.row, cursor.col};
+  vterm_free(vterm);
+  return shown;
+}
+
+ScreenShown guardedScreen(const QByteArray& bytes, int rows, int columns) {
+  TerminalModel model(rows, columns);
+  model.write(bytes);
+  ScreenShown shown;
+  for (int row = 0; row < rows; ++row) shown.lines << model.lineText(model.scrollbackLines() + row);
+  const TerminalPoint cursor = model.cursor();
+  shown.cursor = TerminalPoint{cursor.line - model.scrollbackLines(), cursor.column};
+  return shown;
+}
+
+// The guard's copies show what the emulator's own repeat shows where that repeat is safe (one
+// column wide characters): which character with which marks, how many, where it stops, and where
+// the cursor and the text after it go.
+TEST(TerminalGuardTest, ARepeatShowsWhatTheEmulatorsOwnRepeatShows) {
+  const QByteArray outputs[] = {
+      "ab\x1b[3b",
+      "a\x1b[b",
+      "a\x1b[0b",
+      "a\x1b[2;7b",
+      "\x1b[15Ga\x1b[9999b",
+      "\x1b[15Ga\x1b[9999bX",
+      "\x1b[?7l\x1b[15Ga\x1b[30bX",
+      "\x1b[?25;7l\x1b[15Ga\x1b[30bX",
+      "a\r\n\x1b[4b",
+      "a\x1b[3;5H\x1b[4b",
+      "a\x1b[31m\x1b[2b",
+      "e\xcc\x81\x1b[2b",
+      "e\xcc\x81\r\n\x1b[3b",
+      "\x1b(0q\x1b[5b",
+      "ab\x1b"
+      "c\x1b[3b",
+  };
+  for (const QByteArray& output : outputs) {
+    EXPECT_EQ(guardedScreen(output, 3, 20), unguardedScreen(output, 3, 20)) << output.toStdString();
+  }
+}
 
 TEST(TerminalGuardTest, ALongColourSequenceIsSplitAndColoursAsItsParts) {
   TerminalModel split(3, 30);
@@ -153,14 +286,21 @@ TEST(TerminalGuardTest, ALongColourSequenceIsSplitAndColoursAsItsParts) {
   EXPECT_EQ(cell.background, expected.background);
 }
 
-TEST(TerminalGuardTest, ARepeatAfterANarrowCharacterStillRepeats) {
+TEST(TerminalGuardTest, ARepeatWritesCopiesOfTheLastCharacterWithinTheLine) {
   TerminalModel narrow(3, 30);
   narrow.write(QByteArray("ab\x1b[3bc"));
   EXPECT_EQ(narrow.lineText(0), "abbbbc");
-  // Not after a wide one.
-  TerminalModel wide(3, 30);
+  // A wide one too: as text, which the emulator wraps as it should.
+  TerminalModel wide(3, 8);
   wide.write(kWide + "\x1b[3b.");
-  EXPECT_EQ(wide.lineText(0), QString::fromUtf8(kWide) + ".");
+  const QString wides = QString::fromUtf8(kWide).repeated(4);
+  EXPECT_EQ(wide.lineText(0), wides);
+  EXPECT_EQ(wide.lineText(1), ".");
+  // The copies stop at the line's end; what follows starts the next line.
+  TerminalModel end(3, 10);
+  end.write(QByteArray("\x1b[8Ga\x1b[9999bX"));
+  EXPECT_EQ(end.lineText(0), "       aaa");
+  EXPECT_EQ(end.lineText(1), "X");
 }
 
 TEST(TerminalGuardTest, WhatPassesDoesNotDependOnWhereTheOutputIsSplit) {

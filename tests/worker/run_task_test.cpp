@@ -373,8 +373,10 @@ TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
   QCoro::waitFor(runTask->generateThumbnail(path("in put.mp4"), path("thumb.jpg"), 1s, 40, 200));
   QCoro::waitFor(runTask->generateAlbumCover(path("song.mp3"), path("cover.jpg")));
   ASSERT_EQ(fake.runs().size(), 2);
-  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1",
-                                         "-vf", "thumbnail,scale=200.0:-1", "-q:v", "19", path("thumb.jpg")}));
+  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
+                                         "scale=w='max(2,2*trunc(min(200,200*a)/2))':h='max(2,2*trunc(min(200,200/a)/"
+                                         "2))',thumbnail",
+                                         "-q:v", "19", path("thumb.jpg")}));
   EXPECT_EQ(fake.runs()[1],
             QStringList({"-y", "-y", "-i", path("song.mp3"), "-an", "-vcodec", "copy", path("cover.jpg")}));
 }
@@ -384,20 +386,20 @@ TEST_F(RunTaskTest, ThumbnailArgumentsFollowTimeQualityAndWidth) {
     std::optional<std::chrono::microseconds> time;
     int quality;
     std::optional<int> width;
-    QString seek, filter, q;
+    QString seek, side, q;
   };
+  // The width is the side of the square the picture is fitted in, before the frame is picked.
   const std::vector<Case> cases = {
-      {1s, 40, 200, "0.001", "thumbnail,scale=200.0:-1", "19"},
-      {std::nullopt, 40, std::nullopt, "0.002", "thumbnail,scale=80.0:-1", "19"},
-      {1500ms, 1, 201, "0.001", "thumbnail,scale=201.0:-1", "31"},
-      {10s, 99, 100, "0.01", "thumbnail,scale=100.0:-1", "1"},
-      {0s, 0, 100, "0.0", "thumbnail,scale=100.0:-1", "1"},
-      {1s, 100, 100, "0.001", "thumbnail,scale=100.0:-1", "1"},
+      {1s, 40, 200, "0.001", "200", "19"},    {std::nullopt, 40, std::nullopt, "0.002", "80", "19"},
+      {1500ms, 1, 201, "0.001", "201", "31"}, {10s, 99, 100, "0.01", "100", "1"},
+      {0s, 0, 100, "0.0", "100", "1"},        {1s, 100, 100, "0.001", "100", "1"},
   };
   for (const auto& c : cases) {
     const QStringList args = RunTask::thumbnailArguments("/i.mp4", "/o.jpg", c.time, c.quality, c.width);
+    const QString filter =
+        QString("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))',thumbnail").arg(c.side);
     EXPECT_EQ(args[1], c.seek) << c.quality;
-    EXPECT_EQ(args[7], c.filter) << c.quality;
+    EXPECT_EQ(args[7], filter) << c.quality;
     EXPECT_EQ(args[9], c.q) << c.quality;
   }
 }
@@ -415,6 +417,29 @@ TEST_F(RunTaskTest, RealThumbnailIs200WideAndAnUnreadableInputWritesNothingWithO
   QCoro::waitFor(runTask->generateThumbnail(path("empty.mp4"), path("none.jpg"), 1s, 40, 200));
   EXPECT_FALSE(QFile::exists(path("none.jpg")));
   EXPECT_EQ(reports->count("ffmpeg"), 1);
+}
+
+// A picture of any shape fits in the 200 square with even sides of at least 2; before, a tall
+// video was scaled to 200 wide and ffmpeg could not write a picture that high.
+TEST_F(RunTaskTest, RealThumbnailsOfAnyShapeFitTheSquare) {
+  init();
+  const struct {
+    QSize video;
+    QSize thumbnail;
+  } cases[] = {
+      {QSize(4, 2048), QSize(2, 200)},
+      {QSize(2048, 4), QSize(200, 2)},
+      {QSize(640, 360), QSize(200, 112)},
+      {QSize(360, 640), QSize(112, 200)},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString("%1x%2").arg(c.video.width()).arg(c.video.height());
+    const QString video = fixtures::videoOnly(dir.path(), name + ".mp4", 0.4, c.video);
+    ASSERT_FALSE(video.isEmpty()) << name.toStdString();
+    QCoro::waitFor(runTask->generateThumbnail(video, path(name + ".jpg"), 1s, 40, 200));
+    EXPECT_EQ(QImage(path(name + ".jpg")).size(), c.thumbnail) << name.toStdString();
+  }
+  EXPECT_EQ(reports->reports.size(), 0u);
 }
 
 TEST_F(RunTaskTest, AlbumCoverAnswersWhetherThePictureWasWritten) {

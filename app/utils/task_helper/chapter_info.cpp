@@ -1,5 +1,7 @@
 #include "utils/task_helper/chapter_info.h"
 
+#include <limits>
+
 using namespace json_read;
 
 ChapterInfo ChapterInfo::fromJson(const Json& map) {
@@ -7,7 +9,8 @@ ChapterInfo ChapterInfo::fromJson(const Json& map) {
   ChapterInfo c;
   c.id = requireInt(map, "id");
   c.start = requireInt(map, "start");
-  c.end = requireInt(map, "end");
+  // A chapter ending before it starts is damage, not a chapter.
+  c.end = requireIntWithin(map, "end", c.start, std::numeric_limits<std::int64_t>::max());
   if (const Json* tags = optionalValue(map, "tags")) c.tags = *tags;
   return c;
 }

@@ -4,7 +4,7 @@
 
 #include "utils/json_read.h"
 
-// One chapter of an ffprobe report.
+// One chapter of an ffprobe report; its end is never before its start.
 struct ChapterInfo {
   std::int64_t id = 0;
   std::int64_t start = 0;

@@ -1,5 +1,6 @@
 #include "utils/task_helper/picture_reader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QFileInfo>
@@ -24,16 +25,23 @@ QImage decode(const QString& path) {
 
 }  // namespace
 
-QStringList magickArguments(const QString& path, const QString& png) {
+QStringList magickArguments(const QString& path, const QString& png, std::optional<QSize> fitIn) {
   // "[0--1]" makes ImageMagick 6 read the name literally ("[0]" would expand a "%d" in it);
   // "-delete 1--1" then keeps the first frame.
   QString out = png;
   out.replace(QLatin1Char('%'), QStringLiteral("%%"));
-  return {TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]"), QStringLiteral("-delete"), QStringLiteral("1--1"),
-          QStringLiteral("-auto-orient"), QStringLiteral("png:") + out};
+  QStringList args{TaskHelperBase::absolutePath(path) + QStringLiteral("[0--1]"), QStringLiteral("-delete"),
+                   QStringLiteral("1--1"), QStringLiteral("-auto-orient")};
+  if (fitIn) {
+    // ">" only shrinks; the aspect is kept, each side at least 1.
+    args << QStringLiteral("-thumbnail")
+         << QStringLiteral("%1x%2>").arg(std::max(1, fitIn->width())).arg(std::max(1, fitIn->height()));
+  }
+  args << QStringLiteral("png:") + out;
+  return args;
 }
 
-QCoro::Task<QImage> read(QString path) {
+QCoro::Task<QImage> read(QString path, std::optional<QSize> fitIn) {
   if (!QFileInfo(path).isFile()) co_return QImage();
   QImage image = co_await QtConcurrent::run(decode, path);
   if (!image.isNull()) co_return image;
@@ -41,7 +49,7 @@ QCoro::Task<QImage> read(QString path) {
   if (!folder.isValid()) co_return QImage();
   const QString png = folder.filePath(QStringLiteral("picture.png"));
   try {
-    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(magickArguments(path, png), {});
+    TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(magickArguments(path, png, fitIn), {});
     QTimer::singleShot(30000, session.get(), [raw = session.get()] { raw->terminate(); });
     QCoro::Task<int> exited = session->waitForExit();
     const int exitCode = co_await std::move(exited);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -11,8 +14,9 @@
 // means it cannot be shown.
 namespace PictureReader {
 
-// The magick arguments that write the first frame of `path`, upright, as the PNG `png`.
-QStringList magickArguments(const QString& path, const QString& png);
-QCoro::Task<QImage> read(QString path);
+// The magick arguments that write the first frame of `path`, upright, as the PNG `png`; when
+// `fitIn` is given, shrunk to fit inside it (a preview of a huge picture stays small).
+QStringList magickArguments(const QString& path, const QString& png, std::optional<QSize> fitIn = std::nullopt);
+QCoro::Task<QImage> read(QString path, std::optional<QSize> fitIn = std::nullopt);
 
 }  // namespace PictureReader

@@ -18,30 +18,25 @@ bool isGuardFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool isGuardLeader(unsigned char c) { return c >= 0x3C && c <= 0x3F; }
 bool isGuardParameterByte(unsigned char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; }
 
-// Ranges the emulator may draw two columns wide; a guess on the wide side does no harm.
-bool guardMaybeWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) ||
-         (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F000 && c <= 0x1FBFF) || c >= 0x20000;
-}
+// Writing past the line's end on and off (DECAWM), to write a repeat's copies within the line.
+const QByteArray kGuardWrapOff = QByteArrayLiteral("\x1b[?7l");
+const QByteArray kGuardWrapOn = QByteArrayLiteral("\x1b[?7h");
+// The most characters the emulator keeps in one cell: a base and its marks.
+constexpr int kGuardGlyphPoints = 6;
 
-// Drawn one column wide for certain: not wide, not joined to the character before, not zero wide.
-bool guardKnownNarrow(char32_t c) {
-  // Hangul vowels and finals are letters, yet zero wide for the emulator.
-  if (c >= 0x1160 && c <= 0x11FF) return false;
+// Joins the character before it in one cell (a mark, a format character, a Hangul vowel or
+// final). Only which characters a repeat copies depends on it, never what is safe.
+bool guardJoinsGlyph(char32_t c) {
+  if (c >= 0x1160 && c <= 0x11FF) return true;
   switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
     case QChar::Other_Format:
-    case QChar::Other_Control:
-    case QChar::Other_Surrogate:
-      return false;
+      return true;
     default:
-      break;
+      return false;
   }
-  return !guardMaybeWide(c);
 }
 
 struct GuardParameter {
@@ -236,8 +231,8 @@ void TerminalInputGuard::_escaped(unsigned char c, QByteArray& out) {
   if (c > 0x7E) return;
   _parse = Parse::normal;
   if (!_escapeIntermediates.isEmpty()) return;
-  // A full reset: nothing counts as printed before.
-  if (c == 'c') _lastNarrow = false;
+  // A full reset writes past the line's end again (the emulator keeps the last character).
+  if (c == 'c') _autowrap = true;
   // A cursor saved before the terminal got smaller comes back outside it, and the emulator
   // writes there. A control sequence that changes nothing makes it bring the cursor inside.
   if (c == '8') out += kGuardCursorInside;
@@ -256,12 +251,12 @@ void TerminalInputGuard::_text(unsigned char c, QByteArray& out) {
   }
   if (c < 0x80) {
     out += static_cast<char>(c);
-    _lastNarrow = true;
+    _printed(QByteArray(1, static_cast<char>(c)), false);
     return;
   }
   if (c < 0xC0 || c >= 0xFE) {
     out += kGuardReplacement;
-    _lastNarrow = true;
+    _printed(kGuardReplacement, false);
     return;
   }
   _characterLength = c >= 0xFC ? 6 : c >= 0xF8 ? 5 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
@@ -275,12 +270,12 @@ void TerminalInputGuard::_finishCharacter(QByteArray& out) {
   const bool overlong = (length == 2 && c < 0x80) || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
   if (length > 4 || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
     out += kGuardReplacement;
-    _lastNarrow = true;
+    _printed(kGuardReplacement, false);
   } else if (c >= 0x80 && c <= 0x9F) {
     // A C1 control written as text: left out.
   } else {
     out += _character;
-    _lastNarrow = guardKnownNarrow(c);
+    _printed(_character, guardJoinsGlyph(c));
   }
   _character.clear();
   _characterLength = 0;
@@ -290,7 +285,30 @@ void TerminalInputGuard::_dropCharacter(QByteArray& out) {
   _character.clear();
   _characterLength = 0;
   out += kGuardReplacement;
-  _lastNarrow = true;
+  _printed(kGuardReplacement, false);
+}
+
+void TerminalInputGuard::_printed(const QByteArray& character, bool joins) {
+  if (joins && !_lastGlyph.isEmpty()) {
+    if (_lastGlyphPoints >= kGuardGlyphPoints) return;
+    _lastGlyph += character;
+    ++_lastGlyphPoints;
+    return;
+  }
+  _lastGlyph = character;
+  _lastGlyphPoints = 1;
+}
+
+QByteArray TerminalInputGuard::_repeated(const QByteArray& countDigits) const {
+  if (_lastGlyph.isEmpty()) return {};
+  // As the emulator counts: none or 0 is once. More than the line holds would only be cut off.
+  const int asked = countDigits.isEmpty() ? 1 : guardBoundedValue(countDigits).toInt();
+  const int copies = std::clamp(asked, 1, _columns);
+  // The copies stop at the line's end, as the emulator's own repeat does: all but the last are
+  // written without wrapping, so the surplus lands on the last column; the last then leaves the
+  // cursor where text leaves it.
+  if (copies == 1 || !_autowrap) return _lastGlyph.repeated(copies);
+  return kGuardWrapOff + _lastGlyph.repeated(copies - 1) + kGuardWrapOn + _lastGlyph;
 }
 
 void TerminalInputGuard::_csiByte(unsigned char c, QByteArray& out) {
@@ -344,12 +362,20 @@ void TerminalInputGuard::_endCsi(unsigned char final, QByteArray& out) {
       guardBoundedValue(parameters[1].digits).toInt() > _columns) {
     parameters[1].digits = QByteArray::number(_columns);
   }
-  // The introducer went on already; a CAN makes the emulator forget it.
-  if (plain && final == 'b' && !_lastNarrow) {
+  // A repeat goes on as the text it stands for: the emulator's own repeat loops for ever after a
+  // character it draws zero wide and writes past the line after a wide one, and which those are
+  // is its own table's business. The introducer went on already; a CAN makes the emulator forget it.
+  if (plain && final == 'b') {
     out += kGuardCancel;
+    out += _repeated(parameters[0].digits);
     return;
   }
   if (parameters.size() <= kMaxParameters) {
+    // The emulator reads only the first mode of a private mode set or reset.
+    if (leader == "?" && intermediates.isEmpty() && (final == 'h' || final == 'l') && !parameters[0].digits.isEmpty() &&
+        guardBoundedValue(parameters[0].digits) == "7") {
+      _autowrap = final == 'h';
+    }
     out += leader + guardJoinedParameters(parameters, 0, parameters.size()) + intermediates + static_cast<char>(final);
     return;
   }

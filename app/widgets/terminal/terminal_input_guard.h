@@ -7,8 +7,10 @@
 // - a control sequence (CSI) holds at most kMaxParameters parameters, each at most
 //   kMaxParameterValue: a longer colour sequence (SGR) goes on as several that each fit, any
 //   other longer or overlong one is dropped, larger values are cut down;
-// - a repeat (REP, "CSI b") goes on only right after a character known to be one column wide
-//   (the emulator loops for ever with none before it, and writes past the line with a wide one);
+// - a repeat (REP, "CSI b") never reaches it: it goes on as copies of the last character
+//   passed (with its marks), as many as asked but no more than the line holds, stopping at the
+//   line's end as the emulator's repeat does; nothing when no character came yet (the emulator
+//   loops for ever on a repeat of a zero-wide character and writes past the line with a wide one);
 // - text is valid UTF-8 without C1 controls (the emulator gives those a negative width);
 // - no double-width or double-height lines, and a right margin within the line (the emulator
 //   writes past the line's end with them).
@@ -43,6 +45,10 @@ class TerminalInputGuard {
   void _dropCharacter(QByteArray& out);
   void _csiByte(unsigned char c, QByteArray& out);
   void _endCsi(unsigned char final, QByteArray& out);
+  // A character went on as text; `joins` when it joins the one before in its cell.
+  void _printed(const QByteArray& character, bool joins);
+  // The text a repeat with this count stands for.
+  QByteArray _repeated(const QByteArray& countDigits) const;
 
   Parse _parse = Parse::normal;
   // The intermediate bytes that followed the ESC being read.
@@ -55,7 +61,10 @@ class TerminalInputGuard {
   QByteArray _character;
   int _characterLength = 0;
   char32_t _codePoint = 0;
-  // The last character printed is known to be one column wide.
-  bool _lastNarrow = false;
+  // The last character printed, with the marks that joined it, as the emulator repeats it; and
+  // whether the emulator writes past the line's end (DECAWM), as the program last set it.
+  QByteArray _lastGlyph;
+  int _lastGlyphPoints = 0;
+  bool _autowrap = true;
   int _columns = 80;
 };
