@@ -103,7 +103,7 @@ TEST(MergerCommand, EveryChainTakesTheHighestRateAmongTheInputs) {
                               sized("/c.mp4", 320, 240, true, "1", "0/0")};
   EXPECT_EQ(VideoMergerTasks::commonFrameRate(inputs), "30000/1001");
   EXPECT_EQ(graphOf(VideoMergerTasks::_getFFmpegCommand(inputs, "/o.mp4", {320, 240}, "blur", "Auto", 3s))
-                .count(",fps=30000/1001["),
+                .count(":v]fps=30000/1001,split["),
             3);
   EXPECT_EQ(VideoMergerTasks::commonFrameRate({sized("/x.mp4", 2, 2, true, "1", "0/0")}), "30");
 }
