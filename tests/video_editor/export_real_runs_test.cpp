@@ -1,10 +1,14 @@
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
