@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utils/helpers.h"
+
 namespace {
 
 std::int64_t wholeMs(std::chrono::microseconds value) {
@@ -49,6 +51,17 @@ void ClipsManager::updateClip(int position, std::int64_t beginMs, std::int64_t e
   ClipModel& clip = at(position);
   clip.begin = std::chrono::milliseconds(beginMs);
   clip.end = std::chrono::milliseconds(endMs);
+  _rebuildIndex();
+}
+
+void ClipsManager::splitClip(int position, std::int64_t cutMs, const QString& secondName) {
+  ClipModel& first = at(position);
+  ClipModel second = first;
+  second.id = createUuidV4();
+  second.name = secondName;
+  second.begin = std::chrono::milliseconds(cutMs);
+  first.end = std::chrono::milliseconds(cutMs);
+  _clips.insert(_clips.begin() + position + 1, std::move(second));
   _rebuildIndex();
 }
 

@@ -33,6 +33,10 @@ class ClipsManager {
   void removeClip(int position);
   // Sets the clip's begin and end from whole milliseconds; 0 to n - 1, else "Invalid position".
   void updateClip(int position, std::int64_t beginMs, std::int64_t endMs);
+  // Cuts the clip at `cutMs`, a time in its file in whole milliseconds: the clip ends there, and
+  // a copy with a new id and `secondName` starts there at position + 1. Both parts keep every
+  // other setting of the clip (crop, audio track, file). 0 to n - 1, else "Invalid position".
+  void splitClip(int position, std::int64_t cutMs, const QString& secondName);
 
   // The position of the clip on screen at `timeMs`; -1 past the last clip's end or with no clips.
   int getClipModelIndexAtSeekTime(std::int64_t timeMs) const;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "models/app_database.h"
+#include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "providers/task_base.h"
 #include "utils/cache/cache.h"
@@ -197,6 +198,12 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   QPointer<VideoEditorProvider> self(this);
   const std::uint64_t focusSince = _fieldFocusCount;
   if (playerFor(path)) co_return;
+  // The pickers list videos only, but a typed or dropped name comes as it is: a picture would
+  // probe as a video of one frame and no length.
+  if (!ToolCatalogue::videoExtensions().contains(ToolCatalogue::extensionOf(path))) {
+    _toast(namedFilesMessage({path}, QStringLiteral("is not a video file"), QStringLiteral("are not video files")));
+    co_return;
+  }
   QCoro::Task<std::optional<MediaInformation>> probing = _services.probe(path);
   const std::optional<MediaInformation> info = co_await std::move(probing);
   if (!self || _disposed || !info) co_return;
@@ -266,11 +273,7 @@ void VideoEditorProvider::cutAtCurrentDuration() {
   ++_moves;
 
   const bool isLast = currentIndex == clipsManager.size() - 1;
-  ClipModel part(std::chrono::milliseconds(cutMs), current.end,
-                 isLast ? QStringLiteral("Asset 1") : QStringLiteral("asset"), current.size,
-                 current.totalDurationOfFile, current.videoFilePath);
-  clipsManager.updateClip(currentIndex, beginMs, cutMs);
-  clipsManager.insertClip(currentIndex + 1, std::move(part));
+  clipsManager.splitClip(currentIndex, cutMs, isLast ? QStringLiteral("Asset 1") : QStringLiteral("asset"));
   ++currentIndex;
   updateTotalDuration();
   notify({kTimeline, kAllClips});

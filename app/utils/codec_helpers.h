@@ -38,3 +38,11 @@ QStringList getSubtitleCodecArgs(const std::map<int, SubtitleStream>& subtitleSt
 // Scale a source into a width x height frame keeping its aspect, then pad it centred:
 // "scale=w:h,pad=W:H:(W-iw)/2:(H-ih)/2". The source sides must be above 0.
 QString getScaleAndPadFilter(int width, int height, int sourceWidth, int sourceHeight);
+// The blur of every "blur" fill, in pixels of the output frame.
+inline constexpr int kBlurFillSigma = 50;
+// A "blur" fill for input `index` ("[<index>:v]"): the picture, through `picture` (its crop and
+// scale), centred over a copy of itself stretched to width x height and blurred with `blurSteps`,
+// up to the overlay; the caller goes on with ",..." and its own label. The frame rate `rate` is
+// set once, before the picture is split in two: set after the overlay, it drops each input's last
+// frame, because the overlay's end comes at that frame's start rather than at its end.
+QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture);

@@ -244,8 +244,9 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       co_return;  // a task without commands ends without a further message
   }
 
-  // Every command exited 0: the output is finished and stays, whatever happens below. Its
-  // probe runs beside the next task; the success keeps this place among the messages.
+  // Every command exited 0: the output is finished and stays, unless it lacks the picture the
+  // task needs. Its probe runs beside the next task; the success keeps this place among the
+  // messages.
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
@@ -263,10 +264,14 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
       info.reset();  // no information; the task still succeeded
     }
   }
-  // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
-  // than the task should make is a failure the user has to hear of. The file stays.
   const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
-  if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+  if (task.needsVideo && info && info->videoCount() == 0) {
+    // A video task whose output has no picture made nothing worth keeping.
+    _deleteOutput(task.outputPath);
+    _fillPlace(place, TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::noVideoStream()));
+  } else if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+    // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
+    // than the task should make is a failure the user has to hear of. The file stays.
     _fillPlace(place,
                TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(info->duration(), expected)));
   } else {

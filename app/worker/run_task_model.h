@@ -21,6 +21,9 @@ struct RunTaskModel {
   bool isImage = false;
   // true: the inputs are deleted once the task has succeeded.
   bool deleteOriginal = false;
+  // true: an ffmpeg output that holds no video stream is a failure (ffmpeg exits 0 when a
+  // picture's single frame is lost on the way and writes the audio alone).
+  bool needsVideo = false;
 
   bool operator==(const RunTaskModel&) const = default;
 };

@@ -77,4 +77,6 @@ QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds 
       .arg(seconds(actual), seconds(expected));
 }
 
+QString noVideoStream() { return QStringLiteral("The output has no video stream: its inputs gave it no picture."); }
+
 }  // namespace TaskFailureReason

@@ -23,4 +23,7 @@ QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const Q
 // An output that came out much shorter than the task should have made.
 QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
 
+// A video output that came out with no picture at all.
+QString noVideoStream();
+
 }  // namespace TaskFailureReason

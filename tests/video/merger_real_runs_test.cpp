@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QRect>
 #include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "providers/tools/video/video_merger_tasks.h"
 #include "providers/tools/video/video_resizer_tasks.h"
 #include "support/media_fixtures.h"
+#include "support/numbered_frames.h"
+#include "utils/codec_helpers.h"
 #include "utils/value_tables.h"
 #include "video/video_test_support.h"
 
@@ -230,5 +233,59 @@ INSTANTIATE_TEST_SUITE_P(EveryRatioBothFits, ResizerRealRun, ::testing::ValuesIn
                            name.replace(":", "to");
                            return (name + (info.param.fit == "blur" ? "_blur" : "_colour")).toStdString();
                          });
+
+// Where a picture lands in a frame of `frame`, from the "scale=w:h" that fits it: centred.
+QRect fittedPicture(QSize frame, const QString& scaleFilter) {
+  const QStringList sides = scaleFilter.section(',', 0, 0).mid(QStringLiteral("scale=").size()).split(':');
+  const int w = sides.value(0).toInt();
+  const int h = sides.value(1).toInt();
+  return QRect((frame.width() - w) / 2, (frame.height() - h) / 2, w, h);
+}
+
+QRect fittedPicture(QSize frame, QSize source, const QString& fit) {
+  return fittedPicture(
+      frame, fit == QLatin1String("blur")
+                 ? VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), source.width(), source.height())
+                 : getScaleAndPadFilter(frame.width(), frame.height(), source.width(), source.height()));
+}
+
+std::vector<int> mergerJoined(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Inputs that show their frame numbers: with either fit, each input's range comes out whole
+// and in order. Before, the blur fill lost every input's last frame.
+TEST(MergerAndResizerFrames, EveryFrameOfEachInputComesOutOnceInOrder) {
+  QTemporaryDir dir;
+  const QSize picture(320, 180);
+  const QString first = fixtures::numberedClip(dir.path(), "first.mp4", picture, 30, 1.0, 0, true);
+  const QString second = fixtures::numberedClip(dir.path(), "second.mp4", picture, 30, 1.5, 100);
+  ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+  for (const QString& fit : {QString("blur"), QString("#000000")}) {
+    for (const QString& ratio : {QString("Auto"), QString("9:16")}) {
+      SCOPED_TRACE((fit + " " + ratio).toStdString());
+      auto a = probedInput(first);
+      auto b = probedInput(second);
+      b->videoMergerOptions.start = 200ms;
+      b->videoMergerOptions.end = 1000ms;
+      const QString merged = QDir(dir.path()).filePath("merged.mp4");
+      QString log;
+      ASSERT_TRUE(runFfmpeg(VideoMergerTasks::_getFFmpegCommand({a, b}, merged, picture, fit, ratio, 1800ms), &log))
+          << log.toStdString();
+      const QSize frame = VideoMergerTasks::outputFrame(picture, ratio);
+      EXPECT_EQ(fixtures::readFrameNumbers(merged, fittedPicture(frame, picture, fit)),
+                mergerJoined(fixtures::frameRange(0, 29), fixtures::frameRange(106, 129)));
+
+      b->videoReSizerOptions.start = 200ms;
+      b->videoReSizerOptions.end = 1300ms;
+      const QString resized = QDir(dir.path()).filePath("resized.mp4");
+      ASSERT_TRUE(runFfmpeg(VideoResizerTasks::_getFFmpegCommand(*b, resized, picture, fit, ratio), &log))
+          << log.toStdString();
+      EXPECT_EQ(fixtures::readFrameNumbers(resized, fittedPicture(frame, picture, fit)),
+                fixtures::frameRange(106, 138));
+    }
+  }
+}
 
 }  // namespace

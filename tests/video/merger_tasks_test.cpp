@@ -30,15 +30,18 @@ std::shared_ptr<InputVideo> sized(const QString& path, int width, int height, bo
 
 QString graphOf(const QStringList& args) { return args.value(args.indexOf("-filter_complex") + 1); }
 
-TEST(MergerCommand, TwoInputsBlurReadsThePartsGraphWithOneRateBeforeTheConcat) {
+// The rate is set once before the split: after the overlay it would lose each input's last frame.
+TEST(MergerCommand, TwoInputsBlurReadsThePartsGraphWithOneRateBeforeTheSplit) {
   const InputVideoList inputs{sized("/in/a.mp4", 1920, 1080), sized("/in/b.mp4", 1280, 720, true, "20.000000", "25/1")};
   const QStringList args =
       VideoMergerTasks::_getFFmpegCommand(inputs, "/out/merged_file_(1).mp4", {1920, 1080}, "blur", "Auto", 30s);
   EXPECT_EQ(args, QStringList({"-i", "/in/a.mp4", "-i", "/in/b.mp4", "-filter_complex",
-                               "[0:v]scale=1920:1080,gblur=sigma=50:steps=2[bg0];[0:v]scale=1920:1080[orginal0];"
-                               "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1,fps=30/1[v0];[0:a:0]anull[a0];"
-                               "[1:v]scale=1920:1080,gblur=sigma=50:steps=2[bg1];[1:v]scale=1920:1080[orginal1];"
-                               "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,fps=30/1[v1];[1:a:0]anull[a1];"
+                               "[0:v]fps=30/1,split[full0][fit0];[full0]scale=1920:1080,gblur=sigma=50:steps=2[bg0];"
+                               "[fit0]scale=1920:1080[orginal0];"
+                               "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0];[0:a:0]anull[a0];"
+                               "[1:v]fps=30/1,split[full1][fit1];[full1]scale=1920:1080,gblur=sigma=50:steps=2[bg1];"
+                               "[fit1]scale=1920:1080[orginal1];"
+                               "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v1];[1:a:0]anull[a1];"
                                "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]",
                                "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-t", "30.0",
                                "/out/merged_file_(1).mp4"}));
@@ -100,7 +103,7 @@ TEST(MergerCommand, EveryChainTakesTheHighestRateAmongTheInputs) {
                               sized("/c.mp4", 320, 240, true, "1", "0/0")};
   EXPECT_EQ(VideoMergerTasks::commonFrameRate(inputs), "30000/1001");
   EXPECT_EQ(graphOf(VideoMergerTasks::_getFFmpegCommand(inputs, "/o.mp4", {320, 240}, "blur", "Auto", 3s))
-                .count(",fps=30000/1001["),
+                .count(":v]fps=30000/1001,split["),
             3);
   EXPECT_EQ(VideoMergerTasks::commonFrameRate({sized("/x.mp4", 2, 2, true, "1", "0/0")}), "30");
 }

@@ -104,6 +104,30 @@ TEST(ClipsManager, EveryChangeRebuildsTheIndex) {
   EXPECT_EQ(clips.getClipModelIndexAtSeekTime(2001), -1);
 }
 
+// Every setting a clip holds goes to both parts; only the times, and the second part's id and
+// name, differ.
+TEST(ClipsManager, ASplitKeepsEverySettingOfTheClipInBothParts) {
+  ClipModel source(milliseconds(500), milliseconds(4500), "portrait", QSizeF(1080, 1920), milliseconds(9000),
+                   "/media/portrait.mp4", QSizeF(1080, 810), QPointF(0, 555), 2);
+  ClipsManager clips({clipMs(1000, "a"), source, clipMs(1000, "b")});
+  clips.splitClip(1, 2000, "asset");
+  ASSERT_EQ(clips.size(), 4);
+  ClipModel first = source;
+  first.end = milliseconds(2000);
+  EXPECT_EQ(clips.at(1), first);
+  ClipModel second = source;
+  second.begin = milliseconds(2000);
+  second.id = clips.at(2).id;
+  second.name = "asset";
+  EXPECT_EQ(clips.at(2), second);
+  EXPECT_NE(clips.at(2).id, source.id);
+  EXPECT_EQ(clips.at(3).name, "b");
+  EXPECT_EQ(clips.totalMs(), 6000);
+  EXPECT_EQ(clips.getDurationBeforeClip(2), 2500);
+  EXPECT_THROW(clips.splitClip(4, 100, "x"), std::out_of_range);
+  EXPECT_EQ(clips.size(), 4);
+}
+
 TEST(ClipsManager, ZeroLengthClipsOwnNoTimeTheClipBeforeThemOwns) {
   // a (1000) | zero | b (1000): the shared boundary 1000 stays with a; the zero clip starts at 1000.
   ClipsManager clips({clipMs(1000, "a"), clipOf(2000, 2000, "zero"), clipMs(1000, "b")});

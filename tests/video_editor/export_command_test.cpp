@@ -43,15 +43,17 @@ TEST(PlaygroundExportCommand, WorkedExampleWithAColourGivesThePaddedGraph) {
   EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withRate(part));
 }
 
-TEST(PlaygroundExportCommand, WorkedExampleWithBlurCropsOnlyTheClipAfterTheBackground) {
+// The rate is set once before the split: after the overlay it would lose each clip's last frame.
+TEST(PlaygroundExportCommand, WorkedExampleWithBlurSetsTheRateBeforeSplittingAndCropsOnlyTheClip) {
   const QString graph = VideoEditorTasks::filterGraph(workedExample("blur"));
   const QString clip0 =
-      "[0:v]null,scale=606.0:1080.0,gblur=sigma=50:steps=5[bg0];[0:v]crop=600:1080:660:0,scale=600:1080[orginal0];"
+      "[0:v]fps=30,split[full0][fit0];[full0]scale=606:1080,gblur=sigma=50:steps=5[bg0];"
+      "[fit0]crop=600:1080:660:0,scale=600:1080[orginal0];"
       "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v0];";
   const QString clip1 =
-      "[1:v]null,scale=606.0:1080.0,gblur=sigma=50:steps=5[bg1];[1:v]scale=606:340[orginal1];"
+      "[1:v]fps=30,split[full1][fit1];[full1]scale=606:1080,gblur=sigma=50:steps=5[bg1];[fit1]scale=606:340[orginal1];"
       "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v1];";
-  EXPECT_EQ(graph, withRate(clip0 + "[0:a:0]anull[a0];" + clip1 + "[v0][a0][v1][2]concat=n=2:v=1:a=1[outv][outa]"));
+  EXPECT_EQ(graph, clip0 + "[0:a:0]anull[a0];" + clip1 + "[v0][a0][v1][2]concat=n=2:v=1:a=1[outv][outa]");
 }
 
 TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput) {

@@ -1,22 +1,32 @@
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "providers/tools/video_editor_tasks.h"
+#include "providers/video_editor_provider.h"
 #include "support/await_task.h"
+#include "support/fake_play_clock.h"
+#include "support/fake_players.h"
 #include "support/media_fixtures.h"
+#include "support/numbered_frames.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/helpers.h"
 #include "utils/value_tables.h"
 #include "video_editor/editor_test_support.h"
+#include "widgets/player/video_clip_player.h"
+#include "worker/task_status_message.h"
 
 namespace {
 
@@ -277,5 +287,152 @@ TEST_F(ExportRealRunTest, ProgressIsOneValueAgainstTheWholeLength) {
     last = p;
   }
   EXPECT_GT(last, 90) << all;
+  provider.dispose();
+}
+
+namespace {
+
+// Where a clip's picture of `source` pixels lands in the export's frame: fitted and centred.
+QRect exportPicture(const VideoEditorOptions& doc, QSize source) {
+  const QSizeF frame = VideoEditorTasks::outputFrame(doc);
+  const int W = static_cast<int>(frame.width());
+  const int H = static_cast<int>(frame.height());
+  const QStringList sides = VideoEditorTasks::_getScaleFilter(W, H, source.width(), source.height())
+                                .mid(QStringLiteral("scale=").size())
+                                .split(':');
+  const int w = sides.value(0).toInt();
+  const int h = sides.value(1).toInt();
+  return QRect((W - w) / 2, (H - h) / 2, w, h);
+}
+
+std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+// Clips that show their frame numbers, exported with the blur fill at three ratios (a solid
+// colour beside it): every frame of each clip's range comes out once, in order; before, each
+// clip lost its last frame.
+TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
+  const QString first = fixtures::numberedClip(folder("in"), "first.mp4", QSize(320, 180), 30, 1.0, 0);
+  const QString second = fixtures::numberedClip(folder("in"), "second.mp4", QSize(320, 180), 30, 1.0, 100);
+  ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+  const std::vector<Source> sources{{first, editor_test::probe(first)}, {second, editor_test::probe(second)}};
+  // The second clip starts 6 frames in: its range is frames 106 to 129.
+  const std::vector<int> expected = joined(fixtures::frameRange(0, 29), fixtures::frameRange(106, 129));
+  struct Case {
+    const char* ratio;
+    double value;
+  };
+  for (const Case& c : {Case{"16:9", 16.0 / 9.0}, Case{"9:16", 9.0 / 16.0}, Case{"21:9", 21.0 / 9.0}}) {
+    for (const QString& padding : {QString("blur"), QString("#000000")}) {
+      SCOPED_TRACE(std::string(c.ratio) + " " + padding.toStdString());
+      const VideoEditorOptions doc =
+          documentOf({clipOf(sources[0], 0, 1000), clipOf(sources[1], 200, 1000)}, sources, c.value, padding);
+      const QString output = QDir(folder("out"))
+                                 .filePath(QStringLiteral("numbers_%1_%2.mp4")
+                                               .arg(QString(c.ratio).replace(':', '-'), QString(padding).remove('#')));
+      const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
+      ASSERT_TRUE(result.ok) << result.log.toStdString();
+      EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(doc, QSize(320, 180))), expected);
+    }
+  }
+}
+
+namespace {
+
+// The playground's state over fake players and the real probe: clips of real files whose
+// picture the export reads.
+class PlaygroundRealFilesTest : public ExportRealRunTest {
+ protected:
+  std::unique_ptr<VideoEditorProvider> makeEditor(QSize pictureSize) {
+    VideoEditorServices s;
+    s.makePlayer = [pictureSize] {
+      auto fake = std::make_unique<test_support::FakeVideoPlayer>();
+      fake->openSize = pictureSize;
+      return std::make_unique<VideoClipPlayer>(std::move(fake));
+    };
+    s.makeClock = [] { return std::make_unique<test_support::FakePlayClock>(); };
+    s.probe = [](QString path) -> QCoro::Task<std::optional<MediaInformation>> { co_return editor_test::probe(path); };
+    s.database = []() -> AppDatabase& { return Cache::database(); };
+    s.feedback = feedback;
+    s.loadSettle = std::chrono::milliseconds(0);
+    return std::make_unique<VideoEditorProvider>(std::nullopt, std::move(s));
+  }
+};
+
+}  // namespace
+
+// A portrait clip with a 4:3 crop, cut in the middle: both parts keep the crop, also in the
+// document as stored and opened again, so the export shows the cropped picture filling the 4:3
+// frame for every frame; before, the second part came out uncropped between red bars.
+TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
+  const QSize portrait(96, 160);
+  const QString path = fixtures::numberedClip(folder("in"), "portrait.mp4", portrait, 30, 2.0);
+  ASSERT_FALSE(path.isEmpty());
+  auto editor = makeEditor(portrait);
+  awaitTask(editor->addFile(path));
+  ASSERT_EQ(editor->clipsManager.size(), 1);
+  editor->paddingColor = QStringLiteral("#FF0000");
+  editor->chooseRatio(QStringLiteral("4:3"), 4.0 / 3.0);
+  const ClipModel cropped = editor->clipsManager.at(0);
+  ASSERT_TRUE(cropped.cropSize && cropped.cropOffset);
+  EXPECT_EQ(*cropped.cropSize, QSizeF(96, 72));
+
+  awaitTask(editor->seek(std::chrono::milliseconds(1000)));
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 2);
+  for (const ClipModel& part : editor->clipsManager.clips()) {
+    EXPECT_EQ(part.cropSize, cropped.cropSize);
+    EXPECT_EQ(part.cropOffset, cropped.cropOffset);
+    EXPECT_EQ(part.audioTrackIndex, cropped.audioTrackIndex);
+  }
+
+  // Closed and opened again: the stored document is what the export gets.
+  const VideoEditorOptions reopened = VideoEditorOptions::fromJson(editor->options().toJson());
+  editor->dispose();
+  ASSERT_EQ(reopened.clips.size(), 2u);
+  const QString output = QDir(folder("out")).filePath("cut.mp4");
+  const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(reopened, output));
+  ASSERT_TRUE(result.ok) << result.log.toStdString();
+  EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(reopened, QSize(96, 72))), fixtures::frameRange(0, 59));
+}
+
+// A typed name is taken by the file picker: a picture is refused by its name, as the tool
+// pages refuse it, and never becomes a clip of no length.
+TEST_F(PlaygroundRealFilesTest, APictureIsRefusedByItsName) {
+  const QString picture = fixtures::stillImage(folder("in"), "photo.jpg", QSize(160, 90));
+  ASSERT_FALSE(picture.isEmpty());
+  auto editor = makeEditor(QSize(160, 90));
+  awaitTask(editor->addFile(picture));
+  EXPECT_TRUE(editor->clipsManager.isEmpty());
+  EXPECT_EQ(editor->playerCount(), 0);
+  EXPECT_EQ(feedback->toasts(), QStringList{"1 file is not a video file: photo.jpg."});
+  editor->dispose();
+}
+
+// A playground made of a picture's single frame: ffmpeg exits 0 with an MP4 of audio alone. The
+// export fails with its reason and leaves no such file behind.
+TEST_F(ExportRealRunTest, AnExportWithNoVideoStreamFailsWithItsReason) {
+  const QString picture = fixtures::stillImage(folder("in"), "photo.jpg", QSize(160, 90));
+  ASSERT_FALSE(picture.isEmpty());
+  const Source still{picture, editor_test::probe(picture)};
+  const VideoEditorOptions doc = documentOf({clipOf(still, 0, 40)}, {still}, 16.0 / 9.0, "#000000");
+  TaskProvider provider(feedback);
+  std::shared_ptr<OutputFile> record;
+  QObject context;
+  QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
+    if (message.status == OutputStatus::failed || message.status == OutputStatus::success) {
+      record = provider.outputs.value(message.id);
+    }
+  });
+  awaitTask(provider.tool<VideoEditorTasks>()->vpAddToQueue(doc, nullptr));
+  ASSERT_TRUE(waitUntil([&] { return record != nullptr; }, 120000));
+  EXPECT_EQ(record->status, OutputStatus::failed);
+  EXPECT_EQ(record->failReason.value_or(""), "The output has no video stream: its inputs gave it no picture.");
+  ASSERT_TRUE(record->outputPath.has_value());
+  EXPECT_FALSE(QFileInfo::exists(*record->outputPath));
   provider.dispose();
 }

@@ -45,6 +45,11 @@ void QueueBatch::add(OutputFile record, QList<RunTaskArgs> commands, QStringList
   if (deleteOriginal) _removedInputIds += inputIds;
 }
 
+void QueueBatch::requireVideoOutput() {
+  if (_committed || _models.isEmpty()) throw std::logic_error("No task of this batch to require a picture of");
+  _models.last().needsVideo = true;
+}
+
 QCoro::Task<void> QueueBatch::commit() {
   if (_committed) throw std::logic_error("The batch was committed already");
   const QPointer<TaskProviderBase> provider = _provider;

@@ -49,6 +49,9 @@ class QueueBatch {
   void add(OutputFile record, QList<RunTaskArgs> commands, QStringList inputPaths, bool deleteOriginal,
            QStringList inputIds = {});
 
+  // The last added task fails when its output holds no video stream.
+  void requireVideoOutput();
+
   int size() const { return static_cast<int>(_models.size()); }
   const QList<RunTaskModel>& models() const { return _models; }
   const QList<std::shared_ptr<OutputFile>>& records() const { return _records; }

@@ -83,6 +83,7 @@ QCoro::Task<void> VideoEditorTasks::vpAddToQueue(VideoEditorOptions options, QWi
     const auto duration = options.totalDuration;
     record.videoEditorOptions = std::move(options);
     batch.add(std::move(record), {RunTaskArgs(args, duration, output)}, {}, false);
+    batch.requireVideoOutput();
 
     provider().openScreen(QStringLiteral("output"));
     QCoro::Task<void> committing = batch.commit();
@@ -155,7 +156,7 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
   const QSizeF frame = outputFrame(options);
   const long long W = wholeNumber(frame.width());
   const long long H = wholeNumber(frame.height());
-  const QString fps = QStringLiteral(",fps=") + frameRate(options);
+  const QString rate = frameRate(options);
   const int n = static_cast<int>(options.clips.size());
 
   QString graph;
@@ -174,20 +175,19 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
                                        .arg(wholeNumber(clip.cropOffset->x()))
                                        .arg(wholeNumber(clip.cropOffset->y()))
                                  : QString();
-    const QString in = QStringLiteral("[%1:v]").arg(i);
-    const QString tail = fps + QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
+    const QString tail = QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
     if (blur) {
-      graph += in + QStringLiteral("null,scale=%1.0:%2.0,gblur=sigma=%3:steps=5[bg%4];").arg(W).arg(H).arg(kBlurSigma).arg(i) + in;
-      if (cropped) graph += crop + QLatin1Char(',');
-      graph += _getScaleFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh));
-      graph += QStringLiteral("[orginal%1];[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2").arg(i) + tail;
+      const QString picture =
+          (cropped ? crop + QLatin1Char(',') : QString()) +
+          _getScaleFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh));
+      graph += blurFillFilter(i, static_cast<int>(W), static_cast<int>(H), rate, kBlurFillSteps, picture) + tail;
     } else {
-      graph += in + QStringLiteral("null");
+      graph += QStringLiteral("[%1:v]null").arg(i);
       if (cropped) graph += QLatin1Char(',') + crop;
       graph +=
           QLatin1Char(',') +
           getScaleAndPadFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh)) +
-          QLatin1Char(':') + options.paddingColor + tail;
+          QLatin1Char(':') + options.paddingColor + QStringLiteral(",fps=") + rate + tail;
     }
     if (hasAudio) graph += QStringLiteral("[%1:a:%2]anull[a%1];").arg(i).arg(clip.audioTrackIndex);
     concatInputs +=

@@ -9,6 +9,7 @@
 
 #include "models/video_editor_options.h"
 #include "providers/tool_tasks.h"
+#include "utils/codec_helpers.h"
 
 class QWidget;
 
@@ -21,7 +22,9 @@ class VideoEditorTasks : public ToolTasks {
   // The rate every piece is brought to when the reference clip's file names none.
   static constexpr int kFallbackFrameRate = 30;
   // The blur of a "blur" fill, in pixels of the output frame.
-  static constexpr int kBlurSigma = 50;
+  static constexpr int kBlurSigma = kBlurFillSigma;
+  // The blur's passes in the export (more than the other tools' 2: a smoother fill).
+  static constexpr int kBlurFillSteps = 5;
 
   explicit VideoEditorTasks(TaskProviderBase& provider);
 

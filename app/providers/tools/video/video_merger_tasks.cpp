@@ -212,11 +212,9 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
     const QSize picture = inputPictureSize(input);
     const QString in = QString::number(i);
     if (fit == QLatin1String("blur")) {
-      graph +=
-          QStringLiteral(
-              "[%1:v]scale=%2:%3,gblur=sigma=50:steps=2[bg%1];[%1:v]%4[orginal%1];"
-              "[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,fps=%5[v%1];")
-              .arg(in, W, H, _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()), rate);
+      graph += blurFillFilter(i, frame.width(), frame.height(), rate, kBlurFillSteps,
+                              _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height())) +
+               QStringLiteral(",setsar=1:1[v%1];").arg(in);
     } else {
       graph += QStringLiteral("[%1:v]%2:color=%3,setsar=1:1,fps=%4[v%1];")
                    .arg(in, getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit,

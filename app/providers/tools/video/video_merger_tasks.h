@@ -25,6 +25,8 @@
 class VideoMergerTasks : public MergeToolTasks<InputVideo, VideoMergerOptions> {
  public:
   static constexpr TaskFrom kFrom = TaskFrom::videoMerger;
+  // The passes of the "blur" fill's blur.
+  static constexpr int kBlurFillSteps = 2;
 
   explicit VideoMergerTasks(TaskProviderBase& provider);
 
