@@ -212,4 +212,6 @@ void TaskHelperSession::_tellExit() {
   _exited = true;
   _removeScratch();
   emit exited(_exitCode);
+  // Let go by its owner before the end was known, and now reaped.
+  if (_freeWhenReaped && _process->state() == QProcess::NotRunning) deleteLater();
 }
