@@ -151,3 +151,56 @@ TEST_F(MagickRunTest, RunFoldersGoWithTheirRunAndLeftoversAreSweptAtStart) {
   QCoro::waitFor(TaskHelper::instance().initialize(path("support"), "ffmpeg", "/usr/bin/convert", dir.path()));
   EXPECT_EQ(QDir(scratchRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({ownRun}));
 }
+
+// A cancel once a large resize is under way (its cache of hundreds of megabytes on disk): the row
+// is cancelled and the next task starts within the grace, whatever the kernel needs to free it.
+TEST_F(MagickRunTest, ACancelDuringALargeResizeLetsTheNextTaskStartWithinTheGrace) {
+  const QString input = fixtures::stillImage(dir.path(), "large.png", QSize(4000, 2810));
+  const QString small = fixtures::stillImage(dir.path(), "small.png", QSize(40, 30));
+  ASSERT_FALSE(input.isEmpty() || small.isEmpty());
+  const QString out = path("large_(1).png");
+  start({worker_test::magickTask("large", resizeCommand(input, "9000", out), out),
+         worker_test::magickTask("next", resizeCommand(small, "80", path("next.png")), path("next.png"))});
+  // Past the reading: the resize works on its cache.
+  ASSERT_TRUE(worker_test::waitUntil(
+      [&] { return !log.samples.isEmpty() && log.samples.last().percentage > 100.0 / 3.0; }, 300s));
+  QElapsedTimer took;
+  took.start();
+  QCoro::Task<void> cancelling = runTask->cancelProcess("large");
+  ASSERT_TRUE(worker_test::waitUntil([&] { return log.runningOrder().contains("next"); }, 120s));
+  std::printf("[ measure  ] cancel of a large resize to the next task running: %lld ms\n", took.elapsed());
+  ASSERT_TRUE(waitIdle());
+  ASSERT_TRUE(worker_test::waitUntil([&] { return cancelling.isReady(); }));
+  const auto cancels = log.terminalOf("large");
+  ASSERT_FALSE(cancels.isEmpty());
+  EXPECT_EQ(cancels[0].status, OutputStatus::cancelled);
+  EXPECT_FALSE(QFile::exists(out));
+  ASSERT_EQ(log.terminalOf("next").size(), 1);
+  EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
+  EXPECT_EQ(filesBelow(scratchRoot), QStringList());
+}
+
+// ImageMagick reports each step of a run from 0 to 100 % when -monitor comes first: the
+// reading, the resize and the writing. The run's progress rises through them to 100 and never
+// goes back; the row leaves "Waiting..." with the reading.
+TEST_F(MagickRunTest, ProgressRisesThroughEveryStepOfTheRun) {
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("out.png");
+  start({worker_test::magickTask("img", resizeCommand(input, "900", out), out)});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("img").size(), 1);
+  EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);
+  ASSERT_GE(log.samples.size(), 3);
+  const double share = 100.0 / 3.0;  // reading, resize, writing
+  EXPECT_LT(log.samples.first().percentage, share) << "the first sample comes while reading";
+  EXPECT_EQ(log.samples.last().percentage, 100.0);
+  bool resizing = false;
+  for (qsizetype i = 0; i < log.samples.size(); ++i) {
+    if (log.samples[i].percentage > share && log.samples[i].percentage < 2 * share) resizing = true;
+    if (i > 0) {
+      EXPECT_GT(log.samples[i].percentage, log.samples[i - 1].percentage) << i;
+    }
+  }
+  EXPECT_TRUE(resizing) << "no progress during the resize";
+}

@@ -54,7 +54,8 @@ void MagickProgress::_advance(const QString& tag, double stepPercent, const Stat
     _tag = tag;
     // The writing takes the last share, whatever came before; a step past the count stays in
     // the last share before it.
-    if (tag.startsWith(QStringLiteral("save")) || _writing) {
+    // "save image", or "Save/Image/<folder>" for a file named with its folder.
+    if (tag.startsWith(QStringLiteral("save"), Qt::CaseInsensitive) || _writing) {
       _writing = true;
       _step = _steps - 1;
     } else {
