@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace fake_tools {

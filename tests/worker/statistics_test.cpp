@@ -212,8 +212,8 @@ TEST(MagickProgress, RealMonitorLinesRiseThroughEveryStepToAHundred) {
   QTemporaryDir dir;
   const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
   ASSERT_FALSE(input.isEmpty());
-  const QStringList args{"-monitor", input + "[0--1]", "-delete", "1--1", "-auto-orient", "-resize", "900x",
-                         dir.filePath("out.png")};
+  const QStringList args{"-monitor",     input + "[0--1]", "-delete", "1--1",
+                         "-auto-orient", "-resize",        "900x",    dir.filePath("out.png")};
   QProcess convert;
   convert.start("/usr/bin/convert", args);
   ASSERT_TRUE(convert.waitForFinished(60000));
@@ -221,7 +221,8 @@ TEST(MagickProgress, RealMonitorLinesRiseThroughEveryStepToAHundred) {
   const QString captured = QString::fromUtf8(convert.readAllStandardError());
   // A file named with its folder reports as "Load/Image/<folder>[<name>]", "Save/Image/...".
   for (const char* step : {"load", "resize", "save"}) {
-    ASSERT_TRUE(captured.contains(QLatin1String(step), Qt::CaseInsensitive)) << step << ": " << captured.left(300).toStdString();
+    ASSERT_TRUE(captured.contains(QLatin1String(step), Qt::CaseInsensitive))
+        << step << ": " << captured.left(300).toStdString();
   }
 
   MagickProgress progress(args);

@@ -17,9 +17,9 @@ const QRegularExpression& magickMonitorLine() {
 // How many monitored steps each operation adds (colour reduction reports three).
 const QHash<QString, int>& magickReportingOperations() {
   static const QHash<QString, int> kSteps{
-      {QStringLiteral("-resize"), 1}, {QStringLiteral("-extent"), 1},        {QStringLiteral("-gaussian-blur"), 1},
-      {QStringLiteral("-colors"), 3}, {QStringLiteral("-rotate"), 1},        {QStringLiteral("-crop"), 1},
-      {QStringLiteral("-flip"), 1},   {QStringLiteral("-flop"), 1},          {QStringLiteral("-coalesce"), 1},
+      {QStringLiteral("-resize"), 1}, {QStringLiteral("-extent"), 1}, {QStringLiteral("-gaussian-blur"), 1},
+      {QStringLiteral("-colors"), 3}, {QStringLiteral("-rotate"), 1}, {QStringLiteral("-crop"), 1},
+      {QStringLiteral("-flip"), 1},   {QStringLiteral("-flop"), 1},   {QStringLiteral("-coalesce"), 1},
       {QStringLiteral("-remap"), 1},
   };
   return kSteps;

@@ -222,9 +222,7 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
   const QStringList all = magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
   auto progress = std::make_shared<MagickProgress>(all);
-  TaskHelperSession::PieceHandler parse = [progress, onStats](const QString& piece) {
-    progress->feed(piece, onStats);
-  };
+  TaskHelperSession::PieceHandler parse = [progress, onStats](const QString& piece) { progress->feed(piece, onStats); };
   auto session = TaskHelperSession::create(program, all, parse, parse);
   if (magickTempDir && QDir().mkpath(*magickTempDir)) {
     // Its own folder: a killed program's leftovers are found and removed, the system's
