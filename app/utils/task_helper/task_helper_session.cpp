@@ -131,10 +131,18 @@ void TaskHelperSession::_release() {
 }
 
 void TaskHelperSession::killAllOfThisThread() {
-  for (TaskHelperSession* session : liveSessions()) {
+  // A copy: telling an exit resumes its waiter, which may let go of sessions.
+  const std::set<TaskHelperSession*> sessions = liveSessions();
+  for (TaskHelperSession* session : sessions) {
+    if (!liveSessions().contains(session)) continue;
     if (session->_process->state() != QProcess::NotRunning) {
       session->_terminating = true;
       session->_signalGroup(SIGKILL);
+      // One the kernel holds on to is let go of as after a stop's grace.
+      if (!session->_exited && session->_groupId > 0) {
+        session->_groupKilled.start();
+        session->_tellExitOnceGroupGone();
+      }
     }
   }
 }
@@ -142,7 +150,7 @@ void TaskHelperSession::killAllOfThisThread() {
 int TaskHelperSession::runningInThisThread() {
   int count = 0;
   for (const TaskHelperSession* session : liveSessions()) {
-    if (session->_process->state() != QProcess::NotRunning) ++count;
+    if (!session->_exited && session->_process->state() != QProcess::NotRunning) ++count;
   }
   return count;
 }

@@ -65,10 +65,11 @@ class TaskHelperSession : public QObject {
   const QString& scratchFolder() const { return _scratchFolder; }
 
   // Teardown of a thread's work: kills every running program started by sessions of the calling
-  // thread, with its group. Their exits arrive as usual through the event loop.
+  // thread, with its group. Their exits arrive as usual through the event loop; one the kernel
+  // still holds after the kill is told ended as after a stop's grace.
   static void killAllOfThisThread();
-  // How many processes of sessions of the calling thread have not been reaped yet (one that was
-  // let go after its kill included).
+  // How many processes of sessions of the calling thread have not exited yet (one let go after
+  // its kill has).
   static int runningInThisThread();
   // Teardown: removes the scratch folders of every session of the calling thread, whether or not
   // its program has been reaped.
