@@ -183,7 +183,6 @@ void TaskHelperSession::_readStderr() {
 void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
   if (_exited) {
     // Reaped at last after it was let go: nothing waits on it any more.
-    if (_groupId > 0) ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
     _removeScratch();
     if (_freeWhenReaped) deleteLater();
     return;
