@@ -334,7 +334,9 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       _currentProcess = nullptr;
       cancelled = _cancelled(task.id);
       if (!cancelled && exitCode != 0) {
-        // A failed magick task keeps its output.
+        // ImageMagick may still write a picture it could not make as asked (an unresized copy
+        // when the size is past its limits): nothing of a failed run may pass for its output.
+        _deleteOutput(outputPath);
         reportFailedMagick(command, *session);
         const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
         _send(TaskStatusMessage::failed(
@@ -346,13 +348,14 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   } catch (...) {
     _currentProcess = nullptr;
     if (!_cancelled(task.id)) {
+      _deleteOutput(outputPath);
       _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
       co_return;
     }
     cancelled = true;
   }
   if (cancelled) {
-    // The program is gone (killed after the grace at most): nothing can write the picture now.
+    // The program has ended, or been killed after the grace: nothing can write the picture now.
     _deleteOutput(outputPath);
     _send(TaskStatusMessage::cancelled(task.id, watch.elapsed()));
     co_return;
@@ -486,6 +489,9 @@ void RunTask::shutdown() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(2);
   }
+  // A killed program cannot clean up after itself; one the kernel still holds has its files
+  // removed from under it.
+  TaskHelperSession::removeScratchOfThisThread();
 }
 
 QStringList RunTask::queuedIds() const {

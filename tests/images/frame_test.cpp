@@ -37,11 +37,11 @@ struct FrameCase {
   const char* name;
   std::optional<ImageEditorOptions> edits;
   bool gif;
-  QStringList expected;  // between the input and "-monitor"
+  QStringList expected;  // between the input and the output
 };
 
 TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorded) {
-  const QStringList upright{"convert", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"};
+  const QStringList upright{"convert", "-monitor", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"};
   const std::vector<FrameCase> cases{
       {"never edited", std::nullopt, false, {}},
       {"edited back to nothing", edited(std::nullopt, false, false, 0), false, {"-rotate", "0"}},
@@ -59,7 +59,7 @@ TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorde
     InputImage input = image();
     if (c.edits) input.editorOptions = *c.edits;
     QStringList expected = upright;
-    expected << c.expected << "-monitor" << kOut;
+    expected << c.expected << kOut;
     EXPECT_EQ(ImageToolFrame::command(input, {}, kOut, c.gif), expected);
     if (!c.gif) {
       EXPECT_EQ(ImageConverterTasks::_getConvertArgs(input, kOut), expected) << "nothing of its own";
@@ -87,7 +87,7 @@ TEST(ImageCommandFrame, OnlyFormatsThatHoldSeveralFramesGetEveryFrame) {
       expected << "-delete"
                << "1--1";
     EXPECT_EQ(ImageToolFrame::inputArguments(kIn, c.output), expected);
-    EXPECT_EQ(ImageToolFrame::command(image(), {}, c.output).mid(1, expected.size()), expected);
+    EXPECT_EQ(ImageToolFrame::command(image(), {}, c.output).mid(2, expected.size()), expected);
   }
 }
 
@@ -111,7 +111,7 @@ TEST(ImageCommandFrame, AGifBecomingAnotherFormatHasItsFramesMadeWholeFirst) {
     QStringList expected{gif + "[0--1]"};
     expected << c.expected;
     EXPECT_EQ(ImageToolFrame::inputArguments(gif, c.output), expected);
-    EXPECT_EQ(ImageConverterTasks::_getConvertArgs(image(gif), c.output).mid(1, expected.size()), expected);
+    EXPECT_EQ(ImageConverterTasks::_getConvertArgs(image(gif), c.output).mid(2, expected.size()), expected);
   }
 }
 
@@ -179,8 +179,8 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
-  const QStringList whole = QStringList({"convert", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"}) + png +
-                            QStringList{"-strip", "-quality", "80%", "-monitor", kOut};
+  const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"}) +
+                            png + QStringList{"-strip", "-quality", "80%", kOut};
   EXPECT_EQ(defaults, whole);
 }
 
@@ -188,6 +188,7 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
   InputImage input = image("/p/a.gif");
   EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
             QStringList({"convert",
+                         "-monitor",
                          "/p/a.gif[0--1]",
                          "-auto-orient",
                          "-coalesce",
@@ -211,11 +212,10 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "-strip",
                          "-layers",
                          "Optimize",
-                         "-monitor",
                          "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
-  EXPECT_EQ(cropped.mid(2, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",
+  EXPECT_EQ(cropped.mid(3, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",
                                             "-rotate"}));
   EXPECT_FALSE(cropped.contains("-strip"));
   EXPECT_FALSE(cropped.contains("-quality")) << "GIF has no quality setting";

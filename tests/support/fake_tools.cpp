@@ -1,8 +1,10 @@
 #include "support/fake_tools.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-
+#include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace fake_tools {
@@ -115,6 +117,63 @@ exit $CODE
                              .arg(tool.gatePath, tool.donePath, program);
   writeScript(tool.path, script);
   return tool;
+}
+
+namespace {
+
+bool writeCgroupFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  return file.write(text) == text.size();
+}
+
+QByteArray readCgroupFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+}  // namespace
+
+KernelHold::KernelHold() {
+  static int serial = 0;
+  const QString root = QStringLiteral("/sys/fs/cgroup/freezer");
+  if (!QFileInfo(root + QStringLiteral("/freezer.state")).exists() &&
+      !QFileInfo(root + QStringLiteral("/cgroup.procs")).exists()) {
+    _error = QStringLiteral("no cgroup v1 freezer at ") + root;
+    return;
+  }
+  const QString path =
+      root + QStringLiteral("/tervik-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+  if (!QDir().mkpath(path)) {
+    _error = QStringLiteral("cannot make ") + path;
+    return;
+  }
+  _path = path;
+}
+
+KernelHold::~KernelHold() {
+  if (_path.isEmpty()) return;
+  thaw();
+  // A cgroup goes once its processes have left it (ended).
+  for (int i = 0; i < 500 && !QDir().rmdir(_path); ++i) QThread::msleep(10);
+}
+
+bool KernelHold::freeze(const QList<qint64>& pids) {
+  if (_path.isEmpty()) return false;
+  for (const qint64 pid : pids) {
+    if (!writeCgroupFile(_path + QStringLiteral("/cgroup.procs"), QByteArray::number(pid))) return false;
+  }
+  if (!writeCgroupFile(_path + QStringLiteral("/freezer.state"), "FROZEN")) return false;
+  // Freezing completes asynchronously: FREEZING until every process is frozen.
+  for (int i = 0; i < 1000; ++i) {
+    if (readCgroupFile(_path + QStringLiteral("/freezer.state")) == "FROZEN") return true;
+    QThread::msleep(5);
+  }
+  return false;
+}
+
+void KernelHold::thaw() {
+  if (!_path.isEmpty()) writeCgroupFile(_path + QStringLiteral("/freezer.state"), "THAWED");
 }
 
 }  // namespace fake_tools

@@ -51,4 +51,28 @@ struct GatedTool {
 // Writes the gated script `name` into `dir`, its gate closed.
 GatedTool writeGatedTool(const QString& dir, const QString& name, const QString& program);
 
+// Holds processes in the kernel, as a program whose exit the kernel takes long to complete (a
+// big file to free) is held: once frozen (a freezer cgroup of its own), a process killed with
+// SIGKILL stays unreaped until the test thaws it. Needs the cgroup v1 freezer and the right to
+// use it (CI runs as root); `available()` tells whether it is there, `error()` why not. Thaws
+// and removes its cgroup when it goes.
+class KernelHold {
+ public:
+  KernelHold();
+  ~KernelHold();
+  KernelHold(const KernelHold&) = delete;
+  KernelHold& operator=(const KernelHold&) = delete;
+
+  bool available() const { return !_path.isEmpty(); }
+  QString error() const { return _error; }
+  // Moves `pids` into the hold and freezes it; true once all are frozen.
+  bool freeze(const QList<qint64>& pids);
+  // Lets the held processes go on (a killed one then ends).
+  void thaw();
+
+ private:
+  QString _path;
+  QString _error;
+};
+
 }  // namespace fake_tools

@@ -249,7 +249,7 @@ TEST_F(RunTaskTest, CancelTaskFromQueueDropsAWaitingTask) {
   EXPECT_TRUE(log.messagesOf("b").isEmpty());
 }
 
-TEST_F(RunTaskTest, MagickExitingWithOneReportsKeepsTheOutputAndFails) {
+TEST_F(RunTaskTest, MagickExitingWithOneReportsDeletesTheOutputAndFails) {
   const FakeTool magick = writeFakeTool(dir.path(), "magick", 1);
   init("ffmpeg", magick.path);
   const QString out = path("o.png");
@@ -260,7 +260,7 @@ TEST_F(RunTaskTest, MagickExitingWithOneReportsKeepsTheOutputAndFails) {
   EXPECT_EQ(reports->reports[0].type, "magick");
   EXPECT_EQ(reports->reports[0].error, args.join(' ') + "\n\nno decode delegate");
   EXPECT_EQ(reports->reports[0].stackTrace, "so");
-  EXPECT_TRUE(QFile::exists(out));
+  EXPECT_FALSE(QFile::exists(out)) << "what a failed run wrote is not its output";
   const auto terminal = log.terminalOf("img");
   ASSERT_EQ(terminal.size(), 1);
   EXPECT_EQ(terminal[0].status, OutputStatus::failed);

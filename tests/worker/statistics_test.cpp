@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/media_fixtures.h"
+#include "utils/task_helper/magick_progress.h"
 #include "utils/task_helper/statistics.h"
 #include "utils/task_helper/task_helper_base.h"
 
@@ -199,4 +204,61 @@ TEST(ParseMagickStats, ReadsCarriageReturnSeparatedMonitorLines) {
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0].percentage, 100.0);
   EXPECT_EQ(samples[1].percentage, 50.0);
+}
+
+// Lines captured from a real run, as they arrive (each ends with a carriage return, a step's last
+// one also with a newline): one percentage for the run, rising through each step's share.
+TEST(MagickProgress, RealMonitorLinesRiseThroughEveryStepToAHundred) {
+  QTemporaryDir dir;
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QStringList args{"-monitor",     input + "[0--1]", "-delete", "1--1",
+                         "-auto-orient", "-resize",        "900x",    dir.filePath("out.png")};
+  QProcess convert;
+  convert.start("/usr/bin/convert", args);
+  ASSERT_TRUE(convert.waitForFinished(60000));
+  ASSERT_EQ(convert.exitCode(), 0);
+  const QString captured = QString::fromUtf8(convert.readAllStandardError());
+  // A file named with its folder reports as "Load/Image/<folder>[<name>]", "Save/Image/...".
+  for (const char* step : {"load", "resize", "save"}) {
+    ASSERT_TRUE(captured.contains(QLatin1String(step), Qt::CaseInsensitive))
+        << step << ": " << captured.left(300).toStdString();
+  }
+
+  MagickProgress progress(args);
+  EXPECT_EQ(progress.steps(), 3);
+  std::vector<double> seen;
+  qsizetype from = 0;
+  while (from < captured.size()) {
+    const qsizetype end = captured.indexOf('\r', from);
+    const qsizetype to = end < 0 ? captured.size() : end + 1;
+    progress.feed(captured.mid(from, to - from), [&](const Statistics& s) { seen.push_back(s.percentage); });
+    from = to;
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), 0.0);
+  EXPECT_EQ(seen.back(), 100.0);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]) << i;
+  for (const double share : {100.0 / 3, 200.0 / 3}) {
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](double p) { return p > share - 30 && p < share; }))
+        << "nothing in the share before " << share;
+  }
+  // Whole, the same text gives the same end.
+  MagickProgress whole(args);
+  whole.feed(captured, nullptr);
+  EXPECT_EQ(whole.percentage(), 100.0);
+}
+
+TEST(MagickProgress, StepsAreCountedFromTheArgumentsAndAnUnforeseenStepHoldsThePercentage) {
+  EXPECT_EQ(MagickProgress::stepsOf({"-monitor", "in.png", "out.jpg"}), 2);
+  EXPECT_EQ(MagickProgress::stepsOf({"-monitor", "in.png", "-crop", "1x1+0+0", "-rotate", "90", "-flop", "o.png"}), 5);
+  EXPECT_EQ(MagickProgress::stepsOf({"in.gif", "-coalesce", "-colors", "64", "o.gif"}), 6);
+  MagickProgress progress(QStringList{"in.png", "out.png"});
+  std::vector<double> seen;
+  const auto keep = [&](const Statistics& s) { seen.push_back(s.percentage); };
+  progress.feed("load image[in.png]: 9 of 10, 100% complete\r\n", keep);
+  progress.feed("resize image[in.png]: 5 of 10, 50% complete\r", keep);  // not foreseen
+  progress.feed("save image[out_50%.png]: 5 of 10, 50% complete\r", keep);
+  progress.feed("Save/Image//tmp/a[1][out.png]: 9 of 10, 100% complete\r\n", keep);
+  EXPECT_EQ(seen, (std::vector<double>{50.0, 75.0, 100.0}));
 }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -230,6 +231,47 @@ TEST_F(TaskCancelTest, ARealSlowRunIsGoneWithinTheGraceAndTheNextTaskSucceeds) {
     std::printf("[ measure  ] %s: cancel to gone %lld ms\n", c.name, took);
     ASSERT_TRUE(waitIdle(120s));
     expectCancelledAfterTheProgramWasGone(c.slow.id, c.next.id, c.nextOutput);
+  }
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+// A killed program the kernel takes long to let go of (a large picture's cache file to free) no
+// longer holds the queue: after the kill the row is cancelled and the next task runs while the old
+// process is still unreaped; it is reaped in the background once the kernel lets it go.
+TEST_F(TaskCancelTest, AKilledProgramTheKernelStillHoldsDoesNotHoldTheQueue) {
+  fake_tools::KernelHold hold;
+  ASSERT_TRUE(hold.available()) << hold.error().toStdString();
+  const fake_tools::FakeTool tool = fake_tools::writeFakeTool(dir.path(), "convert");
+  init(tool.path, tool.path);
+  for (const bool isImage : {true, false}) {
+    SCOPED_TRACE(isImage ? "magick task" : "ffmpeg task");
+    const QString id = isImage ? "held-magick" : "held-ffmpeg", next = id + "-next";
+    QFile::remove(pidsPath);
+    watchedOutput = path(id + ".out");
+    const QString nextOutput = path(next + ".out");
+    start({cancelTaskOf(isImage, id, {"fake:write", watchedOutput, "fake:stubborn", pidsPath}, watchedOutput),
+           cancelTaskOf(isImage, next, {"fake:write", nextOutput}, nextOutput)});
+    ASSERT_TRUE(worker_test::waitUntil([&] { return cancelPidsIn(pidsPath).size() == 2; }));
+    const std::vector<qint64> pids = cancelPidsIn(pidsPath);
+    ASSERT_TRUE(hold.freeze({pids.begin(), pids.end()}));
+
+    QCoro::Task<void> cancelling = runTask->cancelProcess(id);
+    ASSERT_TRUE(worker_test::waitUntil([&] { return log.terminalOf(next).size() == 1; }, kCancelBound))
+        << "the next task waited for the old program to be reaped";
+    EXPECT_TRUE(fake_tools::processRuns(pids[0])) << "still held by the kernel: the gate is shut";
+    const auto cancels = log.terminalOf(id);
+    ASSERT_FALSE(cancels.isEmpty());
+    for (const TaskStatusMessage& m : cancels) EXPECT_EQ(m.status, OutputStatus::cancelled);
+    EXPECT_FALSE(QFile::exists(watchedOutput));
+    EXPECT_EQ(log.terminalOf(next)[0].status, OutputStatus::success);
+    EXPECT_TRUE(QFile::exists(nextOutput));
+
+    hold.thaw();
+    // Reaped, not left a zombie: its entry in /proc goes.
+    EXPECT_TRUE(worker_test::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pids[0])); }));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(worker_test::waitUntil([&] { return cancelling.isReady(); }));
+    EXPECT_EQ(log.terminalOf(id).size(), 2);
   }
   EXPECT_EQ(reports->reports.size(), 0u);
 }

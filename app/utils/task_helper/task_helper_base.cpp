@@ -4,14 +4,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
+#include "utils/task_helper/magick_progress.h"
 
 namespace {
 
@@ -69,6 +74,18 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
   return std::nullopt;
 }
 
+// The start time of process `pid` (clock ticks since boot, field 22 of its stat), or -1 when it
+// does not run. With the pid it names one process, even after its pid has been given again.
+qint64 processStartTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
+  // "pid (name) state ppid ...": the name may hold anything, so count after its ")".
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return -1;
+  return fields[19].toLongLong();
+}
+
 // Whole milliseconds of a duration, the unit every percentage here is computed in.
 qint64 wholeMillis(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -121,7 +138,27 @@ QCoro::Task<void> TaskHelperBase::initialize(QString supportDir, QString ffmpeg,
       throw std::runtime_error("Cannot create the folder " + folder.toStdString());
     }
   }
+  // A quit or a crash during a run leaves its picture caches (hundreds of megabytes).
+  sweepMagickTemp(*magickTempDir);
   co_return;
+}
+
+QString TaskHelperBase::magickTempPrefix() {
+  const qint64 pid = QCoreApplication::applicationPid();
+  return QStringLiteral("%1-%2-").arg(pid).arg(processStartTicks(pid));
+}
+
+void TaskHelperBase::sweepMagickTemp(const QString& root) {
+  const QStringList runs = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  for (const QString& run : runs) {
+    const QStringList parts = run.split('-');
+    bool pidOk = false;
+    bool ticksOk = false;
+    const qint64 pid = parts.value(0).toLongLong(&pidOk);
+    const qint64 ticks = parts.value(1).toLongLong(&ticksOk);
+    if (pidOk && ticksOk && ticks >= 0 && processStartTicks(pid) == ticks) continue;  // its process still runs
+    QDir(QDir(root).filePath(run)).removeRecursively();
+  }
 }
 
 void TaskHelperBase::_setPaths(const QString& supportDir, const QString& ffmpeg, const QString& magick) {
@@ -133,6 +170,7 @@ void TaskHelperBase::_setPaths(const QString& supportDir, const QString& ffmpeg,
   pieces.append(QStringLiteral("ffprobe"));
   ffprobePath = pieces.join('/');
   thumbnailsDir = QDir(*appDir).filePath(QStringLiteral("thumbnails"));
+  magickTempDir = QDir(*appDir).filePath(QStringLiteral("magick-temp"));
 }
 
 QStringList TaskHelperBase::_foldersToMake() const {
@@ -183,8 +221,21 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
   const QString program = getMagick();
   const QStringList all = magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
-  TaskHelperSession::PieceHandler parse = [onStats](const QString& piece) { parseMagickStats(piece, onStats); };
+  auto progress = std::make_shared<MagickProgress>(all);
+  TaskHelperSession::PieceHandler parse = [progress, onStats](const QString& piece) { progress->feed(piece, onStats); };
   auto session = TaskHelperSession::create(program, all, parse, parse);
+  if (magickTempDir && QDir().mkpath(*magickTempDir)) {
+    // Its own folder: a killed program's leftovers are found and removed, the system's
+    // temporary folder is never filled.
+    QTemporaryDir scratch(QDir(*magickTempDir).filePath(magickTempPrefix() + QStringLiteral("XXXXXX")));
+    if (scratch.isValid()) {
+      scratch.setAutoRemove(false);
+      session->setScratchFolder(scratch.path());
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch.path());
+      session->process()->setProcessEnvironment(environment);
+    }
+  }
   co_await session->start();
   logMagickCommand(program, all);
   co_return session;

@@ -30,9 +30,12 @@ class TaskHelperBase {
   std::optional<QString> ffmpegPath;
   std::optional<QString> ffprobePath;
   std::optional<QString> magickPath;
+  // Where each magick run gets a temporary folder of its own ("magick-temp" in the app folder).
+  std::optional<QString> magickTempDir;
 
   // Sets the five paths and makes "thumbnails", the app folder and its "data" folder where
-  // missing. `tempDir` is taken and not used. Throws when a folder cannot be made.
+  // missing; removes the magick temporary folders that runs of an ended process left.
+  // `tempDir` is taken and not used. Throws when a folder cannot be made.
   QCoro::Task<void> initialize(QString supportDir, QString ffmpegPath, QString magickPath,
                                QString tempDir);
 
@@ -46,6 +49,9 @@ class TaskHelperBase {
   QCoro::Task<TaskHelperSessionPtr> runAsync(QStringList args, StatsCallback onStats,
                                                            std::chrono::microseconds duration);
   // Starts magick with `args` (see the convert rule in the source) and completes once it runs.
+  // Its -monitor steps become one overall percentage (MagickProgress). It keeps its temporary
+  // files (MAGICK_TEMPORARY_PATH) in a folder of its own under magickTempDir, which goes when
+  // the run ends in any way; what a killed program could not clean up goes with it.
   QCoro::Task<TaskHelperSessionPtr> runMagick(QStringList args, StatsCallback onStats);
   // ffprobe's report of `path`, or nothing when ffprobe fails or prints nothing. A report that
   // cannot be read is reported to this thread's catcher. Throws when ffprobe cannot be started.
@@ -70,6 +76,11 @@ class TaskHelperBase {
   static QStringList magickArguments(const QString& program, const QStringList& args);
   // `path` as an absolute path, so a name starting with "-" never reads as an option.
   static QString absolutePath(const QString& path);
+  // Removes the run folders in `root` whose process has ended (each is named for its process's
+  // id and start time), keeping those of processes that still run.
+  static void sweepMagickTemp(const QString& root);
+  // The name prefix of this process's run folders: "<pid>-<start time>-".
+  static QString magickTempPrefix();
 
  private:
   void _setPaths(const QString& supportDir, const QString& ffmpeg, const QString& magick);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Whether a process of group `groupId` has not ended yet (its zombie, which an init may never
-// reap, has).
+// Whether a process of the killed group `groupId` may still run code of its own: not one that has
+// ended (its zombie, which an init may never reap, has), nor one that only waits for the kernel to
+// let it go (in its exit, or in an uninterruptible wait with the kill pending).
 bool groupHasLiveMember(qint64 groupId) {
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {
@@ -26,8 +27,10 @@ bool groupHasLiveMember(qint64 groupId) {
     // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its ")".
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 3 || fields[2].toLongLong() != groupId) continue;
-    if (fields[0] != "Z" && fields[0] != "X") return true;
+    if (fields.size() < 7 || fields[2].toLongLong() != groupId) continue;
+    constexpr qulonglong kExiting = 0x4;  // PF_EXITING
+    const bool exiting = (fields[6].toULongLong() & kExiting) != 0;
+    if (fields[0] != "Z" && fields[0] != "X" && fields[0] != "D" && !exiting) return true;
   }
   return false;
 }
@@ -42,6 +45,12 @@ std::set<TaskHelperSession*>& liveSessions() {
 
 void TaskHelperSessionDisposer::operator()(TaskHelperSession* session) const {
   session->_release();
+  // A killed program the kernel has not let go of yet: QProcess's destructor would block until
+  // it is reaped, so the session waits for that on its own.
+  if (session->_process->state() != QProcess::NotRunning) {
+    session->_freeWhenReaped = true;
+    return;
+  }
   session->deleteLater();
 }
 
@@ -72,6 +81,7 @@ TaskHelperSession::~TaskHelperSession() {
   // reaps it). Its last signals must not reach this half-destroyed object.
   if (_process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
   _process->disconnect(this);
+  _removeScratch();
 }
 
 QCoro::Task<void> TaskHelperSession::start() {
@@ -99,7 +109,12 @@ void TaskHelperSession::terminate() {
   _terminating = true;
   // A program that ignores the request (or is busy in a long step) is killed after the grace.
   QTimer::singleShot(kStopGrace, Qt::PreciseTimer, this, [this] {
-    if (!_exited && _process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
+    if (_exited || _process->state() == QProcess::NotRunning) return;
+    _signalGroup(SIGKILL);
+    // Killed, it runs nothing of its own any more: whoever waits on it goes on once the kill has
+    // taken effect, even if the kernel takes long to free what it held.
+    _groupKilled.start();
+    _tellExitOnceGroupGone();
   });
 }
 
@@ -116,10 +131,18 @@ void TaskHelperSession::_release() {
 }
 
 void TaskHelperSession::killAllOfThisThread() {
-  for (TaskHelperSession* session : liveSessions()) {
+  // A copy: telling an exit resumes its waiter, which may let go of sessions.
+  const std::set<TaskHelperSession*> sessions = liveSessions();
+  for (TaskHelperSession* session : sessions) {
+    if (!liveSessions().contains(session)) continue;
     if (session->_process->state() != QProcess::NotRunning) {
       session->_terminating = true;
       session->_signalGroup(SIGKILL);
+      // One the kernel holds on to is let go of as after a stop's grace.
+      if (!session->_exited && session->_groupId > 0) {
+        session->_groupKilled.start();
+        session->_tellExitOnceGroupGone();
+      }
     }
   }
 }
@@ -130,6 +153,15 @@ int TaskHelperSession::runningInThisThread() {
     if (!session->_exited && session->_process->state() != QProcess::NotRunning) ++count;
   }
   return count;
+}
+
+void TaskHelperSession::removeScratchOfThisThread() {
+  for (TaskHelperSession* session : liveSessions()) session->_removeScratch();
+}
+
+void TaskHelperSession::_removeScratch() {
+  if (_scratchFolder.isEmpty()) return;
+  QDir(_scratchFolder).removeRecursively();
 }
 
 void TaskHelperSession::_readStdout() {
@@ -149,6 +181,12 @@ void TaskHelperSession::_readStderr() {
 }
 
 void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
+  if (_exited) {
+    // Reaped at last after it was let go: nothing waits on it any more.
+    _removeScratch();
+    if (_freeWhenReaped) deleteLater();
+    return;
+  }
   // Whatever is still buffered belongs to the output before the exit is known.
   _readStdout();
   _readStderr();
@@ -161,17 +199,26 @@ void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
     _tellExitOnceGroupGone();
     return;
   }
-  _exited = true;
-  emit exited(_exitCode);
+  _tellExit();
 }
 
 void TaskHelperSession::_tellExitOnceGroupGone() {
   // A kill takes effect when the process next runs: the exit is told once the rest is gone too
   // (bounded, for a process stuck in the kernel).
   if (groupHasLiveMember(_groupId) && _groupKilled.elapsed() < kStopGrace.count()) {
-    QTimer::singleShot(10, this, [this] { _tellExitOnceGroupGone(); });
+    QTimer::singleShot(10, this, [this] {
+      if (!_exited) _tellExitOnceGroupGone();
+    });
     return;
   }
+  _tellExit();
+}
+
+void TaskHelperSession::_tellExit() {
+  if (_exited) return;
   _exited = true;
+  _removeScratch();
   emit exited(_exitCode);
+  // Let go by its owner before the end was known, and now reaped.
+  if (_freeWhenReaped && _process->state() == QProcess::NotRunning) deleteLater();
 }

@@ -55,13 +55,25 @@ class TaskHelperSession : public QObject {
   // Asks the program and what it started to end (SIGTERM to its group; ffmpeg then exits with
   // 255) and kills the group (SIGKILL) when the program has not ended within kStopGrace. Once
   // the program has ended, whatever is left of its group is killed before the exit is reported.
+  // A program still not reaped at the kill is reported ended then (exit -1): it runs no code of
+  // its own any more, and the kernel may take long to free what it held (a big picture's cache
+  // file). It is reaped in the background; a session let go meanwhile lives until then.
   void terminate();
+  // A folder of this run's own that is removed, with what is in it, once the program has ended
+  // (or been let go after its kill) and when the session goes. Set before start().
+  void setScratchFolder(const QString& path) { _scratchFolder = path; }
+  const QString& scratchFolder() const { return _scratchFolder; }
 
   // Teardown of a thread's work: kills every running program started by sessions of the calling
-  // thread, with its group. Their exits arrive as usual through the event loop.
+  // thread, with its group. Their exits arrive as usual through the event loop; one the kernel
+  // still holds after the kill is told ended as after a stop's grace.
   static void killAllOfThisThread();
-  // How many processes of sessions of the calling thread have not exited yet.
+  // How many processes of sessions of the calling thread have not exited yet (one let go after
+  // its kill has).
   static int runningInThisThread();
+  // Teardown: removes the scratch folders of every session of the calling thread, whether or not
+  // its program has been reaped.
+  static void removeScratchOfThisThread();
 
  signals:
   void stdoutAppended(const QString& piece);
@@ -79,6 +91,8 @@ class TaskHelperSession : public QObject {
   void _readStderr();
   void _onFinished(int exitCode, QProcess::ExitStatus status);
   void _tellExitOnceGroupGone();
+  void _tellExit();
+  void _removeScratch();
   // Sends `signal` to the program's group (to the program alone if its group is not made yet).
   void _signalGroup(int signal) const;
 
@@ -97,4 +111,7 @@ class TaskHelperSession : public QObject {
   qint64 _groupId = 0;
   bool _terminating = false;
   QElapsedTimer _groupKilled;
+  QString _scratchFolder;
+  // The owner has let go while the process was still not reaped: it frees itself once it is.
+  bool _freeWhenReaped = false;
 };

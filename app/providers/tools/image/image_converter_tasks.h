@@ -23,7 +23,7 @@ class ImageConverterTasks : public OptionsToolTasks<InputImage, ImageConverterOp
   // The file's own options, else the tool-wide ones.
   ImageConverterOptions resolve(const InputImage& input) const;
 
-  // "convert", input, edits, "-monitor", output: no option of its own.
+  // "convert", "-monitor", input, edits, output: no option of its own.
   static QStringList _getConvertArgs(const InputImage& input, const QString& outputPath);
 
  protected:

@@ -86,10 +86,12 @@ bool isGif(const InputImage& input) { return isGifPath(input.path); }
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.
-  QStringList args{QStringLiteral("convert")};
+  // "-monitor" is a setting: given first, the reading and every step after it report their
+  // progress, not only the writing at the end.
+  QStringList args{QStringLiteral("convert"), QStringLiteral("-monitor")};
   args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
   args << editArguments(input.editorOptions, gif) << toolArguments;
-  args << QStringLiteral("-monitor") << outputArgument(outputPath);
+  args << outputArgument(outputPath);
   return args;
 }
 

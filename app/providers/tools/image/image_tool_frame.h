@@ -16,8 +16,8 @@
 class OutputFile;
 
 // What the five image tools share: one magick command per input,
-//   "convert", input"[0--1]", ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits], tool arguments,
-//   "-monitor", output
+//   "convert", "-monitor", input"[0--1]", ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits],
+//   tool arguments, output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
 // exactly the recorded path (its "%" sequences are escaped); an output format that holds one

@@ -1,0 +1,74 @@
+#include "utils/task_helper/magick_progress.h"
+
+#include <algorithm>
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+// "<tag>[<file>]: <n> of <m>, <p>% complete" up to the line's end, so nothing inside the file
+// name is read as progress; the tag names the step ("load image", "resize image", ...).
+const QRegularExpression& magickMonitorLine() {
+  thread_local const QRegularExpression re(QStringLiteral(R"(^([^\[\r\n]*)\[.*\]: \d+ of \d+, (\d+)% complete$)"));
+  return re;
+}
+
+// How many monitored steps each operation adds (colour reduction reports three).
+const QHash<QString, int>& magickReportingOperations() {
+  static const QHash<QString, int> kSteps{
+      {QStringLiteral("-resize"), 1}, {QStringLiteral("-extent"), 1}, {QStringLiteral("-gaussian-blur"), 1},
+      {QStringLiteral("-colors"), 3}, {QStringLiteral("-rotate"), 1}, {QStringLiteral("-crop"), 1},
+      {QStringLiteral("-flip"), 1},   {QStringLiteral("-flop"), 1},   {QStringLiteral("-coalesce"), 1},
+      {QStringLiteral("-remap"), 1},
+  };
+  return kSteps;
+}
+
+}  // namespace
+
+MagickProgress::MagickProgress(const QStringList& args) : _steps(stepsOf(args)) {}
+
+int MagickProgress::stepsOf(const QStringList& args) {
+  int steps = 2;  // reading and writing
+  for (const QString& arg : args) steps += magickReportingOperations().value(arg, 0);
+  return steps;
+}
+
+void MagickProgress::feed(const QString& piece, const StatsCallback& onStats) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < piece.size(); ++i) {
+    const QChar c = piece.at(i);
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+    const QRegularExpressionMatch m = magickMonitorLine().match(piece.mid(start, i - start));
+    start = i + 1;
+    if (!m.hasMatch()) continue;
+    bool ok = false;
+    const double value = m.captured(2).toDouble(&ok);
+    _advance(m.captured(1), ok ? std::clamp(value, 0.0, 100.0) : 0.0, onStats);
+  }
+}
+
+void MagickProgress::_advance(const QString& tag, double stepPercent, const StatsCallback& onStats) {
+  if (tag != _tag || _step < 0) {
+    _tag = tag;
+    // The writing takes the last share, whatever came before; a step past the count stays in
+    // the last share before it.
+    // "save image", or "Save/Image/<folder>" for a file named with its folder.
+    if (tag.startsWith(QStringLiteral("save"), Qt::CaseInsensitive) || _writing) {
+      _writing = true;
+      _step = _steps - 1;
+    } else {
+      _step = std::min(_step + 1, _steps - 2);
+    }
+  }
+  const double overall = (static_cast<double>(_step) + stepPercent / 100.0) / static_cast<double>(_steps) * 100.0;
+  // Two decimals, as the outputs page shows it.
+  const double rounded = QString::number(overall, 'f', 2).toDouble();
+  if (_sent && rounded <= _percentage) return;
+  _sent = true;
+  _percentage = rounded;
+  Statistics sample = Statistics::getDefault();
+  sample.percentage = _percentage;
+  if (onStats) onStats(sample);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "utils/task_helper/statistics.h"
+
+// One percentage for a whole ImageMagick run. With "-monitor" given before the input, ImageMagick
+// reports each step of the run on its own, each from 0 to 100 %: the reading, every operation
+// that works on the pixels, the writing. The steps are counted from the argument list and each
+// takes an equal share of the run, the writing the last one. A step the count did not foresee
+// holds the percentage where it is: it never goes back.
+class MagickProgress {
+ public:
+  using StatsCallback = std::function<void(const Statistics&)>;
+
+  explicit MagickProgress(const QStringList& args);
+
+  // Reads one piece of the run's output (monitor lines end with a carriage return, a step's
+  // last one also with a newline) and hands a sample to `onStats` for the first line and for each
+  // line that moves the percentage.
+  void feed(const QString& piece, const StatsCallback& onStats);
+
+  double percentage() const { return _percentage; }
+  int steps() const { return _steps; }
+
+  // How many monitored steps `args` make: reading and writing, and the operations that report.
+  static int stepsOf(const QStringList& args);
+
+ private:
+  void _advance(const QString& tag, double stepPercent, const StatsCallback& onStats);
+
+  int _steps;
+  int _step = -1;
+  QString _tag;
+  bool _writing = false;
+  double _percentage = 0.0;
+  bool _sent = false;
+};

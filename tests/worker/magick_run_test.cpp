@@ -1,0 +1,206 @@
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "support/media_fixtures.h"
+#include "utils/task_helper/task_helper.h"
+#include "worker/run_task.h"
+#include "worker_test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The system's temporary folder's ImageMagick files: where a run without a folder of its own
+// leaves its caches.
+QSet<QString> systemMagickFiles() {
+  const QStringList names = QDir(QDir::tempPath()).entryList({"magick-*"}, QDir::Files | QDir::Hidden);
+  return {names.begin(), names.end()};
+}
+
+// Every file below `root`, the run folders' contents included.
+QStringList filesBelow(const QString& root) {
+  QStringList files;
+  const QDir dir(root);
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (entry.isDir()) {
+      files << filesBelow(entry.filePath());
+    } else {
+      files << entry.filePath();
+    }
+  }
+  return files;
+}
+
+// The worker on the test thread with the real ImageMagick.
+class MagickRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    reports = worker_test::collectReports();
+    runTask = std::make_unique<RunTask>();
+    QCoro::waitFor(runTask->init(dir.path(), path("support"), "ffmpeg", "/usr/bin/convert",
+                                 log.progressPort->sendPort(), log.statusPort->sendPort(), Json::object(),
+                                 Json::object(), false));
+    scratchRoot = *TaskHelper::instance().magickTempDir;
+  }
+  void TearDown() override {
+    if (runTask) runTask->shutdown();
+  }
+
+  void start(const QList<RunTaskModel>& tasks) {
+    QCoro::waitFor(runTask->addTasks(tasks));
+    QCoro::waitFor(runTask->runAsync());
+  }
+  bool waitIdle(std::chrono::milliseconds timeout = 120s) {
+    return worker_test::waitUntil([this] { return !QCoro::waitFor(runTask->isRunning()); }, timeout);
+  }
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+  worker_test::ChannelLog log;
+  std::unique_ptr<RunTask> runTask;
+  std::shared_ptr<worker_test::ReportCollector> reports;
+  QString scratchRoot;
+};
+
+QStringList resizeCommand(const QString& input, const QString& width, const QString& output) {
+  return {"convert", "-monitor", input + "[0--1]", "-delete", "1--1", "-auto-orient", "-resize", width + "x", output};
+}
+
+}  // namespace
+
+// ImageMagick refuses a size past its limits but still writes the picture unresized: the failed
+// task leaves nothing that could pass for its output, and no temporary folder.
+TEST_F(MagickRunTest, ARunThatFailsLeavesNoOutput) {
+  const QString input = fixtures::stillImage(dir.path(), "in.jpg", QSize(615, 432));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("in_(1).jpg");
+  start({worker_test::magickTask("wide", resizeCommand(input, "65535", out), out)});
+  ASSERT_TRUE(waitIdle());
+  const auto terminal = log.terminalOf("wide");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+  EXPECT_TRUE(terminal[0].reason.value_or(QString()).contains("exceeds limit")) << terminal[0].reason->toStdString();
+  EXPECT_FALSE(QFile::exists(out)) << "an unresized copy stayed beside the input";
+  EXPECT_TRUE(QFile::exists(input));
+  EXPECT_EQ(filesBelow(scratchRoot), QStringList());
+  EXPECT_EQ(QDir(scratchRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A large resize keeps its pixel cache (hundreds of megabytes) in a temporary folder of its own;
+// a quit kills the program at once, so it cannot clean up: the worker removes the folder, and
+// nothing lands in the system's temporary folder.
+TEST_F(MagickRunTest, QuittingDuringALargeResizeLeavesNoTemporaryFiles) {
+  const QString input = fixtures::stillImage(dir.path(), "large.png", QSize(4000, 2810));
+  ASSERT_FALSE(input.isEmpty());
+  const QSet<QString> before = systemMagickFiles();
+  const QString out = path("large_(1).png");
+  start({worker_test::magickTask("large", resizeCommand(input, "9000", out), out)});
+  // Under way with its cache on disk.
+  ASSERT_TRUE(worker_test::waitUntil(
+      [&] {
+        for (const QString& file : filesBelow(scratchRoot)) {
+          if (QFileInfo(file).fileName().startsWith("magick-")) return true;
+        }
+        return false;
+      },
+      120s));
+  qint64 held = 0;
+  for (const QString& file : filesBelow(scratchRoot)) held += QFileInfo(file).size();
+  std::printf("[ measure  ] temporary files of the run before the quit: %lld bytes\n", held);
+  runTask->shutdown();
+  EXPECT_EQ(filesBelow(scratchRoot), QStringList());
+  EXPECT_EQ(QDir(scratchRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+  QSet<QString> after = systemMagickFiles();
+  EXPECT_TRUE(after.subtract(before).isEmpty()) << "new magick-* files in " << QDir::tempPath().toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+// Whatever way a run ends, its folder goes with it; one the process no longer running left is
+// swept when the program starts, and a live process's folder stays.
+TEST_F(MagickRunTest, RunFoldersGoWithTheirRunAndLeftoversAreSweptAtStart) {
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(64, 48));
+  ASSERT_FALSE(input.isEmpty());
+  start({worker_test::magickTask("ok", resizeCommand(input, "80", path("ok.png")), path("ok.png"))});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("ok").size(), 1);
+  EXPECT_EQ(log.terminalOf("ok")[0].status, OutputStatus::success);
+  EXPECT_EQ(QDir(scratchRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+
+  // Left by an ended process (a pid that no longer runs, or one given again since) and by this one.
+  const QString ownRun = TaskHelperBase::magickTempPrefix() + "live";
+  const QStringList stale{"999999999-1-gone", TaskHelperBase::magickTempPrefix().section('-', 0, 0) + "-1-reused",
+                          "not-a-run"};
+  const QStringList left = stale + QStringList{ownRun};
+  for (const QString& name : left) {
+    ASSERT_TRUE(QDir().mkpath(QDir(scratchRoot).filePath(name)));
+    QFile cache(QDir(scratchRoot).filePath(name + "/magick-cache"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("pixels");
+  }
+  QCoro::waitFor(TaskHelper::instance().initialize(path("support"), "ffmpeg", "/usr/bin/convert", dir.path()));
+  EXPECT_EQ(QDir(scratchRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({ownRun}));
+}
+
+// A cancel once a large resize is under way (its cache of hundreds of megabytes on disk): the row
+// is cancelled and the next task starts within the grace, whatever the kernel needs to free it.
+TEST_F(MagickRunTest, ACancelDuringALargeResizeLetsTheNextTaskStartWithinTheGrace) {
+  const QString input = fixtures::stillImage(dir.path(), "large.png", QSize(4000, 2810));
+  const QString small = fixtures::stillImage(dir.path(), "small.png", QSize(40, 30));
+  ASSERT_FALSE(input.isEmpty() || small.isEmpty());
+  const QString out = path("large_(1).png");
+  start({worker_test::magickTask("large", resizeCommand(input, "9000", out), out),
+         worker_test::magickTask("next", resizeCommand(small, "80", path("next.png")), path("next.png"))});
+  // Past the reading: the resize works on its cache.
+  ASSERT_TRUE(worker_test::waitUntil(
+      [&] { return !log.samples.isEmpty() && log.samples.last().percentage > 100.0 / 3.0; }, 300s));
+  QElapsedTimer took;
+  took.start();
+  QCoro::Task<void> cancelling = runTask->cancelProcess("large");
+  ASSERT_TRUE(worker_test::waitUntil([&] { return log.runningOrder().contains("next"); }, 120s));
+  std::printf("[ measure  ] cancel of a large resize to the next task running: %lld ms\n", took.elapsed());
+  ASSERT_TRUE(waitIdle());
+  ASSERT_TRUE(worker_test::waitUntil([&] { return cancelling.isReady(); }));
+  const auto cancels = log.terminalOf("large");
+  ASSERT_FALSE(cancels.isEmpty());
+  EXPECT_EQ(cancels[0].status, OutputStatus::cancelled);
+  EXPECT_FALSE(QFile::exists(out));
+  ASSERT_EQ(log.terminalOf("next").size(), 1);
+  EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
+  EXPECT_EQ(filesBelow(scratchRoot), QStringList());
+}
+
+// ImageMagick reports each step of a run from 0 to 100 % when -monitor comes first: the
+// reading, the resize and the writing. The run's progress rises through them to 100 and never
+// goes back; the row leaves "Waiting..." with the reading.
+TEST_F(MagickRunTest, ProgressRisesThroughEveryStepOfTheRun) {
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
+  ASSERT_FALSE(input.isEmpty());
+  const QString out = path("out.png");
+  start({worker_test::magickTask("img", resizeCommand(input, "900", out), out)});
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("img").size(), 1);
+  EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);
+  ASSERT_GE(log.samples.size(), 3);
+  const double share = 100.0 / 3.0;  // reading, resize, writing
+  EXPECT_LT(log.samples.first().percentage, share) << "the first sample comes while reading";
+  EXPECT_EQ(log.samples.last().percentage, 100.0);
+  bool resizing = false;
+  for (qsizetype i = 0; i < log.samples.size(); ++i) {
+    if (log.samples[i].percentage > share && log.samples[i].percentage < 2 * share) resizing = true;
+    if (i > 0) {
+      EXPECT_GT(log.samples[i].percentage, log.samples[i - 1].percentage) << i;
+    }
+  }
+  EXPECT_TRUE(resizing) << "no progress during the resize";
+}
