@@ -12,7 +12,7 @@
 namespace {
 
 // Words that keep their capitals wherever they stand.
-const QStringList kTextsNames = {"GIF", "FFmpeg", "ImageMagick", "Tervik"};
+const QStringList kTextsNames = {"GIF", "GIFs", "FFmpeg", "ImageMagick", "Tervik"};
 
 // The words after the first that begin with a capital and are neither a name nor a slashed title's part.
 QStringList midSentenceCapitals(const QString& sentence) {
