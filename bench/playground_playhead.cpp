@@ -25,6 +25,7 @@
 #include "support/bench_helpers.h"
 #include "support/editor_services.h"
 #include "widgets/player/video_clip_player.h"
+#include "widgets/player/video_player.h"
 
 namespace {
 
