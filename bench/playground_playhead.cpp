@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -20,21 +19,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/editor_video_player.h"
 #include "support/bench_helpers.h"
-#include "utils/cache/cache.h"
-#include "utils/error_catcher/error_catcher.h"
-#include "utils/task_helper/media_information.h"
-#include "widgets/player/mpv_video_player.h"
+#include "support/editor_services.h"
 #include "widgets/player/video_clip_player.h"
+#include "widgets/player/video_player.h"
 
 namespace {
 
 using namespace bench;
-using namespace std::chrono_literals;
 
 constexpr int kClipSeconds = 12;
 constexpr int kPlayMs = 8000;
@@ -46,28 +41,11 @@ double playheadPercentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-QCoro::Task<std::optional<MediaInformation>> playheadProbe(QString path) {
-  QByteArray json;
-  if (!run("ffprobe", probeArgs(path), &json)) co_return std::nullopt;
-  co_return MediaInformation::fromJson(Json::parse(json.toStdString()));
-}
-
 double ms(std::chrono::microseconds d) { return static_cast<double>(d.count()) / 1000.0; }
 
 // Plays `clip` from its start for kPlayMs and prints the gap figures.
 bool measure(const QString& clip, bool onX, int holdMs) {
-  VideoEditorServices services;
-  services.makePlayer = [onX] {
-    MpvVideoPlayer::Options options;
-    options.videoOutput = onX;
-    options.audioOutput = false;
-    return std::make_unique<VideoClipPlayer>(std::make_unique<MpvVideoPlayer>(options));
-  };
-  services.probe = [](QString path) { return playheadProbe(std::move(path)); };
-  services.database = []() -> AppDatabase& { return Cache::database(); };
-  services.feedback = std::make_shared<RecordingFeedback>();
-  services.loadSettle = 0ms;
-  VideoEditorProvider editor(std::nullopt, std::move(services));
+  VideoEditorProvider editor(std::nullopt, editorServices(onX));
 
   auto* preview = new PlaygroundUi::EditorVideoPlayer(editor);
   ThemeProvider window(Fh::darkSet(), preview);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -19,21 +17,16 @@
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 
-#include "providers/feedback.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/editor_video_player.h"
 #include "support/bench_helpers.h"
-#include "utils/cache/cache.h"
+#include "support/editor_services.h"
 #include "utils/error_catcher/error_catcher.h"
-#include "utils/task_helper/media_information.h"
-#include "widgets/player/mpv_video_player.h"
-#include "widgets/player/video_clip_player.h"
 
 namespace {
 
 using namespace bench;
-using namespace std::chrono_literals;
 
 constexpr int kSeeks = 60;
 constexpr int kClipSeconds = 30;
@@ -44,26 +37,9 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-QCoro::Task<std::optional<MediaInformation>> probe(QString path) {
-  QByteArray json;
-  if (!run("ffprobe", probeArgs(path), &json)) co_return std::nullopt;
-  co_return MediaInformation::fromJson(Json::parse(json.toStdString()));
-}
-
 // Seeks the preview of `clip` to random places and prints the figures.
 bool measure(const QString& clip, const char* label, bool onX, const QString& shots) {
-  VideoEditorServices services;
-  services.makePlayer = [onX] {
-    MpvVideoPlayer::Options options;
-    options.videoOutput = onX;
-    options.audioOutput = false;
-    return std::make_unique<VideoClipPlayer>(std::make_unique<MpvVideoPlayer>(options));
-  };
-  services.probe = [](QString path) { return probe(std::move(path)); };
-  services.database = []() -> AppDatabase& { return Cache::database(); };
-  services.feedback = std::make_shared<RecordingFeedback>();
-  services.loadSettle = 0ms;
-  VideoEditorProvider editor(std::nullopt, std::move(services));
+  VideoEditorProvider editor(std::nullopt, editorServices(onX));
 
   auto* preview = new PlaygroundUi::EditorVideoPlayer(editor);
   ThemeProvider window(Fh::darkSet(), preview);

@@ -42,6 +42,8 @@ file(CHMOD "$ENV{DESTDIR}${_desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_R
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_desktop}")
 
 # Let the desktop see the new entry and icon now (a staged install leaves that to its packager).
+# The icon cache is rebuilt by force: its up-to-date test compares whole seconds, so a cache
+# refreshed in the same second as this install (or dated ahead) would be kept without the icon.
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_desktop update-desktop-database)
   if(_update_desktop)
@@ -49,7 +51,7 @@ if("$ENV{DESTDIR}" STREQUAL "")
   endif()
   find_program(_update_icons gtk-update-icon-cache)
   if(_update_icons AND EXISTS "${_root}/share/icons/hicolor/index.theme")
-    execute_process(COMMAND "${_update_icons}" -q -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND "${_update_icons}" -q -f -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endif()
 # A cache the refresh made where there was none is this install's, and goes with it.

@@ -47,7 +47,8 @@ foreach(_folder IN LISTS _folders)
 endforeach()
 
 # A cache that was there before the install (the install's own went with its files) is
-# refreshed, so that it no longer names what was removed; none is made where there is none.
+# refreshed, so that it no longer names what was removed; none is made where there is none. The
+# icon cache by force: in the second of the install's refresh it would look up to date.
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_desktop update-desktop-database)
   if(_update_desktop AND EXISTS "${_root}/share/applications/mimeinfo.cache")
@@ -56,6 +57,6 @@ if("$ENV{DESTDIR}" STREQUAL "")
   find_program(_update_icons gtk-update-icon-cache)
   if(_update_icons AND EXISTS "${_root}/share/icons/hicolor/icon-theme.cache"
      AND EXISTS "${_root}/share/icons/hicolor/index.theme")
-    execute_process(COMMAND "${_update_icons}" -q -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND "${_update_icons}" -q -f -t "${_root}/share/icons/hicolor" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endif()

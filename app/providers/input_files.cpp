@@ -417,6 +417,7 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {
   // ImageMagick reads what the image tools will read (HEIC included, which ffprobe cannot);
   // ffprobe stays the reader only while no magick is set up on this thread.
+  QPointer<TaskProviderBase> self(this);
   bool identified = false;
   std::optional<QSize> picture;
   try {
@@ -430,7 +431,10 @@ QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {
     if (!picture) co_return std::nullopt;
     co_return ImageWithSize{path, double(picture->width()), double(picture->height())};
   }
-  const std::optional<MediaInformation> info = co_await worker().getMediaInformation(path);
+  // The holder may have gone while ImageMagick read (the user quit during an add).
+  if (!holderAlive(self)) co_return std::nullopt;
+  QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
+  const std::optional<MediaInformation> info = co_await std::move(probing);
   if (!info) co_return std::nullopt;
   const std::optional<QSizeF> size = info->resolutionSize();
   // ffprobe takes any file named .png for a picture of 0 by 0: that is no size either.

@@ -14,6 +14,7 @@
 #include "providers/theme_provider.h"
 #include "theme.h"
 #include "utils/helpers.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/color_picker.h"
 #include "widgets/my_text_field.h"
 

@@ -28,6 +28,7 @@
 #include "widgets/my_page.h"
 #include "widgets/my_popup_menu.h"
 #include "widgets/my_popup_menu_button.h"
+#include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
 #include "widgets/output_widgets/audio_waveform_subtitle.h"
 #include "widgets/overlay_layer.h"

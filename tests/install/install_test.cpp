@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -447,7 +448,9 @@ void fillWithAnotherProgram(const QString& prefix) {
 // An install into a real prefix (no DESTDIR) also refreshes the desktop's caches there; the
 // uninstall then leaves the prefix exactly as the install found it: the caches the refresh
 // made go, the ones that were there are refreshed back, the folders it made go, twice over
-// when one install followed another.
+// when one install followed another. The icon cache is rebuilt even when it looks newer than
+// its folders (its up-to-date test counts whole seconds: a refresh in the second of the last
+// one, or a clock behind the cache, would keep it as it was).
 TEST(InstallIntoAPrefix, UninstallLeavesThePrefixAsTheInstallFoundIt) {
   ASSERT_FALSE(QStandardPaths::findExecutable("update-desktop-database").isEmpty())
       << "update-desktop-database (desktop-file-utils) is not installed";
@@ -456,6 +459,7 @@ TEST(InstallIntoAPrefix, UninstallLeavesThePrefixAsTheInstallFoundIt) {
     bool prefixExists;
     bool anotherProgram;
     int installs;
+    bool iconCacheDatedAhead = false;  // each refresh finds the icon cache newer than its folders
   };
   const Case cases[] = {
       {"a new prefix", false, false, 1},
@@ -463,6 +467,7 @@ TEST(InstallIntoAPrefix, UninstallLeavesThePrefixAsTheInstallFoundIt) {
       {"a prefix with another program's entry and caches", true, true, 1},
       {"installed twice into a new prefix", false, false, 2},
       {"installed twice beside another program", true, true, 2},
+      {"beside another program, its icon cache dated ahead", true, true, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,16 +477,27 @@ TEST(InstallIntoAPrefix, UninstallLeavesThePrefixAsTheInstallFoundIt) {
     if (c.anotherProgram) fillWithAnotherProgram(prefix);
     if (testing::Test::HasFatalFailure()) return;
     const QMap<QString, QByteArray> before = treeOf(prefix);
+    const QString iconCache = prefix + "/share/icons/hicolor/icon-theme.cache";
+    const auto dateIconCacheAhead = [&] {
+      QFile cache(iconCache);
+      ASSERT_TRUE(cache.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(cache.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    };
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DESTDIR");
     for (int i = 0; i < c.installs; ++i) {
+      if (c.iconCacheDatedAhead) dateIconCacheAhead();
       const Outcome installed = run(QStringLiteral(TERVIK_CMAKE_COMMAND),
                                     {"--install", QStringLiteral(TERVIK_BUILD_DIR), "--prefix", prefix}, environment);
       ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     }
     ASSERT_TRUE(QFileInfo::exists(prefix + "/share/applications/mimeinfo.cache")) << "the install refreshed the cache";
     EXPECT_TRUE(readText(prefix + "/share/applications/mimeinfo.cache").contains("tervik.desktop"));
+    if (c.anotherProgram) {
+      EXPECT_TRUE(readText(iconCache).contains("tervik")) << "the install refreshed the icon cache";
+    }
+    if (c.iconCacheDatedAhead) dateIconCacheAhead();
 
     const Outcome removed =
         run("make", {"-s", "-C", QStringLiteral(TERVIK_SOURCE_DIR), "uninstall", "PREFIX=" + prefix}, environment);

@@ -11,7 +11,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-class MainWindow;
+#include "host/main_window.h"
+
 class TaskProvider;
 class TervikApp;
 

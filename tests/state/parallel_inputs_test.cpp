@@ -3,6 +3,7 @@
 // while probes run is never touched.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "providers/task_provider.h"
 #include "state/state_test_support.h"
 #include "support/media_fixtures.h"
+#include "utils/task_helper/task_helper.h"
 
 namespace {
 
@@ -245,6 +247,32 @@ TEST_F(ParallelInputsTest, AStateHolderThatGoesAwayWhileProbingIsNotTouched) {
     }
     provider.reset();
   }
+}
+
+// An image ImageMagick cannot read at all is measured by ffprobe instead; a state holder that
+// went away while ImageMagick was starting is not asked for its worker.
+TEST_F(ParallelInputsTest, AStateHolderThatGoesAwayWhileImageMagickStartsIsNotTouched) {
+  useRealTools();
+  std::optional<QString>& magick = TaskHelper::instance().magickPath;
+  const std::optional<QString> ownMagick = magick;
+  magick = folder("gone") + "/magick";  // fails to start, after the add has waited for it
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "disposed");
+    feedback->clear();
+    makeProvider();
+    provider->openScreen("imageResizer");
+    const QString picture = fixtures::stillImage(folder("pictures"), "still.png", QSize(12, 10));
+    QCoro::Task<void> adding = provider->addInputImages({picture}, nullptr);
+    if (destroy) {
+      provider.reset();
+    } else {
+      provider->dispose();
+    }
+    awaitTask(std::move(adding));
+    EXPECT_TRUE(feedback->toasts().isEmpty());
+    provider.reset();
+  }
+  magick = ownMagick;
 }
 
 TEST_F(ParallelInputsTest, AudioCoversAndImagesAreProbedInOrderToo) {
