@@ -26,8 +26,6 @@
 #include "app_components.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
-#include "utils/cache/box_storage_implementation.h"
-#include "utils/cache/cache.h"
 #include "worker/run_task.h"
 
 namespace {
@@ -36,6 +34,7 @@ using bench::finish;
 using bench::median;
 using bench::run;
 using bench::spin;
+using bench::useRealTools;
 using bench::waitUntil;
 
 double probeDirectly(const QStringList& paths) {
@@ -99,10 +98,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
     return 1;
   }
-  finish(Cache::init());
-  finish(Cache::settingsBox().put(QStringLiteral("useLocalFfmpeg"), ffmpeg));
-  finish(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), QStringLiteral("/usr/bin/convert")));
-  finish(Cache::settingsBox().put(QStringLiteral("sendData"), false));
+  useRealTools(ffmpeg);
 
   // One-second clips as a user adds them: ten different ones, each under ten names.
   const QString dir = home.path() + QStringLiteral("/many");

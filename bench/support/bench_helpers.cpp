@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "utils/cache/box_storage_implementation.h"
+#include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 
 namespace bench {
@@ -49,6 +51,13 @@ bool run(const QString& program, const QStringList& args, QByteArray* out) {
       process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   if (out) *out = process.readAllStandardOutput();
   return ok;
+}
+
+void useRealTools(const QString& ffmpeg) {
+  finish(Cache::init());
+  finish(Cache::settingsBox().put(QStringLiteral("useLocalFfmpeg"), ffmpeg));
+  finish(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), QStringLiteral("/usr/bin/convert")));
+  finish(Cache::settingsBox().put(QStringLiteral("sendData"), false));
 }
 
 QStringList probeArgs(const QString& path) {

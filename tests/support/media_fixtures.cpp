@@ -9,8 +9,10 @@
 
 namespace fixtures {
 
-bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs) {
-  QProcess p;
+namespace {
+
+// Runs the program to its end; false (with a test failure) when it could not start or timed out.
+bool runToEnd(QProcess& p, const QString& program, const QStringList& args, int timeoutMs) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
   if (!p.waitForStarted(10000)) {
@@ -24,24 +26,19 @@ bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs
     ADD_FAILURE() << program.toStdString() << " timed out";
     return false;
   }
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return true;
+}
+
+}  // namespace
+
+bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs) {
+  QProcess p;
+  return runToEnd(p, program, args, timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool runTool(const QString& program, const QStringList& args, int timeoutMs) {
   QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForStarted(10000)) {
-    ADD_FAILURE() << "could not start " << program.toStdString();
-    return false;
-  }
-  p.closeWriteChannel();
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " timed out";
-    return false;
-  }
+  if (!runToEnd(p, program, args, timeoutMs)) return false;
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed:\n"
                   << p.readAll().toStdString();
