@@ -29,6 +29,9 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
   new WindowButton(WindowButton::Kind::zoom, _titleBar);
   connect(windowButton(WindowButton::Kind::close), &QAbstractButton::clicked, this, &QWidget::close);
   connect(windowButton(WindowButton::Kind::minimise), &QAbstractButton::clicked, this, &QWidget::showMinimized);
+  // Named for the App's content that covers the whole window (a picture, a sheet's backdrop): it
+  // leaves presses in the strip to the window, which moves by them.
+  setProperty("windowDragStripHeight", titleBarHeight);
 }
 
 MainWindow::~MainWindow() = default;

@@ -130,6 +130,14 @@ void OverlayLayer::close(const QVariant& result) {
   deleteLater();
 }
 
+bool OverlayLayer::inWindowDragStrip(const QWidget* widget, QPointF at) {
+  const QWidget* window = widget ? widget->window() : nullptr;
+  if (!window) return false;
+  const int height = window->property(windowDragStripProperty).toInt();
+  const QPointF inWindow = widget->mapTo(window, at);
+  return inWindow.y() >= 0 && inWindow.y() < height && inWindow.x() >= 0 && inWindow.x() < window->width();
+}
+
 OverlayLayer* OverlayLayer::enclosing(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     if (auto* layer = qobject_cast<OverlayLayer*>(const_cast<QWidget*>(w))) return layer;

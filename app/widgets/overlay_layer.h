@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QColor>
+#include <QPointF>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -51,6 +52,13 @@ class OverlayLayer : public QWidget {
   // Where the keyboard focus goes when the layer opens (the content's first focusable child
   // by default).
   void setFocusTarget(QWidget* target) { _focusTarget = target; }
+
+  // The window property in which a host window names the height of its top strip, where a
+  // press that no content takes moves the window (a frameless window has no other handle).
+  static constexpr const char* windowDragStripProperty = "windowDragStripHeight";
+  // Whether `at` (in `widget`'s coordinates) lies in its window's drag strip. Content that covers
+  // the whole window leaves presses there, so the window stays movable under it.
+  static bool inWindowDragStrip(const QWidget* widget, QPointF at);
 
   // The layer that holds `widget`, if any.
   static OverlayLayer* enclosing(const QWidget* widget);

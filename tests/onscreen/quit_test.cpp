@@ -42,8 +42,8 @@ struct QuitRow {
 void PrintTo(const QuitRow& row, std::ostream* out) { *out << row.name; }
 
 // Over a sheet: its buttons show and take presses, minimise works; the window moves by its top
-// strip where the sheet has nothing there (the audio player's card closes on any press outside
-// it, the picture of the image viewer is dragged by any press on it).
+// strip, also where the sheet covers it (the image viewer's picture, the audio player's backdrop
+// that closes the card on a press elsewhere).
 #define SHEET_BUTTONS "windowButtons\nminimise\nwindowButtons"
 #define SHEET_CHECKS SHEET_BUTTONS "\ndragStrip 300"
 
@@ -56,7 +56,7 @@ const QuitRow kQuitRows[] = {
      "tool videoCompressor\ndrop {clip}\nclickClass HoverThumbnail\nwait VideoPlayerScreen\nkey Escape\n"
      "gone VideoPlayerScreen"},
     {"AudioPlayer", "",
-     "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\nclickAt 400 12\n"
+     "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\nclickAt 400 300\n"
      "gone AudioPlayerScreen"},
     {"ImageViewer", "",
      "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\nclick Close\n"
@@ -76,9 +76,10 @@ const QuitRow kQuitRows[] = {
     {"OverTheVideoPlayer", "",
      "tool videoCompressor\ndrop {clip}\nclickClass HoverThumbnail\nwait VideoPlayerScreen\n" SHEET_CHECKS},
     {"OverTheAudioPlayer", "",
-     "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\n" SHEET_BUTTONS},
+     "tool audioConverter\ndrop {song}\nclickClass HoverAudioThumbnail\nwait AudioPlayerScreen\n" SHEET_CHECKS
+     "\nwait AudioPlayerScreen"},
     {"OverTheImageViewer", "",
-     "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\n" SHEET_BUTTONS},
+     "tool imageCompressor\ndrop {still}\nclickClass HoverImageThumbnail\nwait ImageViewScreen\n" SHEET_CHECKS},
     {"OverTheAudioTrimEditor", "{song}", "click Trim\nwait AudioTrimEditor\n" SHEET_CHECKS},
     {"OverTheVideoTrimEditor", "{clip}", "click Trim\nwait VideoTrimEditor\ngone trimLoading\n" SHEET_CHECKS},
     {"OverTheImageEditor", "{still}", "click Edit\nwait ImageEditorScreen\n" SHEET_CHECKS},

@@ -213,6 +213,42 @@ TEST(AudioPlayerScreen, CoverClickPausesAndAClickOutsideStopsAndCloses) {
   ASSERT_TRUE(waitUntil([&] { return OverlayLayer::layersOf(a.page->window()).isEmpty(); }));
 }
 
+// A press-and-drag by `by` from `at` of `widget`, as a user's reaches it (handed on to the parents
+// while nobody takes it); whether anything in the window took the press. What nobody takes goes to
+// the host window, which moves by a press in its drag strip.
+bool viewerDragTaken(QWidget* widget, QPoint at, QPoint by = QPoint()) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  const bool taken = press.isAccepted();
+  if (!by.isNull()) {
+    QMouseEvent move(QEvent::MouseMove, at + by, widget->mapToGlobal(at + by), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, at + by, widget->mapToGlobal(at + by), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  return taken;
+}
+
+// The top strip of the host window moves it over the audio card too: a press there is left to
+// the window and the card stays; a press outside the card below the strip still closes it.
+TEST(AudioPlayerScreen, APressInTheWindowsDragStripLeavesTheCardOpen) {
+  AudioCard a;
+  a.host->theme->setProperty(OverlayLayer::windowDragStripProperty, 28);
+  ASSERT_TRUE(waitUntil([&] { return a.card->cardRect().right() == 810 - 20 - 1; }));
+  for (const QPoint at : {QPoint(100, 0), QPoint(400, 12), QPoint(700, 27)}) {
+    EXPECT_FALSE(viewerDragTaken(a.card, at, QPoint(30, 20))) << at.x() << "," << at.y() << " is the window's";
+    ASSERT_FALSE(a.destroyed) << "the sound goes on";
+    EXPECT_TRUE(a.player->isPlaying());
+  }
+  EXPECT_FALSE(OverlayLayer::enclosing(a.card)->isClosed());
+  EXPECT_TRUE(viewerDragTaken(a.card, QPoint(400, 28)));
+  EXPECT_TRUE(a.destroyed);
+  ASSERT_TRUE(waitUntil([&] { return OverlayLayer::layersOf(a.page->window()).isEmpty(); }));
+}
+
 QString magickPicture(const QString& dir, const QString& name) {
   const QString path = QDir(dir).filePath(name);
   if (!fixtures::runTool("/usr/bin/convert", {"-size", "64x48", "gradient:red-blue", path})) return QString();
@@ -269,6 +305,45 @@ TEST(ImageViewScreen, ShowsThePictureFittedAndCloseRestoresTheSize) {
   EXPECT_EQ(screen->closePill()->pos(), QPoint(20, 40));
   screen->closeViewer();
   ASSERT_TRUE(waitUntil([&] { return window->normalSizeCalls == 1; }));
+}
+
+// The picture covers the whole window, the host window's top strip included: a press there is
+// left to the window (which moves by it) and pans nothing; below the strip a drag pans.
+TEST(ImageViewScreen, APressInTheWindowsDragStripIsTheWindowsAndPansNothing) {
+  QTemporaryDir dir;
+  QImage still(1200, 900, QImage::Format_RGB32);
+  still.fill(Qt::red);
+  const QString path = dir.filePath("strip.png");
+  ASSERT_TRUE(still.save(path));
+  auto* screen = new ImageViewScreen(path, std::make_shared<FakeWindow>());
+  Window host(screen);
+  host.theme->setProperty(OverlayLayer::windowDragStripProperty, 28);
+  ZoomableImageView* view = screen->imageView();
+  ASSERT_TRUE(waitUntil([&] { return view->state() == ZoomableImageView::State::shown; }));
+  view->zoomAt(QPointF(450, 340), 4);
+  struct Case {
+    QPoint from;
+    bool picture;  // the picture takes the press and pans
+  };
+  for (const Case& c : {Case{QPoint(450, 0), false}, Case{QPoint(450, 27), false}, Case{QPoint(450, 28), true},
+                        Case{QPoint(450, 300), true}}) {
+    SCOPED_TRACE(c.from.y());
+    const QRectF before = view->transform().imageRect();
+    EXPECT_EQ(viewerDragTaken(view, c.from, QPoint(40, 30)), c.picture);
+    EXPECT_EQ(view->transform().imageRect() != before, c.picture);
+  }
+  // A double click there does not zoom either.
+  const double scale = view->transform().scale();
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(450, 10), view->mapToGlobal(QPointF(450, 10)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &twice);
+  EXPECT_FALSE(twice.isAccepted());
+  EXPECT_EQ(view->transform().scale(), scale);
+  // Without a drag strip (a window that moves by its frame) the whole picture pans.
+  host.theme->setProperty(OverlayLayer::windowDragStripProperty, QVariant());
+  const QRectF before = view->transform().imageRect();
+  EXPECT_TRUE(viewerDragTaken(view, QPoint(450, 10), QPoint(40, 30)));
+  EXPECT_NE(view->transform().imageRect(), before);
 }
 
 TEST(ImageViewScreen, AnUnreadableFileShowsTheErrorState) {

@@ -323,6 +323,58 @@ TEST_F(RunTaskTest, APictureIsMeasuredFromItsHeaderAndOnlyOtherFormatsByIdentify
   }
 }
 
+// Whether the process `pid` has ended (a zombie, or reaped already).
+static bool runTaskProcessEnded(const QString& pid) {
+  QFile stat("/proc/" + pid + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// The queue is empty and the loop waits for two pictures still being measured; both measurements
+// end in one pass of the event loop, so both finishings are told before the loop wakes. The loop
+// ends once and nothing wakes it again (a second wake-up resumed a wait that had ended: SIGSEGV).
+TEST_F(RunTaskTest, TwoMeasurementsEndingTogetherEndTheLoopOnce) {
+  const QString tools = path("magick");
+  ASSERT_TRUE(QDir().mkpath(tools));
+  ASSERT_TRUE(QFile::link("/usr/bin/convert", tools + "/convert"));
+  // identify says where it runs, then holds until the gate opens and answers at once.
+  writeFakeTool(tools, "identify", 0,
+                QString("echo $$ >> '%1'; while [ ! -e '%2' ]; do sleep 0.01; done; echo '40 30 TopLeft'; exit 0")
+                    .arg(path("measuring"), path("gate")));
+  init("ffmpeg", tools + "/convert");
+  const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(40, 30));
+  ASSERT_FALSE(input.isEmpty());
+  const QStringList outputs{"one.gif", "two.tif"};
+  QList<RunTaskModel> tasks;
+  for (const QString& output : outputs)
+    tasks << magickTask(output, {"convert", input, "-monitor", path(output)}, path(output));
+  start(tasks);
+  QStringList pids;
+  ASSERT_TRUE(waitUntil([&] {
+    QFile measuring(path("measuring"));
+    if (!measuring.open(QIODevice::ReadOnly)) return false;
+    pids = QString::fromUtf8(measuring.readAll()).split('\n', Qt::SkipEmptyParts);
+    return pids.size() == 2;
+  }));
+  // Both measurements end while this thread serves no event, so their ends come in one pass.
+  touch(path("gate"));
+  for (int polls = 0; polls < 30000 && !(runTaskProcessEnded(pids[0]) && runTaskProcessEnded(pids[1])); ++polls) {
+    ::usleep(1000);
+  }
+  ASSERT_TRUE(runTaskProcessEnded(pids[0]) && runTaskProcessEnded(pids[1]));
+  ASSERT_TRUE(waitIdle());
+  for (const QString& output : outputs) {
+    const auto terminal = log.terminalOf(output);
+    ASSERT_EQ(terminal.size(), 1) << output.toStdString();
+    EXPECT_EQ(terminal[0].status, OutputStatus::success) << output.toStdString();
+  }
+  // The loop still takes a new task.
+  start({magickTask("three.png", {"convert", input, path("three.png")}, path("three.png"))});
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(log.terminalOf("three.png").size(), 1);
+}
+
 TEST_F(RunTaskTest, MagickThatCannotStartOrWritesNothingFailsWithoutReport) {
   const FakeTool silent = writeFakeTool(dir.path(), "magick");  // exits 0 and writes nothing
   for (const QString& program : {path("nowhere/convert"), silent.path}) {

@@ -14,6 +14,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "widgets/dialog_box.h"
 #include "widgets/icons.h"
+#include "widgets/overlay_layer.h"
 #include "widgets/player/audio_player.h"
 #include "widgets/player/player_factory.h"
 #include "widgets/squircle_border.h"
@@ -177,6 +178,11 @@ void AudioPlayerScreen::paintEvent(QPaintEvent*) {
 }
 
 void AudioPlayerScreen::mousePressEvent(QMouseEvent* event) {
+  // The window's top strip stays the window's: a press there moves it and leaves the card open.
+  if (OverlayLayer::inWindowDragStrip(this, event->position())) {
+    event->ignore();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
   if (coverRect().contains(at)) {

@@ -13,8 +13,8 @@ class ThinSlider;
 
 // The small player card for one audio file at the window's top right: cover with a play button,
 // title, time, "Close" and a position slider. It starts playing at once; "Close", Escape or a
-// click anywhere outside the card stops the sound and closes it. It covers the whole window
-// (transparent outside the card).
+// click anywhere outside the card stops the sound and closes it, except in the window's drag
+// strip, which moves the window. It covers the whole window (transparent outside the card).
 class AudioPlayerScreen : public QWidget {
   Q_OBJECT
 

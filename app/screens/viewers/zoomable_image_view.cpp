@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "widgets/icons.h"
+#include "widgets/overlay_layer.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ void ZoomableImageView::wheelEvent(QWheelEvent* event) {
 }
 
 void ZoomableImageView::mousePressEvent(QMouseEvent* event) {
+  // The window's top strip stays the window's: a press there moves it, over the picture too.
+  if (OverlayLayer::inWindowDragStrip(this, event->position())) {
+    event->ignore();
+    return;
+  }
   if (event->button() != Qt::LeftButton || _state != State::shown) return;
   _dragging = true;
   _lastPointer = event->position();
@@ -95,6 +101,10 @@ void ZoomableImageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ZoomableImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OverlayLayer::inWindowDragStrip(this, event->position())) {
+    event->ignore();
+    return;
+  }
   if (_state != State::shown) return;
   // Back to the whole picture, or in by two where it was clicked.
   if (_transform.isFitted()) {

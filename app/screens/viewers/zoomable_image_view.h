@@ -8,6 +8,7 @@
 
 // A picture on black that the user zooms (wheel, pinch, double click) and drags. Until the
 // picture is there it shows a spinner-free black; a picture that cannot be read shows an error.
+// Presses in the window's drag strip are left to the window, which moves by them.
 class ZoomableImageView : public QWidget {
   Q_OBJECT
 
