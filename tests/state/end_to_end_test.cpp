@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <QFileInfo>
@@ -40,10 +41,13 @@ TEST_F(StateTest, TwoVideosQueuedForH264BecomeTwoPlayableOutputsWithHistoryAndTh
   ASSERT_EQ(inputs.size(), 2);
   const int refreshBefore = Cache::refreshNotifier().value();
 
+  // The worker may finish both before the queueing's own pause ends: the count is read as it changes.
+  int mostQueued = 0;
+  QObject::connect(&provider, &TaskProviderBase::changed, [&] { mostQueued = std::max(mostQueued, provider.queuedCount); });
   int queued = 0;
   provider.addToQueue(inputs, nullptr, TaskFrom::videoConverter, [&] { ++queued; });
   ASSERT_TRUE(waitUntil([&] { return queued == 1; }));
-  EXPECT_EQ(provider.queuedCount, 2);
+  EXPECT_EQ(mostQueued, 2);
   ASSERT_TRUE(waitUntil([&] { return provider.outputs.isEmpty(); }, 120000));
   EXPECT_EQ(provider.queuedCount, 0);
   EXPECT_EQ(provider.doneCount, 0);
