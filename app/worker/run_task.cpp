@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QThread>
-#include <qcoro/qcorosignal.h>
 
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
+#include "utils/next_signal.h"
 #include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
@@ -135,7 +135,8 @@ QCoro::Task<void> RunTask::_loop() {
     if (_queue.empty() || _stopping) {
       // The loop works until the last success has gone; tasks added meanwhile are taken.
       if (_finishing > 0) {
-        co_await qCoro(this, &RunTask::finishingDone);
+        auto finished = nextSignal(this, &RunTask::finishingDone);
+        co_await std::move(finished);
         continue;
       }
       _running = false;
@@ -412,7 +413,8 @@ QCoro::Task<void> RunTask::_cancelRunning(QString id) {
   // The loop ends the task once its program is gone (and with it any partial output); only then
   // is it reported cancelled, so the user never sees a cancel the program has not followed.
   while (true) {
-    const QString ended = co_await qCoro(this, &RunTask::taskEnded);
+    auto next = nextSignal(this, &RunTask::taskEnded);
+    const QString ended = co_await std::move(next);
     if (ended == id) break;
   }
   _send(TaskStatusMessage::cancelled(id, std::nullopt));
