@@ -9,15 +9,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QNetworkAccessManager>
-#include <QPromise>
 #include <QThread>
-#include <qcoro/qcorofuture.h>
 
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
+#include "utils/next_signal.h"
 #include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
@@ -83,35 +81,6 @@ std::runtime_error missingOutput(const QString& path) {
   return std::runtime_error("no output file was written (" + QFileInfo(path).fileName().toStdString() + ")");
 }
 
-// The next emission of one of the loop's own signals, on a receiver that goes with the wait.
-// QCoro's signal wait posts to the sender and keeps a pointer to its awaiter: a second emission
-// queued before the first was delivered (two finishing tasks that end in one pass of the event
-// loop) would resume a wait that has already ended, in a coroutine frame that is gone.
-QCoro::Task<void> runTaskNextFinishingDone(RunTask* runTask) {
-  QObject receiver;
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> emitted = promise->future();
-  QObject::connect(runTask, &RunTask::finishingDone, &receiver, [promise] {
-    if (!promise->future().isFinished()) promise->finish();
-  });
-  co_await emitted;
-}
-
-QCoro::Task<QString> runTaskNextTaskEnded(RunTask* runTask) {
-  QObject receiver;
-  auto promise = std::make_shared<QPromise<QString>>();
-  promise->start();
-  QFuture<QString> emitted = promise->future();
-  QObject::connect(runTask, &RunTask::taskEnded, &receiver, [promise](const QString& id) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(id);
-    promise->finish();
-  });
-  const QString id = co_await emitted;
-  co_return id;
-}
-
 // Why a task ended in an error of its own (no tool's exit code to read): a vanished input first.
 QString failureReasonOf(const RunTaskModel& task, std::exception_ptr error) {
   const QString missing = TaskFailureReason::missingInput(task.inputPaths);
@@ -167,7 +136,7 @@ QCoro::Task<void> RunTask::_loop() {
     if (_queue.empty() || _stopping) {
       // The loop works until the last success has gone; tasks added meanwhile are taken.
       if (_finishing > 0) {
-        QCoro::Task<void> finished = runTaskNextFinishingDone(this);
+        auto finished = nextSignal(this, &RunTask::finishingDone);
         co_await std::move(finished);
         continue;
       }
@@ -445,7 +414,7 @@ QCoro::Task<void> RunTask::_cancelRunning(QString id) {
   // The loop ends the task once its program is gone (and with it any partial output); only then
   // is it reported cancelled, so the user never sees a cancel the program has not followed.
   while (true) {
-    QCoro::Task<QString> next = runTaskNextTaskEnded(this);
+    auto next = nextSignal(this, &RunTask::taskEnded);
     const QString ended = co_await std::move(next);
     if (ended == id) break;
   }

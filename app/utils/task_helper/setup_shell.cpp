@@ -20,6 +20,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "build_config.h"
+#include "utils/next_signal.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ QCoro::Task<void> SetupShell::initPty() {
   if (_isPtyStarted) co_return;
   if (_starting) {
     // One shell at a time: a second caller waits for the first start.
-    co_await qCoro(this, &SetupShell::startSettled);
+    auto settled = nextSignal(this, &SetupShell::startSettled);
+    co_await std::move(settled);
     co_return;
   }
   _starting = true;

@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "utils/next_signal.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ QCoro::Task<void> TaskHelperSession::start() {
   _process->start();
   // Qt settles the start either at once or later with a state change to Running or NotRunning.
   while (_process->state() == QProcess::Starting) {
-    co_await qCoro(_process, &QProcess::stateChanged);
+    auto changed = nextSignal(_process, &QProcess::stateChanged);
+    co_await std::move(changed);
   }
   if (_process->state() == QProcess::Running) _groupId = _process->processId();
   if (_process->state() == QProcess::NotRunning && !_exited) {
@@ -98,7 +100,10 @@ QCoro::Task<void> TaskHelperSession::start() {
 }
 
 QCoro::Task<int> TaskHelperSession::waitForExit() {
-  if (!_exited) co_await qCoro(this, &TaskHelperSession::exited);
+  if (!_exited) {
+    auto exitTold = nextSignal(this, &TaskHelperSession::exited);
+    co_await std::move(exitTold);
+  }
   co_return _exitCode;
 }
 
