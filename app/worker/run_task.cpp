@@ -6,11 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QThread>
 
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -24,7 +22,7 @@
 namespace {
 
 // How long teardown waits for killed processes to be reaped.
-constexpr qint64 kShutdownWaitMs = 5000;
+constexpr std::chrono::milliseconds kShutdownWait{5000};
 
 std::int64_t wholeMillisOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -484,17 +482,8 @@ void RunTask::shutdown() {
   _stopping = true;
   _queue.clear();
   if (_currentId) _cancelledId = _currentId;
-  TaskHelperSession::killAllOfThisThread();
-  QElapsedTimer waited;
-  waited.start();
-  // Serve events so the waiting work sees its processes end and finishes.
-  while ((TaskHelperSession::runningInThisThread() > 0 || _busy > 0) && waited.elapsed() < kShutdownWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(2);
-  }
-  // A killed program cannot clean up after itself; one the kernel still holds has its files
-  // removed from under it.
-  TaskHelperSession::removeScratchOfThisThread();
+  // The waiting work sees its processes end and finishes.
+  TaskHelperSession::endAllOfThisThread(kShutdownWait, [this] { return _busy > 0; });
 }
 
 QStringList RunTask::queuedIds() const {
