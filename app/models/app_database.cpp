@@ -627,6 +627,16 @@ QCoro::Task<int> AppDatabase::getTotalHistoryCount(TaskFrom taskFrom) {
   co_return value;
 }
 
+QCoro::Task<bool> AppDatabase::hasFile(QString fileId) {
+  QCoro::Task<int> task = run<int>([fileId](QSqlDatabase& db) {
+    QSqlQuery query =
+        prepared(db, QStringLiteral("SELECT COUNT(*) AS c FROM all_output_files WHERE file_id = ?"), {fileId});
+    return countOf(query);
+  });
+  const int count = co_await task;
+  co_return count > 0;
+}
+
 QCoro::Task<void> AppDatabase::deleteIds(QStringList fileIds) {
   QCoro::Task<void> task = runVoid([fileIds](QSqlDatabase& db) {
     prepared(db, QStringLiteral("DELETE FROM all_output_files WHERE file_id IN ") + placeholders(fileIds.size()),

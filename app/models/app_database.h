@@ -148,6 +148,8 @@ class AppDatabase {
   QCoro::Task<QList<AllOutputFile>> getHistoryRows(int offset, TaskFrom taskFrom);
   QCoro::Task<void> insertOutputFile(AllOutputFilesCompanion row);
   QCoro::Task<int> getTotalHistoryCount(TaskFrom taskFrom);
+  // Whether the history holds a row of the output `fileId`.
+  QCoro::Task<bool> hasFile(QString fileId);
   QCoro::Task<void> deleteIds(QStringList fileIds);
   QCoro::Task<void> deleteExcept(QStringList keepFileIds, TaskFrom taskFrom);
 
