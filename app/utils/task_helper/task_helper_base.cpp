@@ -202,8 +202,13 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
   const QStringList all = magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
   auto progress = std::make_shared<MagickProgress>(all);
-  TaskHelperSession::PieceHandler parse = [progress, onStats](const QString& piece) { progress->feed(piece, onStats); };
-  auto session = TaskHelperSession::create(program, all, parse, parse);
+  TaskHelperSession::PieceHandler parseOutput = [progress, onStats](const QString& piece) {
+    progress->feed(piece, onStats, MagickProgress::Stream::output);
+  };
+  TaskHelperSession::PieceHandler parseError = [progress, onStats](const QString& piece) {
+    progress->feed(piece, onStats, MagickProgress::Stream::error);
+  };
+  auto session = TaskHelperSession::create(program, all, std::move(parseOutput), std::move(parseError));
   if (magickTempDir && QDir().mkpath(*magickTempDir)) {
     // Its own folder: a killed program's leftovers are found and removed, the system's
     // temporary folder is never filled.
