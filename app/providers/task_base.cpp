@@ -248,7 +248,7 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
   if (!*stored) _markNotStored(record);
 
   outputs.remove(id);
-  if (stored) {
+  if (*stored) {
     RefreshNotifier& refresh = Cache::refreshNotifier();
     refresh.setValue(refresh.value() + 1);
   }
