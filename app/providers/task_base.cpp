@@ -248,7 +248,7 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
   if (!*stored) _markNotStored(record);
 
   outputs.remove(id);
-  if (stored) {
+  if (*stored) {
     RefreshNotifier& refresh = Cache::refreshNotifier();
     refresh.setValue(refresh.value() + 1);
   }
@@ -310,8 +310,7 @@ void TaskProviderBase::_takeSuccess(OutputFile& record, const TaskStatusMessage&
 // ---- What an ended run left ----
 
 OutputJournal TaskProviderBase::outputJournal() {
-  if (const auto dir = TaskHelper::instance().appDir) return OutputJournal(*dir);
-  // The process runner's own rule, for a UI side whose runner is not initialised yet.
+  // The folder that init hands the worker's runner, by the runner's own rule.
   const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   return OutputJournal(QDir(supportDir).filePath(QStringLiteral("Tervik")));
 }

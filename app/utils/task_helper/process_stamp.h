@@ -11,8 +11,8 @@
 // stamp of their process, so a later start can tell a live program's from a dead one's.
 namespace ProcessStamp {
 
-// The start time of process `pid` (field 22 of its stat), or -1 when it does not run (a zombie
-// has ended).
+// The start time of process `pid` (field 22 of its stat), or -1 when it does not run (gone, or a
+// zombie that has ended and waits to be collected).
 qint64 startTicks(qint64 pid);
 // This process's stamp.
 QString own();

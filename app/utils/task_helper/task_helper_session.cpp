@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "utils/next_signal.h"
+#include "utils/task_helper/process_stamp.h"
 
 namespace {
 
@@ -154,10 +155,13 @@ void TaskHelperSession::killAllOfThisThread() {
   for (TaskHelperSession* session : sessions) {
     if (!liveSessions().contains(session)) continue;
     if (session->_process->state() != QProcess::NotRunning) {
+      // A program that ended on its own just now (its exit not read yet) is told with its own
+      // exit code, which reading it brings: a finished run stays finished.
+      const bool endedOnItsOwn = session->_groupId > 0 && ProcessStamp::startTicks(session->_groupId) < 0;
       session->_terminating = true;
       session->_signalGroup(SIGKILL);
       // One the kernel holds on to is let go of as after a stop's grace.
-      if (!session->_exited && session->_groupId > 0) {
+      if (!session->_exited && session->_groupId > 0 && !endedOnItsOwn) {
         session->_groupKilled.start();
         session->_tellExitOnceGroupGone();
       }
