@@ -12,7 +12,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
+#include <QSizeF>
 #include <QThread>
 #include <QWidget>
 
@@ -22,6 +24,8 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/task_helper/image_size_reader.h"
+#include "utils/task_helper/magick_limits.h"
+#include "utils/task_helper/task_helper.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -140,6 +144,7 @@ struct InputFiles::ProbeBatch {
     qint64 size = 0;
     std::optional<MediaInformation> info;
     std::optional<ImageWithSize> image;
+    QString why;               // why a picture cannot be loaded, when that is known
     std::exception_ptr error;  // the probe could not run at all
   };
 
@@ -181,6 +186,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
   QStringList otherKind;
   QStringList unreadable;
+  QStringList unreadableWhy;  // one sentence per file whose reason is known
   QStringList refused;
   try {
     // The files to probe, in the order given; a path given twice is probed once and decided
@@ -219,8 +225,12 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       if (result.error) std::rethrow_exception(result.error);
       if (!result.done) continue;
       if (!result.readable) {
-        qDebug().noquote() << "input not loaded:" << path;
-        unreadable << path;
+        qDebug().noquote() << "input not loaded:" << path << result.why;
+        if (result.why.isEmpty()) {
+          unreadable << path;
+        } else {
+          unreadableWhy << QStringLiteral("%1 couldn't be loaded: %2.").arg(QFileInfo(path).fileName(), result.why);
+        }
         continue;
       }
       if (kind == InputKind::video) {
@@ -247,6 +257,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       shown->showErrorMessage(view.data(), namedFilesMessage(unreadable, QStringLiteral("couldn't be loaded"),
                                                              QStringLiteral("couldn't be loaded")));
     }
+    if (!unreadableWhy.isEmpty()) shown->showErrorMessage(view.data(), unreadableWhy.join(QLatin1Char(' ')));
     if (!refused.isEmpty()) {
       shown->showErrorMessage(view.data(), namedFilesMessage(refused, tool->refusedOne, tool->refusedMany));
     }
@@ -275,7 +286,15 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
         if (batch->kind == InputKind::image) {
           QCoro::Task<std::optional<ImageWithSize>> probing = awAddImage(path);
           result.image = co_await std::move(probing);
-          result.readable = result.image.has_value();
+          // A picture identify measures may still be past what ImageMagick makes (a TIFF):
+          // every task on it would fail, so it is refused now, with why.
+          std::optional<QSize> measured;
+          if (result.image) measured = QSizeF(result.image->width, result.image->height).toSize();
+          if (holderAlive(self)) {
+            QCoro::Task<QString> asking = _pictureRefusal(path, measured);
+            result.why = co_await std::move(asking);
+          }
+          result.readable = result.image.has_value() && result.why.isEmpty();
         } else {
           QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
           result.info = co_await std::move(probing);
@@ -412,6 +431,35 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
     }
     notify({input->id});
   }
+}
+
+QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSize> measured) {
+  QPointer<TaskProviderBase> self(this);
+  QSize size = measured.value_or(QSize());
+  if (!measured) {
+    // Qt reads the size from the header of the formats it knows; ffprobe reads the others.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    size = reader.size();
+  }
+  if (!size.isValid() || size.isEmpty()) {
+    std::optional<MediaInformation> info;
+    try {
+      QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
+      info = co_await std::move(probing);
+    } catch (const std::exception&) {
+      info.reset();  // no reason found: the file is reported as not loaded, as before
+    }
+    if (!holderAlive(self) || !info) co_return QString();
+    const std::optional<QSizeF> probed = info->resolutionSize();
+    if (!probed) co_return QString();
+    size = probed->toSize();
+  }
+  QCoro::Task<MagickLimits> reading = MagickLimits::of(TaskHelper::instance().magickPath.value_or(QString()));
+  const MagickLimits limits = co_await std::move(reading);
+  const QString why = limits.refusal(size);
+  if (why.isEmpty()) co_return QString();
+  co_return QStringLiteral("it is %1 x %2 pixels, %3").arg(size.width()).arg(size.height()).arg(why);
 }
 
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {

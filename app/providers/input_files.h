@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,10 @@ class InputFiles : public TaskProviderBase {
   QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch);
   QCoro::Task<void> _thumbnailLane(std::shared_ptr<PictureBatch> batch);
   QCoro::Task<void> _coverLane(std::shared_ptr<PictureBatch> batch);
+  // Why ImageMagick cannot load the picture at `path` (of the `measured` size, when known):
+  // "it is W x H pixels," and the limit of the configured ImageMagick that its size passes.
+  // Empty when it can, or when its size cannot be read.
+  QCoro::Task<QString> _pictureRefusal(QString path, std::optional<QSize> measured);
   // Whether `page`'s list holds `path`.
   bool _isListed(InputKind kind, const QString& page, const QString& path) const;
 

@@ -824,6 +824,15 @@ TEST(TaskFailureReasonText, KeepsTheLastMeaningfulLinesOfTheErrorOutput) {
       {"monitor lines", "load image[a.png]: 9 of 10, 100% complete\rconvert: no decode delegate `x.png'.\r\n",
        "convert: no decode delegate `x.png'."},
       {"nothing said", banner + "Conversion failed!\n", "ffmpeg ended with exit code 1."},
+      {"encoders closed after the cause",
+       banner + "[flv @ 0x55a139b87ec0] at most one audio stream is supported in flv\n"
+                "Could not write header for output file #0 (incorrect codec parameters ?): Invalid argument\n"
+                "Error initializing output stream 0:0 -- \n"
+                "[libmp3lame @ 0x55a139bb7900] 4 frames left in the queue on closing\n"
+                "[aac @ 0x55a139bb7a00] Qavg: 65536.000\n"
+                "Conversion failed!\n",
+       "[flv] at most one audio stream is supported in flv\nCould not write header for output file #0 (incorrect "
+       "codec parameters ?): Invalid argument"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TaskFailureReason::fromErrorOutput(c.errorOutput, "ffmpeg", 1), c.reason) << c.name;
