@@ -2,9 +2,11 @@
 // in the editor page with the program's own players, shown until both players have opened and
 // drawn a while, then closed, again and again. Prints the resident memory (VmRSS) and the thread
 // count of this process before the first open and after the 1st, 10th, 20th, 30th... close.
-// With --viewer the video player screen is opened and closed on one clip instead. Run by hand;
-// under X the pictures are drawn through OpenGL, as in the program:
-//   scripts/on-virtual-x.sh build-bench/bin/bench_playground_memory [opens] [--viewer]
+// With --viewer the video player screen is opened and closed on one clip instead. The allocator
+// is bounded as the program's main bounds it; --glibc-defaults leaves it as it comes. Run by
+// hand; under X the pictures are drawn through OpenGL, as in the program:
+//   scripts/on-virtual-x.sh build-bench/bin/bench_playground_memory [opens] [--viewer] [--glibc-defaults]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +18,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app_components.h"
+#include "host/allocator_policy.h"
 #include "models/clip_model.h"
 #include "models/clips_manager.h"
 #include "models/video_editor_options.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
+#include "screens/viewers/video_player_controller.h"
 #include "screens/viewers/video_player_screen.h"
 #include "support/bench_helpers.h"
 #include "utils/json_read.h"
@@ -37,6 +42,8 @@ namespace {
 using namespace bench;
 
 constexpr int kClipSeconds = 20;
+// Threads of the process while the last page was open.
+long gThreadsOpen = 0;
 
 // One field of /proc/self/status ("VmRSS", "Threads"), as its number (kB for sizes).
 long statusField(const char* name) {
@@ -50,8 +57,8 @@ long statusField(const char* name) {
 }
 
 void printFigures(const char* when, int opens) {
-  std::printf("%-22s %3d opens: %7.1f MB resident, %3ld threads\n", when, opens, statusField("VmRSS") / 1024.0,
-              statusField("Threads"));
+  std::printf("%-22s %3d opens: %7.1f MB resident, %3ld threads (%ld while open)\n", when, opens,
+              statusField("VmRSS") / 1024.0, statusField("Threads"), gThreadsOpen);
 }
 
 QString makeClip(const QString& dir, const QString& name, const char* pattern) {
@@ -104,6 +111,7 @@ bool openPlayground(const VideoEditorOptions& project) {
   window->show();
   const bool loaded = waitUntil([&] { return !state->isLoading && state->playerCount() == 2; }, 30000);
   spin(400);  // the first pictures drawn
+  gThreadsOpen = statusField("Threads");
   window.reset();  // the page goes and disposes its state
   return loaded && allPlayersGone();
 }
@@ -115,6 +123,7 @@ bool openViewer(const QString& clip) {
   window->show();
   const bool playing = waitUntil([&] { return screen->controller()->isPlaying(); }, 30000);
   spin(400);
+  gThreadsOpen = statusField("Threads");
   window.reset();
   return playing && allPlayersGone();
 }
@@ -122,6 +131,20 @@ bool openViewer(const QString& clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool viewer = false;
+  bool glibcDefaults = false;
+  int opens = 30;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "--viewer") {
+      viewer = true;
+    } else if (arg == "--glibc-defaults") {
+      glibcDefaults = true;
+    } else {
+      opens = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  if (!glibcDefaults) boundAllocatorRetention();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -131,15 +154,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
   QApplication app(argc, argv);
   installAppComponents();
-  int opens = 30;
-  bool viewer = false;
-  for (int i = 1; i < argc; ++i) {
-    if (QByteArray(argv[i]) == "--viewer") {
-      viewer = true;
-    } else {
-      opens = std::max(1, std::atoi(argv[i]));
-    }
-  }
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
@@ -155,8 +169,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const VideoEditorOptions project = twoClipProject(files);
-  std::printf("%s, %s, 1080p clips of %d s\n", viewer ? "video player screen, one clip" : "playground, two clips",
-              qPrintable(QGuiApplication::platformName()), kClipSeconds);
+  std::printf("%s, %s, 1080p clips of %d s, %s\n", viewer ? "video player screen, one clip" : "playground, two clips",
+              qPrintable(QGuiApplication::platformName()), kClipSeconds,
+              glibcDefaults ? "allocator as glibc sets it" : "allocator bounded as in the program");
   spin(200);
   printFigures("before the first open", 0);
   for (int i = 1; i <= opens; ++i) {
