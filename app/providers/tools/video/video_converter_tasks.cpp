@@ -95,6 +95,7 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
   if (hasAudio) args << getAudioCodec(extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
+  args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;
