@@ -25,6 +25,35 @@ QRect colorPanelPlace(const QWidget* widget) {
   return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
+// The rest of a click whose press closed a panel: its moves and its release reach nothing, up
+// to the release of the last button (or the next press, should that release never come).
+class ClosingClickEater : public QObject {
+ public:
+  explicit ClosingClickEater(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) done();
+        return true;
+      case QEvent::MouseButtonPress:
+        done();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void done() {
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+};
+
 }  // namespace
 
 ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _params(std::move(params)) {
@@ -199,21 +228,25 @@ bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
       if (_page.contains(qobject_cast<QWidget*>(watched))) schedulePageCheck();
       break;
-    case QEvent::MouseButtonPress: {
-      if (!watched->isWidgetType() || !isVisible()) break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // Seen first as it reaches the native window, before any widget takes it (or the focus
+      // moves); a press sent to a widget directly comes here with that widget.
+      if (!isVisible() || !(watched->isWidgetType() || watched->isWindowType())) break;
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint global = mouse->globalPosition().toPoint();
       if (rect().contains(mapFromGlobal(global))) break;
-      // The control's own press toggles the panel; any other press closes it and goes on. A
-      // press nothing took comes here again for each parent of the widget it went to: that
-      // widget (the one under the pointer) tells whether it was the control's.
-      auto* pressed = static_cast<QWidget*>(watched);
-      if (QWidget* under = pressed->window()->childAt(pressed->window()->mapFromGlobal(global))) pressed = under;
+      // The control's own press toggles the panel. Any other press only closes it: the click
+      // does nothing else (a drop area under it opens no file picker).
+      QWidget* top = window();
+      QWidget* pressed = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+      if (QWidget* under = top->childAt(top->mapFromGlobal(global))) pressed = under;
       for (QWidget* w = pressed; w; w = w->parentWidget()) {
         if (isControl(w)) return QWidget::eventFilter(watched, event);
       }
       close();
-      break;
+      new ClosingClickEater(qApp);
+      return true;
     }
     case QEvent::KeyPress:
       if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {

@@ -16,10 +16,10 @@ class MyTextField;
 
 // The one floating colour panel of every colour swatch: a picker and a hex field in a box over
 // the window. It writes through the callback it was opened with, so it keeps working when its
-// owner rebuilds the swatch. It closes one way, whatever opened it: Escape, a press outside it,
-// Enter in its field (after the text has been applied), its own control (the swatch that opened
-// it, or the swatch a rebuild put in the same place), or the page under it being hidden. Only
-// one panel is open in a window.
+// owner rebuilds the swatch. It closes one way, whatever opened it: Escape, a press outside it
+// (that click does nothing else), Enter in its field (after the text has been applied), its own
+// control (the swatch that opened it, or the swatch a rebuild put in the same place), or the page
+// under it being hidden. Only one panel is open in a window.
 class ColorPanel : public QWidget {
   Q_OBJECT
 
