@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,7 +57,8 @@ class ClosingClickEater : public QObject {
 
 }  // namespace
 
-ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _params(std::move(params)) {
+ColorPanel::ColorPanel(QWidget* window, Params params)
+    : QWidget(window), _params(std::move(params)), _lastColor(_params.start) {
   setObjectName(QStringLiteral("colorPanel"));
   setAttribute(Qt::WA_NoSystemBackground);
   setFixedSize(kWidth, heightFor(_params.gap));
@@ -68,6 +70,7 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
       _params.start,
       [this](const QColor& color) {
         // The picker keeps its own hue: only the field follows a pick.
+        _lastColor = color;
         _hexField->setValue(colorToHex(color));
         if (_params.onChanged) _params.onChanged(color);
       },
@@ -78,6 +81,9 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
   _hexField = new MyTextField(
       _params.text, [this](const QString& text) { applyText(text); }, Qt::AlignHCenter, this);
   _hexField->setObjectName(QStringLiteral("colorPanelHexField"));
+  // Only what can become a colour code is taken: an optional "#" and up to eight hex digits.
+  _hexField->editor()->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,8}")), _hexField));
   _hexField->setFixedSize(inner, kFieldHeight);
   column->addWidget(_hexField);
   column->addStretch();
@@ -154,6 +160,7 @@ bool ColorPanel::isControl(const QWidget* widget) const {
 }
 
 void ColorPanel::showColor(const QColor& color) {
+  _lastColor = color;
   _picker->setColor(color);
   _hexField->setValue(colorToHex(color));
   update();
@@ -169,10 +176,16 @@ std::optional<QColor> ColorPanel::typedColor(const QString& text) {
 void ColorPanel::applyText(const QString& text) {
   // A text left in the field when the panel closes another way is dropped.
   if (_closed) return;
-  // Only a real colour leaves the field: anything unreadable becomes the accent.
-  const QColor color = colorFromHex(text).value_or(QColor::fromRgba(kAccentColor));
-  showColor(color);
-  if (_params.onChanged) _params.onChanged(color);
+  const std::optional<QColor> color = colorFromHex(text);
+  if (!color) {
+    // Not a colour code ("12345"): the last good colour stays, and the field shows it again.
+    _hexField->editor()->setText(colorToHex(_lastColor));
+    _picker->setColor(_lastColor);
+    return;
+  }
+  _lastColor = *color;
+  showColor(*color);
+  if (_params.onChanged) _params.onChanged(*color);
 }
 
 void ColorPanel::close() {

@@ -27,8 +27,9 @@ class ColorPanel : public QWidget {
   struct Params {
     QColor start;  // the picker's colour
     QString text;  // the hex field's text
-    // Every picked colour and every committed text (read as a colour; anything unreadable
-    // is the accent colour).
+    // Every picked colour and every committed colour code. The field takes only what can
+    // become a code (an optional "#" and hex digits); a text left that is no code ("12345")
+    // hands on nothing and shows the last good colour again.
     std::function<void(const QColor&)> onChanged;
     // Space between the picker and the field.
     int gap = 4;
@@ -97,6 +98,7 @@ class ColorPanel : public QWidget {
   QList<QPointer<QWidget>> _page;
   ColorPicker* _picker = nullptr;
   MyTextField* _hexField = nullptr;
+  QColor _lastColor;
   bool _closed = false;
   bool _checkPending = false;
 };
