@@ -173,7 +173,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
     file.audioConverterOptions = options;
     QStringList expected{"WAV", "→", "MP3"};
     if (r.shown) expected << r.shown;
-    expected << "44 kHz";
+    expected << "44.1 kHz";
     EXPECT_EQ(AudioConverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
   }
   auto input = fakeInput("/in/song.wav");
@@ -185,7 +185,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
   done.audioConverterOptions = chosen;
   // A finished row shows the output's own rates, not the asked ones (ALAC ignores the bit rate).
   done.outputInfo = fakeInput("/in/song_(1).m4a", "530000", "44100")->mediaInformation;
-  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 kHz"}));
+  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44.1 kHz"}));
 }
 
 TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {

@@ -36,6 +36,7 @@
 #include "widgets/output_widgets/image_converter_subtitle.h"
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
+#include "widgets/overlay_layer.h"
 #include "widgets/resizable_box.h"
 
 namespace {
@@ -158,6 +159,28 @@ TEST_F(ImageTest, TheTwoFlipButtonsShowTheirOwnDirectionAndSayWhatTheyDo) {
   EXPECT_FALSE(flipY->toolTip().isEmpty());
   EXPECT_NE(flipX->toolTip(), flipY->toolTip());
   EXPECT_NE(flipX->grab().toImage(), flipY->grab().toImage()) << "each button draws its own icon";
+}
+
+// The window's own buttons sit in its top strip (the host names its height on the window): the
+// editor's "Back" starts below it.
+TEST_F(ImageTest, TheEditorsBackLinkSitsBelowTheWindowsButtons) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  add(*provider, {makePicture(folder("in"), "back.png", {"-size", "80x60", "gradient:red-blue"})});
+  QWidget window;
+  window.setProperty(OverlayLayer::windowDragStripProperty, 28);
+  window.resize(900, 680);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  auto* screen = new ImageEditorScreen(provider->inputImages.at("imageCropFlipRotate").first(), {});
+  theme->setChild(screen);
+  window.show();
+  QWidget* back = screen->findChild<QWidget*>("imageEditorBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return back->isVisible() && back->height() > 0; }, 5000));
+  const QRect shown(back->mapTo(&window, QPoint(0, 0)), back->size());
+  EXPECT_GE(shown.top(), window.property(OverlayLayer::windowDragStripProperty).toInt()) << "top " << shown.top();
+  EXPECT_FALSE(OverlayLayer::inWindowDragStrip(back, QPointF(back->rect().center())));
 }
 
 // The editor covers the page it is opened over, keeps the picture inside its area at every

@@ -121,4 +121,13 @@ TEST_F(ToolPageFrame, ImageToolPageListsSelectsQueuesClearsAndRemoves) {
   EXPECT_TRUE(tool->selected.isEmpty());
   spin(1);
   EXPECT_EQ(page->page()->actionButton()->label(), "Compress all");
+
+  // Every file selected, then removed: the empty list's select box is clear again.
+  page->toggleSelectAll();
+  EXPECT_TRUE(page->header()->params().allSelected);
+  EXPECT_EQ(page->header()->toggleButton()->toolTip(), "Deselect All");
+  page->removeSelected();
+  EXPECT_TRUE(state.inputImages[kScreen].isEmpty());
+  EXPECT_FALSE(page->header()->params().allSelected);
+  EXPECT_EQ(page->header()->toggleButton()->toolTip(), "Select All");
 }
