@@ -141,17 +141,27 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   EXPECT_EQ(identify(*rows.first().outputPath).size, QSize(60, 60));
 }
 
+namespace {
+
+// The image editor of the crop tool's first input, shown in `window` at the editors' size.
+ImageEditorScreen* showCropEditor(QWidget& window, TaskProvider& provider) {
+  window.resize(900, 680);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  auto* screen = new ImageEditorScreen(provider.inputImages.at("imageCropFlipRotate").first(), {});
+  theme->setChild(screen);
+  window.show();
+  return screen;
+}
+
+}  // namespace
+
 TEST_F(ImageTest, TheTwoFlipButtonsShowTheirOwnDirectionAndSayWhatTheyDo) {
   auto provider = makeProvider();
   provider->openScreen("imageCropFlipRotate");
   add(*provider, {makePicture(folder("in"), "flip.png", {"-size", "80x60", "gradient:red-blue"})});
   QWidget window;
-  window.resize(900, 680);
-  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
-  theme->setGeometry(window.rect());
-  auto* screen = new ImageEditorScreen(provider->inputImages.at("imageCropFlipRotate").first(), {});
-  theme->setChild(screen);
-  window.show();
+  ImageEditorScreen* screen = showCropEditor(window, *provider);
   auto* flipX = screen->findChild<QWidget*>("flipXButton");
   auto* flipY = screen->findChild<QWidget*>("flipYButton");
   ASSERT_TRUE(flipX && flipY);
@@ -169,12 +179,7 @@ TEST_F(ImageTest, TheEditorsBackLinkSitsBelowTheWindowsButtons) {
   add(*provider, {makePicture(folder("in"), "back.png", {"-size", "80x60", "gradient:red-blue"})});
   QWidget window;
   window.setProperty(OverlayLayer::windowDragStripProperty, 28);
-  window.resize(900, 680);
-  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
-  theme->setGeometry(window.rect());
-  auto* screen = new ImageEditorScreen(provider->inputImages.at("imageCropFlipRotate").first(), {});
-  theme->setChild(screen);
-  window.show();
+  ImageEditorScreen* screen = showCropEditor(window, *provider);
   QWidget* back = screen->findChild<QWidget*>("imageEditorBack");
   ASSERT_NE(back, nullptr);
   ASSERT_TRUE(waitUntil([&] { return back->isVisible() && back->height() > 0; }, 5000));
