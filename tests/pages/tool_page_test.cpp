@@ -8,6 +8,7 @@
 #include "models/tool_catalogue.h"
 #include "pages/pages_test_support.h"
 #include "providers/task_provider.h"
+#include "widgets/hover_icon_button.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_list_sliver_app_bar.h"
 #include "widgets/input_tile_parts.h"
