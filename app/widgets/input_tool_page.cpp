@@ -199,7 +199,8 @@ void InputToolPage::build() {
   header.selectedCount = selected;
   header.onAddFiles = [this](const QStringList& paths) { dropFiles(paths); };
   header.allowedExtensions = _tool->extensions();
-  header.allSelected = selected == count;
+  // A list with nothing in it has nothing selected: its box stays clear.
+  header.allSelected = count > 0 && selected == count;
   header.onToggleSelectAll = [this] { toggleSelectAll(); };
   header.onRemoveSelected = [this] { removeSelected(); };
   if (_header) {

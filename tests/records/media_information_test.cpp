@@ -91,7 +91,7 @@ TEST_F(ProbedMedia, VideoWithToneReadsBothStreamsAndDerivedFacts) {
   EXPECT_EQ(info.resolution(), QStringLiteral("320 x 240"));
   EXPECT_EQ(info.resolutionSize(), QSizeF(320, 240));
   EXPECT_EQ(info.sampleRate(), 44100);
-  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44 kHz"));
+  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44.1 kHz"));
   EXPECT_NEAR(static_cast<double>(info.duration().count()), 2e6, 1e5);
   EXPECT_EQ(info.durationString(), "00:02");
   EXPECT_EQ(info.fileExtension(), "mp4");
@@ -336,6 +336,19 @@ TEST(MediaInformationDerived, SizeThatIsNotAWholeNumberOfAtLeastZeroGivesZero) {
   }
 }
 
+TEST(MediaInformationDerived, SampleRatesReadAsTheRateMenusNameThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"44100", "44.1 kHz"}, {"22050", "22.05 kHz"}, {"48000", "48 kHz"},  {"8000", "8 kHz"},
+      {"11025", "11.025 kHz"}, {"176400", "176.4 kHz"}, {"500", "0.5 kHz"}, {"abc", "0 kHz"},
+  };
+  for (const auto& [rate, text] : cases) {
+    Json audio = audioStreamJson(0);
+    audio["sample_rate"] = rate;
+    const MediaInformation info = MediaInformation::fromJson(report(Json::array({audio})));
+    EXPECT_EQ(info.audioSampleRateString(), QString(text)) << rate;
+  }
+}
+
 TEST(MediaInformationDerived, AudioStreamWithoutSampleRateReadsZero) {
   Json audio = audioStreamJson(0);
   audio.erase("sample_rate");
@@ -381,7 +394,7 @@ TEST(MediaInformationDerived, StreamInfoListsShowPresentFieldsInOrder) {
   EXPECT_EQ(valueOf(a.infoList(), "channel layout"), QVariant(QStringLiteral("5.1(side) Back")));
   EXPECT_EQ(valueOf(a.infoList(), "start pts"), QVariant(QStringLiteral("0")));  // no time base: the bare count
   EXPECT_EQ(valueOf(a.infoList(), "bit rate"), QVariant(QStringLiteral("128 kbps")));
-  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44 kHz")));
+  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44.1 kHz")));
 
   Json bare = Json::parse(R"({"index": 0, "codec_name": "mp3", "codec_long_name": "MP3"})");
   const AudioStream b = AudioStream::fromJson(bare);
