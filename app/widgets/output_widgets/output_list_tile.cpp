@@ -68,7 +68,12 @@ constexpr qsizetype kTileNameChars = 40;
 QString tileShortName(const QString& name) {
   if (name.size() <= kTileNameChars) return name;
   const qsizetype tail = kTileNameChars / 3;
-  return name.left(kTileNameChars - tail - 1) + QStringLiteral("…") + name.right(tail);
+  QString start = name.left(kTileNameChars - tail - 1);
+  QString end = name.right(tail);
+  // Never half of a character written as a surrogate pair.
+  if (start.back().isHighSurrogate()) start.chop(1);
+  if (end.front().isLowSurrogate()) end.remove(0, 1);
+  return start + QStringLiteral("…") + end;
 }
 
 QWidget* gap(int width) {
