@@ -364,13 +364,14 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   _send(TaskStatusMessage::running(task.id));
   const QString outputPath = task.outputPath;
   bool cancelled = false;
+  OutputJournal::Run run = startedRun(outputPath);
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
     if (_cancelled(task.id) || _stopping) {
       cancelled = true;  // cancelled before its program was started: it never starts
     } else {
-      noteRun(task.id, startedRun(outputPath));
+      noteRun(task.id, run);
       TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
       TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
       _currentProcess = session.get();
@@ -411,7 +412,6 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   }
   // The picture is written: measuring it and deleting its originals run beside the next task,
   // as an ffmpeg task's probe does; its final message keeps this place among the messages.
-  OutputJournal::Run run = startedRun(outputPath);
   run.finished = true;
   run.isImage = true;
   run.timeMs = watch.elapsed();

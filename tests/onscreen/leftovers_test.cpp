@@ -5,10 +5,12 @@
 // need be) and a half-written one is removed at the next start.
 
 #include <csignal>
+#include <iostream>
 #include <ostream>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -350,7 +352,10 @@ TEST_F(LeftoversTest, KilledMidTaskFfmpegEndsAndTheNextStartRemovesTheHalfWritte
   ASSERT_GT(encoder, 0) << said();
   killProgram();
   EXPECT_TRUE(endsNow(encoder)) << "ffmpeg was told to end when the program ended";
+  QElapsedTimer outlived;
+  outlived.start();
   waitUntil([&] { return !fake_tools::processRuns(encoder); }, 60000);
+  std::cout << "[ measure  ] ffmpeg ran on after the program was killed: " << outlived.elapsed() << " ms\n";
   onscreen_test::takeLeftPrograms();
   ASSERT_TRUE(QFile::exists(output)) << "the killed run left its output half-written";
 

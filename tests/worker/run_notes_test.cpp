@@ -130,6 +130,7 @@ TEST_F(RunNotesTest, ARunIsNotedBeforeItsProgramStartsAndStaysNotedOnlyWithAWhol
   EXPECT_EQ(magickRun.outputPath, path("task3.png"));
   EXPECT_TRUE(magickRun.finished);
   EXPECT_TRUE(magickRun.isImage);
+  EXPECT_FALSE(magickRun.existedBefore);
 }
 
 // The program has written its whole output and exited 0; the quit comes while the output is
