@@ -83,6 +83,12 @@ exit $rc
     return most;
   }
   void makeProvider() { provider = std::make_unique<TaskProvider>(feedback); }
+  // Every input of `list` has its thumbnail path within `timeoutMs`.
+  static bool thumbnailsSet(const InputVideoList& list, int timeoutMs) {
+    return waitUntil([&] {
+      return std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
+    }, timeoutMs);
+  }
 
   InputVideoList videos(const QString& page) const {
     const auto found = provider->inputVideos.find(page);
@@ -137,9 +143,7 @@ TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, InputFiles::parallelLimit()));  // the probes did overlap
   // Every thumbnail follows, each named for its own file.
   const InputVideoList added = videos("videoCompressor");
-  ASSERT_TRUE(waitUntil([&] {
-    return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  }, 30000));
+  ASSERT_TRUE(thumbnailsSet(added, 30000));
   for (const auto& input : added) {
     EXPECT_EQ(*input->thumbnailPath, TaskProviderBase::inputPicturePath(input->path, "frame at 1 s"));
   }
@@ -153,9 +157,7 @@ TEST_F(ParallelInputsTest, NoMoreThanTheCoreCountRunAtOnce) {
   awaitTask(provider->addInputVideos(paths, nullptr));
   const InputVideoList added = videos("videoCompressor");
   ASSERT_EQ(added.size(), paths.size());
-  ASSERT_TRUE(waitUntil([&] {
-    return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  }, 30000));
+  ASSERT_TRUE(thumbnailsSet(added, 30000));
   EXPECT_LE(mostAtOnce("ffprobe"), limit);
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, limit));
   EXPECT_LE(mostAtOnce("ffmpeg"), limit);  // the thumbnails
@@ -178,9 +180,7 @@ TEST_F(ParallelInputsTest, FewerThumbnailsOfLargePicturesRunAtOnce) {
   awaitTask(provider->addInputVideos(paths, nullptr));
   const InputVideoList added = videos("videoCompressor");
   ASSERT_EQ(added.size(), paths.size());
-  ASSERT_TRUE(waitUntil([&] {
-    return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  }, 60000));
+  ASSERT_TRUE(thumbnailsSet(added, 60000));
   // Each run holds a few 4K frames: four of them at most, whatever the core count.
   EXPECT_LE(mostAtOnce("ffmpeg"), std::min(4, limit));
   EXPECT_GE(mostAtOnce("ffmpeg"), std::min(2, limit));
