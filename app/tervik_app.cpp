@@ -49,6 +49,8 @@ class TaskProviderHolder : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new HomeScreen(this));
+    // Pictures of earlier runs that nothing names any more go at start.
+    runUnawaited(_provider->pruneThumbnails());
   }
 
   ~TaskProviderHolder() override {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -606,6 +607,26 @@ QCoro::Task<QList<AllOutputFile>> AppDatabase::getHistoryRows(int offset, TaskFr
     QList<AllOutputFile> rows;
     while (query.next()) rows << AllOutputFile::fromRow(query.record());
     return rows;
+  });
+  auto value = co_await task;
+  co_return value;
+}
+
+QCoro::Task<QSet<QString>> AppDatabase::pictureNamesInUse() {
+  QCoro::Task<QSet<QString>> task = run<QSet<QString>>([](QSqlDatabase& db) {
+    // A name runs back from ".jpg" to the folder's slash or the JSON text's quote.
+    static const QRegularExpression picture(QStringLiteral(R"re([^/"\\]+\.jpg)re"));
+    QSet<QString> names;
+    for (const QString& table : {QStringLiteral("all_output_files"), QStringLiteral("playgrounds")}) {
+      QSqlQuery query = prepared(db, QStringLiteral("SELECT data FROM ") + table);
+      while (query.next()) {
+        const QString data = query.value(0).toString();
+        for (QRegularExpressionMatchIterator it = picture.globalMatch(data); it.hasNext();) {
+          names.insert(it.next().captured(0));
+        }
+      }
+    }
+    return names;
   });
   auto value = co_await task;
   co_return value;

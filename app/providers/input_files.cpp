@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
@@ -18,14 +21,17 @@
 #include <QThread>
 #include <QWidget>
 
+#include "models/app_database.h"
 #include "models/audio_metadata_options.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
+#include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/magick_limits.h"
 #include "utils/task_helper/task_helper.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -167,6 +173,22 @@ struct InputFiles::PictureBatch {
 };
 
 int InputFiles::parallelLimit() { return std::max(1, QThread::idealThreadCount()); }
+
+int InputFiles::thumbnailsAtOnce(const VideoStream& video) {
+  // All thumbnails together stay within this; ten 4K files once took 2.4 GB at eight at once.
+  constexpr qint64 kBudget = 768LL << 20;
+  // One ffmpeg with its libraries, and the frames its one decoding thread holds (references, the
+  // frame being made, the filter's input) besides.
+  constexpr qint64 kProgram = 60LL << 20;
+  constexpr qint64 kFramesHeld = 8;
+  // 8-bit 4:2:0 takes 1.5 bytes a pixel; deeper or fuller formats are counted at twice that.
+  const QString format = video.pix_fmt.value_or(QString());
+  const bool compact = format.isEmpty() || format == QLatin1String("yuv420p") ||
+                       format == QLatin1String("yuvj420p") || format == QLatin1String("nv12");
+  const qint64 frameBytes = std::max<qint64>(0, video.width) * std::max<qint64>(0, video.height) * (compact ? 3 : 6) / 2;
+  const qint64 fit = kBudget / (kProgram + kFramesHeld * frameBytes);
+  return static_cast<int>(std::clamp<qint64>(fit, 1, parallelLimit()));
+}
 
 QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   QPointer<TaskProviderBase> self(this);
@@ -354,7 +376,15 @@ QCoro::Task<void> InputFiles::loadThumbnails(QString page) {
   auto batch = std::make_shared<PictureBatch>();
   batch->page = page;
   batch->videos = found->second;  // the list as it is now
-  const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->videos.size());
+  // The largest picture still to make sets how many run at once.
+  VideoStream largest;
+  for (const auto& input : batch->videos) {
+    if (input->thumbnailPath) continue;
+    for (const auto& [key, stream] : input->mediaInformation.videoStreams) {
+      if (thumbnailsAtOnce(stream) < thumbnailsAtOnce(largest)) largest = stream;
+    }
+  }
+  const qsizetype laneCount = std::min<qsizetype>(thumbnailsAtOnce(largest), batch->videos.size());
   std::vector<QCoro::Task<void>> lanes;
   for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_thumbnailLane(batch));
   for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
@@ -367,10 +397,10 @@ QCoro::Task<void> InputFiles::_thumbnailLane(std::shared_ptr<PictureBatch> batch
     const std::shared_ptr<InputVideo> input = batch->videos[batch->next++];
     if (input->thumbnailPath) continue;
     if (!stillListed(inputVideos, batch->page, input)) continue;
-    const QString picture = thumbnailPathFor(input->path, input->id);
+    QString picture;
     try {
-      QCoro::Task<void> making = worker().generateThumbnail(input->path, picture);
-      co_await std::move(making);
+      QCoro::Task<QString> making = inputThumbnail(input->path);
+      picture = co_await std::move(making);
     } catch (...) {
       // The worker is gone: the others would fail the same way.
       if (!batch->error) batch->error = std::current_exception();
@@ -409,11 +439,10 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
     const std::shared_ptr<InputAudio> input = batch->audios[batch->next++];
     if (input->coverPath) continue;
     if (!stillListed(inputAudios, batch->page, input)) continue;
-    const QString picture = thumbnailPathFor(input->path, input->id);
-    bool copied = false;
+    std::optional<QString> picture;
     try {
-      QCoro::Task<bool> copying = worker().generateAlbumCover(input->path, picture);
-      copied = co_await std::move(copying);
+      QCoro::Task<std::optional<QString>> copying = inputCover(input->path);
+      picture = co_await std::move(copying);
     } catch (...) {
       if (!holderAlive(self)) {
         batch->stopped = true;
@@ -425,9 +454,9 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
       batch->stopped = true;
       co_return;
     }
-    if (copied) {
-      input->coverPath = picture;
-      if (batch->metadataPage) input->audioMetadataOptions.artworkPath = picture;
+    if (picture) {
+      input->coverPath = *picture;
+      if (batch->metadataPage) input->audioMetadataOptions.artworkPath = *picture;
     }
     notify({input->id});
   }
@@ -460,6 +489,32 @@ QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSi
   const QString why = limits.refusal(size);
   if (why.isEmpty()) co_return QString();
   co_return QStringLiteral("it is %1 x %2 pixels, %3").arg(size.width()).arg(size.height()).arg(why);
+}
+
+QCoro::Task<void> InputFiles::pruneThumbnails() {
+  QPointer<TaskProviderBase> self(this);
+  const QDateTime began = QDateTime::currentDateTime();
+  QCoro::Task<QSet<QString>> reading = Cache::database().pictureNamesInUse();
+  QSet<QString> named = co_await std::move(reading);
+  if (!holderAlive(self)) co_return;
+  const auto name = [&named](const std::optional<QString>& path) {
+    if (path) named.insert(QFileInfo(*path).fileName());
+  };
+  for (const auto& [page, list] : inputVideos) {
+    for (const auto& input : list) name(input->thumbnailPath);
+  }
+  for (const auto& [page, list] : inputAudios) {
+    for (const auto& input : list) {
+      name(input->coverPath);
+      name(input->audioMetadataOptions.artworkPath);
+    }
+  }
+  for (const auto& record : outputs) name(record->thumbnailPath);
+  const QDir folder(thumbnailsDir());
+  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
+    if (named.contains(file.fileName()) || file.lastModified() >= began) continue;
+    QFile::remove(file.absoluteFilePath());
+  }
 }
 
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {

@@ -13,6 +13,7 @@
 #include "providers/task_base.h"
 
 class QWidget;
+class VideoStream;
 struct ToolInfo;
 enum class InputKind;
 
@@ -56,12 +57,20 @@ class InputFiles : public TaskProviderBase {
   QCoro::Task<void> loadCovers();
   QCoro::Task<void> loadCovers(QString page);
 
+  // Deletes the pictures in the thumbnails folder that nothing names any more: no history row,
+  // saved playground, input of any page or task record of this run. Pictures written since the
+  // prune began (an add under way) and files other than pictures (waveform caches) stay.
+  QCoro::Task<void> pruneThumbnails();
+
   // The path with the size of its first video stream, or nothing when the probe gives no size
   // (or an empty one).
   QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
 
-  // How many probes (or thumbnails, or covers) one operation runs at once: the core count.
+  // How many probes (or covers) one operation runs at once: the core count.
   static int parallelLimit();
+  // How many thumbnails run at once when the largest picture among them is `video`: as many as
+  // fit in the memory set aside for them, at least one and at most parallelLimit().
+  static int thumbnailsAtOnce(const VideoStream& video);
 
  private:
   struct ProbeBatch;

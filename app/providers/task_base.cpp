@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -563,6 +566,60 @@ QCoro::Task<void> TaskProviderBase::pauseFor(std::chrono::milliseconds duration)
 QString TaskProviderBase::thumbnailPathFor(const QString& filePath, const QString& id) {
   const QString name = removeCharacters(QFileInfo(filePath).completeBaseName()) + QLatin1Char('_') + id;
   return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
+}
+
+QString TaskProviderBase::inputPicturePath(const QString& filePath, const QString& what) {
+  const QFileInfo file(filePath);
+  QCryptographicHash key(QCryptographicHash::Sha1);
+  key.addData(file.absoluteFilePath().toUtf8());
+  key.addData(QByteArray::number(file.size()) + '\n');
+  key.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n');
+  key.addData(what.toUtf8());
+  const QString name = removeCharacters(file.completeBaseName(), false) + QLatin1Char('_') +
+                       QString::fromLatin1(key.result().toHex().left(16));
+  return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
+}
+
+namespace {
+
+// Pictures are written under a passing name and put in place whole, so a picture that exists is
+// a finished one (a run ended half-way leaves only the passing name, which the prune removes).
+QString passingNameOf(const QString& picture) {
+  return picture.chopped(4) + QStringLiteral(".part.jpg");
+}
+
+bool putInPlace(const QString& part, const QString& picture) {
+  if (QFileInfo(part).size() <= 0) {
+    QFile::remove(part);
+    return false;
+  }
+  // rename(2) replaces a picture another add has put there meanwhile: the same picture.
+  return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(picture).constData()) == 0;
+}
+
+}  // namespace
+
+QCoro::Task<QString> TaskProviderBase::inputThumbnail(QString filePath) {
+  const QString picture = inputPicturePath(filePath, QStringLiteral("frame at 1 s"));
+  if (QFileInfo(picture).size() > 0) co_return picture;
+  const QString part = passingNameOf(picture);
+  QCoro::Task<void> making = worker().generateThumbnail(filePath, part);
+  co_await std::move(making);
+  putInPlace(part, picture);
+  co_return picture;
+}
+
+QCoro::Task<std::optional<QString>> TaskProviderBase::inputCover(QString filePath) {
+  const QString picture = inputPicturePath(filePath, QStringLiteral("cover"));
+  if (QFileInfo(picture).size() > 0) co_return picture;
+  const QString part = passingNameOf(picture);
+  QCoro::Task<bool> copying = worker().generateAlbumCover(filePath, part);
+  const bool copied = co_await std::move(copying);
+  if (!copied || !putInPlace(part, picture)) {
+    QFile::remove(part);
+    co_return std::nullopt;
+  }
+  co_return picture;
 }
 
 void TaskProviderBase::setTool(std::unique_ptr<ToolTasks> tool) {

@@ -141,6 +141,16 @@ class TaskProviderBase : public QObject {
   // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
   // different folders apart.
   static QString thumbnailPathFor(const QString& filePath, const QString& id);
+  // "<thumbnails>/<cleaned base name>_<key>.jpg" for a picture of an input file, the key made
+  // from the file's absolute path, size and modification time and `what` (which picture): the
+  // same unchanged file always gets the same name, a changed file a new one.
+  static QString inputPicturePath(const QString& filePath, const QString& what);
+  // The thumbnail of an input video (the frame at 1 s), made by the worker unless this file,
+  // unchanged, has one already. Answers its path also when none could be made (a tile shows a
+  // missing picture as none). Throws when the worker is gone.
+  QCoro::Task<QString> inputThumbnail(QString filePath);
+  // The embedded cover of an input audio file, copied unless it was before; none without one.
+  QCoro::Task<std::optional<QString>> inputCover(QString filePath);
   static QString thumbnailsDir();
   // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
   static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);

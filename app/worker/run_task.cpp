@@ -497,8 +497,12 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
   const QString fit =
       QStringLiteral("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))'").arg(side);
   const int qValue = quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
+  // One decoding thread: each thread of a frame-threaded decoder holds frames of its own, about
+  // 200 MB more for a 4K picture, and several thumbnails run at once anyway.
   return {QStringLiteral("-ss"),
           seek,
+          QStringLiteral("-threads"),
+          QStringLiteral("1"),
           QStringLiteral("-i"),
           TaskHelper::absolutePath(input),
           QStringLiteral("-frames:v"),

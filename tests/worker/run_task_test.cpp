@@ -425,7 +425,7 @@ TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
   QCoro::waitFor(runTask->generateThumbnail(path("in put.mp4"), path("thumb.jpg"), 1s, 40, 200));
   QCoro::waitFor(runTask->generateAlbumCover(path("song.mp3"), path("cover.jpg")));
   ASSERT_EQ(fake.runs().size(), 2);
-  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
+  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-threads", "1", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
                                          "scale=w='max(2,2*trunc(min(200,200*a)/2))':h='max(2,2*trunc(min(200,200/a)/"
                                          "2))',thumbnail",
                                          "-q:v", "19", path("thumb.jpg")}));
@@ -450,9 +450,9 @@ TEST_F(RunTaskTest, ThumbnailArgumentsFollowTimeQualityAndWidth) {
     const QStringList args = RunTask::thumbnailArguments("/i.mp4", "/o.jpg", c.time, c.quality, c.width);
     const QString filter =
         QString("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))',thumbnail").arg(c.side);
-    EXPECT_EQ(args[1], c.seek) << c.quality;
-    EXPECT_EQ(args[7], filter) << c.quality;
-    EXPECT_EQ(args[9], c.q) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-ss") + 1], c.seek) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-vf") + 1], filter) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-q:v") + 1], c.q) << c.quality;
   }
 }
 
