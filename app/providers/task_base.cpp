@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -215,6 +216,7 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
     case OutputStatus::success:
       releaseOutputPathOf(*record);
       _takeSuccess(*record, message);
+      _dropRetriedExportsOf(*record);
       runningId.reset();
       notify({kOutputList});
       runUnawaited(saveAndRemoveFromMemory(record->id));
@@ -299,6 +301,18 @@ QCoro::Task<std::optional<bool>> TaskProviderBase::_storeFinished(std::shared_pt
     if (!alive(self)) co_return std::nullopt;
   }
   co_return stored;
+}
+
+void TaskProviderBase::_dropRetriedExportsOf(const OutputFile& done) {
+  if (done.from != TaskFrom::videosPlayground || !done.videoEditorOptions) return;
+  for (auto it = _retriedExports.begin(); it != _retriedExports.end();) {
+    const std::shared_ptr<OutputFile> old = outputs.value(*it);
+    const bool gone = !old || !old->videoEditorOptions;
+    const bool same = !gone && old->videoEditorOptions->id == done.videoEditorOptions->id &&
+                      (old->status == OutputStatus::failed || old->status == OutputStatus::cancelled);
+    if (same) outputs.remove(*it);
+    it = gone || same ? _retriedExports.erase(it) : std::next(it);
+  }
 }
 
 void TaskProviderBase::_takeSuccess(OutputFile& record, const TaskStatusMessage& message) {

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -172,6 +173,9 @@ class TaskProviderBase : public QObject {
   void registerPlaygroundQueue(PlaygroundQueueOperation operation);
   bool hasPlaygroundQueue() const { return static_cast<bool>(_playgroundQueue); }
   QCoro::Task<void> runPlaygroundQueue(VideoEditorOptions project, QWidget* context);
+  // A failed or cancelled export whose project was queued again: its entry stays until an export
+  // of that project succeeds, which makes it stale.
+  void markExportRetried(const QString& recordId) { _retriedExports.insert(recordId); }
 
   // Frees the output name a queued record was given (its task has ended or never will run).
   static void releaseOutputPathOf(const OutputFile& record);
@@ -204,12 +208,15 @@ class TaskProviderBase : public QObject {
   // An output whose programs all exited 0 but whose run ended before its row was written.
   QCoro::Task<void> _settleFinished(Json recordJson, OutputJournal::Run run);
   void _markNotStored(const std::shared_ptr<OutputFile>& record);
+  // Removes the retried entries of the project `done` exported.
+  void _dropRetriedExportsOf(const OutputFile& done);
   static QCoro::Task<void> _queueUsageRecord(OutputFile record);
 
   RunTaskWorker* _worker = nullptr;
   std::shared_ptr<Feedback> _feedback;
   std::map<TaskFrom, std::unique_ptr<ToolTasks>> _tools;
   PlaygroundQueueOperation _playgroundQueue;
+  QSet<QString> _retriedExports;
   bool _disposed = false;
 };
 

@@ -153,7 +153,8 @@ void TaskProvider::retryTask(const OutputFile& file, QWidget* context) {
     if (file.from == TaskFrom::videosPlayground) {
       if (!file.videoEditorOptions) throw missing(file, "no project");
       if (!hasPlaygroundQueue()) throw std::runtime_error("The video editor's export is not available");
-      // The export shows its own feedback; the old record stays.
+      // The export shows its own feedback; the old record stays until the new export succeeds.
+      markExportRetried(file.id);
       runUnawaited(runPlaygroundQueue(*file.videoEditorOptions, context));
       return;
     }

@@ -197,7 +197,8 @@ TEST_F(ExportRealRunTest, EveryRatioOfTheTable) {
 }
 
 // The whole road: the export queued through the state holder runs on the worker and lands in
-// the history as a playable file beside the first clip; a retry takes a new name.
+// the history as a playable file beside the first clip; a retry takes a new name and, once done,
+// leaves no stale entry of the project to run again.
 TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
   const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
   const Source mute = source(folder("in"), "mute.mp4", QSize(320, 240), 30, false);
@@ -220,13 +221,21 @@ TEST_F(ExportRealRunTest, QueuedExportRunsOnTheWorkerAndARetryTakesANewName) {
   EXPECT_EQ(first.videoEditorOptions->id, doc.id);
   expectPlayable(*first.outputPath, doc);
 
-  provider.retryTask(first, nullptr);
+  // Run again from a cancelled entry: the entry stays while the export runs and goes once it
+  // succeeded, as a retried tool task's does.
+  auto cancelled = std::make_shared<OutputFile>(first);
+  cancelled->id = "cancelled-export";
+  cancelled->status = OutputStatus::cancelled;
+  provider.outputs.insert(cancelled);
+  provider.retryTask(*cancelled, nullptr);
+  EXPECT_TRUE(provider.outputs.contains(cancelled->id));
   ASSERT_TRUE(waitUntil([&] { return awaitTask(Cache::database().getTotalHistoryCount(TaskFrom::all)) == 2; }, 120000));
   rows = awaitTask(Cache::database().getHistory(0, TaskFrom::all));
   ASSERT_EQ(rows.size(), 2);
   EXPECT_NE(rows[0].outputPath, rows[1].outputPath);
   EXPECT_TRUE(QFileInfo::exists(*rows[0].outputPath));
   EXPECT_TRUE(QFileInfo::exists(*rows[1].outputPath));
+  EXPECT_FALSE(provider.outputs.contains(cancelled->id));
   provider.dispose();
 }
 
