@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QCoreApplication>
@@ -39,10 +40,11 @@ QString realText(double value) {
 
 // An ffmpeg output that is worth its inputs: it exists, is not empty, probes and is as long as
 // the task expected (a truncated input can convert "successfully" into a much shorter file).
-bool usableOutput(const QString& path, const std::optional<MediaInformation>& info, std::int64_t expectedMs) {
+bool usableOutput(const QString& path, const std::optional<MediaInformation>& info, std::chrono::microseconds length,
+                  std::int64_t expectedMs) {
   const QFileInfo file(path);
   return info.has_value() && file.isFile() && file.size() > 0 &&
-         RunTask::durationMatches(info->duration(), std::chrono::milliseconds(expectedMs));
+         RunTask::durationMatches(length, std::chrono::milliseconds(expectedMs));
 }
 
 void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
@@ -250,12 +252,15 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   // task needs. Its probe runs beside the next task; the success keeps this place among the
   // messages.
   _currentId.reset();
+  std::optional<std::int64_t> writtenMs;
+  for (const auto& [id, written] : _progress.writtenMs) writtenMs = writtenMs.value_or(0) + written;
   const std::uint64_t place = _reservePlace();
   ++_finishing;
-  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, endMs, place));
+  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, writtenMs, endMs, place));
 }
 
-QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
+QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs,
+                                             std::optional<std::int64_t> writtenMs, std::int64_t endMs,
                                              std::uint64_t place) {
   const Busy busy(this);
   std::optional<MediaInformation> info;
@@ -267,17 +272,21 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
     }
   }
   const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
+  const std::chrono::microseconds length =
+      info ? judgedLength(info->duration(),
+                          writtenMs ? std::optional<std::chrono::microseconds>(std::chrono::milliseconds(*writtenMs))
+                                    : std::nullopt)
+           : std::chrono::microseconds(0);
   if (task.needsVideo && info && info->videoCount() == 0) {
     // A video task whose output has no picture made nothing worth keeping.
     _deleteOutput(task.outputPath);
     _fillPlace(place, TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::noVideoStream()));
-  } else if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+  } else if (info && info->fileFormatInfo.duration && isShortOutput(length, expected)) {
     // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
     // than the task should make is a failure the user has to hear of. The file stays.
-    _fillPlace(place,
-               TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(info->duration(), expected)));
+    _fillPlace(place, TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(length, expected)));
   } else {
-    if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
+    if (task.deleteOriginal && usableOutput(task.outputPath, info, length, expectedMs)) _deleteInputs(task.inputPaths);
     _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
   }
   --_finishing;
@@ -287,6 +296,7 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
 void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
   const auto expected = _progress.expectedMs.find(argId);
   if (expected == _progress.expectedMs.end()) return;  // a late sample of an earlier task
+  if (sample.outTime.count() > 0) _progress.writtenMs[argId] = wholeMillisOf(sample.outTime);
   _progress.doneMs[argId] =
       static_cast<std::int64_t>(std::trunc(static_cast<double>(expected->second) * sample.percentage / 100.0));
   std::int64_t done = 0;
@@ -302,6 +312,11 @@ bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::mic
   if (actual.count() <= 0 || expected.count() <= 0) return false;
   const std::chrono::microseconds margin = durationMargin(expected);
   return actual >= expected - margin && actual <= expected + margin;
+}
+
+std::chrono::microseconds RunTask::judgedLength(std::chrono::microseconds probed,
+                                                std::optional<std::chrono::microseconds> written) {
+  return written ? std::max(probed, *written) : probed;
 }
 
 bool RunTask::isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {

@@ -74,6 +74,12 @@ class RunTask : public QObject {
   // truncated input); never for an unknown (zero) expected length.
   static bool isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
   static std::chrono::microseconds durationMargin(std::chrono::microseconds expected);
+  // The length an output is judged by: the probe's, or the length ffmpeg reported writing where
+  // that is longer. A raw stream (ADTS AAC and the like) has no length of its own: the probe
+  // estimates it from the bit rate of its start, which falls far short where a loud start is
+  // followed by quiet; the frames ffmpeg wrote are counted exactly.
+  static std::chrono::microseconds judgedLength(std::chrono::microseconds probed,
+                                                std::optional<std::chrono::microseconds> written);
 
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have
@@ -103,6 +109,8 @@ class RunTask : public QObject {
     std::int64_t totalMs = 0;
     std::map<QString, std::int64_t> expectedMs;
     std::map<QString, std::int64_t> doneMs;
+    // The output length each command last reported writing ("out_time").
+    std::map<QString, std::int64_t> writtenMs;
   };
 
   // One message of either channel waiting in the outbox; a reserved place is not ready until
@@ -117,8 +125,9 @@ class RunTask : public QObject {
   QCoro::Task<void> _loop();
   QCoro::Task<void> _runFfmpegTask(RunTaskModel task, QElapsedTimer watch);
   // Probe, originals and success message of a task whose commands all exited 0.
-  QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
-                                      std::uint64_t place);
+  // `writtenMs`: the output length ffmpeg reported, when it reported one.
+  QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs,
+                                      std::optional<std::int64_t> writtenMs, std::int64_t endMs, std::uint64_t place);
   QCoro::Task<void> _runMagickTask(RunTaskModel task, QElapsedTimer watch);
   // Size reading, originals and final message of a magick task whose program exited 0.
   QCoro::Task<void> _finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place);
