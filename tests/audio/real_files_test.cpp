@@ -124,9 +124,10 @@ TEST_F(RealFiles, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesIt
   provider->openScreen("audioConverter");
   const QString song = fixtures::mp3WithCover(folder("covers"), "song.mp3", 1.0);
   ASSERT_FALSE(song.isEmpty());
+  const MediaInformation probed = audio_test::probe(song);
   InputAudioList inputs;
   for (const auto& [format, row] : audioFormatValues()) {
-    auto input = probedInput(song);
+    auto input = std::make_shared<InputAudio>(probed, song);
     input->converterOptions.formatConvertTo = format;
     inputs << input;
   }
@@ -159,44 +160,59 @@ TEST_F(RealFiles, TheMergerExtractorAndMetadataToolTreatCoversAlike) {
   ASSERT_EQ(audioFacts(vorbis).attachedPicture, true);
   const QMap<QString, bool> formats = {{"mp3", true}, {"flac", true}, {"alac", true},
                                        {"ogg", false}, {"wma", false}, {"aiff", false}};
-  int serial = 0;
+  // One ffmpeg run of a tool and whether its output must hold the cover.
+  struct CoverRun {
+    QString label;
+    QStringList args;
+    QString output;
+    bool held = false;
+  };
+  struct CoverResult {
+    bool made = false;
+    QString log;
+    AudioFacts facts;
+  };
+  std::vector<CoverRun> runs;
+  const AudioMergerTasks::InputList inputs{probedInput(song), probedInput(plain)};
+  const MediaInformation clipInfo = audio_test::probe(clip);
   for (const auto& [format, held] : formats.asKeyValueRange()) {
     const QString extension = format == "alac" ? QString("m4a") : format;
-    {
-      SCOPED_TRACE(("merger " + format).toStdString());
-      const AudioMergerTasks::InputList inputs{probedInput(song), probedInput(plain)};
-      const QString out = QDir(dir).filePath(QString("merged_%1.%2").arg(serial++).arg(extension));
-      QString log;
-      ASSERT_TRUE(runFfmpeg(AudioMergerTasks::_getFFmpegCommand(inputs, out, "copy", "copy",
-                                                                AudioMergerTasks::totalDuration(inputs), format),
-                            &log))
-          << log.toStdString();
-      expectCoverAsHeld(audioFacts(out), held);
-    }
-    {
-      SCOPED_TRACE(("extractor " + format).toStdString());
-      InputVideo input(audio_test::probe(clip), clip);
-      input.audioExtractorOptions.format = format;
-      const QString out = QDir(dir).filePath(QString("extracted_%1.%2").arg(serial++).arg(extension));
-      QString log;
-      ASSERT_TRUE(runFfmpeg(AudioExtractorTasks::_getAudioExtractorCommand(input, out, format), &log))
-          << log.toStdString();
-      const AudioFacts facts = audioFacts(out);
-      expectCoverAsHeld(facts, held);
-      EXPECT_NEAR(facts.duration, 1.0, 0.12);
-    }
+    const QString merged = QDir(dir).filePath("merged." + extension);
+    runs.push_back({"merger " + format,
+                    AudioMergerTasks::_getFFmpegCommand(inputs, merged, "copy", "copy",
+                                                        AudioMergerTasks::totalDuration(inputs), format),
+                    merged, held});
+    InputVideo video(clipInfo, clip);
+    video.audioExtractorOptions.format = format;
+    const QString extracted = QDir(dir).filePath("extracted." + extension);
+    runs.push_back({"extractor " + format, AudioExtractorTasks::_getAudioExtractorCommand(video, extracted, format),
+                    extracted, held});
   }
   for (const QString& path : {song, vorbis}) {
-    SCOPED_TRACE(path.toStdString());
     auto input = probedInput(path);
     input->audioMetadataOptions = AudioMetadataOptions::fromProbe(input->mediaInformation, path);
     input->audioMetadataOptions.artist = "Ada";
-    const QString out = QDir(dir).filePath("retagged_" + QFileInfo(path).fileName());
-    QString log;
-    ASSERT_TRUE(runFfmpeg(AudioMetadataTasks::_getCommand(*input, out), &log)) << log.toStdString();
-    const AudioFacts facts = audioFacts(out);
-    expectCoverAsHeld(facts, AudioMetadataTasks::canCarryArtwork(path));
-    EXPECT_EQ(facts.tags.value("artist"), "Ada");
+    const QString retagged = QDir(dir).filePath("retagged_" + QFileInfo(path).fileName());
+    runs.push_back({"metadata " + QFileInfo(path).fileName(), AudioMetadataTasks::_getCommand(*input, retagged),
+                    retagged, AudioMetadataTasks::canCarryArtwork(path)});
+  }
+  std::vector<CoverResult> results(runs.size());
+  audio_test::inParallel(runs.size(), [&runs, &results](size_t i) {
+    CoverResult& result = results[i];
+    result.made = runFfmpeg(runs[i].args, &result.log);
+    if (result.made) result.facts = audioFacts(runs[i].output);
+  });
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const CoverRun& run = runs[i];
+    const CoverResult& result = results[i];
+    SCOPED_TRACE(run.label.toStdString());
+    ASSERT_TRUE(result.made) << result.log.toStdString();
+    expectCoverAsHeld(result.facts, run.held);
+    if (run.label.startsWith("metadata")) {
+      EXPECT_EQ(result.facts.tags.value("artist"), "Ada");
+    } else {
+      EXPECT_NEAR(result.facts.duration, run.label.startsWith("merger") ? 1.5 : 1.0, 0.12);
+    }
   }
 }
 
@@ -243,15 +259,16 @@ TEST_F(RealFiles, ChannelsAndRatesAnEncoderOrContainerCannotHoldAreFittedToIt) {
   EXPECT_NEAR(std::chrono::duration<double>(video.duration()).count(), 0.5, 0.15);
 }
 
-// The merger of a 5.1 file with a stereo one and the extractor on a video with 5.1 sound, both
-// to WMA: stereo outputs instead of failures.
+// The merger of a 5.1 file with a stereo one, and the extractor on a video with 5.1 sound at
+// 96 kHz, both to WMA: stereo outputs at rates WMA takes instead of failures.
 TEST_F(RealFiles, TheMergerAndExtractorBringSurroundDownForWma) {
   const QString dir = folder("surround");
   const QString surround = fixtures::toneAt(dir, "surround.flac", 48000, 6, 0.5);
   const QString stereo = fixtures::toneAt(dir, "stereo.mp3", 44100, 2, 0.5);
+  const QString studio = fixtures::toneAt(dir, "studio.flac", 96000, 6, 0.5);
   const QString video = QDir(dir).filePath("surround.mkv");
   ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                    "testsrc=size=64x48:rate=10:duration=0.5", "-i", surround,
+                                                    "testsrc=size=64x48:rate=10:duration=0.5", "-i", studio,
                                                     "-c:a", "flac", "-shortest", video}));
   const AudioMergerTasks::InputList inputs{probedInput(surround), probedInput(stereo)};
   const QString merged = QDir(dir).filePath("merged.wma");
@@ -269,6 +286,7 @@ TEST_F(RealFiles, TheMergerAndExtractorBringSurroundDownForWma) {
   ASSERT_TRUE(runFfmpeg(AudioExtractorTasks::_getAudioExtractorCommand(input, extracted, "wma"), &log))
       << log.toStdString();
   EXPECT_EQ(audioFacts(extracted, false).channels, 2);
+  EXPECT_EQ(audioFacts(extracted, false).sampleRate, 48000);
 }
 
 // Loud for half a second, then quiet: converted to raw AAC, the stream's length is estimated
