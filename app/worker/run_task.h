@@ -10,13 +10,16 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "models/image_info_x.h"
 #include "utils/json_read.h"
 #include "utils/task_helper/media_information.h"
 #include "worker/run_task_model.h"
+#include "worker/task_status_message.h"
 #include "worker/worker_ports.h"
 
 class QNetworkAccessManager;
@@ -80,6 +83,15 @@ class RunTask : public QObject {
   // followed by quiet; the frames ffmpeg wrote are counted exactly.
   static std::chrono::microseconds judgedLength(std::chrono::microseconds probed,
                                                 std::optional<std::chrono::microseconds> written);
+  // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`) and
+  // the length ffmpeg reported writing (`writtenMs`, none when it reported none): failed when a
+  // video task's output holds no picture (the output is then deleted) or when its judged length
+  // is much shorter than `expectedMs` (it stays); else success.
+  static TaskStatusMessage ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
+                                         std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
+                                         std::int64_t endMs, const std::optional<MediaInformation>& info);
+  // The facts of a magick task's picture: its length, `size` (0 by 0 when unknown) and extension.
+  static ImageInfoX pictureFacts(const QString& outputPath, const std::optional<QSize>& size);
 
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have
