@@ -127,6 +127,11 @@ bool runFfmpeg(const QStringList& args, QString* log) {
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format) {
+  return AudioMergerTasks::_getFFmpegCommand(inputs, output, "copy", "copy", AudioMergerTasks::totalDuration(inputs),
+                                             format);
+}
+
 void inParallel(size_t count, const std::function<void(size_t)>& job) {
   std::atomic<size_t> next{0};
   const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);

@@ -15,6 +15,7 @@
 #include "models/task_enums.h"
 #include "providers/feedback.h"
 #include "providers/task_base.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
 #include "support/app_folder.h"
 #include "support/wait.h"
 #include "utils/task_helper/media_information.h"
@@ -60,6 +61,9 @@ AudioFacts audioFacts(const QString& path, bool withPicture = true);
 
 // Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
 bool runFfmpeg(const QStringList& args, QString* log = nullptr);
+
+// The merger's command joining `inputs` into `output` in `format`, rate and bit rate as they come.
+QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format);
 
 // Calls `job` with 0 ... count - 1 on a few threads at once (each call starts short programs).
 void inParallel(size_t count, const std::function<void(size_t)>& job);

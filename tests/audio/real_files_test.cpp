@@ -179,8 +179,7 @@ TEST_F(RealFiles, TheMergerExtractorAndMetadataToolTreatCoversAlike) {
     const QString extension = format == "alac" ? QString("m4a") : format;
     const QString merged = QDir(dir).filePath("merged." + extension);
     runs.push_back({"merger " + format,
-                    AudioMergerTasks::_getFFmpegCommand(inputs, merged, "copy", "copy",
-                                                        AudioMergerTasks::totalDuration(inputs), format),
+                    audio_test::mergerCommand(inputs, merged, format),
                     merged, held});
     InputVideo video(clipInfo, clip);
     video.audioExtractorOptions.format = format;
@@ -273,10 +272,7 @@ TEST_F(RealFiles, TheMergerAndExtractorBringSurroundDownForWma) {
   const AudioMergerTasks::InputList inputs{probedInput(surround), probedInput(stereo)};
   const QString merged = QDir(dir).filePath("merged.wma");
   QString log;
-  ASSERT_TRUE(runFfmpeg(
-      AudioMergerTasks::_getFFmpegCommand(inputs, merged, "copy", "copy", AudioMergerTasks::totalDuration(inputs), "wma"),
-      &log))
-      << log.toStdString();
+  ASSERT_TRUE(runFfmpeg(audio_test::mergerCommand(inputs, merged, "wma"), &log)) << log.toStdString();
   EXPECT_EQ(audioFacts(merged, false).channels, 2);
   EXPECT_NEAR(audioFacts(merged, false).duration, 1.0, 0.12);
 
