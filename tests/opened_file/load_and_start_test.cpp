@@ -60,9 +60,8 @@ TEST_F(OpenedFileLoad, AnAudioFileWithoutCoverStillLoads) {
   OpenedFileDialogState state(path, provider.get());
   load(state);
   ASSERT_EQ(state.fileType, FileType::audio);
-  // The path is kept whatever the answer: the tile shows a missing picture as none.
-  ASSERT_TRUE(state.inputAudio->coverPath.has_value());
-  EXPECT_FALSE(QFileInfo(*state.inputAudio->coverPath).isFile());
+  // No picture, no path: the tile shows none, as for a file added on a page.
+  EXPECT_FALSE(state.inputAudio->coverPath.has_value());
 }
 
 // Files from phones and downloads open as the kind their streams are, not as their names say:
