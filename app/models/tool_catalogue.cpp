@@ -240,7 +240,13 @@ const QStringList& ToolInfo::extensions() const {
   return none;
 }
 
-bool ToolInfo::accepts(const QString& path) const { return extensions().contains(ToolCatalogue::extensionOf(path)); }
+bool ToolInfo::accepts(const QString& path) const {
+  // A video or an audio tool takes any media file by its name; its streams decide its kind.
+  if (inputKind == InputKind::video || inputKind == InputKind::audio) {
+    return ToolCatalogue::mediaExtensions().contains(ToolCatalogue::extensionOf(path));
+  }
+  return extensions().contains(ToolCatalogue::extensionOf(path));
+}
 
 namespace ToolCatalogue {
 
@@ -287,8 +293,24 @@ const QStringList& videoExtensions() {
 }
 
 const QStringList& audioExtensions() {
-  static const QStringList list = {"mp3",  "aac", "ogg", "wma", "opus", "wav", "flac", "alac", "ape",
-                                   "aiff", "dsf", "dff", "m4a", "mka",  "midi", "mid", "ra",   "ram"};
+  // The first row are the long-standing ones; the others are the usual names of the other audio
+  // containers this system's ffmpeg reads (audio-only WebM and MP4 audio books among them).
+  static const QStringList list = {"mp3",  "aac", "ogg",  "wma", "opus", "wav", "flac", "alac", "ape",
+                                   "aiff", "dsf", "dff",  "m4a", "mka",  "midi", "mid", "ra",   "ram",
+                                   "webm", "weba", "m4b", "m4r", "oga",  "spx",  "aif", "aifc", "caf",
+                                   "amr",  "ac3", "eac3", "dts", "mp2",  "mpa",  "au",  "w64",  "wv",
+                                   "tta",  "mpc", "tak"};
+  return list;
+}
+
+const QStringList& mediaExtensions() {
+  static const QStringList list = [] {
+    QStringList both = videoExtensions();
+    for (const QString& extension : audioExtensions()) {
+      if (!both.contains(extension)) both << extension;
+    }
+    return both;
+  }();
   return list;
 }
 

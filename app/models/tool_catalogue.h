@@ -73,8 +73,10 @@ struct ToolInfo {
   // The options a finished task ran with, for its usage record; null when the tool has none.
   nlohmann::ordered_json (*options)(const OutputFile& file) = nullptr;
 
-  // The lower-cased extensions (without the point) this tool's page accepts.
+  // The lower-cased extensions (without the point) this tool's file picker offers.
   const QStringList& extensions() const;
+  // Whether a file of this name may be probed for the tool: for a video or an audio tool any
+  // media extension (its streams then decide its kind), for an image tool its own extensions.
   bool accepts(const QString& path) const;
 };
 
@@ -99,6 +101,9 @@ QStringList screenIdsOf(InputKind kind);
 // every usual extension of the formats the image tools read (JPEG, PNG, WebP, BMP, TIFF, HEIF).
 const QStringList& videoExtensions();
 const QStringList& audioExtensions();
+// The video and the audio extensions: names whose streams decide whether they are video or audio
+// (".webm" is either).
+const QStringList& mediaExtensions();
 const QStringList& imageExtensions();
 const QStringList& gifExtensions();
 // The still images and GIF pictures: what the image converter takes.

@@ -23,6 +23,7 @@
 
 #include "models/app_database.h"
 #include "models/audio_metadata_options.h"
+#include "models/media_kind.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "utils/cache/cache.h"
@@ -73,28 +74,6 @@ QString otherKindMessage(InputKind kind, const QStringList& paths) {
     case InputKind::project: break;
   }
   return {};
-}
-
-// ffprobe names a format after the extension alone when it cannot tell (a text file called
-// .flac is "flac" with no rate, channels or length and exit 0): only a stream of the page's kind
-// with what its tools need makes a file an input.
-bool inputUsableAs(InputKind kind, const MediaInformation& info) {
-  const std::optional<QString>& duration = info.fileFormatInfo.duration;
-  if (duration) {
-    bool number = false;
-    const double seconds = duration->toDouble(&number);
-    if (!number || !(seconds > 0)) return false;
-  }
-  if (kind == InputKind::audio) {
-    for (const auto& [key, stream] : info.audioStreams) {
-      if (stream.sample_rate.toLongLong() > 0 && stream.channels.value_or(0) > 0) return true;
-    }
-    return false;
-  }
-  for (const auto& [key, stream] : info.videoStreams) {
-    if (stream.width > 0 && stream.height > 0) return true;
-  }
-  return false;
 }
 
 template <class Map, class Input>
@@ -255,6 +234,11 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
         }
         continue;
       }
+      // A media file is of the kind its streams are, whatever its name says.
+      if (result.info && MediaKind::of(*result.info) != kind) {
+        otherKind << path;
+        continue;
+      }
       if (kind == InputKind::video) {
         if (tool->acceptsMedia && !tool->acceptsMedia(*result.info)) {
           refused << path;
@@ -283,7 +267,12 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     if (!refused.isEmpty()) {
       shown->showErrorMessage(view.data(), namedFilesMessage(refused, tool->refusedOne, tool->refusedMany));
     }
-    if (!otherKind.isEmpty()) shown->showErrorMessage(view.data(), otherKindMessage(kind, otherKind));
+    if (!otherKind.isEmpty()) {
+      // Named in the order given, whether their names or their streams told.
+      std::stable_sort(otherKind.begin(), otherKind.end(),
+                       [&paths](const QString& a, const QString& b) { return paths.indexOf(a) < paths.indexOf(b); });
+      shown->showErrorMessage(view.data(), otherKindMessage(kind, otherKind));
+    }
     notify(_keysOfKind(page));
   } catch (...) {
     card->close();
@@ -320,7 +309,7 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
         } else {
           QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
           result.info = co_await std::move(probing);
-          result.readable = result.info.has_value() && inputUsableAs(batch->kind, *result.info);
+          result.readable = result.info.has_value() && MediaKind::of(*result.info).has_value();
         }
       } catch (...) {
         result.error = std::current_exception();

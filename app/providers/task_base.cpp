@@ -394,7 +394,7 @@ QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJourn
       info.reset();
     }
     if (!alive(self)) co_return;
-    message = RunTask::ffmpegOutcome(record->id, path, run.needsVideo, run.expectedMs, run.timeMs, info);
+    message = RunTask::ffmpegOutcome(record->id, path, run.needsVideo, run.expectedMs, run.writtenMs, run.timeMs, info);
   }
   if (!alive(self) || message.status != OutputStatus::success) co_return;
 

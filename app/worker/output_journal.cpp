@@ -28,6 +28,7 @@ Json runJson(const OutputJournal::Run& run) {
   json["needsVideo"] = run.needsVideo;
   json["expectedMs"] = run.expectedMs;
   json["timeMs"] = run.timeMs;
+  if (run.writtenMs) json["writtenMs"] = *run.writtenMs;
   return json;
 }
 
@@ -40,6 +41,7 @@ OutputJournal::Run runOf(const Json& json) {
   run.needsVideo = json.at("needsVideo").get<bool>();
   run.expectedMs = json_read::requireInt(json, "expectedMs");
   run.timeMs = json_read::requireInt(json, "timeMs");
+  run.writtenMs = json_read::optionalInt(json, "writtenMs");
   if (run.outputPath.isEmpty()) throw json_read::JsonReadError("outputPath", "is empty");
   return run;
 }

@@ -32,6 +32,8 @@ class OutputJournal {
     bool needsVideo = false;
     std::int64_t expectedMs = 0;
     std::int64_t timeMs = 0;
+    // The output length ffmpeg reported writing; none when it reported none.
+    std::optional<std::int64_t> writtenMs;
 
     bool operator==(const Run&) const = default;
   };

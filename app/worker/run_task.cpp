@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QFile>
@@ -36,12 +37,20 @@ QString realText(double value) {
   return text;
 }
 
+// The length an output of `info` is judged by, with what ffmpeg reported writing (`writtenMs`).
+std::chrono::microseconds lengthOf(const MediaInformation& info, std::optional<std::int64_t> writtenMs) {
+  return RunTask::judgedLength(info.duration(), writtenMs ? std::optional<std::chrono::microseconds>(
+                                                                std::chrono::milliseconds(*writtenMs))
+                                                          : std::nullopt);
+}
+
 // An ffmpeg output that is worth its inputs: it exists, is not empty, probes and is as long as
 // the task expected (a truncated input can convert "successfully" into a much shorter file).
-bool usableOutput(const QString& path, const std::optional<MediaInformation>& info, std::int64_t expectedMs) {
+bool usableOutput(const QString& path, const std::optional<MediaInformation>& info,
+                  std::optional<std::int64_t> writtenMs, std::int64_t expectedMs) {
   const QFileInfo file(path);
   return info.has_value() && file.isFile() && file.size() > 0 &&
-         RunTask::durationMatches(info->duration(), std::chrono::milliseconds(expectedMs));
+         RunTask::durationMatches(lengthOf(*info, writtenMs), std::chrono::milliseconds(expectedMs));
 }
 
 void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
@@ -268,14 +277,16 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   run.needsVideo = task.needsVideo;
   run.expectedMs = _progress.totalMs;
   run.timeMs = endMs;
+  for (const auto& [id, written] : _progress.writtenMs) run.writtenMs = run.writtenMs.value_or(0) + written;
   noteRun(task.id, run);
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
-  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, endMs, place));
+  runUnawaited(_finishFfmpegTask(std::move(task), _progress.totalMs, run.writtenMs, endMs, place));
 }
 
-QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
+QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs,
+                                             std::optional<std::int64_t> writtenMs, std::int64_t endMs,
                                              std::uint64_t place) {
   const Busy busy(this);
   std::optional<MediaInformation> info;
@@ -286,9 +297,12 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
       info.reset();  // no information; the task still succeeded
     }
   }
-  const TaskStatusMessage message = ffmpegOutcome(task.id, task.outputPath, task.needsVideo, expectedMs, endMs, info);
+  const TaskStatusMessage message =
+      ffmpegOutcome(task.id, task.outputPath, task.needsVideo, expectedMs, writtenMs, endMs, info);
   if (message.status == OutputStatus::success) {
-    if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
+    if (task.deleteOriginal && usableOutput(task.outputPath, info, writtenMs, expectedMs)) {
+      _deleteInputs(task.inputPaths);
+    }
   } else {
     dropRunNote(task.id);
   }
@@ -298,18 +312,21 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
 }
 
 TaskStatusMessage RunTask::ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
-                                         std::int64_t expectedMs, std::int64_t endMs,
-                                         const std::optional<MediaInformation>& info) {
+                                         std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
+                                         std::int64_t endMs, const std::optional<MediaInformation>& info) {
   const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
   if (needsVideo && info && info->videoCount() == 0) {
     // A video task whose output has no picture made nothing worth keeping.
     _deleteOutput(outputPath);
     return TaskStatusMessage::failed(id, endMs, TaskFailureReason::noVideoStream());
   }
-  if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+  if (info && info->fileFormatInfo.duration) {
     // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
     // than the task should make is a failure the user has to hear of. The file stays.
-    return TaskStatusMessage::failed(id, endMs, TaskFailureReason::shortOutput(info->duration(), expected));
+    const std::chrono::microseconds length = lengthOf(*info, writtenMs);
+    if (isShortOutput(length, expected)) {
+      return TaskStatusMessage::failed(id, endMs, TaskFailureReason::shortOutput(length, expected));
+    }
   }
   return TaskStatusMessage::ffmpegSuccess(id, outputPath, info, endMs);
 }
@@ -329,6 +346,7 @@ ImageInfoX RunTask::pictureFacts(const QString& outputPath, const std::optional<
 void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
   const auto expected = _progress.expectedMs.find(argId);
   if (expected == _progress.expectedMs.end()) return;  // a late sample of an earlier task
+  if (sample.outTime.count() > 0) _progress.writtenMs[argId] = wholeMillisOf(sample.outTime);
   _progress.doneMs[argId] =
       static_cast<std::int64_t>(std::trunc(static_cast<double>(expected->second) * sample.percentage / 100.0));
   std::int64_t done = 0;
@@ -344,6 +362,11 @@ bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::mic
   if (actual.count() <= 0 || expected.count() <= 0) return false;
   const std::chrono::microseconds margin = durationMargin(expected);
   return actual >= expected - margin && actual <= expected + margin;
+}
+
+std::chrono::microseconds RunTask::judgedLength(std::chrono::microseconds probed,
+                                                std::optional<std::chrono::microseconds> written) {
+  return written ? std::max(probed, *written) : probed;
 }
 
 bool RunTask::isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {

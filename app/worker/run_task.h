@@ -77,12 +77,19 @@ class RunTask : public QObject {
   // truncated input); never for an unknown (zero) expected length.
   static bool isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
   static std::chrono::microseconds durationMargin(std::chrono::microseconds expected);
-  // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`):
-  // failed when a video task's output holds no picture (the output is then deleted) or when it
+  // The length an output is judged by: the probe's, or the length ffmpeg reported writing where
+  // that is longer. A raw stream (ADTS AAC and the like) has no length of its own: the probe
+  // estimates it from the bit rate of its start, which falls far short where a loud start is
+  // followed by quiet; the frames ffmpeg wrote are counted exactly.
+  static std::chrono::microseconds judgedLength(std::chrono::microseconds probed,
+                                                std::optional<std::chrono::microseconds> written);
+  // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`) and
+  // the length ffmpeg reported writing (`writtenMs`, none when it reported none): failed when a
+  // video task's output holds no picture (the output is then deleted) or when its judged length
   // is much shorter than `expectedMs` (it stays); else success.
   static TaskStatusMessage ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
-                                         std::int64_t expectedMs, std::int64_t endMs,
-                                         const std::optional<MediaInformation>& info);
+                                         std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
+                                         std::int64_t endMs, const std::optional<MediaInformation>& info);
   // The facts of a magick task's picture: its length, `size` (0 by 0 when unknown) and extension.
   static ImageInfoX pictureFacts(const QString& outputPath, const std::optional<QSize>& size);
 
@@ -114,6 +121,8 @@ class RunTask : public QObject {
     std::int64_t totalMs = 0;
     std::map<QString, std::int64_t> expectedMs;
     std::map<QString, std::int64_t> doneMs;
+    // The output length each command last reported writing ("out_time").
+    std::map<QString, std::int64_t> writtenMs;
   };
 
   // One message of either channel waiting in the outbox; a reserved place is not ready until
@@ -128,8 +137,9 @@ class RunTask : public QObject {
   QCoro::Task<void> _loop();
   QCoro::Task<void> _runFfmpegTask(RunTaskModel task, QElapsedTimer watch);
   // Probe, originals and success message of a task whose commands all exited 0.
-  QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs, std::int64_t endMs,
-                                      std::uint64_t place);
+  // `writtenMs`: the output length ffmpeg reported, when it reported one.
+  QCoro::Task<void> _finishFfmpegTask(RunTaskModel task, std::int64_t expectedMs,
+                                      std::optional<std::int64_t> writtenMs, std::int64_t endMs, std::uint64_t place);
   QCoro::Task<void> _runMagickTask(RunTaskModel task, QElapsedTimer watch);
   // Size reading, originals and final message of a magick task whose program exited 0.
   QCoro::Task<void> _finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place);

@@ -1,5 +1,10 @@
 #include "audio/audio_test_support.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +16,7 @@
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "worker/task_status_message.h"
 
 namespace audio_test {
 
@@ -99,7 +105,9 @@ AudioFacts audioFacts(const QString& path, bool withPicture) {
   p.start("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries",
                                "stream_disposition=attached_pic", "-of", "csv=p=0", path});
   p.waitForFinished(60000);
-  facts.attachedPicture = QString::fromUtf8(p.readAllStandardOutput()).contains('1');
+  const QStringList pictures = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  facts.attachedPicture = pictures.contains("1");
+  facts.pictureStreams = static_cast<int>(pictures.size());
   return facts;
 }
 
@@ -117,6 +125,23 @@ bool runFfmpeg(const QStringList& args, QString* log) {
   }
   if (log) *log = QString::fromUtf8(p.readAll());
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format) {
+  return AudioMergerTasks::_getFFmpegCommand(inputs, output, "copy", "copy", AudioMergerTasks::totalDuration(inputs),
+                                             format);
+}
+
+void inParallel(size_t count, const std::function<void(size_t)>& job) {
+  std::atomic<size_t> next{0};
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (size_t i = next++; i < count; i = next++) job(i);
+    });
+  }
+  for (auto& thread : pool) thread.join();
 }
 
 void AudioTest::SetUp() {
@@ -157,6 +182,20 @@ bool AudioTest::queue(TaskProvider& provider, const InputAudioList& inputs, Task
   // the wait for a refusal, but queueing that went through still reports in a moment.
   if (ended && *finished == 0) waitUntil([&] { return *finished > 0; }, 2000);
   return ended && *finished > 0;
+}
+
+QList<OutputFile> AudioTest::runTasks(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from, int tasks) {
+  QList<OutputFile> ended;
+  QObject context;
+  // Taken when its status arrives: a finished record leaves `outputs` once it is stored.
+  QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
+    if (message.status != OutputStatus::failed && message.status != OutputStatus::success) return;
+    if (const auto record = provider.outputs.value(message.id)) ended << *record;
+  });
+  provider.addToQueue(inputs, nullptr, from);
+  EXPECT_TRUE(waitUntil([&] { return ended.size() >= tasks; }, 240000))
+      << ended.size() << " of " << tasks << " tasks ended; toasts: " << feedback->toasts().join("; ").toStdString();
+  return ended;
 }
 
 }  // namespace audio_test

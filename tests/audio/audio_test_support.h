@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "models/input_audio.h"
+#include "models/output_file.h"
 #include "models/task_enums.h"
 #include "providers/feedback.h"
 #include "providers/task_base.h"
+#include "providers/tools/audio/audio_merger_tasks.h"
 #include "support/app_folder.h"
 #include "support/wait.h"
 #include "utils/task_helper/media_information.h"
@@ -47,6 +51,8 @@ struct AudioFacts {
   int channels = 0;
   double duration = 0;
   bool attachedPicture = false;
+  // Every picture stream, attached pictures included (known only `withPicture`).
+  int pictureStreams = 0;
   // Tags of the container and the first audio stream, keys lower-cased.
   QMap<QString, QString> tags;
 };
@@ -55,6 +61,12 @@ AudioFacts audioFacts(const QString& path, bool withPicture = true);
 
 // Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
 bool runFfmpeg(const QStringList& args, QString* log = nullptr);
+
+// The merger's command joining `inputs` into `output` in `format`, rate and bit rate as they come.
+QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format);
+
+// Calls `job` with 0 ... count - 1 on a few threads at once (each call starts short programs).
+void inParallel(size_t count, const std::function<void(size_t)>& job);
 
 // A private application folder with an open settings store, a recording catcher and feedback.
 class AudioTest : public ::testing::Test {
@@ -69,6 +81,9 @@ class AudioTest : public ::testing::Test {
   std::unique_ptr<TaskProvider> makeProvider();
   // addToQueue and wait until it ended; false when it showed a toast instead.
   bool queue(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from);
+  // Queues `inputs` with `from` and waits until `tasks` tasks have ended (failed or succeeded);
+  // their records as they ended, in that order.
+  QList<OutputFile> runTasks(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from, int tasks);
 
   std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
 

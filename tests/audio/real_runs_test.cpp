@@ -211,10 +211,7 @@ TEST_F(AudioRealRuns, AMonoFileBeforeAStereoOneGivesAStereoMerge) {
   const AudioMergerTasks::InputList inputs{probedInput(mono), probedInput(stereo)};
   const QString out = QDir(dir).filePath("merged.mp3");
   QString log;
-  ASSERT_TRUE(runFfmpeg(
-      AudioMergerTasks::_getFFmpegCommand(inputs, out, "copy", "copy", AudioMergerTasks::totalDuration(inputs), "mp3"),
-      &log))
-      << log.toStdString();
+  ASSERT_TRUE(runFfmpeg(audio_test::mergerCommand(inputs, out, "mp3"), &log)) << log.toStdString();
   EXPECT_EQ(audioFacts(out, false).channels, 2);
   // The loudest sample of each channel in the second half.
   const auto peak = [&](const QString& channel) {

@@ -90,19 +90,23 @@ TEST_F(WaveformArgs, WaveformArguments_PictureFormsTakeThePictureAndLetTheContai
 }
 
 // Audio MP4 carries as it is is copied; everything else is encoded to AAC (WAV and FLAC
-// inputs failed every task when the audio was always copied).
+// inputs failed every task when the audio was always copied, and so did MP3 below 16 kHz).
 TEST_F(WaveformArgs, WaveformArguments_AudioIsCopiedOnlyWhenMp4CarriesIt) {
   struct Case {
     const char* codec;
+    const char* rate;
     const char* expected;
   };
-  for (const Case& c : {Case{"mp3", "copy"}, Case{"aac", "copy"}, Case{"alac", "copy"}, Case{"pcm_s16le", "aac"},
-                        Case{"flac", "aac"}, Case{"vorbis", "aac"}, Case{"wmav2", "aac"}}) {
+  for (const Case& c : {Case{"mp3", "44100", "copy"}, Case{"mp3", "16000", "copy"}, Case{"mp3", "12000", "aac"},
+                        Case{"mp3", "8000", "aac"}, Case{"aac", "8000", "copy"}, Case{"alac", "96000", "copy"},
+                        Case{"pcm_s16le", "44100", "aac"}, Case{"flac", "44100", "aac"},
+                        Case{"vorbis", "44100", "aac"}, Case{"wmav2", "44100", "aac"}}) {
     MediaInformation info;
     AudioStream stream;
     stream.codec_name = c.codec;
+    stream.sample_rate = c.rate;
     info.audioStreams[0] = stream;
-    EXPECT_EQ(AudioWaveformTasks::audioCodecFor(info), c.expected) << c.codec;
+    EXPECT_EQ(AudioWaveformTasks::audioCodecFor(info), c.expected) << c.codec << " at " << c.rate;
   }
   EXPECT_EQ(AudioWaveformTasks::audioCodecFor(MediaInformation{}), "aac");
 }

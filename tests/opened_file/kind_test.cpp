@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "models/input_image.h"
+#include "models/tool_catalogue.h"
 #include "screens/opened_file/opened_file_dialog_state.h"
 #include "widgets/icons.h"
 
@@ -20,22 +21,31 @@ struct KindCase {
   const char* path;
   const char* selectedTool;
   std::optional<FileType> kind;
+  std::optional<InputKind> streams = std::nullopt;  // what the probe found in a media file
 };
 
 class KindTable : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(KindTable, TheLastMatchingTestDecides) {
   const KindCase& c = GetParam();
-  EXPECT_EQ(OpenedFileDialogState::kindOf(c.path, c.selectedTool), c.kind) << c.path << " on " << c.selectedTool;
+  EXPECT_EQ(OpenedFileDialogState::kindOf(c.path, c.selectedTool, c.streams), c.kind)
+      << c.path << " on " << c.selectedTool;
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenedFiles, KindTable,
                          ::testing::Values(
                              // The extension tests ignore case.
-                             KindCase{"/media/clip.MOV", "videoCompressor", FileType::video},
-                             KindCase{"/media/clip.mp4", "gifimageCompressor", FileType::video},
-                             KindCase{"/media/song.flac", "videoCompressor", FileType::audio},
-                             KindCase{"/media/archive.tar.MP3", "imageResizer", FileType::audio},
+                             KindCase{"/media/clip.MOV", "videoCompressor", FileType::video, InputKind::video},
+                             KindCase{"/media/clip.mp4", "gifimageCompressor", FileType::video, InputKind::video},
+                             KindCase{"/media/song.flac", "videoCompressor", FileType::audio, InputKind::audio},
+                             KindCase{"/media/archive.tar.MP3", "imageResizer", FileType::audio, InputKind::audio},
+                             // A media name is the kind of its streams, whichever list names it.
+                             KindCase{"/media/opus.webm", "videoCompressor", FileType::audio, InputKind::audio},
+                             KindCase{"/media/clip.webm", "audioConverter", FileType::video, InputKind::video},
+                             KindCase{"/media/voice.mp4", "videoCompressor", FileType::audio, InputKind::audio},
+                             KindCase{"/media/empty.mp3", "audioConverter", std::nullopt, std::nullopt},
+                             // Streams make no media kind of a name no media list has.
+                             KindCase{"/media/notes.txt", "audioConverter", std::nullopt, InputKind::audio},
                              KindCase{"/media/photo.png", "videoCompressor", FileType::image},
                              KindCase{"/media/photo.JPG", "imageConverter", FileType::image},
                              KindCase{"/media/photo.heic", "audioConverter", FileType::image},

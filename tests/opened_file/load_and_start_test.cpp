@@ -60,9 +60,33 @@ TEST_F(OpenedFileLoad, AnAudioFileWithoutCoverStillLoads) {
   OpenedFileDialogState state(path, provider.get());
   load(state);
   ASSERT_EQ(state.fileType, FileType::audio);
-  // The path is kept whatever the answer: the tile shows a missing picture as none.
-  ASSERT_TRUE(state.inputAudio->coverPath.has_value());
-  EXPECT_FALSE(QFileInfo(*state.inputAudio->coverPath).isFile());
+  // No picture, no path: the tile shows none, as for a file added on a page.
+  EXPECT_FALSE(state.inputAudio->coverPath.has_value());
+}
+
+// Files from phones and downloads open as the kind their streams are, not as their names say:
+// Opus alone in WebM and AAC alone in MP4 are audio, a WebM with a picture is a video.
+TEST_F(OpenedFileLoad, AMediaFileOpensAsTheKindItsStreamsAre) {
+  const QString dir = folder("media");
+  auto provider = makeProvider();
+  const struct {
+    QString path;
+    FileType kind;
+  } cases[] = {
+      {fixtures::opusInWebm(dir, "opus.webm", 1.0), FileType::audio},
+      {fixtures::audioOnly(dir, "voice.mp4", 1.0), FileType::audio},
+      {fixtures::videoWithTone(dir, "clip.webm", 0.5, QSize(64, 48)), FileType::video},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    OpenedFileDialogState state(c.path, provider.get());
+    load(state);
+    EXPECT_FALSE(state.loadError.has_value());
+    ASSERT_EQ(state.fileType, c.kind);
+    EXPECT_EQ(state.inputAudio != nullptr, c.kind == FileType::audio);
+    EXPECT_EQ(state.inputVideo != nullptr, c.kind == FileType::video);
+    EXPECT_GT(state.fileDuration(), 400ms);
+  }
 }
 
 TEST_F(OpenedFileLoad, PicturesGetSizeBytesAndTheExtensionAsWritten) {

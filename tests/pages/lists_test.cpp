@@ -70,8 +70,9 @@ TEST(InputLists, EmptyListsOfferTheirKindsDropArea) {
       {videoList, "Drop or click to add video files ",
        {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp"}},
       {audioList, "Drop or click to add audio files ",
-       {"mp3", "aac", "ogg", "wma", "opus", "wav", "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a", "mka", "midi",
-        "mid", "ra", "ram"}},
+       {"mp3",  "aac",  "ogg",  "wma", "opus", "wav", "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a",
+        "mka",  "midi", "mid",  "ra",  "ram",  "webm", "weba", "m4b",  "m4r", "oga",  "spx", "aif", "aifc",
+        "caf",  "amr",  "ac3",  "eac3", "dts", "mp2",  "mpa",  "au",   "w64", "wv",   "tta", "mpc", "tak"}},
       {imageList, "Drop or click to add image files ", {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic", "jpe", "jfif", "tif", "heif", "dib"}},
       {gifList, "Drop or click to add image files ", {"gif"}},
   };
@@ -104,7 +105,10 @@ TEST(InputLists, DropAreaPicksFilesThroughThePicker) {
   });
   QTest::mouseClick(list->dropArea(), Qt::LeftButton);
   EXPECT_TRUE(added.empty());
-  EXPECT_EQ(asked.size(), 18);
+  // The long-standing audio names, then the other audio containers (audio-only WebM among them).
+  EXPECT_EQ(asked.mid(0, 18), QStringList({"mp3", "aac", "ogg", "wma", "opus", "wav", "flac", "alac", "ape", "aiff",
+                                           "dsf", "dff", "m4a", "mka", "midi", "mid", "ra", "ram"}));
+  EXPECT_TRUE(asked.contains("webm"));
   setFilePickerForTesting([](const QStringList&) -> std::optional<QStringList> {
     return QStringList{"/a/1.mp3", "/a/2.flac"};
   });

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "models/media_kind.h"
 #include "records/probe_json.h"
 #include "support/media_fixtures.h"
 
@@ -149,6 +150,36 @@ TEST_F(ProbedMedia, KindsOfStreamsAreSortedAndOthersSkipped) {
     EXPECT_EQ(info.subtitleCount(), c.subtitle) << c.path.toStdString();
     EXPECT_EQ(valueOf(info.formatInfoList(), "no of streams").toInt(), c.video + c.audio + c.subtitle);
   }
+}
+
+// What a file is to the tools comes from its streams: sound alone in a video container is
+// audio, a cover beside sound is no video (in an MP3, an Ogg comment or an MP4), and the mark of
+// a cover survives the record's JSON.
+TEST_F(ProbedMedia, AFileIsTheKindItsStreamsAre) {
+  const struct {
+    QString path;
+    std::optional<InputKind> kind;
+  } cases[] = {
+      {fixtures::opusInWebm(dir->path(), "kind_opus.webm"), InputKind::audio},
+      {fixtures::videoWithTone(dir->path(), "kind_clip.webm", 0.5, QSize(64, 48)), InputKind::video},
+      {fixtures::audioOnly(dir->path(), "kind_voice.mp4", 0.5), InputKind::audio},
+      {fixtures::mp3WithCover(dir->path(), "kind_song.mp3", 0.5), InputKind::audio},
+      {fixtures::vorbisWithCover(dir->path(), "kind_song.ogg", 0.5), InputKind::audio},
+      {fixtures::videoWithCover(dir->path(), "kind_covered.mp4", 0.5), InputKind::video},
+      {fixtures::videoOnly(dir->path(), "kind_silent.mp4", 0.5), InputKind::video},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const MediaInformation info = MediaInformation::fromJson(probeJson(c.path));
+    EXPECT_EQ(MediaKind::of(info), c.kind);
+    EXPECT_EQ(MediaKind::of(MediaInformation::fromJson(info.toJson())), c.kind);
+  }
+  // A report without streams (ffprobe's for a text file named .mp3), and a picture of no length.
+  Json nothing = report(Json::array());
+  EXPECT_EQ(MediaKind::of(MediaInformation::fromJson(nothing)), std::nullopt);
+  Json still = report(Json::array({videoStreamJson(0)}));
+  still["format"]["duration"] = "0.000000";
+  EXPECT_EQ(MediaKind::of(MediaInformation::fromJson(still)), std::nullopt);
 }
 
 TEST_F(ProbedMedia, DataStreamBesideVideoAndAudioIsNotCounted) {

@@ -191,10 +191,11 @@ TEST_F(InputFilesTest, FilesWithoutAUsableStreamOfThePageKindAreUnreadable) {
        {scratch() + "/notes.flac", song, scratch() + "/notes.wav"},
        song,
        "2 files couldn't be loaded: notes.flac, notes.wav."},
+      // Sound alone in an MP4 is audio, not an unreadable video.
       {"videoConverter",
        {voiceMp4, clip, scratch() + "/notes.mpg"},
        clip,
-       "2 files couldn't be loaded: voice.mp4, notes.mpg."},
+       "1 file couldn't be loaded: notes.mpg.|1 file is not a video file: voice.mp4."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page.toStdString());
@@ -208,7 +209,7 @@ TEST_F(InputFilesTest, FilesWithoutAUsableStreamOfThePageKindAreUnreadable) {
       for (const auto& input : videos(c.page)) kept << input->path;
     }
     EXPECT_EQ(kept, QStringList{c.kept});
-    EXPECT_EQ(feedback->toasts(), QStringList{c.toast});
+    EXPECT_EQ(feedback->toasts(), c.toast.split('|'));
   }
 }
 
@@ -368,7 +369,8 @@ TEST_F(InputFilesTest, TheMetadataPagePrefillsTheTagsAndTakesTheCover) {
 
 TEST_F(InputFilesTest, TheAudioPageReportsFilesOfOtherKinds) {
   provider->openScreen("audioConverter");
-  awaitTask(provider->addInputAudios({scratch() + "/x.mp4", scratch() + "/y.txt"}, nullptr));
+  const QString clip = fixtures::videoWithTone(scratch(), "x.mp4", 0.5);
+  awaitTask(provider->addInputAudios({clip, scratch() + "/y.txt"}, nullptr));
   EXPECT_TRUE(audios("audioConverter").isEmpty());
   EXPECT_EQ(feedback->toasts(), QStringList({"2 files are not audio files: x.mp4, y.txt."}));
 }

@@ -2,6 +2,7 @@
 // half-written output is removed (never another file), a finished output gets the history row
 // its run did not get to write, checked as the worker checks an output.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +56,15 @@ class UnfinishedOutputsTest : public StateTest {
     return run;
   }
   static OutputJournal::Run finished(const QString& output, std::int64_t timeMs, std::int64_t expectedMs,
-                                     bool isImage = false, bool needsVideo = false) {
+                                     bool isImage = false, bool needsVideo = false,
+                                     std::optional<std::int64_t> writtenMs = std::nullopt) {
     OutputJournal::Run run = writing(output);
     run.finished = true;
     run.timeMs = timeMs;
     run.expectedMs = expectedMs;
     run.isImage = isImage;
     run.needsVideo = needsVideo;
+    run.writtenMs = writtenMs;
     return run;
   }
 
@@ -177,11 +181,22 @@ TEST_F(UnfinishedOutputsTest, AFinishedOutputIsCheckedAsTheWorkerChecksIt) {
   const QString cut = fixtures::videoWithTone(media, "clip_(2).mp4", 1.0);
   const auto shortOne = record(TaskFrom::videoConverter, "/in.mp4", cut);
   leave(shortOne->id, shortOne, finished(cut, 20, 10000));
+  // A raw AAC stream whose probed length is an estimate far short of it: judged by the length
+  // ffmpeg reported writing, as the worker judges it.
+  const QString talk = fixtures::loudThenQuiet(media, "talk.wav", 0.5, 3.0);
+  const QString raw = QDir(media).filePath("talk.aac");
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-i", talk, raw}));
+  const auto whole = record(TaskFrom::audioConverter, talk, raw);
+  leave(whole->id, whole, finished(raw, 20, 3500, false, false, 3500));
 
   ASSERT_TRUE(startAndSettle());
-  ASSERT_TRUE(waitUntil([&] { return !history().isEmpty(); }));
-  EXPECT_EQ(historyIds(), QStringList{image->id});
-  const OutputFile row = history().first();
+  ASSERT_TRUE(waitUntil([&] { return history().size() >= 2; }));
+  const QList<OutputFile> rows = history();
+  const QStringList ids = historyIds();
+  EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()), (QSet<QString>{image->id, whole->id}));
+  const auto imageRow = std::find_if(rows.begin(), rows.end(), [&](const OutputFile& r) { return r.id == image->id; });
+  ASSERT_NE(imageRow, rows.end());
+  const OutputFile row = *imageRow;
   ASSERT_TRUE(row.outputImageInfo.has_value());
   EXPECT_EQ(row.outputImageInfo->width, 64);
   EXPECT_EQ(row.outputImageInfo->height, 48);

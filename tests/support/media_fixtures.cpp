@@ -113,7 +113,62 @@ QString mp3WithCover(const QString& dir, const QString& name, double seconds) {
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                "-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg",
                "-id3v2_version", "3", "-metadata:s:v", "title=Album cover", "-metadata:s:v",
-               "comment=Cover (front)", "-disposition:v", "attached_pic"});
+               "comment=Cover (front)", "-disposition:v", "attached_pic", "-metadata", "title=Song", "-metadata",
+               "artist=Ada", "-metadata", "album=Tunes"});
+}
+
+QString toneAt(const QString& dir, const QString& name, int sampleRate, int channels, double seconds) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(sampleRate).arg(secs(seconds)),
+               "-ac", QString::number(channels)});
+}
+
+QString vorbisWithCover(const QString& dir, const QString& name, double seconds) {
+  const QString cover = stillImage(dir, "cover_for_" + QFileInfo(name).completeBaseName() + ".jpg", QSize(64, 64));
+  QFile picture(cover);
+  if (cover.isEmpty() || !picture.open(QIODevice::ReadOnly)) return {};
+  const QByteArray jpeg = picture.readAll();
+  // A FLAC picture block: type 3 (front cover), MIME type, no description, 64 x 64 at 24 bits,
+  // no palette, then the picture; every number 32 bits big-endian.
+  QByteArray block;
+  const auto number = [&block](quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8) block.append(static_cast<char>((value >> shift) & 0xff));
+  };
+  const QByteArray mime = "image/jpeg";
+  number(3);
+  number(static_cast<quint32>(mime.size()));
+  block.append(mime);
+  number(0);
+  for (quint32 value : {64u, 64u, 24u, 0u}) number(value);
+  number(static_cast<quint32>(jpeg.size()));
+  block.append(jpeg);
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
+               "-c:a", "libvorbis", "-metadata:s:a:0", "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(block.toBase64()),
+               "-metadata:s:a:0", "title=Song"});
+}
+
+QString videoWithCover(const QString& dir, const QString& name, double seconds) {
+  const QString cover = stillImage(dir, "cover_for_" + QFileInfo(name).completeBaseName() + ".jpg", QSize(64, 64));
+  if (cover.isEmpty()) return {};
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)), "-f",
+               "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)), "-i",
+               cover, "-map", "0:v", "-map", "1:a", "-map", "2:v", "-c:v:0", "libx264", "-pix_fmt:v:0", "yuv420p",
+               "-c:v:1", "mjpeg", "-disposition:v:1", "attached_pic"});
+}
+
+QString opusInWebm(const QString& dir, const QString& name, double seconds) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(secs(seconds)),
+               "-c:a", "libopus", "-b:a", "64k", "-f", "webm"});
+}
+
+QString loudThenQuiet(const QString& dir, const QString& name, double loudSeconds, double quietSeconds) {
+  return make(dir, name,
+              {"-f", "lavfi", "-i", QString("anoisesrc=sample_rate=44100:duration=%1").arg(secs(loudSeconds)), "-f",
+               "lavfi", "-i", QString("anullsrc=r=44100:cl=mono:d=%1").arg(secs(quietSeconds)), "-filter_complex",
+               "[0:a][1:a]concat=n=2:v=0:a=1", "-ac", "1"});
 }
 
 QString videoWithSubtitle(const QString& dir, const QString& name, double seconds) {

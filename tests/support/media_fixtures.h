@@ -27,8 +27,22 @@ QString mpeg2ProgramStream(const QString& dir, const QString& name = "program.mp
                            QSize size = QSize(720, 405));
 // An audio-only file (the codec follows the extension: mp3, wav, m4a, flac, ...).
 QString audioOnly(const QString& dir, const QString& name = "tone.mp3", double seconds = 2.0);
-// An MP3 with an attached cover picture.
+// An MP3 with an attached cover picture and the tags title "Song", artist "Ada", album "Tunes".
 QString mp3WithCover(const QString& dir, const QString& name = "song.mp3", double seconds = 2.0);
+// A sine tone at `sampleRate` Hz in `channels` channels (ffmpeg's usual layout for the count: 6
+// is 5.1), the codec following the extension.
+QString toneAt(const QString& dir, const QString& name, int sampleRate, int channels = 1, double seconds = 1.0);
+// A Vorbis file whose comments carry a cover picture (a METADATA_BLOCK_PICTURE), which ffprobe
+// shows as an attached picture.
+QString vorbisWithCover(const QString& dir, const QString& name = "song.ogg", double seconds = 1.0);
+// A video with a tone whose file also holds a cover picture (an attached picture after the video).
+QString videoWithCover(const QString& dir, const QString& name = "clip.mp4", double seconds = 1.0);
+// Opus sound alone in a WebM file, as browsers and downloaders write it.
+QString opusInWebm(const QString& dir, const QString& name = "opus.webm", double seconds = 1.0);
+// Mono sound that is noise for `loudSeconds`, then silence for `quietSeconds` (format by
+// extension). Encoded to a raw stream, its loud start sets the bit rate a reader estimates the
+// whole length from.
+QString loudThenQuiet(const QString& dir, const QString& name, double loudSeconds, double quietSeconds);
 // An MKV with video, audio and one text (SRT) subtitle stream.
 QString videoWithSubtitle(const QString& dir, const QString& name = "subtitled.mkv", double seconds = 2.0);
 // An MKV with video and an attached data/attachment-like stream (a text file attached as data).

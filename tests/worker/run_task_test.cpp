@@ -896,6 +896,23 @@ TEST_F(RunTaskTest, AnOutputMuchShorterThanExpectedFailsAndKeepsBothFiles) {
   }
 }
 
+// A raw AAC stream has no length of its own: ffprobe estimates it from the bit rate of its loud
+// start, far short of the quiet rest. What ffmpeg reported writing judges it instead: the whole
+// output succeeds, and its original goes as any whole output's does.
+TEST_F(RunTaskTest, ARawStreamWhoseLengthIsOnlyEstimatedIsJudgedByWhatFfmpegWrote) {
+  init();
+  const QString input = fixtures::loudThenQuiet(dir.path(), "talk.wav", 0.5, 3.0);
+  ASSERT_FALSE(input.isEmpty());
+  start({ffmpegTask("aac", {{"-i", input, path("talk.aac")}}, path("talk.aac"), {3500ms}, {input}, true)});
+  ASSERT_TRUE(waitIdle(120s));
+  const auto terminal = log.terminalOf("aac");
+  ASSERT_EQ(terminal.size(), 1);
+  EXPECT_EQ(terminal[0].status, OutputStatus::success) << terminal[0].reason.value_or(QString()).toStdString();
+  ASSERT_TRUE(terminal[0].outputInfo.has_value());
+  EXPECT_LT(terminal[0].outputInfo->duration(), 2500ms);  // the estimate the probe gives
+  EXPECT_FALSE(QFile::exists(input));
+}
+
 // ImageMagick names the file on every -monitor line: a "%" in the name is not progress.
 TEST_F(RunTaskTest, MagickProgressComesFromTheMonitorFieldNotTheFileName) {
   init();

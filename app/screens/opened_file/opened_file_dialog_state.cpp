@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "models/media_kind.h"
 #include "models/tool_catalogue.h"
 #include "providers/input_files.h"
 #include "providers/task_provider.h"
@@ -56,11 +57,12 @@ OpenedFileDialogState::KindTests OpenedFileDialogState::kindTestsOf(const QStrin
 }
 
 std::optional<OpenedFileDialogState::FileType> OpenedFileDialogState::kindOf(const QString& path,
-                                                                             const QString& selectedTool) {
+                                                                             const QString& selectedTool,
+                                                                             std::optional<InputKind> streams) {
   const KindTests tests = kindTestsOf(path, selectedTool);
   std::optional<FileType> kind;
-  if (tests.video) kind = FileType::video;
-  if (tests.audio) kind = FileType::audio;
+  if ((tests.video || tests.audio) && streams == InputKind::video) kind = FileType::video;
+  if ((tests.video || tests.audio) && streams == InputKind::audio) kind = FileType::audio;
   if (tests.image) kind = FileType::image;
   if (tests.gif) kind = FileType::gif;
   return kind;
@@ -131,34 +133,33 @@ QCoro::Task<void> OpenedFileDialogState::loadFile() {
   std::exception_ptr failure;
   try {
     if (!state) throw notReadable(path, "no state holder");
-    const KindTests tests = kindTestsOf(path, state->selectedTool);
-    if (tests.video) {
+    const QString selectedTool = state->selectedTool;
+    const KindTests tests = kindTestsOf(path, selectedTool);
+    if (tests.video || tests.audio) {
+      // The name only says the file may be media: its streams say which kind.
       QCoro::Task<std::optional<MediaInformation>> probing = state->worker().getMediaInformation(path);
       const std::optional<MediaInformation> info = co_await std::move(probing);
       if (!self) co_return;
       if (!info) throw notReadable(path, "ffprobe gave no information");
-      fileType = FileType::video;
-      inputVideo = std::make_shared<InputVideo>(*info, path);
-      if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<QString> making = state->inputThumbnail(path);
-      const QString picture = co_await std::move(making);
-      if (!self) co_return;
-      // Set whether or not a picture was written: the tile shows a missing one as none.
-      inputVideo->thumbnailPath = picture;
-    }
-    if (tests.audio) {
-      if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<std::optional<MediaInformation>> probing = state->worker().getMediaInformation(path);
-      const std::optional<MediaInformation> info = co_await std::move(probing);
-      if (!self) co_return;
-      if (!info) throw notReadable(path, "ffprobe gave no information");
-      fileType = FileType::audio;
-      inputAudio = std::make_shared<InputAudio>(*info, path);
-      if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<std::optional<QString>> copying = state->inputCover(path);
-      const std::optional<QString> cover = co_await std::move(copying);
-      if (!self) co_return;
-      inputAudio->coverPath = cover;
+      const std::optional<InputKind> streams = MediaKind::of(*info);
+      if (!streams) throw notReadable(path, "it has neither sound nor a picture");
+      fileType = kindOf(path, selectedTool, streams);
+      if (*streams == InputKind::video) {
+        inputVideo = std::make_shared<InputVideo>(*info, path);
+        if (!state) throw notReadable(path, "no state holder");
+        QCoro::Task<QString> making = state->inputThumbnail(path);
+        const QString picture = co_await std::move(making);
+        if (!self) co_return;
+        // Set whether or not a picture was written: the tile shows a missing one as none.
+        inputVideo->thumbnailPath = picture;
+      } else {
+        inputAudio = std::make_shared<InputAudio>(*info, path);
+        if (!state) throw notReadable(path, "no state holder");
+        QCoro::Task<std::optional<QString>> copying = state->inputCover(path);
+        const std::optional<QString> cover = co_await std::move(copying);
+        if (!self) co_return;
+        inputAudio->coverPath = cover;
+      }
     }
     if (tests.image) {
       fileType = FileType::image;

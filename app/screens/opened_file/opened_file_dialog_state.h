@@ -15,6 +15,7 @@
 #include "models/input_image.h"
 #include "models/input_video.h"
 #include "models/task_enums.h"
+#include "models/tool_catalogue.h"
 #include "providers/task_provider.h"
 #include "widgets/icons.h"
 
@@ -48,7 +49,10 @@ class OpenedFileDialogState : public QObject {
   };
   static KindTests kindTestsOf(const QString& path, const QString& selectedTool);
   // The kind the tests end in: they run in that order and a later match replaces an earlier one.
-  static std::optional<FileType> kindOf(const QString& path, const QString& selectedTool);
+  // A name of either media list is the kind its probed `streams` are (an audio-only ".webm" is
+  // audio, an ".mp3"'s cover is no video), and no media kind without them.
+  static std::optional<FileType> kindOf(const QString& path, const QString& selectedTool,
+                                        std::optional<InputKind> streams = std::nullopt);
 
   // One tool row of a kind: its title, icon and the origin its "Start" queues with.
   struct ToolRow {

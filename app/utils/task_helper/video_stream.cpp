@@ -57,6 +57,9 @@ VideoStream VideoStream::fromJson(const Json& map) {
   s.field_order = optionalString(map, "field_order");
   s.start_pts = optionalTicks(map, "start_pts");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
+  if (const Json* disposition = optionalValue(map, "disposition"); disposition && disposition->is_object()) {
+    s.attachedPicture = optionalInt(*disposition, "attached_pic").value_or(0) != 0;
+  }
   s.r_frame_rate = optionalString(map, "r_frame_rate");
   s.avg_frame_rate = optionalString(map, "avg_frame_rate");
   s.rotation = displayMatrixRotation(map);
@@ -78,6 +81,7 @@ Json VideoStream::toJson() const {
   j["field_order"] = orNull(field_order);
   j["start_pts"] = orNull(start_pts);
   j["tags"] = tags;
+  if (attachedPicture) j["disposition"] = Json{{"attached_pic", 1}};
   j["r_frame_rate"] = orNull(r_frame_rate);
   j["avg_frame_rate"] = orNull(avg_frame_rate);
   if (rotation) {

@@ -28,6 +28,9 @@ struct VideoStream {
   std::optional<QString> field_order;
   std::optional<std::int64_t> start_pts;
   Json tags;
+  // The stream is a still picture attached to the file (a cover), not a moving picture: its
+  // disposition's "attached_pic". Written back as that disposition only when set.
+  bool attachedPicture = false;
   std::optional<QString> r_frame_rate;
   std::optional<QString> avg_frame_rate;
   // Degrees of the display matrix ("side_data_list"), else of the older "rotate" tag; written

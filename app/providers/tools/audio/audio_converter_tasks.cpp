@@ -52,10 +52,7 @@ PlannedTask AudioConverterTasks::plan(const std::shared_ptr<InputAudio>& input) 
   OutputPathOptions naming;
   naming.selectedFormat = AudioEncoderRules::extensionFor(format);
   return {input->path, *resolved.outputPath, naming, [input, resolved, format](QueueBatch& batch, const QString& out) {
-            const RateArguments rates =
-                suitedArguments(input->mediaInformation, format, *resolved.biterate, *resolved.sampleRate);
-            const QStringList args = _getAudioConverterCommand(*input, out, rates.bitrate, rates.sampleRate,
-                                                               AudioEncoderRules::encoderArguments(format));
+            const QStringList args = commandFor(*input, resolved, out);
             const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
             OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);
             record.outputPath = out;
@@ -69,15 +66,43 @@ PlannedTask AudioConverterTasks::plan(const std::shared_ptr<InputAudio>& input) 
 QStringList AudioConverterTasks::_getAudioConverterCommand(const InputAudio& input, const QString& outputPath,
                                                            const QStringList& bitrateArguments,
                                                            const QStringList& sampleRateArguments,
-                                                           const QStringList& encoder) {
+                                                           const QStringList& encoder, const QStringList& streams) {
   const AudioConverterOptions& own = input.converterOptions;
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;
+  args << streams;
   args << encoder;
   args << bitrateArguments << sampleRateArguments;
   args << QStringLiteral("-strict") << QStringLiteral("-2");
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
+  return args;
+}
+
+QStringList AudioConverterTasks::commandFor(const InputAudio& input, const AudioConverterOptions& resolved,
+                                            const QString& outputPath) {
+  const QString format = resolved.formatConvertTo.value_or(QString());
+  const RateArguments rates = suitedArguments(input.mediaInformation, format, resolved.biterate.value_or("copy"),
+                                              resolved.sampleRate.value_or("copy"));
+  return _getAudioConverterCommand(input, outputPath, rates.bitrate, rates.sampleRate,
+                                   AudioEncoderRules::encoderArguments(format),
+                                   streamArguments(input.mediaInformation, format));
+}
+
+QStringList AudioConverterTasks::streamArguments(const MediaInformation& info, const QString& format) {
+  QStringList args;
+  if (info.hasVideo()) {
+    // ffmpeg would otherwise encode a cover as a video stream where the container takes one
+    // (Theora in Ogg) and fail where it takes none of its default (ALAC's M4A).
+    const QStringList cover = AudioEncoderRules::coverArguments(info, 0, AudioEncoderRules::extensionFor(format));
+    if (cover.isEmpty()) {
+      args << QStringLiteral("-vn");
+    } else {
+      args << QStringLiteral("-map") << QStringLiteral("0:a:0") << cover;
+    }
+  }
+  const AudioStream* audio = info.firstAudioStream();
+  if (audio && audio->channels) args << AudioEncoderRules::channelArguments(format, static_cast<int>(*audio->channels));
   return args;
 }
 
@@ -97,7 +122,9 @@ AudioConverterTasks::RateArguments AudioConverterTasks::suitedArguments(const Me
   RateArguments arguments;
   const int inputRate = static_cast<int>(info.sampleRate().value_or(0));
   const AudioStream* audio = info.firstAudioStream();
-  const int channels = audio && audio->channels ? static_cast<int>(*audio->channels) : 2;
+  // The bit rate suits the channels the encoder will write.
+  const int channels =
+      AudioEncoderRules::suitedChannels(format, audio && audio->channels ? static_cast<int>(*audio->channels) : 2);
 
   // The rate the output will have.
   int outputRate = inputRate;

@@ -30,11 +30,20 @@ class AudioConverterTasks : public OptionsToolTasks<InputAudio, AudioConverterOp
   AudioConverterOptions resolve(const InputAudio& input) const;
 
   // The argument list of one input (without the program and the runner's own arguments):
-  // the trim before the input, the input, `encoder`, the bit-rate and sample-rate arguments,
-  // "-strict" "-2", the trimmed length, the output.
+  // the trim before the input, the input, `streams`, `encoder`, the bit-rate and sample-rate
+  // arguments, "-strict" "-2", the trimmed length, the output.
   static QStringList _getAudioConverterCommand(const InputAudio& input, const QString& outputPath,
                                                const QStringList& bitrateArguments,
-                                               const QStringList& sampleRateArguments, const QStringList& encoder = {});
+                                               const QStringList& sampleRateArguments, const QStringList& encoder = {},
+                                               const QStringList& streams = {});
+  // The argument list a task runs for `input` with its `resolved` options: the streams, the
+  // encoder and the rates suited to the format.
+  static QStringList commandFor(const InputAudio& input, const AudioConverterOptions& resolved,
+                                const QString& outputPath);
+  // Which streams of a file of `info` an output of `format` gets, for a file with pictures: its
+  // first sound with its cover as attached picture where the output holds one, else no picture
+  // ("-vn"); then the channel count the encoder writes where it does not take the file's.
+  static QStringList streamArguments(const MediaInformation& info, const QString& format);
 
   // "-b:a" and the key with "k" ("192" -> 192k); nothing for "copy".
   static QStringList bitrateArguments(const QString& key);

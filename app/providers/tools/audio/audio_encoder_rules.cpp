@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "utils/task_helper/media_information.h"
 #include "utils/value_tables.h"
 
 namespace AudioEncoderRules {
@@ -133,6 +134,65 @@ std::optional<BitrateRange> bitrateRange(const QString& format, int sampleRate, 
     return std::nullopt;
   }
   return BitrateRange{32, 320};
+}
+
+QList<int> channelCounts(const QString& format) {
+  if (is(format, "mp3") || is(format, "wma")) return {1, 2};
+  // libopus takes the Vorbis layouts only: no 2.1, 3.0 or 4.0.
+  if (is(format, "opus")) return {1, 2, 5, 6, 7, 8};
+  if (is(format, "ac3")) return {1, 2, 3, 4, 5, 6};
+  if (is(format, "dts")) return {1, 2, 4, 5, 6};
+  if (is(format, "wav") || is(format, "aiff")) return {};
+  return {1, 2, 3, 4, 5, 6, 7, 8};  // aac, flac, ogg, alac
+}
+
+int suitedChannels(const QString& format, int channels) {
+  const QList<int> counts = channelCounts(format);
+  if (channels <= 0 || counts.isEmpty() || counts.contains(channels)) return channels;
+  int best = counts.front();
+  for (int count : counts) {
+    if (count <= channels) best = count;
+  }
+  return best;
+}
+
+QStringList channelArguments(const QString& format, int channels) {
+  if (channels <= 0) return {};
+  const int suited = suitedChannels(format, channels);
+  if (suited == channels && channels <= 2) return {};
+  return {QStringLiteral("-ac"), QString::number(suited)};
+}
+
+QStringList sampleRateArguments(const QString& format, int sampleRate) {
+  if (sampleRate <= 0 || writesSampleRate(format, sampleRate)) return {};
+  return {QStringLiteral("-ar"), QString::number(suitedSampleRate(format, sampleRate))};
+}
+
+bool mp4Carries(const QString& codec, int sampleRate) {
+  static const QStringList anyRate{QStringLiteral("aac"), QStringLiteral("alac"), QStringLiteral("ac3"),
+                                   QStringLiteral("eac3"), QStringLiteral("opus")};
+  if (anyRate.contains(codec)) return true;
+  // MPEG-2.5 (8 to 12 kHz) has no MP4 object type: the muxer refuses the header.
+  return codec == QLatin1String("mp3") && sampleRate >= 16000;
+}
+
+bool holdsCover(const QString& extension) {
+  return is(extension, "mp3") || is(extension, "m4a") || is(extension, "flac");
+}
+
+QStringList coverArguments(const MediaInformation& info, int inputIndex, const QString& extension) {
+  if (!holdsCover(extension)) return {};
+  for (const auto& [key, stream] : info.videoStreams) {
+    if (!stream.attachedPicture) continue;
+    const bool copied = stream.codec_name == QLatin1String("mjpeg") || stream.codec_name == QLatin1String("png");
+    return {QStringLiteral("-map"),
+            QStringLiteral("%1:%2").arg(inputIndex).arg(stream.index),
+            QStringLiteral("-c:v"),
+            copied ? QStringLiteral("copy") : QStringLiteral("png"),
+            QStringLiteral("-disposition:v:0"),
+            QStringLiteral("attached_pic")};
+  }
+  return {};
 }
 
 std::optional<int> suitedBitrate(const QString& format, int wishedKbps, int sampleRate, int channels) {

@@ -97,7 +97,13 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
   const QString graph = parts + concatInputs + QStringLiteral("concat=n=%1:v=0:a=1[outa]").arg(inputs.size());
   args << QStringLiteral("-filter_complex") << graph;
   args << QStringLiteral("-map") << QStringLiteral("[outa]");
+  if (!format.isEmpty()) {
+    // The first file's cover, as its record's picture is.
+    args << AudioEncoderRules::coverArguments(inputs.front()->mediaInformation, 0,
+                                              AudioEncoderRules::extensionFor(format));
+  }
   args << AudioEncoderRules::encoderArguments(format);
+  if (!format.isEmpty()) args << AudioEncoderRules::channelArguments(format, channels);
 
   const QString rateKey = format.isEmpty() ? sampleRate : AudioEncoderRules::offeredSampleRateKey(format, sampleRate);
   const long long wishedRate = rateKey == QLatin1String("copy") ? highestSampleRate(inputs) : rateKey.toLongLong();
@@ -110,7 +116,8 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
     if (rate) rate = AudioEncoderRules::suitedSampleRate(format, static_cast<int>(*rate));
     const int outputRate = static_cast<int>(rate.value_or(44100));
     const std::optional<int> suited =
-        wishedKbps > 0 ? AudioEncoderRules::suitedBitrate(format, static_cast<int>(wishedKbps), outputRate, channels)
+        wishedKbps > 0 ? AudioEncoderRules::suitedBitrate(format, static_cast<int>(wishedKbps), outputRate,
+                                                          AudioEncoderRules::suitedChannels(format, channels))
                        : std::nullopt;
     kbps = suited ? std::optional<long long>(*suited) : std::nullopt;
   }

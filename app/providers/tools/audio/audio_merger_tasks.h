@@ -30,9 +30,10 @@ class AudioMergerTasks : public MergeToolTasks<InputAudio, AudioMergerOptions> {
   AudioMergerOptions resolve(const InputAudio& first) const;
 
   // The argument list of the merge: each input (trimmed when it has a start), the concat graph
-  // (inputs with fewer channels than the most brought up to it first),
-  // the encoder where the container's default is wrong, "-b:a", "-ar", "-strict" "-2" for an
-  // experimental encoder, "-t" with the total, the output. `bitrate` and `sampleRate` are table
+  // (inputs with fewer channels than the most brought up to it first), the first input's cover
+  // where the output holds one, the encoder where the container's default is wrong, "-ac" where
+  // the encoder does not take the channels, "-b:a", "-ar", "-strict" "-2" for an experimental
+  // encoder, "-t" with the total, the output. `bitrate` and `sampleRate` are table
   // keys; "copy" takes the highest value among the inputs. Both are then fitted to what the
   // format's encoder takes (the bit rate left out when it takes none of the table's).
   static QStringList _getFFmpegCommand(const InputList& inputs, const QString& outputPath, const QString& sampleRate,

@@ -4,7 +4,9 @@
 
 #include "models/output_file.h"
 #include "models/tool_catalogue.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "providers/tools/queue_batch.h"
+#include "utils/task_helper/media_information.h"
 #include "worker/run_task_args.h"
 
 namespace {
@@ -21,8 +23,7 @@ bool keepsTagsOnStream(const QString& path) {
 AudioMetadataTasks::AudioMetadataTasks(TaskProviderBase& provider) : AudioToolTasks(provider, kFrom) {}
 
 bool AudioMetadataTasks::canCarryArtwork(const QString& path) {
-  const QString extension = ToolCatalogue::extensionOf(path);
-  return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");
+  return AudioEncoderRules::holdsCover(ToolCatalogue::extensionOf(path));
 }
 
 QString AudioMetadataTasks::artworkRefusedText(const QString& path) {
@@ -67,7 +68,10 @@ QStringList AudioMetadataTasks::_getCommand(const InputAudio& input, const QStri
     return args;
   }
   args << QStringLiteral("-y");
-  if (removed) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  // A picture kept in a container that holds none as a cover would be copied as a video stream,
+  // or refused (Ogg): it is left out like a removed one.
+  const bool dropped = !canCarryArtwork(input.path) && input.mediaInformation.hasVideo();
+  if (removed || dropped) args << QStringLiteral("-map") << QStringLiteral("0:a");
   args << tags << copy << tail;
   return args;
 }

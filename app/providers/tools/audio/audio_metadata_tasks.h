@@ -27,7 +27,8 @@ class AudioMetadataTasks : public AudioToolTasks {
 
   // The argument list of one input (without the program and the runner's own arguments):
   // keep the picture (no artwork path), drop it ("removed") or attach the artwork path as the
-  // picture, in the forms ffmpeg takes; every stream copied.
+  // picture, in the forms ffmpeg takes; every stream copied. A file whose container holds no
+  // cover keeps its sound only.
   static QStringList _getCommand(const InputAudio& input, const QString& outputPath);
 
   // Whether a file of `path`'s container keeps an attached picture with stream copy (MP3, M4A,

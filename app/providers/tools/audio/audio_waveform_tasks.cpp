@@ -7,6 +7,7 @@
 
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "providers/tools/queue_batch.h"
 #include "utils/codec_helpers.h"
@@ -163,11 +164,10 @@ QString AudioWaveformTasks::secondsText(std::chrono::microseconds time) {
 
 QString AudioWaveformTasks::audioCodecFor(const MediaInformation& info) {
   // What ffmpeg's MP4 muxer takes unchanged without "-strict"; anything else (PCM from WAV,
-  // FLAC, Vorbis, WMA) is encoded.
-  static const QStringList carried{QStringLiteral("aac"), QStringLiteral("mp3"),  QStringLiteral("alac"),
-                                   QStringLiteral("ac3"), QStringLiteral("eac3"), QStringLiteral("opus")};
+  // FLAC, Vorbis, WMA, MP3 below 16 kHz) is encoded.
   const AudioStream* audio = info.firstAudioStream();
-  return audio && carried.contains(audio->codec_name) ? QStringLiteral("copy") : QStringLiteral("aac");
+  return audio && AudioEncoderRules::mp4Carries(audio->codec_name, audio->sample_rate.toInt()) ? QStringLiteral("copy")
+                                                                                              : QStringLiteral("aac");
 }
 
 QString AudioWaveformTasks::lineColorGraph(int width, int height, const QString& colour, const QString& mode) {

@@ -75,7 +75,8 @@ class AudioWaveformTasks : public OptionsToolTasks<InputAudio, AudioWaveformOpti
   static QStringList _getLineWavesArgsWithBg(const WaveJob& job, const ImageWithSize& picture);
   static QStringList _getCircleWavesArgsWithBg(const WaveJob& job, const ImageWithSize& picture);
 
-  // "copy" when an MP4 file carries the input's audio codec as it is, else "aac".
+  // "copy" when an MP4 file carries the input's audio as it is (its codec at its rate), else
+  // "aac".
   static QString audioCodecFor(const MediaInformation& info);
   // A time as seconds with a fractional part (1.5, 10.0), from its whole milliseconds.
   static QString secondsText(std::chrono::microseconds time);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "models/output_file.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "providers/tools/queue_batch.h"
 #include "providers/tools/video/video_tool_frame.h"
 #include "utils/task_helper/media_information.h"
@@ -73,10 +74,21 @@ QString AudioExtractorTasks::extensionOf(const QString& format) {
 QStringList AudioExtractorTasks::_getAudioExtractorCommand(const InputVideo& input, const QString& outputPath,
                                                            const QString& format) {
   const AudioExtractorOptions& own = input.audioExtractorOptions;
+  const QString chosen = own.format.value_or(format);
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;
   args << QStringLiteral("-map") << QStringLiteral("0:a:%1").arg(own.trackNo);
-  args << _getAudioEncodeArgs(own.format.value_or(format));
+  // The file's cover goes along where the output holds one; no other picture ever does.
+  const QStringList cover = AudioEncoderRules::coverArguments(input.mediaInformation, 0, extensionOf(chosen));
+  QStringList encode = _getAudioEncodeArgs(chosen);
+  if (!cover.isEmpty()) encode.removeAll(QStringLiteral("-vn"));
+  args << cover << encode;
+  // The track's channels and rate as the encoder takes them (WMA refuses 5.1 and 96 kHz).
+  const auto track = input.mediaInformation.audioStreams.find(own.trackNo);
+  if (track != input.mediaInformation.audioStreams.end() && encoders().find(chosen)) {
+    args << AudioEncoderRules::channelArguments(chosen, static_cast<int>(track->second.channels.value_or(0)));
+    args << AudioEncoderRules::sampleRateArguments(chosen, track->second.sample_rate.toInt());
+  }
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;

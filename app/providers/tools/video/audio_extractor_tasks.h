@@ -30,7 +30,9 @@ class AudioExtractorTasks : public OptionsToolTasks<InputVideo, AudioExtractorOp
   // The extension the output of `format` gets: the format itself, except ALAC, which only the
   // MP4 family carries (".m4a").
   static QString extensionOf(const QString& format);
-  // The argument list of one input; `format` is the tool-wide format (the file's own wins).
+  // The argument list of one input; `format` is the tool-wide format (the file's own wins). The
+  // file's cover goes along as the output's attached picture where the output holds one; the
+  // track's channels and sample rate are brought to what the encoder takes where it does not.
   static QStringList _getAudioExtractorCommand(const InputVideo& input, const QString& outputPath,
                                                const QString& format);
   // "-vn", "-acodec" and the format's encoder (DTS adds "-strict -2"); nothing for a format
