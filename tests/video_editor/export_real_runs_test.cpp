@@ -18,8 +18,8 @@
 #include "support/await_task.h"
 #include "support/fake_play_clock.h"
 #include "support/fake_players.h"
+#include "support/frame_code.h"
 #include "support/media_fixtures.h"
-#include "support/numbered_frames.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/helpers.h"
@@ -305,7 +305,7 @@ QRect exportPicture(const VideoEditorOptions& doc, QSize source) {
   return QRect((W - w) / 2, (H - h) / 2, w, h);
 }
 
-std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
+std::vector<fixtures::FrameCode> joined(std::vector<fixtures::FrameCode> a, const std::vector<fixtures::FrameCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -316,12 +316,13 @@ std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
 // colour beside it): every frame of each clip's range comes out once, in order; before, each
 // clip lost its last frame.
 TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
-  const QString first = fixtures::numberedClip(folder("in"), "first.mp4", QSize(320, 180), 30, 1.0, 0);
-  const QString second = fixtures::numberedClip(folder("in"), "second.mp4", QSize(320, 180), 30, 1.0, 100);
+  const QString first = fixtures::frameCodedClip(folder("in"), "first.mp4", 1, 1.0, "30", false, QSize(320, 180));
+  const QString second = fixtures::frameCodedClip(folder("in"), "second.mp4", 2, 1.0, "30", false, QSize(320, 180));
   ASSERT_FALSE(first.isEmpty() || second.isEmpty());
   const std::vector<Source> sources{{first, editor_test::probe(first)}, {second, editor_test::probe(second)}};
-  // The second clip starts 6 frames in: its range is frames 106 to 129.
-  const std::vector<int> expected = joined(fixtures::frameRange(0, 29), fixtures::frameRange(106, 129));
+  // The second clip starts 6 frames in: its range is its frames 6 to 29.
+  const std::vector<fixtures::FrameCode> expected =
+      joined(fixtures::codedFrames(1, 0, 29), fixtures::codedFrames(2, 6, 29));
   struct Case {
     const char* ratio;
     double value;
@@ -336,7 +337,7 @@ TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
                                                .arg(QString(c.ratio).replace(':', '-'), QString(padding).remove('#')));
       const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
       ASSERT_TRUE(result.ok) << result.log.toStdString();
-      EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(doc, QSize(320, 180))), expected);
+      EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(doc, QSize(320, 180))), expected);
     }
   }
 }
@@ -370,7 +371,7 @@ class PlaygroundRealFilesTest : public ExportRealRunTest {
 // frame for every frame; before, the second part came out uncropped between red bars.
 TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   const QSize portrait(96, 160);
-  const QString path = fixtures::numberedClip(folder("in"), "portrait.mp4", portrait, 30, 2.0);
+  const QString path = fixtures::frameCodedClip(folder("in"), "portrait.mp4", 1, 2.0, "30", false, portrait);
   ASSERT_FALSE(path.isEmpty());
   auto editor = makeEditor(portrait);
   awaitTask(editor->addFile(path));
@@ -397,7 +398,7 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   const QString output = QDir(folder("out")).filePath("cut.mp4");
   const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(reopened, output));
   ASSERT_TRUE(result.ok) << result.log.toStdString();
-  EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(reopened, QSize(96, 72))), fixtures::frameRange(0, 59));
+  EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(reopened, QSize(96, 72))), fixtures::codedFrames(1, 0, 59));
 }
 
 // A typed name is taken by the file picker: a picture is refused by its name, as the tool

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "models/output_file.h"
 #include "providers/feedback.h"
@@ -41,17 +42,13 @@ const MediaInformation& infoOf(const VideoEditorOptions& options, const ClipMode
 
 bool isCropped(const ClipModel& clip) { return clip.cropSize.has_value() && clip.cropOffset.has_value(); }
 
-// "N" or "N/D" with positive whole numbers and a sensible rate; what the fps filter takes.
-std::optional<QString> usableRate(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{0,6})(?:/([1-9][0-9]{0,6}))?$"));
-  const QRegularExpressionMatch match = pattern.match(*text);
-  if (!match.hasMatch()) return std::nullopt;
-  const double num = match.captured(1).toDouble();
-  const double den = match.captured(2).isEmpty() ? 1.0 : match.captured(2).toDouble();
-  const double rate = num / den;
-  if (rate < 1 || rate > 240) return std::nullopt;
-  return den == 1.0 ? match.captured(1) : *text;
+std::optional<FrameGrid> exportGridOf(const VideoEditorOptions& options, const ClipModel& clip) {
+  return FrameGrid::of(infoOf(options, clip));
+}
+
+// Seconds as the trim filters take them.
+QString filterSeconds(std::chrono::microseconds value) {
+  return QString::number(static_cast<double>(value.count()) / 1e6, 'f', 6);
 }
 
 }  // namespace
@@ -113,13 +110,37 @@ QString VideoEditorTasks::frameRate(const VideoEditorOptions& options) {
   const int reference = referenceClip(options);
   if (reference >= 0) {
     const auto found = options.infos.find(options.clips[reference].videoFilePath);
-    if (found != options.infos.end() && !found->second.videoStreams.empty()) {
-      const auto& stream = found->second.videoStreams.begin()->second;
-      if (const auto rate = usableRate(stream.avg_frame_rate)) return *rate;
-      if (const auto rate = usableRate(stream.r_frame_rate)) return *rate;
+    if (found != options.infos.end()) {
+      if (const std::optional<FrameGrid> grid = FrameGrid::of(found->second)) return grid->rateText();
     }
   }
   return QString::number(kFallbackFrameRate);
+}
+
+VideoEditorTasks::ClipReading VideoEditorTasks::clipReading(const ClipModel& clip,
+                                                            const std::optional<FrameGrid>& grid) {
+  const std::int64_t beginMs = std::chrono::duration_cast<Ms>(clip.begin).count();
+  const std::int64_t endMs = std::chrono::duration_cast<Ms>(clip.end).count();
+  const std::optional<FrameGrid::Frames> frames = grid ? grid->framesOf(beginMs, endMs) : std::nullopt;
+  ClipReading reading;
+  if (!frames) {
+    const std::chrono::microseconds length = Ms(std::max<std::int64_t>(0, endMs - beginMs));
+    reading.seek = Ms(beginMs);
+    reading.to = Ms(endMs);
+    reading.pictureEnd = length;
+    reading.soundEnd = length;
+    reading.length = length;
+    return reading;
+  }
+  const std::chrono::microseconds firstStart = grid->start(frames->first);
+  const std::chrono::microseconds end = grid->start(frames->last + 1);
+  reading.seek = std::max(std::chrono::microseconds(0), firstStart - grid->halfFrame());
+  reading.to = end;
+  reading.pictureEnd = grid->start(frames->last) + grid->halfFrame() - reading.seek;
+  reading.soundStart = firstStart - reading.seek;
+  reading.soundEnd = end - reading.seek;
+  reading.length = end - firstStart;
+  return reading;
 }
 
 QString VideoEditorTasks::_getScaleFilter(int width, int height, int sourceWidth, int sourceHeight) {
@@ -146,6 +167,14 @@ QString VideoEditorTasks::secondsText(std::chrono::microseconds value) {
   QString text = QString::number(static_cast<double>(ms) / 1000.0, 'g', QLocale::FloatingPointShortest);
   if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
   return text;
+}
+
+std::chrono::microseconds VideoEditorTasks::exportLength(const VideoEditorOptions& options) {
+  std::chrono::microseconds frames{0};
+  for (const ClipModel& clip : options.clips) frames += clipReading(clip, exportGridOf(options, clip)).length;
+  // Whole milliseconds, rounded up: the last frame must start before the end.
+  const auto framesMs = Ms((frames.count() + 999) / 1000);
+  return std::max<std::chrono::microseconds>(Ms(std::chrono::duration_cast<Ms>(options.totalDuration)), framesMs);
 }
 
 QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
@@ -175,21 +204,31 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
                                        .arg(wholeNumber(clip.cropOffset->x()))
                                        .arg(wholeNumber(clip.cropOffset->y()))
                                  : QString();
+    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
+    // The clip's own frames only, the first at 0 before the rate is set.
+    const QString cut = QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
     const QString tail = QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
     if (blur) {
       const QString picture =
           (cropped ? crop + QLatin1Char(',') : QString()) +
           _getScaleFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh));
-      graph += blurFillFilter(i, static_cast<int>(W), static_cast<int>(H), rate, kBlurFillSteps, picture) + tail;
+      graph += blurFillFilter(i, static_cast<int>(W), static_cast<int>(H), rate, kBlurFillSteps, picture,
+                              cut + QLatin1Char(',')) +
+               tail;
     } else {
-      graph += QStringLiteral("[%1:v]null").arg(i);
+      graph += QStringLiteral("[%1:v]").arg(i) + cut;
       if (cropped) graph += QLatin1Char(',') + crop;
       graph +=
           QLatin1Char(',') +
           getScaleAndPadFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh)) +
           QLatin1Char(':') + options.paddingColor + QStringLiteral(",fps=") + rate + tail;
     }
-    if (hasAudio) graph += QStringLiteral("[%1:a:%2]anull[a%1];").arg(i).arg(clip.audioTrackIndex);
+    if (hasAudio) {
+      graph += QStringLiteral("[%1:a:%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS[a%1];")
+                   .arg(i)
+                   .arg(clip.audioTrackIndex)
+                   .arg(filterSeconds(reading.soundStart), filterSeconds(reading.soundEnd));
+    }
     concatInputs +=
         QStringLiteral("[v%1]").arg(i) + (hasAudio ? QStringLiteral("[a%1]").arg(i) : QStringLiteral("[%1]").arg(n));
   }
@@ -206,7 +245,8 @@ QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& option
       throw std::invalid_argument("A clip's file is not an absolute path");
     }
     needsSilence = needsSilence || !infoOf(options, clip).hasAudio();
-    args << QStringLiteral("-ss") << ffmpegTime(clip.begin) << QStringLiteral("-to") << ffmpegTime(clip.end)
+    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
+    args << QStringLiteral("-ss") << ffmpegTime(reading.seek) << QStringLiteral("-to") << ffmpegTime(reading.to)
          << QStringLiteral("-i") << clip.videoFilePath;
   }
   if (needsSilence) {
@@ -216,7 +256,7 @@ QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& option
   args << QStringLiteral("-filter_complex") << filterGraph(options);
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]")
        << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-       << QStringLiteral("-t") << secondsText(options.totalDuration);
+       << QStringLiteral("-t") << secondsText(exportLength(options));
   args << outputPath;
   return args;
 }
