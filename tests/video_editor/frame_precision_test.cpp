@@ -4,7 +4,9 @@
 // and clip steps stop at the playground's ends.
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDir>
@@ -44,10 +46,11 @@ class FramePrecisionTest : public editor_test::RealPlayerTest {
     }
   }
 
-  // The frame the player of clip `index` shows, by its position.
-  std::int64_t frameShownOf(const VideoEditorProvider& editor, int index) {
-    const MpvVideoPlayer* player = players.at(static_cast<std::size_t>(index));
-    const std::optional<FrameGrid> grid = editor.frameGrid(index);
+  // The frame that the player of the editor's `file`-th file (from 0) shows, by its position.
+  std::int64_t frameShownOf(const VideoEditorProvider& editor, int file) {
+    const MpvVideoPlayer* player = players.at(static_cast<std::size_t>(file));
+    const auto info = std::next(editor.infos.begin(), file);
+    const std::optional<FrameGrid> grid = FrameGrid::of(info->second);
     EXPECT_TRUE(grid.has_value());
     return grid ? grid->frameAt(precisionMs(player->position())) : -1;
   }
