@@ -563,26 +563,26 @@ std::optional<FrameGrid> VideoEditorProvider::frameGrid(int index) const {
 }
 
 VideoEditorProvider::Duration VideoEditorProvider::pictureTarget(int index, Duration inFile) const {
+  if (const std::optional<ShownFrame> shown = _frameAt(index, _ms(inFile))) return shown->grid.start(shown->frame);
   const ClipModel& clip = clipsManager.at(index);
   const std::int64_t beginMs = _ms(clip.begin);
-  const std::int64_t endMs = _ms(clip.end);
-  const std::int64_t atMs = _ms(inFile);
-  if (const std::optional<FrameGrid> grid = frameGrid(index)) {
-    if (const std::optional<FrameGrid::Frames> frames = grid->framesOf(beginMs, endMs)) {
-      return grid->start(std::clamp(grid->frameAt(atMs), frames->first, frames->last));
-    }
-  }
-  return std::chrono::milliseconds(std::clamp(atMs, beginMs, std::max(beginMs, endMs - 1)));
+  return std::chrono::milliseconds(std::clamp(_ms(inFile), beginMs, std::max(beginMs, _ms(clip.end) - 1)));
+}
+
+std::optional<VideoEditorProvider::ShownFrame> VideoEditorProvider::_frameAt(int index, std::int64_t inFileMs) const {
+  const std::optional<FrameGrid> grid = frameGrid(index);
+  if (!grid) return std::nullopt;
+  const ClipModel& clip = clipsManager.at(index);
+  const std::optional<FrameGrid::Frames> frames = grid->framesOf(_ms(clip.begin), _ms(clip.end));
+  if (!frames) return std::nullopt;
+  return ShownFrame{std::clamp(grid->frameAt(inFileMs), frames->first, frames->last), *frames, *grid};
 }
 
 std::optional<VideoEditorProvider::ShownFrame> VideoEditorProvider::_shownFrame() const {
   const ClipModel* clip = _currentClip();
-  const std::optional<FrameGrid> grid = frameGrid(currentIndex);
-  if (!clip || !grid) return std::nullopt;
-  const std::optional<FrameGrid::Frames> frames = grid->framesOf(_ms(clip->begin), _ms(clip->end));
-  if (!frames) return std::nullopt;
-  const std::int64_t atMs = _ms(currentPosition) - clipsManager.getDurationBeforeClip(currentIndex) + _ms(clip->begin);
-  return ShownFrame{std::clamp(grid->frameAt(atMs), frames->first, frames->last), *frames, *grid};
+  if (!clip) return std::nullopt;
+  return _frameAt(currentIndex,
+                  _ms(currentPosition) - clipsManager.getDurationBeforeClip(currentIndex) + _ms(clip->begin));
 }
 
 QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
@@ -641,11 +641,9 @@ QCoro::Task<void> VideoEditorProvider::_stepIntoClip(bool forward) {
   if (!forward) {
     // The previous clip's last frame, at its first millisecond.
     const ClipModel& clip = clipsManager.at(target);
-    const std::int64_t beginMs = _ms(clip.begin);
-    const std::optional<FrameGrid> grid = frameGrid(target);
-    const std::optional<FrameGrid::Frames> frames = grid ? grid->framesOf(beginMs, _ms(clip.end)) : std::nullopt;
-    inClipMs =
-        frames ? grid->startMs(frames->last) - beginMs : std::max<std::int64_t>(0, ClipsManager::lengthMs(clip) - 1);
+    const std::optional<ShownFrame> last = _frameAt(target, _ms(clip.end));
+    inClipMs = last ? last->grid.startMs(last->frame) - _ms(clip.begin)
+                    : std::max<std::int64_t>(0, ClipsManager::lengthMs(clip) - 1);
   }
   QCoro::Task<void> moving = _toClip(target, inClipMs);
   co_await std::move(moving);

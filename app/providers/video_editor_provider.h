@@ -200,13 +200,15 @@ class VideoEditorProvider : public QObject {
   // A frame step over the current clip's edge: the next clip's first frame or the previous
   // clip's last; nothing past either end of the playground.
   QCoro::Task<void> _stepIntoClip(bool forward);
-  // The frame shown at the playhead in the current clip, with the clip's first and last frame;
-  // none without a known rate or frames.
+  // The frame the clip at `index` shows at `inFileMs` (kept to the clip's own frames), with the
+  // clip's first and last frame; none without a known rate or frames.
   struct ShownFrame {
     std::int64_t frame = 0;
     FrameGrid::Frames clip;
     FrameGrid grid;
   };
+  std::optional<ShownFrame> _frameAt(int index, std::int64_t inFileMs) const;
+  // That frame of the current clip at the playhead.
   std::optional<ShownFrame> _shownFrame() const;
   // The clip playing goes from `position` on: the current clip when its range [start, end)
   // holds it, else the clip whose range does; -1 at or past the end.

@@ -174,7 +174,7 @@ std::chrono::microseconds VideoEditorTasks::exportLength(const VideoEditorOption
   for (const ClipModel& clip : options.clips) frames += clipReading(clip, exportGridOf(options, clip)).length;
   // Whole milliseconds, rounded up: the last frame must start before the end.
   const auto framesMs = Ms((frames.count() + 999) / 1000);
-  return std::max<std::chrono::microseconds>(Ms(std::chrono::duration_cast<Ms>(options.totalDuration)), framesMs);
+  return std::max<std::chrono::microseconds>(std::chrono::duration_cast<Ms>(options.totalDuration), framesMs);
 }
 
 QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
