@@ -262,3 +262,38 @@ TEST(MagickProgress, StepsAreCountedFromTheArgumentsAndAnUnforeseenStepHoldsTheP
   progress.feed("Save/Image//tmp/a[1][out.png]: 9 of 10, 100% complete\r\n", keep);
   EXPECT_EQ(seen, (std::vector<double>{50.0, 75.0, 100.0}));
 }
+
+// Output arrives in pieces cut anywhere: a monitor line split between reads counts once its end
+// has come, whatever the cut, and a piece of the other stream in between joins neither line.
+TEST(MagickProgress, ALineSplitBetweenReadsIsReadOnceItsEndComes) {
+  const QString output = QStringLiteral(
+      "load image[in.png]: 0 of 240, 00% complete\rload image[in.png]: 120 of 240, 50% complete\r"
+      "load image[in.png]: 239 of 240, 100% complete\r\nsave image[out.jpg]: 0 of 240, 00% complete\r"
+      "save image[out.jpg]: 150 of 240, 62% complete\rsave image[out.jpg]: 239 of 240, 100% complete\r\n");
+  const QStringList args{"-monitor", "in.png", "out.jpg"};
+  const std::vector<double> whole{0.0, 25.0, 50.0, 81.0, 100.0};
+  for (const qsizetype size : {1, 2, 7, 40, 1000}) {
+    SCOPED_TRACE(size);
+    MagickProgress progress(args);
+    std::vector<double> seen;
+    const auto keep = [&](const Statistics& s) { seen.push_back(s.percentage); };
+    for (qsizetype from = 0; from < output.size(); from += size) {
+      progress.feed(output.mid(from, size), keep);
+      // Standard output's own pieces do not finish a line of standard error, nor start one.
+      progress.feed("save image[x]: 1 of 2, 99", keep, MagickProgress::Stream::output);
+    }
+    EXPECT_EQ(seen, whole);
+    EXPECT_EQ(progress.percentage(), 100.0);
+  }
+}
+
+// A line far longer than any monitor line (no line end in sight) is dropped, not kept growing; the
+// lines after its end are read.
+TEST(MagickProgress, AnEndlessLineIsDroppedAndTheNextLinesAreRead) {
+  MagickProgress progress(QStringList{"in.png", "out.png"});
+  std::vector<double> seen;
+  const auto keep = [&](const Statistics& s) { seen.push_back(s.percentage); };
+  for (int i = 0; i < 100; ++i) progress.feed(QString(1000, 'x') + "[a]: 1 of 2, 50% complete", keep);
+  progress.feed("\rsave image[out.png]: 1 of 2, 50% complete\r", keep);
+  EXPECT_EQ(seen, (std::vector<double>{75.0}));
+}

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include <QHash>
+#include <QStringView>
 #include <QRegularExpression>
 
 namespace {
+
+// Longer than any monitor line: a step's name, a file name of at most PATH_MAX bytes, a count.
+constexpr qsizetype kMagickLongestLine = 16 * 1024;
 
 // "<tag>[<file>]: <n> of <m>, <p>% complete" up to the line's end, so nothing inside the file
 // name is read as progress; the tag names the step ("load image", "resize image", ...).
@@ -35,18 +39,38 @@ int MagickProgress::stepsOf(const QStringList& args) {
   return steps;
 }
 
-void MagickProgress::feed(const QString& piece, const StatsCallback& onStats) {
+void MagickProgress::feed(const QString& piece, const StatsCallback& onStats, Stream stream) {
+  const std::size_t at = stream == Stream::output ? 0 : 1;
+  QString& unfinished = _unfinished[at];
+  bool& overlong = _overlong[at];
   qsizetype start = 0;
   for (qsizetype i = 0; i < piece.size(); ++i) {
     const QChar c = piece.at(i);
     if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-    const QRegularExpressionMatch m = magickMonitorLine().match(piece.mid(start, i - start));
+    if (!overlong) {
+      unfinished += QStringView(piece).sliced(start, i - start);
+      _readLine(unfinished, onStats);
+    }
+    unfinished.clear();
+    overlong = false;
     start = i + 1;
-    if (!m.hasMatch()) continue;
-    bool ok = false;
-    const double value = m.captured(2).toDouble(&ok);
-    _advance(m.captured(1), ok ? std::clamp(value, 0.0, 100.0) : 0.0, onStats);
   }
+  if (overlong) return;
+  unfinished += QStringView(piece).sliced(start);
+  // A monitor line is a step's name, a file name and a count: one this long is something else.
+  if (unfinished.size() > kMagickLongestLine) {
+    unfinished.clear();
+    overlong = true;
+  }
+}
+
+void MagickProgress::_readLine(const QString& line, const StatsCallback& onStats) {
+  if (line.isEmpty()) return;
+  const QRegularExpressionMatch m = magickMonitorLine().match(line);
+  if (!m.hasMatch()) return;
+  bool ok = false;
+  const double value = m.captured(2).toDouble(&ok);
+  _advance(m.captured(1), ok ? std::clamp(value, 0.0, 100.0) : 0.0, onStats);
 }
 
 void MagickProgress::_advance(const QString& tag, double stepPercent, const StatsCallback& onStats) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <QString>
@@ -15,13 +16,16 @@
 class MagickProgress {
  public:
   using StatsCallback = std::function<void(const Statistics&)>;
+  // The run's two output streams: each keeps its own unfinished line.
+  enum class Stream { output, error };
 
   explicit MagickProgress(const QStringList& args);
 
-  // Reads one piece of the run's output (monitor lines end with a carriage return, a step's
-  // last one also with a newline) and hands a sample to `onStats` for the first line and for each
-  // line that moves the percentage.
-  void feed(const QString& piece, const StatsCallback& onStats);
+  // Reads one piece of a stream of the run's output (monitor lines end with a carriage return, a
+  // step's last one also with a newline) and hands a sample to `onStats` for the first line and
+  // for each line that moves the percentage. A line split between pieces is read once its end
+  // has come.
+  void feed(const QString& piece, const StatsCallback& onStats, Stream stream = Stream::error);
 
   double percentage() const { return _percentage; }
   int steps() const { return _steps; }
@@ -30,6 +34,7 @@ class MagickProgress {
   static int stepsOf(const QStringList& args);
 
  private:
+  void _readLine(const QString& line, const StatsCallback& onStats);
   void _advance(const QString& tag, double stepPercent, const StatsCallback& onStats);
 
   int _steps;
@@ -38,4 +43,8 @@ class MagickProgress {
   bool _writing = false;
   double _percentage = 0.0;
   bool _sent = false;
+  // Per stream: the start of a line whose end has not come yet, and whether the line in progress
+  // grew too long to be a monitor line (the rest of it is skipped).
+  std::array<QString, 2> _unfinished;
+  std::array<bool, 2> _overlong{false, false};
 };
