@@ -104,6 +104,18 @@ ClipPlayer* VideoEditorProvider::playerFor(const QString& path) const {
   return nullptr;
 }
 
+QSizeF VideoEditorProvider::pictureSize(const QString& path, QSizeF known) const {
+  const auto isKnownSize = [](QSizeF size) { return size.width() > 0 && size.height() > 0; };
+  const auto info = infos.find(path);
+  const VideoStream* video = info == infos.end() ? nullptr : info->second.firstVideoStream();
+  const ClipPlayer* player = playerFor(path);
+  // A player may learn the picture size only with its first frame; the probe knows it already.
+  const QSizeF reported = player && isKnownSize(player->videoSize()) ? player->videoSize() : known;
+  if (!video) return reported;
+  if (isKnownSize(reported)) return video->turnedUpright(reported);
+  return QSizeF(video->displaySize());
+}
+
 ClipPlayer* VideoEditorProvider::videoController() const {
   const ClipModel* clip = _currentClip();
   return clip ? playerFor(clip->videoFilePath) : nullptr;
@@ -215,11 +227,7 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   infos[path] = *info;
 
   const Duration length = info->duration();
-  QSizeF size = playerFor(path)->videoSize();
-  // A player may learn the picture size only with its first frame; the probe knows it already.
-  if (size.isEmpty()) {
-    if (const VideoStream* video = info->firstVideoStream()) size = QSizeF(video->displaySize());
-  }
+  const QSizeF size = pictureSize(path);
   ClipModel clip(Duration(0), length, QFileInfo(path).completeBaseName(), size, length, path);
   if (clipsManager.isEmpty()) currentIndex = 0;
   clipsManager.insertClip(clipsManager.size(), std::move(clip));
@@ -681,9 +689,7 @@ void VideoEditorProvider::removeMarker(Duration time) {
 void VideoEditorProvider::addCropToAsset() {
   if (!_currentClip()) return;
   ClipModel& clip = clipsManager.at(currentIndex);
-  const ClipPlayer* player = videoController();
-  QSizeF video = player ? player->videoSize() : QSizeF();
-  if (video.width() <= 0 || video.height() <= 0) video = clip.size;
+  const QSizeF video = pictureSize(clip.videoFilePath, clip.size);
   if (video.width() <= 0 || video.height() <= 0) return;
   const QSizeF preview(kPreviewWidth * (video.width() / video.height()), kPreviewWidth);
   const QSizeF inner = adjustAspectRatio(preview, aspectRatio);

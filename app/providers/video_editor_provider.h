@@ -147,6 +147,9 @@ class VideoEditorProvider : public QObject {
   // The player of the current clip's file; null without clips or when it did not open.
   ClipPlayer* videoController() const;
   ClipPlayer* playerFor(const QString& path) const;
+  // The upright picture of the file at `path`: its player's size (turned when a phone's file
+  // was reported unturned), else `known` (turned alike), else the probe's. Empty while unknown.
+  QSizeF pictureSize(const QString& path, QSizeF known = {}) const;
   int playerCount() const { return static_cast<int>(_players.size()); }
   void focus();
   // The user has put the focus in one of the page's fields: an action begun before this and

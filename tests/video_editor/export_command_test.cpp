@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -125,6 +126,26 @@ TEST(PlaygroundExportCommand, OutputFrameFollowsTheWidestClipAndTheRatio) {
   EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 1);
   doc.clips[1].size = QSizeF(1920, 100);
   EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 0);
+}
+
+// A playground stored before its phone's turn was known holds the clip's size as the stored
+// pixels: the frame, the reference and the fit take the upright picture, as ffmpeg hands it over.
+TEST(PlaygroundExportCommand, AClipOfAPhonesTurnedFileIsFittedUpright) {
+  VideoEditorOptions doc = workedExample("#000000");
+  doc.clips[0].cropSize.reset();
+  doc.clips[0].cropOffset.reset();
+  doc.clips[1].size = QSizeF(1280, 720);
+  doc.infos[kClipB] = fakeInfo(kClipB, QSize(1280, 720), 0, "5.0");
+  EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(606, 1080));
+  for (const std::int64_t turn : {-90, 90, 270}) {
+    doc.infos[kClipA].videoStreams[0].rotation = turn;
+    EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 1) << turn;
+    EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(404, 720)) << turn;
+    EXPECT_TRUE(VideoEditorTasks::filterGraph(doc).startsWith(withCuts("[0:v]null,scale=404:718,pad=404:720:")))
+        << turn;
+  }
+  doc.infos[kClipA].videoStreams[0].rotation = 180;
+  EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(606, 1080));
 }
 
 TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {

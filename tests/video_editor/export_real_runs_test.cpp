@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -412,10 +413,11 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(reopened, QSize(96, 72))), fixtures::codedFrames(1, 0, 59));
 }
 
-// A phone's portrait video (landscape pixels with a rotation flag) added while its player does
-// not know the picture yet: the clip, the preview, the ratio's crop and the export all take the
-// upright picture, pixel for pixel as for the same picture stored upright. Before, the clip was
-// landscape and the export squashed the upright frames into a landscape box.
+// A phone's portrait video (landscape pixels with a rotation flag), whether its player does not
+// know the picture yet or reports the stored pixels (as the player does whose output turns the
+// picture): the clip, the preview, the ratio's crop and the export all take the upright picture,
+// pixel for pixel as for the same picture stored upright. Before, the clip was landscape, the
+// preview a landscape box and the export squashed the upright frames into a landscape picture.
 TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpright) {
   for (int degrees : {90, 180, 270}) {
     SCOPED_TRACE(degrees);
@@ -425,12 +427,14 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
     const QString upright = fixtures::uprightCopy(folder("in"), "upright_" + name, rotated);
     ASSERT_FALSE(upright.isEmpty());
     const QSizeF shown = degrees == 180 ? QSizeF(64, 36) : QSizeF(36, 64);
-    for (const bool cropped : {true, false}) {
+    for (const auto& [playerReports, cropped] : {std::pair{false, true}, std::pair{false, false},
+                                                 std::pair{true, true}, std::pair{true, false}}) {
+      SCOPED_TRACE(playerReports ? "the player reports the stored pixels" : "the player knows no size yet");
       SCOPED_TRACE(cropped ? "cropped to 1:1" : "fitted into 1:1");
       QStringList outputs;
       for (const QString& path : {rotated, upright}) {
-        // The player learns the picture's size only with its first frame.
-        auto editor = makeEditor(QSize());
+        const QSize stored = editor_test::probe(path).firstVideoStream()->displaySize();
+        auto editor = makeEditor(playerReports ? (path == rotated ? QSize(64, 36) : stored) : QSize());
         awaitTask(editor->addFile(path));
         ASSERT_EQ(editor->clipsManager.size(), 1);
         const ClipModel& clip = editor->clipsManager.at(0);
@@ -442,10 +446,11 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
         if (!cropped) editor->removeCropToAsset();
         const VideoEditorOptions doc = editor->options();
         editor->dispose();
-        outputs << QDir(folder("out")).filePath(QStringLiteral("%1_%2_%3.mp4")
+        outputs << QDir(folder("out")).filePath(QStringLiteral("%1_%2_%3%4.mp4")
                                                     .arg(outputs.isEmpty() ? "rotated" : "upright")
                                                     .arg(degrees)
-                                                    .arg(cropped ? "crop" : "fit"));
+                                                    .arg(cropped ? "crop" : "fit")
+                                                    .arg(playerReports ? "_reported" : ""));
         const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, outputs.last()));
         ASSERT_TRUE(result.ok) << result.log.toStdString();
         expectPlayable(outputs.last(), doc);

@@ -19,6 +19,8 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/plain_file_name.h"
+#include "utils/task_helper/media_information.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker/run_task_args.h"
 
 namespace {
@@ -38,6 +40,14 @@ const MediaInformation& infoOf(const VideoEditorOptions& options, const ClipMode
     throw std::invalid_argument("A clip's file has no probe result: " + clip.videoFilePath.toStdString());
   }
   return found->second;
+}
+
+// The clip's upright picture: a playground stored before its phone's turn was known holds the
+// size unturned, while ffmpeg hands the graph upright frames.
+QSizeF uprightClipSize(const VideoEditorOptions& options, const ClipModel& clip) {
+  const auto found = options.infos.find(clip.videoFilePath);
+  const VideoStream* video = found == options.infos.end() ? nullptr : found->second.firstVideoStream();
+  return video ? video->turnedUpright(clip.size) : clip.size;
 }
 
 bool isCropped(const ClipModel& clip) { return clip.cropSize.has_value() && clip.cropOffset.has_value(); }
@@ -94,7 +104,10 @@ QCoro::Task<void> VideoEditorTasks::vpAddToQueue(VideoEditorOptions options, QWi
 int VideoEditorTasks::referenceClip(const VideoEditorOptions& options) {
   int best = -1;
   for (int i = 0; i < static_cast<int>(options.clips.size()); ++i) {
-    if (best < 0 || options.clips[i].size.width() > options.clips[best].size.width()) best = i;
+    if (best < 0 || uprightClipSize(options, options.clips[i]).width() >
+                        uprightClipSize(options, options.clips[best]).width()) {
+      best = i;
+    }
   }
   return best;
 }
@@ -102,7 +115,7 @@ int VideoEditorTasks::referenceClip(const VideoEditorOptions& options) {
 QSizeF VideoEditorTasks::outputFrame(const VideoEditorOptions& options) {
   const int reference = referenceClip(options);
   if (reference < 0) return {};
-  const QSizeF fitted = adjustAspectRatio(options.clips[reference].size, options.aspectRatio);
+  const QSizeF fitted = adjustAspectRatio(uprightClipSize(options, options.clips[reference]), options.aspectRatio);
   return QSizeF(static_cast<double>(evenBelow(fitted.width())), static_cast<double>(evenBelow(fitted.height())));
 }
 
@@ -194,7 +207,7 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const ClipModel& clip = options.clips[i];
     const bool hasAudio = infoOf(options, clip).hasAudio();
     const bool cropped = isCropped(clip);
-    const QSizeF source = cropped ? *clip.cropSize : clip.size;
+    const QSizeF source = cropped ? *clip.cropSize : uprightClipSize(options, clip);
     const long long sw = wholeNumber(source.width());
     const long long sh = wholeNumber(source.height());
     if (sw <= 0 || sh <= 0) throw std::invalid_argument("A clip has no picture size");

@@ -42,7 +42,8 @@ class VideoEditorTasks : public ToolTasks {
   static QStringList _getFFmpegCommand(const VideoEditorOptions& options, const QString& outputPath);
   static QString filterGraph(const VideoEditorOptions& options);
 
-  // The widest clip (the earliest of equally wide ones); -1 without clips.
+  // The widest clip (the earliest of equally wide ones); -1 without clips. Sizes are of the
+  // upright picture, as ffmpeg hands the frames of a phone's turned file to the graph.
   static int referenceClip(const VideoEditorOptions& options);
   // W x H: the largest frame of the ratio inside the reference clip's frame, each side lowered
   // to an even number.
