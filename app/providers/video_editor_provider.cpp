@@ -104,6 +104,18 @@ ClipPlayer* VideoEditorProvider::playerFor(const QString& path) const {
   return nullptr;
 }
 
+QSizeF VideoEditorProvider::pictureSize(const QString& path, QSizeF known) const {
+  const auto isKnownSize = [](QSizeF size) { return size.width() > 0 && size.height() > 0; };
+  const auto info = infos.find(path);
+  const VideoStream* video = info == infos.end() ? nullptr : info->second.firstVideoStream();
+  const ClipPlayer* player = playerFor(path);
+  // A player may learn the picture size only with its first frame; the probe knows it already.
+  const QSizeF reported = player && isKnownSize(player->videoSize()) ? player->videoSize() : known;
+  if (!video) return reported;
+  if (isKnownSize(reported)) return video->turnedUpright(reported);
+  return QSizeF(video->displaySize());
+}
+
 ClipPlayer* VideoEditorProvider::videoController() const {
   const ClipModel* clip = _currentClip();
   return clip ? playerFor(clip->videoFilePath) : nullptr;
@@ -215,11 +227,7 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   infos[path] = *info;
 
   const Duration length = info->duration();
-  QSizeF size = playerFor(path)->videoSize();
-  // A player may learn the picture size only with its first frame; the probe knows it already.
-  if (size.isEmpty()) {
-    if (const VideoStream* video = info->firstVideoStream()) size = QSizeF(video->displaySize());
-  }
+  const QSizeF size = pictureSize(path);
   ClipModel clip(Duration(0), length, QFileInfo(path).completeBaseName(), size, length, path);
   if (clipsManager.isEmpty()) currentIndex = 0;
   clipsManager.insertClip(clipsManager.size(), std::move(clip));
@@ -248,7 +256,7 @@ QCoro::Task<void> VideoEditorProvider::deleteClip() {
   if (n > 0) {
     currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex));
     if (ClipPlayer* player = videoController()) {
-      QCoro::Task<void> seeking = player->seekTo(clipsManager.at(currentIndex).begin);
+      QCoro::Task<void> seeking = player->seekTo(pictureTarget(currentIndex, clipsManager.at(currentIndex).begin));
       co_await std::move(seeking);
       if (!self || _disposed) co_return;
     }
@@ -267,9 +275,15 @@ void VideoEditorProvider::cutAtCurrentDuration() {
   const ClipModel& current = clipsManager.at(currentIndex);
   const std::int64_t start = clipsManager.getDurationBeforeClip(currentIndex);
   const std::int64_t beginMs = _ms(current.begin);
-  const std::int64_t cutMs = _ms(currentPosition) - start + beginMs;
+  std::int64_t cutMs = _ms(currentPosition) - start + beginMs;
   // Only a point strictly inside the clip makes two parts of positive length.
   if (cutMs <= beginMs || cutMs >= _ms(current.end)) return;
+  if (const std::optional<ShownFrame> shown = _shownFrame()) {
+    // Before the frame on screen, at its first millisecond: it starts the second part, and the
+    // frame before it ends the first.
+    if (shown->frame <= shown->clip.first) return;
+    cutMs = shown->grid.startMs(shown->frame);
+  }
   ++_moves;
 
   const bool isLast = currentIndex == clipsManager.size() - 1;
@@ -315,7 +329,7 @@ QCoro::Task<void> VideoEditorProvider::seek(Duration position) {
       if (!self || _disposed) co_return;
     } else if (ClipPlayer* player = videoController()) {
       const EditorSeekCount counted(this, _seeksInFlight);
-      QCoro::Task<void> seeking = player->seekTo(inFile);
+      QCoro::Task<void> seeking = player->seekTo(pictureTarget(currentIndex, inFile));
       co_await std::move(seeking);
       if (!self || _disposed) co_return;
     }
@@ -369,7 +383,7 @@ QCoro::Task<void> VideoEditorProvider::_startClip(int index, Duration inFile, st
   if (!player) co_return;
   {
     const EditorSeekCount counted(this, _seeksInFlight);
-    QCoro::Task<void> seeking = player->seekTo(inFile);
+    QCoro::Task<void> seeking = player->seekTo(pictureTarget(index, inFile));
     co_await std::move(seeking);
   }
   if (!self || _disposed) co_return;
@@ -432,14 +446,14 @@ QCoro::Task<void> VideoEditorProvider::_enterClip(int index, std::uint64_t move)
   QPointer<VideoEditorProvider> self(this);
   const ClipModel& clip = clipsManager.at(index);
   const QString path = clip.videoFilePath;
-  const Duration begin = clip.begin;
+  const Duration firstFrame = pictureTarget(index, clip.begin);
   const Duration end = clip.end;
   ClipPlayer* incoming = playerFor(path);
   if (incoming) {
     // Parts cut from one file may use different audio tracks.
     incoming->setAudioTrack(clip.audioTrackIndex);
     const EditorSeekCount counted(this, _seeksInFlight);
-    QCoro::Task<void> seeking = incoming->seekTo(begin);
+    QCoro::Task<void> seeking = incoming->seekTo(firstFrame);
     co_await std::move(seeking);
     if (!self || _disposed) co_return;
     // The user moved the playhead or changed the clips meanwhile: that place stands.
@@ -507,31 +521,40 @@ void VideoEditorProvider::_stopPlaying(bool onPicture) {
 
 QCoro::Task<void> VideoEditorProvider::toNextClip() {
   if (clipsManager.isEmpty()) return _toClip(0);
-  return _toClip(currentIndex + 1 >= clipsManager.size() ? 0 : currentIndex + 1);
+  const int last = clipsManager.size() - 1;
+  if (currentIndex < last) return _toClip(currentIndex + 1);
+  // There is no clip after the last: its end is as far as the step goes.
+  return _toClip(last, ClipsManager::lengthMs(clipsManager.at(last)));
 }
 
 QCoro::Task<void> VideoEditorProvider::toPrevClip() {
-  return _toClip(std::max(0, std::min(currentIndex - 1, clipsManager.size() - 1)));
+  if (!_currentClip()) return _toClip(0);
+  // Inside a clip the step goes back to the clip's own start first.
+  if (_ms(currentPosition) > clipsManager.getDurationBeforeClip(currentIndex)) return _toClip(currentIndex);
+  return _toClip(std::max(0, currentIndex - 1));
 }
 
-QCoro::Task<void> VideoEditorProvider::_toClip(int index) {
+QCoro::Task<void> VideoEditorProvider::_toClip(int index, std::int64_t inClipMs) {
   QPointer<VideoEditorProvider> self(this);
   const std::uint64_t focusSince = _fieldFocusCount;
   if (clipsManager.isEmpty()) co_return;
   const bool wasPlaying = isPlaying;
   if (wasPlaying) stop();
-  // On the clip's first frame, the playhead at its start: the clip stays current there although
-  // the index gives that time to the clip before.
+  // On the clip's frame there, the playhead with it: at the clip's start the clip stays current
+  // although the index gives that time to the clip before.
   currentIndex = index;
-  currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(index));
+  const ClipModel& clip = clipsManager.at(index);
+  currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(index) + inClipMs);
   ++_moves;
   if (ClipPlayer* player = videoController()) {
     const EditorSeekCount counted(this, _seeksInFlight);
-    QCoro::Task<void> seeking = player->seekTo(clipsManager.at(index).begin);
+    QCoro::Task<void> seeking =
+        player->seekTo(pictureTarget(index, std::chrono::milliseconds(_ms(clip.begin) + inClipMs)));
     co_await std::move(seeking);
     if (!self || _disposed) co_return;
   }
-  if (wasPlaying) play();
+  // At the playground's end nothing is left to play on.
+  if (wasPlaying && currentPosition < totalDuration) play();
   notify({kTimeline, kVideo, kButtonBar, kAllClips, kCropArea});
   _focusAfterAwait(focusSince);
 }
@@ -540,22 +563,98 @@ QCoro::Task<void> VideoEditorProvider::toNextFrame() { return _stepFrame(true); 
 
 QCoro::Task<void> VideoEditorProvider::toPrevFrame() { return _stepFrame(false); }
 
+std::optional<FrameGrid> VideoEditorProvider::frameGrid(int index) const {
+  if (index < 0 || index >= clipsManager.size()) return std::nullopt;
+  const auto found = infos.find(clipsManager.at(index).videoFilePath);
+  if (found == infos.end()) return std::nullopt;
+  return FrameGrid::of(found->second);
+}
+
+VideoEditorProvider::Duration VideoEditorProvider::pictureTarget(int index, Duration inFile) const {
+  if (const std::optional<ShownFrame> shown = _frameAt(index, _ms(inFile))) return shown->grid.start(shown->frame);
+  const ClipModel& clip = clipsManager.at(index);
+  const std::int64_t beginMs = _ms(clip.begin);
+  return std::chrono::milliseconds(std::clamp(_ms(inFile), beginMs, std::max(beginMs, _ms(clip.end) - 1)));
+}
+
+std::optional<VideoEditorProvider::ShownFrame> VideoEditorProvider::_frameAt(int index, std::int64_t inFileMs) const {
+  const std::optional<FrameGrid> grid = frameGrid(index);
+  if (!grid) return std::nullopt;
+  const ClipModel& clip = clipsManager.at(index);
+  const std::optional<FrameGrid::Frames> frames = grid->framesOf(_ms(clip.begin), _ms(clip.end));
+  if (!frames) return std::nullopt;
+  return ShownFrame{std::clamp(grid->frameAt(inFileMs), frames->first, frames->last), *frames, *grid};
+}
+
+std::optional<VideoEditorProvider::ShownFrame> VideoEditorProvider::_shownFrame() const {
+  const ClipModel* clip = _currentClip();
+  if (!clip) return std::nullopt;
+  return _frameAt(currentIndex,
+                  _ms(currentPosition) - clipsManager.getDurationBeforeClip(currentIndex) + _ms(clip->begin));
+}
+
 QCoro::Task<void> VideoEditorProvider::_stepFrame(bool forward) {
   QPointer<VideoEditorProvider> self(this);
   const std::uint64_t focusSince = _fieldFocusCount;
+  if (isPlaying || !_currentClip()) co_return;
+  if (const std::optional<ShownFrame> shown = _shownFrame()) {
+    // On the clip's edge the next frame is the neighbouring clip's: the file's own next frame
+    // lies outside the clip.
+    if (forward ? shown->frame >= shown->clip.last : shown->frame <= shown->clip.first) {
+      QCoro::Task<void> crossing = _stepIntoClip(forward);
+      co_await std::move(crossing);
+      co_return;
+    }
+    // To the neighbouring frame's first millisecond, by the frames that cuts and the export
+    // count: the playhead moves at once, so a held key steps on from there.
+    const std::int64_t frame = shown->frame + (forward ? 1 : -1);
+    QCoro::Task<void> moving =
+        _toClip(currentIndex, shown->grid.startMs(frame) - _ms(clipsManager.at(currentIndex).begin));
+    co_await std::move(moving);
+    co_return;
+  }
+  // Without a known rate the player steps by the file's own frames.
   ClipPlayer* player = videoController();
-  if (isPlaying || !player) co_return;
-  ++_moves;
+  if (!player) co_return;
+  const int index = currentIndex;
+  const QString path = clipsManager.at(index).videoFilePath;
+  const std::uint64_t move = ++_moves;
   QCoro::Task<std::optional<Duration>> stepping = forward ? player->stepForward() : player->stepBackward();
   const std::optional<Duration> answer = co_await std::move(stepping);
   if (!self || _disposed || !_currentClip()) co_return;
-  // The file's first frame (at 0) is a place like any other.
-  if (answer) {
-    currentPosition = std::chrono::milliseconds(clipsManager.getDurationBeforeClip(currentIndex) + _ms(*answer) -
-                                                _ms(_currentClip()->begin));
+  // The playhead moved or the clips changed meanwhile: that place stands.
+  if (move != _moves || index != currentIndex || clipsManager.at(index).videoFilePath != path) co_return;
+  const ClipModel& clip = clipsManager.at(index);
+  // No step at the file's first or last frame, or one out of the clip: the neighbouring clip's
+  // frame is next. (The file's first frame, at 0, is a place like any other.)
+  if (!answer || _ms(*answer) < _ms(clip.begin) || _ms(*answer) >= _ms(clip.end)) {
+    QCoro::Task<void> crossing = _stepIntoClip(forward);
+    co_await std::move(crossing);
+    co_return;
   }
+  currentPosition =
+      std::chrono::milliseconds(clipsManager.getDurationBeforeClip(index) + _ms(*answer) - _ms(clip.begin));
   notify({kButtonBar});
   _focusAfterAwait(focusSince);
+}
+
+QCoro::Task<void> VideoEditorProvider::_stepIntoClip(bool forward) {
+  const int target = forward ? currentIndex + 1 : currentIndex - 1;
+  if (target < 0 || target >= clipsManager.size()) {
+    notify({kButtonBar});
+    focus();
+    co_return;
+  }
+  std::int64_t inClipMs = 0;
+  if (!forward) {
+    // The previous clip's last frame, at its first millisecond.
+    const ClipModel& clip = clipsManager.at(target);
+    const std::optional<ShownFrame> last = _frameAt(target, _ms(clip.end));
+    inClipMs = last ? last->grid.startMs(last->frame) - _ms(clip.begin)
+                    : std::max<std::int64_t>(0, ClipsManager::lengthMs(clip) - 1);
+  }
+  QCoro::Task<void> moving = _toClip(target, inClipMs);
+  co_await std::move(moving);
 }
 
 void VideoEditorProvider::focus() {
@@ -590,9 +689,7 @@ void VideoEditorProvider::removeMarker(Duration time) {
 void VideoEditorProvider::addCropToAsset() {
   if (!_currentClip()) return;
   ClipModel& clip = clipsManager.at(currentIndex);
-  const ClipPlayer* player = videoController();
-  QSizeF video = player ? player->videoSize() : QSizeF();
-  if (video.width() <= 0 || video.height() <= 0) video = clip.size;
+  const QSizeF video = pictureSize(clip.videoFilePath, clip.size);
   if (video.width() <= 0 || video.height() <= 0) return;
   const QSizeF preview(kPreviewWidth * (video.width() / video.height()), kPreviewWidth);
   const QSizeF inner = adjustAspectRatio(preview, aspectRatio);

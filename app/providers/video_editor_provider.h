@@ -14,10 +14,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/clips_manager.h"
+#include "models/frame_grid.h"
 #include "models/video_editor_options.h"
 #include "providers/clip_player.h"
 #include "providers/play_clock.h"
@@ -113,8 +113,9 @@ class VideoEditorProvider : public QObject {
   // nothing; a file whose player does not open adds nothing and is told in a toast.
   QCoro::Task<void> addFile(QString path);
   QCoro::Task<void> deleteClip();
-  // Splits the current clip at the playhead; a playhead outside the clip's open range (at or
-  // before its start, at or after its end) cuts nothing.
+  // Splits the current clip before the frame shown at the playhead, which starts the second part;
+  // on the clip's first frame (or outside the clip) it cuts nothing. Without a known frame rate
+  // it splits at the playhead itself.
   void cutAtCurrentDuration();
   void updateTotalDuration();
 
@@ -129,13 +130,26 @@ class VideoEditorProvider : public QObject {
   // Makes the clip at `position` current from its start once its player is there, playing on
   // while playing.
   QCoro::Task<void> changeIndex(int position);
+  // To the next clip's start; in the last clip, to its end.
   QCoro::Task<void> toNextClip();
+  // To the current clip's start; already there, to the previous clip's start.
   QCoro::Task<void> toPrevClip();
+  // One frame on or back; from a clip's last frame on to the next clip's first, from its first
+  // back to the previous clip's last.
   QCoro::Task<void> toNextFrame();
   QCoro::Task<void> toPrevFrame();
+  // The frames of the file of the clip at `index`; none when its rate is unknown.
+  std::optional<FrameGrid> frameGrid(int index) const;
+  // Where the player of the clip at `index` goes to show the picture at `inFile`, a time in its
+  // file: the start of the frame whose span holds that time, kept to the clip's own frames (so at
+  // the clip's end its last frame). Without a known rate, the time itself within the clip.
+  Duration pictureTarget(int index, Duration inFile) const;
   // The player of the current clip's file; null without clips or when it did not open.
   ClipPlayer* videoController() const;
   ClipPlayer* playerFor(const QString& path) const;
+  // The upright picture of the file at `path`: its player's size (turned when a phone's file
+  // was reported unturned), else `known` (turned alike), else the probe's. Empty while unknown.
+  QSizeF pictureSize(const QString& path, QSizeF known = {}) const;
   int playerCount() const { return static_cast<int>(_players.size()); }
   void focus();
   // The user has put the focus in one of the page's fields: an action begun before this and
@@ -182,9 +196,23 @@ class VideoEditorProvider : public QObject {
 
  private:
   QCoro::Task<bool> _openPlayer(QString path);
-  // The clip at `index` from its start, its first frame shown, playing on when it played.
-  QCoro::Task<void> _toClip(int index);
+  // The clip at `index` at `inClipMs` from its start, its frame there shown, playing on when it
+  // played (unless that place is the playground's end).
+  QCoro::Task<void> _toClip(int index, std::int64_t inClipMs = 0);
   QCoro::Task<void> _stepFrame(bool forward);
+  // A frame step over the current clip's edge: the next clip's first frame or the previous
+  // clip's last; nothing past either end of the playground.
+  QCoro::Task<void> _stepIntoClip(bool forward);
+  // The frame the clip at `index` shows at `inFileMs` (kept to the clip's own frames), with the
+  // clip's first and last frame; none without a known rate or frames.
+  struct ShownFrame {
+    std::int64_t frame = 0;
+    FrameGrid::Frames clip;
+    FrameGrid grid;
+  };
+  std::optional<ShownFrame> _frameAt(int index, std::int64_t inFileMs) const;
+  // That frame of the current clip at the playhead.
+  std::optional<ShownFrame> _shownFrame() const;
   // The clip playing goes from `position` on: the current clip when its range [start, end)
   // holds it, else the clip whose range does; -1 at or past the end.
   int _clipPlayedAt(Duration position) const;

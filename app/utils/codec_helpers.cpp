@@ -122,13 +122,14 @@ QString getScaleAndPadFilter(int width, int height, int sourceWidth, int sourceH
       .arg(height);
 }
 
-QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture) {
+QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture,
+                       const QString& lead) {
   const QString i = QString::number(index);
   return QStringLiteral(
-             "[%1:v]fps=%2,split[full%1][fit%1];[full%1]scale=%3:%4,gblur=sigma=%5:steps=%6[bg%1];"
+             "[%1:v]%8fps=%2,split[full%1][fit%1];[full%1]scale=%3:%4,gblur=sigma=%5:steps=%6[bg%1];"
              "[fit%1]%7[orginal%1];[bg%1][orginal%1]overlay=(W-w)/2:(H-h)/2")
       .arg(i, rate, QString::number(width), QString::number(height), QString::number(kBlurFillSigma),
-           QString::number(blurSteps), picture);
+           QString::number(blurSteps), picture, lead);
 }
 
 QString silenceFilter(int index, const QString& seconds) {

@@ -44,8 +44,10 @@ inline constexpr int kBlurFillSigma = 50;
 // scale), centred over a copy of itself stretched to width x height and blurred with `blurSteps`,
 // up to the overlay; the caller goes on with ",..." and its own label. The frame rate `rate` is
 // set once, before the picture is split in two: set after the overlay, it drops each input's last
-// frame, because the overlay's end comes at that frame's start rather than at its end.
-QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture);
+// frame, because the overlay's end comes at that frame's start rather than at its end. `lead`
+// ("filter,...,") takes the input first, before the rate.
+QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture,
+                       const QString& lead = QString());
 // The sound of input `index` when it has none: silence of `seconds` (a decimal text), labelled
 // "[a<index>]" and ended with ";". A join's last piece is not padded to its picture's length,
 // so a silent piece brings its whole length of silence itself.

@@ -12,8 +12,8 @@
 
 #include "providers/tools/video/video_merger_tasks.h"
 #include "providers/tools/video/video_resizer_tasks.h"
+#include "support/frame_code.h"
 #include "support/media_fixtures.h"
-#include "support/numbered_frames.h"
 #include "utils/codec_helpers.h"
 #include "utils/value_tables.h"
 #include "video/video_test_support.h"
@@ -249,7 +249,8 @@ QRect fittedPicture(QSize frame, QSize source, const QString& fit) {
                  : getScaleAndPadFilter(frame.width(), frame.height(), source.width(), source.height()));
 }
 
-std::vector<int> mergerJoined(std::vector<int> a, const std::vector<int>& b) {
+std::vector<fixtures::FrameCode> mergerJoined(std::vector<fixtures::FrameCode> a,
+                                              const std::vector<fixtures::FrameCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -259,8 +260,8 @@ std::vector<int> mergerJoined(std::vector<int> a, const std::vector<int>& b) {
 TEST(MergerAndResizerFrames, EveryFrameOfEachInputComesOutOnceInOrder) {
   QTemporaryDir dir;
   const QSize picture(320, 180);
-  const QString first = fixtures::numberedClip(dir.path(), "first.mp4", picture, 30, 1.0, 0, true);
-  const QString second = fixtures::numberedClip(dir.path(), "second.mp4", picture, 30, 1.5, 100);
+  const QString first = fixtures::frameCodedClip(dir.path(), "first.mp4", 1, 1.0, "30", true, picture);
+  const QString second = fixtures::frameCodedClip(dir.path(), "second.mp4", 2, 1.5, "30", false, picture);
   ASSERT_FALSE(first.isEmpty() || second.isEmpty());
   for (const QString& fit : {QString("blur"), QString("#000000")}) {
     for (const QString& ratio : {QString("Auto"), QString("9:16")}) {
@@ -274,16 +275,15 @@ TEST(MergerAndResizerFrames, EveryFrameOfEachInputComesOutOnceInOrder) {
       ASSERT_TRUE(runFfmpeg(VideoMergerTasks::_getFFmpegCommand({a, b}, merged, picture, fit, ratio, 1800ms), &log))
           << log.toStdString();
       const QSize frame = VideoMergerTasks::outputFrame(picture, ratio);
-      EXPECT_EQ(fixtures::readFrameNumbers(merged, fittedPicture(frame, picture, fit)),
-                mergerJoined(fixtures::frameRange(0, 29), fixtures::frameRange(106, 129)));
+      EXPECT_EQ(fixtures::readFrameCodes(merged, fittedPicture(frame, picture, fit)),
+                mergerJoined(fixtures::codedFrames(1, 0, 29), fixtures::codedFrames(2, 6, 29)));
 
       b->videoReSizerOptions.start = 200ms;
       b->videoReSizerOptions.end = 1300ms;
       const QString resized = QDir(dir.path()).filePath("resized.mp4");
       ASSERT_TRUE(runFfmpeg(VideoResizerTasks::_getFFmpegCommand(*b, resized, picture, fit, ratio), &log))
           << log.toStdString();
-      EXPECT_EQ(fixtures::readFrameNumbers(resized, fittedPicture(frame, picture, fit)),
-                fixtures::frameRange(106, 138));
+      EXPECT_EQ(fixtures::readFrameCodes(resized, fittedPicture(frame, picture, fit)), fixtures::codedFrames(2, 6, 38));
     }
   }
 }

@@ -177,7 +177,8 @@ TEST_F(ClipDragTest, EachStepStartsASeekAndTheEndHandleMovesThePlayheadToTheClip
   EXPECT_TRUE(editor->shouldRebuild("veTimeline"));
   auto* fake = fakeFor(pathOf(1));
   ASSERT_NE(fake, nullptr);
-  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 6000000"); }, 2000));
+  // The picture at the clip's end is its last frame (30 frames a second), not the first one after.
+  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 5966666"); }, 2000));
 
   ClipDrag::startHandleDragStart(*editor, box);
   ClipDrag::startHandleDragStep(*editor, box, 10);  // half a second

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "models/frame_grid.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/all_clip_widgets.h"
@@ -261,7 +264,8 @@ TEST_F(EditorOnXTest, PlaybackGoesForwardFromEachClipsEndToTheNextClipsStart) {
   constexpr int kRate = 30;
   QStringList files;
   for (int code = 1; code <= 4; ++code) {
-    files << fixtures::frameCodedClip(folder("media"), QStringLiteral("clip%1.mp4").arg(code), code, 2.0, kRate);
+    files << fixtures::frameCodedClip(folder("media"), QStringLiteral("clip%1.mp4").arg(code), code, 2.0,
+                                      QString::number(kRate));
   }
   ASSERT_FALSE(files.contains(QString()));
   const struct {
@@ -381,6 +385,59 @@ TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOn
   ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 3; }, 5000));
   for (const ClipModel& clip : state.clipsManager.clips()) {
     EXPECT_NE(clip.videoFilePath, files.at(code->clip - 1)) << "Delete removed the clip shown and highlighted";
+  }
+}
+
+// Paused, the preview shows the frame whose span holds the playhead, never the one after it: 20 ms
+// into frame 12, and at the end of a clip trimmed to 1.5 s its last frame, 44. Frame steps go on
+// from there into the next clip and back, and a cut inside frame 12 starts its second part with
+// that frame, which stays on screen. Before, the preview showed frames 13 and 45.
+TEST_F(EditorOnXTest, ThePausedPictureIsTheFrameAtThePlayhead) {
+  for (const char* rate : {"30", "30000/1001"}) {
+    SCOPED_TRACE(rate);
+    QStringList files;
+    for (int code = 1; code <= 2; ++code) {
+      const QString name = QStringLiteral("%1-%2.mp4").arg(code).arg(QString(rate).replace('/', '_'));
+      files << fixtures::frameCodedClip(folder("media"), name, code, 2.0, rate);
+    }
+    ASSERT_FALSE(files.contains(QString()));
+    VideoEditor* page = show(std::nullopt, Fh::darkSet());
+    VideoEditorProvider& state = page->editor();
+    for (const QString& file : files) awaitTask(state.addFile(file));
+    ASSERT_EQ(state.clipsManager.size(), 2);
+    state.clipsManager.updateClip(0, 0, 1500);
+    state.updateTotalDuration();
+    auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
+    std::optional<fixtures::FrameCode> shown;
+    const auto shows = [&](fixtures::FrameCode expected) {
+      return waitUntil(
+          [&] {
+            shown = fixtures::readFrameCode(preview->shownPicture());
+            return shown == expected;
+          },
+          5000);
+    };
+    const struct {
+      const char* what;
+      std::function<void()> go;
+      fixtures::FrameCode expected;
+    } places[] = {
+        {"20 ms into frame 12", [&] { awaitTask(state.seek(420ms)); }, {1, 12}},
+        {"the trimmed clip's end", [&] { awaitTask(state.seek(1500ms)); }, {1, 44}},
+        {"a frame on from there", [&] { awaitTask(state.toNextFrame()); }, {2, 0}},
+        {"a frame back", [&] { awaitTask(state.toPrevFrame()); }, {1, 44}},
+        {"20 ms into frame 12 again", [&] { awaitTask(state.seek(420ms)); }, {1, 12}},
+        {"cut there", [&] { state.cutAtCurrentDuration(); }, {1, 12}},
+        {"a frame back from the second part's first frame", [&] { awaitTask(state.toPrevFrame()); }, {1, 11}},
+    };
+    for (const auto& place : places) {
+      place.go();
+      EXPECT_TRUE(shows(place.expected)) << place.what << ": shows "
+                                         << (shown ? fixtures::frameName(*shown) : std::string("nothing"));
+    }
+    ASSERT_EQ(state.clipsManager.size(), 3);
+    EXPECT_EQ(state.clipsManager.at(1).begin, std::chrono::milliseconds(FrameGrid::fromRate(rate)->startMs(12)));
+    window.reset();
   }
 }
 

@@ -134,12 +134,6 @@ class EditorPageTest : public EditorTest {
     QApplication::sendEvent(target, &press);
   }
 
-  int callsOf(const QString& call) const {
-    int n = 0;
-    for (FakeVideoPlayer* p : players) n += static_cast<int>(p->calls.count(call));
-    return n;
-  }
-
   std::map<QString, MediaInformation> known;
   std::map<QString, int> delays;
   std::vector<FakeVideoPlayer*> players;
@@ -361,9 +355,11 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   key(holder, Qt::Key_Right);
   key(holder, Qt::Key_Right, true);
   key(holder, Qt::Key_Right, true);
-  EXPECT_TRUE(waitUntil([&] { return callsOf("stepForward") == 3; }, 2000)) << callsOf("stepForward");
+  // Three frames on at 30 frames a second, then one back.
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 100ms; }, 2000))
+      << page->editor().currentPosition.count();
   key(holder, Qt::Key_Left, true);
-  EXPECT_TRUE(waitUntil([&] { return callsOf("stepBackward") == 1; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 66ms; }, 2000));
 
   key(holder, Qt::Key_Space);
   EXPECT_TRUE(page->editor().isPlaying);

@@ -263,7 +263,7 @@ TEST_F(EditorStateTest, ASeekUnderWayHoldsThePlayheadAtTheSoughtPlace) {
 }
 
 // Stopping leaves the playhead on the frame the player stopped at; a frame step goes one frame
-// from there and a cut splits the clip there.
+// (at 30 frames a second) from there and a cut splits the clip there.
 TEST_F(EditorStateTest, StopLeavesThePlayheadOnTheFrameShownForStepsAndCuts) {
   auto editor = threeClips();
   awaitTask(editor->seek(11s));  // 1 s into b.mp4
@@ -273,11 +273,11 @@ TEST_F(EditorStateTest, StopLeavesThePlayheadOnTheFrameShownForStepsAndCuts) {
   editor->stop();
   EXPECT_EQ(editor->currentPosition, 13400ms);
   awaitTask(editor->toNextFrame());
-  EXPECT_EQ(editor->currentPosition, 13500ms);
+  EXPECT_EQ(editor->currentPosition, 13433ms);
   editor->cutAtCurrentDuration();
   ASSERT_EQ(editor->clipsManager.size(), 4);
-  EXPECT_EQ(editor->clipsManager.at(1).end, 3500ms);
-  EXPECT_EQ(editor->clipsManager.at(2).begin, 3500ms);
+  EXPECT_EQ(editor->clipsManager.at(1).end, 3433ms);
+  EXPECT_EQ(editor->clipsManager.at(2).begin, 3433ms);
 }
 
 TEST_F(EditorStateTest, AtDoubleSpeedATenSecondClipPassesInAboutFiveSecondsOfTicks) {
@@ -392,23 +392,40 @@ TEST_F(EditorStateTest, ASeekEndingAfterAFieldTookTheFocusLeavesItThere) {
   EXPECT_EQ(requests, 1);
 }
 
+// Next clip goes to the next clip's start, and in the last clip to its end, never back to the
+// first; previous clip goes to the current clip's own start, and from there to the clip before.
 // A clip step lands on the clip's first frame with the playhead at its start, where the clip
 // stays current (the index alone would give that time to the clip before).
-TEST_F(EditorStateTest, NextWrapsToTheFirstClipAndPreviousStaysOnTheFirst) {
-  auto editor = threeClips();
+TEST_F(EditorStateTest, ClipStepsGoToClipStartsAndStopAtThePlaygroundsEnds) {
+  auto editor = threeClips();  // A 0-10 s, B 10-16 s, C 16-20 s
   awaitTask(editor->seek(17s));
   ASSERT_EQ(editor->currentIndex, 2);
-  awaitTask(editor->toNextClip());
-  EXPECT_EQ(editor->currentIndex, 0);
-  EXPECT_EQ(editor->currentPosition, 0ms);
-  awaitTask(editor->toNextClip());
+  const struct {
+    const char* step;
+    bool next;
+    int index;
+    milliseconds playhead;
+  } steps[] = {{"next in the last clip: its end", true, 2, 20000ms},
+               {"next at the end: stays", true, 2, 20000ms},
+               {"previous at the end: the last clip's start", false, 2, 16000ms},
+               {"previous at a start: the clip before", false, 1, 10000ms},
+               {"next: the next clip's start", true, 2, 16000ms},
+               {"previous at that start: the clip before", false, 1, 10000ms},
+               {"previous to the first clip", false, 0, 0ms},
+               {"previous on the first clip's start: stays", false, 0, 0ms}};
+  for (const auto& s : steps) {
+    awaitTask(s.next ? editor->toNextClip() : editor->toPrevClip());
+    EXPECT_EQ(editor->currentIndex, s.index) << s.step;
+    EXPECT_EQ(editor->currentPosition, s.playhead) << s.step;
+    if (s.playhead == 20000ms) {
+      EXPECT_EQ(fakeFor(kC)->calls.last(), "seek 3966666") << "C's last frame at 30 fps";
+    }
+  }
+  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 0") << "B's first frame";
+  awaitTask(editor->seek(12500ms));  // inside B
+  awaitTask(editor->toPrevClip());
   EXPECT_EQ(editor->currentIndex, 1);
-  EXPECT_EQ(editor->currentPosition, 10000ms);
-  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 0");
-  awaitTask(editor->toPrevClip());
-  awaitTask(editor->toPrevClip());
-  EXPECT_EQ(editor->currentIndex, 0);
-  EXPECT_EQ(editor->currentPosition, 0ms);
+  EXPECT_EQ(editor->currentPosition, 10000ms) << "B's own start first";
 }
 
 TEST_F(EditorStateTest, NextClipWhilePlayingStopsAndPlaysAgain) {
@@ -564,14 +581,18 @@ TEST_F(EditorStateTest, AnAudioTrackChoiceGoesToTheClipAndItsPlayer) {
   EXPECT_EQ(fakeFor(kB)->activeAudioTracks, QList<int>({1}));
 }
 
+// A step goes to the neighbouring frame's first millisecond at the file's rate (30 frames a
+// second here), and the player is asked for that frame.
 TEST_F(EditorStateTest, FrameStepsMoveThePlayheadWithinTheClip) {
   auto editor = threeClips();
-  awaitTask(editor->seek(12s));  // 2 s into B
+  awaitTask(editor->seek(12s));  // 2 s into B: its frame 60
   awaitTask(editor->toNextFrame());
-  EXPECT_EQ(editor->currentPosition, 12100ms);
+  EXPECT_EQ(editor->currentPosition, 12033ms);
+  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 2033333");
   awaitTask(editor->toPrevFrame());
   awaitTask(editor->toPrevFrame());
-  EXPECT_EQ(editor->currentPosition, 11900ms);
+  EXPECT_EQ(editor->currentPosition, 11966ms);
+  EXPECT_EQ(fakeFor(kB)->calls.last(), "seek 1966666");
   editor->play();
   const auto before = editor->currentPosition;
   awaitTask(editor->toNextFrame());  // ignored while playing

@@ -1,6 +1,8 @@
 #include "video_editor/editor_test_support.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "widgets/player/mpv_video_player.h"
+#include "widgets/player/video_clip_player.h"
 
 namespace editor_test {
 
@@ -87,6 +91,29 @@ QString EditorTest::folder(const QString& name) const {
   const QString path = QDir(_folder->scratch()).filePath(name);
   QDir().mkpath(path);
   return path;
+}
+
+std::unique_ptr<VideoEditorProvider> RealPlayerTest::makeEditor() {
+  VideoEditorServices s;
+  s.makePlayer = [this] {
+    MpvVideoPlayer::Options options;
+    options.videoOutput = false;
+    options.audioOutput = false;
+    auto player = std::make_unique<MpvVideoPlayer>(options);
+    mpv = player.get();
+    players.push_back(mpv);
+    return std::make_unique<VideoClipPlayer>(std::move(player));
+  };
+  s.makeClock = [this] {
+    auto fake = std::make_unique<test_support::FakePlayClock>();
+    clock = fake.get();
+    return fake;
+  };
+  s.probe = [](QString path) -> QCoro::Task<std::optional<MediaInformation>> { co_return probe(path); };
+  s.database = []() -> AppDatabase& { return Cache::database(); };
+  s.feedback = feedback;
+  s.loadSettle = std::chrono::milliseconds(0);
+  return std::make_unique<VideoEditorProvider>(std::nullopt, std::move(s));
 }
 
 }  // namespace editor_test

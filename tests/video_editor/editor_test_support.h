@@ -6,13 +6,16 @@
 
 #include <QSize>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 #include "models/video_editor_options.h"
 #include "providers/feedback.h"
+#include "providers/video_editor_provider.h"
 #include "support/app_folder.h"
+#include "support/fake_play_clock.h"
 #include "utils/task_helper/media_information.h"
+
+class MpvVideoPlayer;
 
 namespace editor_test {
 
@@ -37,6 +40,18 @@ class EditorTest : public ::testing::Test {
 
  private:
   std::unique_ptr<test_support::AppFolder> _folder;
+};
+
+// The editor over real players that decode without showing or sounding anything, the real probe
+// and a clock that ticks only when the test says.
+class RealPlayerTest : public EditorTest {
+ protected:
+  std::unique_ptr<VideoEditorProvider> makeEditor();
+
+  // The players in the order they were made; `mpv` the last.
+  std::vector<MpvVideoPlayer*> players;
+  MpvVideoPlayer* mpv = nullptr;
+  test_support::FakePlayClock* clock = nullptr;
 };
 
 }  // namespace editor_test

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -35,25 +36,38 @@ QString withRate(QString graph, const QString& rate = "30") {
   return graph.replace(",setsar=1:1", ",fps=" + rate + ",setsar=1:1");
 }
 
+// Each chain first keeps its clip's own frames, the first at 0: the picture up to half a frame
+// after its last frame's start, the sound as long as the frames. At 30 frames a second the 10 s
+// clip's last frame starts at 9.966666 s and the 5 s clip's at 4.966666 s.
+QString withCuts(QString graph) {
+  return graph.replace("[0:v]null", "[0:v]trim=end=9.983332,setpts=PTS-STARTPTS")
+      .replace("[1:v]null", "[1:v]trim=end=4.983332,setpts=PTS-STARTPTS")
+      .replace("[0:a:0]anull", "[0:a:0]atrim=start=0.000000:end=10.000000,asetpts=PTS-STARTPTS");
+}
+
 TEST(PlaygroundExportCommand, WorkedExampleWithAColourGivesThePaddedGraph) {
   const QString part =
       "[0:v]null,crop=600:1080:660:0,scale=600:1080,pad=606:1080:(606-iw)/2:(1080-ih)/2:#000000,setsar=1:1,"
       "setpts=PTS-STARTPTS[v0];[0:a:0]anull[a0];[1:v]null,scale=606:340,pad=606:1080:(606-iw)/2:(1080-ih)/2:#000000,"
-      "setsar=1:1,setpts=PTS-STARTPTS[v1];anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.0[a1];[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]";
-  EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withRate(part));
+      "setsar=1:1,setpts=PTS-STARTPTS[v1];anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.000000[a1];"
+      "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]";
+  EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withCuts(withRate(part)));
 }
 
 // The rate is set once before the split: after the overlay it would lose each clip's last frame.
 TEST(PlaygroundExportCommand, WorkedExampleWithBlurSetsTheRateBeforeSplittingAndCropsOnlyTheClip) {
   const QString graph = VideoEditorTasks::filterGraph(workedExample("blur"));
   const QString clip0 =
-      "[0:v]fps=30,split[full0][fit0];[full0]scale=606:1080,gblur=sigma=50:steps=5[bg0];"
+      "[0:v]trim=end=9.983332,setpts=PTS-STARTPTS,fps=30,split[full0][fit0];"
+      "[full0]scale=606:1080,gblur=sigma=50:steps=5[bg0];"
       "[fit0]crop=600:1080:660:0,scale=600:1080[orginal0];"
       "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v0];";
   const QString clip1 =
-      "[1:v]fps=30,split[full1][fit1];[full1]scale=606:1080,gblur=sigma=50:steps=5[bg1];[fit1]scale=606:340[orginal1];"
+      "[1:v]trim=end=4.983332,setpts=PTS-STARTPTS,fps=30,split[full1][fit1];"
+      "[full1]scale=606:1080,gblur=sigma=50:steps=5[bg1];[fit1]scale=606:340[orginal1];"
       "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v1];";
-  EXPECT_EQ(graph, clip0 + "[0:a:0]anull[a0];" + clip1 + "anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.0[a1];" +
+  EXPECT_EQ(graph, clip0 + "[0:a:0]atrim=start=0.000000:end=10.000000,asetpts=PTS-STARTPTS[a0];" + clip1 +
+                       "anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.000000[a1];"
                        "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]");
 }
 
@@ -75,19 +89,23 @@ TEST(PlaygroundExportCommand, AllFilesWithAudioGetNoSilentSourceAndPairedInputs)
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/out/x.mp4");
   EXPECT_FALSE(args.contains("lavfi"));
   const QString graph = VideoEditorTasks::filterGraph(doc);
-  EXPECT_TRUE(graph.contains("[1:a:1]anull[a1];"));
+  EXPECT_TRUE(graph.contains("[1:a:1]atrim=start=0.000000:end=5.000000,asetpts=PTS-STARTPTS[a1];"));
   EXPECT_TRUE(graph.endsWith("[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]"));
 }
 
+// Each clip is read from half a frame before its first frame to its last frame's end: at 30
+// frames a second a cut at 5.25 s falls inside frame 157 (5.233 s to 5.267 s), so the first part
+// ends with that frame and the second begins with frame 158. The export lasts until the end of
+// the last frame, which starts at 3723.433 s.
 TEST(PlaygroundExportCommand, ClipsOfOneFileAreSeparateInputsWithTheirOwnTimes) {
   VideoEditorOptions::Infos infos;
   infos.emplace(kClipA, fakeInfo(kClipA, QSize(1280, 720), 1, "20.0"));
   VideoEditorOptions doc = document({clip(kClipA, 0, 5250, QSizeF(1280, 720)), clip(kClipA, 5250, 3723456, QSizeF(1280, 720))},
                                     std::move(infos), 16.0 / 9.0, "16:9", "#112233");
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/o.mp4");
-  EXPECT_EQ(args.mid(0, 12), QStringList({"-ss", "0:00:00.000000", "-to", "0:00:05.250000", "-i", kClipA, "-ss",
-                                          "0:00:05.250000", "-to", "1:02:03.456000", "-i", kClipA}));
-  EXPECT_EQ(args.at(args.size() - 2), "3723.456");
+  EXPECT_EQ(args.mid(0, 12), QStringList({"-ss", "0:00:00.000000", "-to", "0:00:05.266666", "-i", kClipA, "-ss",
+                                          "0:00:05.250000", "-to", "1:02:03.466666", "-i", kClipA}));
+  EXPECT_EQ(args.at(args.size() - 2), "3723.467");
   EXPECT_EQ(args.last(), "/o.mp4");
 }
 
@@ -108,6 +126,26 @@ TEST(PlaygroundExportCommand, OutputFrameFollowsTheWidestClipAndTheRatio) {
   EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 1);
   doc.clips[1].size = QSizeF(1920, 100);
   EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 0);
+}
+
+// A playground stored before its phone's turn was known holds the clip's size as the stored
+// pixels: the frame, the reference and the fit take the upright picture, as ffmpeg hands it over.
+TEST(PlaygroundExportCommand, AClipOfAPhonesTurnedFileIsFittedUpright) {
+  VideoEditorOptions doc = workedExample("#000000");
+  doc.clips[0].cropSize.reset();
+  doc.clips[0].cropOffset.reset();
+  doc.clips[1].size = QSizeF(1280, 720);
+  doc.infos[kClipB] = fakeInfo(kClipB, QSize(1280, 720), 0, "5.0");
+  EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(606, 1080));
+  for (const std::int64_t turn : {-90, 90, 270}) {
+    doc.infos[kClipA].videoStreams[0].rotation = turn;
+    EXPECT_EQ(VideoEditorTasks::referenceClip(doc), 1) << turn;
+    EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(404, 720)) << turn;
+    EXPECT_TRUE(VideoEditorTasks::filterGraph(doc).startsWith(withCuts("[0:v]null,scale=404:718,pad=404:720:")))
+        << turn;
+  }
+  doc.infos[kClipA].videoStreams[0].rotation = 180;
+  EXPECT_EQ(VideoEditorTasks::outputFrame(doc), QSizeF(606, 1080));
 }
 
 TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -19,8 +20,8 @@
 #include "support/await_task.h"
 #include "support/fake_play_clock.h"
 #include "support/fake_players.h"
+#include "support/frame_code.h"
 #include "support/media_fixtures.h"
-#include "support/numbered_frames.h"
 #include "support/phone_media.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
@@ -325,7 +326,7 @@ QRect exportPicture(const VideoEditorOptions& doc, QSize source) {
   return QRect((W - w) / 2, (H - h) / 2, w, h);
 }
 
-std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
+std::vector<fixtures::FrameCode> joined(std::vector<fixtures::FrameCode> a, const std::vector<fixtures::FrameCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -336,12 +337,13 @@ std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
 // colour beside it): every frame of each clip's range comes out once, in order; before, each
 // clip lost its last frame.
 TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
-  const QString first = fixtures::numberedClip(folder("in"), "first.mp4", QSize(320, 180), 30, 1.0, 0);
-  const QString second = fixtures::numberedClip(folder("in"), "second.mp4", QSize(320, 180), 30, 1.0, 100);
+  const QString first = fixtures::frameCodedClip(folder("in"), "first.mp4", 1, 1.0, "30", false, QSize(320, 180));
+  const QString second = fixtures::frameCodedClip(folder("in"), "second.mp4", 2, 1.0, "30", false, QSize(320, 180));
   ASSERT_FALSE(first.isEmpty() || second.isEmpty());
   const std::vector<Source> sources{{first, editor_test::probe(first)}, {second, editor_test::probe(second)}};
-  // The second clip starts 6 frames in: its range is frames 106 to 129.
-  const std::vector<int> expected = joined(fixtures::frameRange(0, 29), fixtures::frameRange(106, 129));
+  // The second clip starts 6 frames in: its range is its frames 6 to 29.
+  const std::vector<fixtures::FrameCode> expected =
+      joined(fixtures::codedFrames(1, 0, 29), fixtures::codedFrames(2, 6, 29));
   struct Case {
     const char* ratio;
     double value;
@@ -356,7 +358,7 @@ TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
                                                .arg(QString(c.ratio).replace(':', '-'), QString(padding).remove('#')));
       const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
       ASSERT_TRUE(result.ok) << result.log.toStdString();
-      EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(doc, QSize(320, 180))), expected);
+      EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(doc, QSize(320, 180))), expected);
     }
   }
 }
@@ -390,7 +392,7 @@ class PlaygroundRealFilesTest : public ExportRealRunTest {
 // frame for every frame; before, the second part came out uncropped between red bars.
 TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   const QSize portrait(96, 160);
-  const QString path = fixtures::numberedClip(folder("in"), "portrait.mp4", portrait, 30, 2.0);
+  const QString path = fixtures::frameCodedClip(folder("in"), "portrait.mp4", 1, 2.0, "30", false, portrait);
   ASSERT_FALSE(path.isEmpty());
   auto editor = makeEditor(portrait);
   awaitTask(editor->addFile(path));
@@ -417,13 +419,14 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   const QString output = QDir(folder("out")).filePath("cut.mp4");
   const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(reopened, output));
   ASSERT_TRUE(result.ok) << result.log.toStdString();
-  EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(reopened, QSize(96, 72))), fixtures::frameRange(0, 59));
+  EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(reopened, QSize(96, 72))), fixtures::codedFrames(1, 0, 59));
 }
 
-// A phone's portrait video (landscape pixels with a rotation flag) added while its player does
-// not know the picture yet: the clip, the preview, the ratio's crop and the export all take the
-// upright picture, pixel for pixel as for the same picture stored upright. Before, the clip was
-// landscape and the export squashed the upright frames into a landscape box.
+// A phone's portrait video (landscape pixels with a rotation flag), whether its player does not
+// know the picture yet or reports the stored pixels (as the player does whose output turns the
+// picture): the clip, the preview, the ratio's crop and the export all take the upright picture,
+// pixel for pixel as for the same picture stored upright. Before, the clip was landscape, the
+// preview a landscape box and the export squashed the upright frames into a landscape picture.
 TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpright) {
   for (int degrees : {90, 180, 270}) {
     SCOPED_TRACE(degrees);
@@ -433,12 +436,14 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
     const QString upright = fixtures::uprightCopy(folder("in"), "upright_" + name, rotated);
     ASSERT_FALSE(upright.isEmpty());
     const QSizeF shown = degrees == 180 ? QSizeF(64, 36) : QSizeF(36, 64);
-    for (const bool cropped : {true, false}) {
+    for (const auto& [playerReports, cropped] : {std::pair{false, true}, std::pair{false, false},
+                                                 std::pair{true, true}, std::pair{true, false}}) {
+      SCOPED_TRACE(playerReports ? "the player reports the stored pixels" : "the player knows no size yet");
       SCOPED_TRACE(cropped ? "cropped to 1:1" : "fitted into 1:1");
       QStringList outputs;
       for (const QString& path : {rotated, upright}) {
-        // The player learns the picture's size only with its first frame.
-        auto editor = makeEditor(QSize());
+        const QSize stored = editor_test::probe(path).firstVideoStream()->displaySize();
+        auto editor = makeEditor(playerReports ? (path == rotated ? QSize(64, 36) : stored) : QSize());
         awaitTask(editor->addFile(path));
         ASSERT_EQ(editor->clipsManager.size(), 1);
         const ClipModel& clip = editor->clipsManager.at(0);
@@ -450,10 +455,11 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
         if (!cropped) editor->removeCropToAsset();
         const VideoEditorOptions doc = editor->options();
         editor->dispose();
-        outputs << QDir(folder("out")).filePath(QStringLiteral("%1_%2_%3.mp4")
+        outputs << QDir(folder("out")).filePath(QStringLiteral("%1_%2_%3%4.mp4")
                                                     .arg(outputs.isEmpty() ? "rotated" : "upright")
                                                     .arg(degrees)
-                                                    .arg(cropped ? "crop" : "fit"));
+                                                    .arg(cropped ? "crop" : "fit")
+                                                    .arg(playerReports ? "_reported" : ""));
         const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, outputs.last()));
         ASSERT_TRUE(result.ok) << result.log.toStdString();
         expectPlayable(outputs.last(), doc);

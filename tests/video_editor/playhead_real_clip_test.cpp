@@ -4,27 +4,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "providers/video_editor_provider.h"
 #include "support/await_task.h"
-#include "support/fake_play_clock.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
-#include "utils/cache/cache.h"
 #include "video_editor/editor_test_support.h"
 #include "widgets/player/mpv_video_player.h"
-#include "widgets/player/video_clip_player.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using editor_test::EditorTest;
 using test_support::awaitTask;
-using test_support::FakePlayClock;
 using test_support::waitUntil;
 
 // One frame of the clip (25 frames a second).
@@ -34,37 +27,7 @@ std::int64_t realClipMs(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
-class PlayheadRealClipTest : public EditorTest {
- protected:
-  std::unique_ptr<VideoEditorProvider> makeEditor() {
-    VideoEditorServices s;
-    s.makePlayer = [this] {
-      MpvVideoPlayer::Options options;
-      options.videoOutput = false;
-      options.audioOutput = false;
-      auto player = std::make_unique<MpvVideoPlayer>(options);
-      mpv = player.get();
-      players.push_back(mpv);
-      return std::make_unique<VideoClipPlayer>(std::move(player));
-    };
-    s.makeClock = [this] {
-      auto fake = std::make_unique<FakePlayClock>();
-      clock = fake.get();
-      return fake;
-    };
-    s.probe = [](QString path) -> QCoro::Task<std::optional<MediaInformation>> {
-      co_return editor_test::probe(path);
-    };
-    s.database = []() -> AppDatabase& { return Cache::database(); };
-    s.feedback = feedback;
-    s.loadSettle = 0ms;
-    return std::make_unique<VideoEditorProvider>(std::nullopt, std::move(s));
-  }
-
-  MpvVideoPlayer* mpv = nullptr;
-  std::vector<MpvVideoPlayer*> players;
-  FakePlayClock* clock = nullptr;
-};
+using PlayheadRealClipTest = editor_test::RealPlayerTest;
 
 TEST_F(PlayheadRealClipTest, ACutLandsOnTheFrameShownHoweverSeldomTheClockTicked) {
   const QString path = fixtures::videoWithTone(folder("media"), "clip.mp4", 4.0, QSize(320, 240));
@@ -99,7 +62,8 @@ TEST_F(PlayheadRealClipTest, ACutLandsOnTheFrameShownHoweverSeldomTheClockTicked
 
 // Stepping back onto a clip's first frame puts the playhead on the clip's start, where the
 // picture is; a cut there makes no part of no length or of one frame. The clip is reached with
-// the next-clip key, then a frame on and a frame back.
+// the next-clip key (the previous-clip key from inside the first clip), then a frame on and a
+// frame back.
 TEST_F(PlayheadRealClipTest, SteppingBackOntoAClipsFirstFrameLeavesThePlayheadAtItsStart) {
   const struct {
     const char* name;
@@ -118,7 +82,7 @@ TEST_F(PlayheadRealClipTest, SteppingBackOntoAClipsFirstFrameLeavesThePlayheadAt
     ASSERT_EQ(editor->clipsManager.size(), 2);
     editor->clipsManager.updateClip(c.clipIndex, c.beginMs, 2000);
     editor->updateTotalDuration();
-    awaitTask(editor->seek(c.clipIndex == 0 ? 3000ms : 500ms));
+    awaitTask(editor->seek(c.clipIndex == 0 ? 1500ms : 500ms));
     if (c.clipIndex == 0) {
       awaitTask(editor->toPrevClip());
     } else {

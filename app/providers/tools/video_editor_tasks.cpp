@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "models/output_file.h"
 #include "providers/feedback.h"
@@ -18,6 +19,8 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/plain_file_name.h"
+#include "utils/task_helper/media_information.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker/run_task_args.h"
 
 namespace {
@@ -39,19 +42,23 @@ const MediaInformation& infoOf(const VideoEditorOptions& options, const ClipMode
   return found->second;
 }
 
+// The clip's upright picture: a playground stored before its phone's turn was known holds the
+// size unturned, while ffmpeg hands the graph upright frames.
+QSizeF uprightClipSize(const VideoEditorOptions& options, const ClipModel& clip) {
+  const auto found = options.infos.find(clip.videoFilePath);
+  const VideoStream* video = found == options.infos.end() ? nullptr : found->second.firstVideoStream();
+  return video ? video->turnedUpright(clip.size) : clip.size;
+}
+
 bool isCropped(const ClipModel& clip) { return clip.cropSize.has_value() && clip.cropOffset.has_value(); }
 
-// "N" or "N/D" with positive whole numbers and a sensible rate; what the fps filter takes.
-std::optional<QString> usableRate(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{0,6})(?:/([1-9][0-9]{0,6}))?$"));
-  const QRegularExpressionMatch match = pattern.match(*text);
-  if (!match.hasMatch()) return std::nullopt;
-  const double num = match.captured(1).toDouble();
-  const double den = match.captured(2).isEmpty() ? 1.0 : match.captured(2).toDouble();
-  const double rate = num / den;
-  if (rate < 1 || rate > 240) return std::nullopt;
-  return den == 1.0 ? match.captured(1) : *text;
+std::optional<FrameGrid> exportGridOf(const VideoEditorOptions& options, const ClipModel& clip) {
+  return FrameGrid::of(infoOf(options, clip));
+}
+
+// Seconds as the trim filters take them.
+QString filterSeconds(std::chrono::microseconds value) {
+  return QString::number(static_cast<double>(value.count()) / 1e6, 'f', 6);
 }
 
 }  // namespace
@@ -97,7 +104,10 @@ QCoro::Task<void> VideoEditorTasks::vpAddToQueue(VideoEditorOptions options, QWi
 int VideoEditorTasks::referenceClip(const VideoEditorOptions& options) {
   int best = -1;
   for (int i = 0; i < static_cast<int>(options.clips.size()); ++i) {
-    if (best < 0 || options.clips[i].size.width() > options.clips[best].size.width()) best = i;
+    if (best < 0 || uprightClipSize(options, options.clips[i]).width() >
+                        uprightClipSize(options, options.clips[best]).width()) {
+      best = i;
+    }
   }
   return best;
 }
@@ -105,7 +115,7 @@ int VideoEditorTasks::referenceClip(const VideoEditorOptions& options) {
 QSizeF VideoEditorTasks::outputFrame(const VideoEditorOptions& options) {
   const int reference = referenceClip(options);
   if (reference < 0) return {};
-  const QSizeF fitted = adjustAspectRatio(options.clips[reference].size, options.aspectRatio);
+  const QSizeF fitted = adjustAspectRatio(uprightClipSize(options, options.clips[reference]), options.aspectRatio);
   return QSizeF(static_cast<double>(evenBelow(fitted.width())), static_cast<double>(evenBelow(fitted.height())));
 }
 
@@ -113,13 +123,37 @@ QString VideoEditorTasks::frameRate(const VideoEditorOptions& options) {
   const int reference = referenceClip(options);
   if (reference >= 0) {
     const auto found = options.infos.find(options.clips[reference].videoFilePath);
-    if (found != options.infos.end() && !found->second.videoStreams.empty()) {
-      const auto& stream = found->second.videoStreams.begin()->second;
-      if (const auto rate = usableRate(stream.avg_frame_rate)) return *rate;
-      if (const auto rate = usableRate(stream.r_frame_rate)) return *rate;
+    if (found != options.infos.end()) {
+      if (const std::optional<FrameGrid> grid = FrameGrid::of(found->second)) return grid->rateText();
     }
   }
   return QString::number(kFallbackFrameRate);
+}
+
+VideoEditorTasks::ClipReading VideoEditorTasks::clipReading(const ClipModel& clip,
+                                                            const std::optional<FrameGrid>& grid) {
+  const std::int64_t beginMs = std::chrono::duration_cast<Ms>(clip.begin).count();
+  const std::int64_t endMs = std::chrono::duration_cast<Ms>(clip.end).count();
+  const std::optional<FrameGrid::Frames> frames = grid ? grid->framesOf(beginMs, endMs) : std::nullopt;
+  ClipReading reading;
+  if (!frames) {
+    const std::chrono::microseconds length = Ms(std::max<std::int64_t>(0, endMs - beginMs));
+    reading.seek = Ms(beginMs);
+    reading.to = Ms(endMs);
+    reading.pictureEnd = length;
+    reading.soundEnd = length;
+    reading.length = length;
+    return reading;
+  }
+  const std::chrono::microseconds firstStart = grid->start(frames->first);
+  const std::chrono::microseconds end = grid->start(frames->last + 1);
+  reading.seek = std::max(std::chrono::microseconds(0), firstStart - grid->halfFrame());
+  reading.to = end;
+  reading.pictureEnd = grid->start(frames->last) + grid->halfFrame() - reading.seek;
+  reading.soundStart = firstStart - reading.seek;
+  reading.soundEnd = end - reading.seek;
+  reading.length = end - firstStart;
+  return reading;
 }
 
 QString VideoEditorTasks::_getScaleFilter(int width, int height, int sourceWidth, int sourceHeight) {
@@ -148,6 +182,14 @@ QString VideoEditorTasks::secondsText(std::chrono::microseconds value) {
   return text;
 }
 
+std::chrono::microseconds VideoEditorTasks::exportLength(const VideoEditorOptions& options) {
+  std::chrono::microseconds frames{0};
+  for (const ClipModel& clip : options.clips) frames += clipReading(clip, exportGridOf(options, clip)).length;
+  // Whole milliseconds, rounded up: the last frame must start before the end.
+  const auto framesMs = Ms((frames.count() + 999) / 1000);
+  return std::max<std::chrono::microseconds>(std::chrono::duration_cast<Ms>(options.totalDuration), framesMs);
+}
+
 QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
   if (!isPaddingColorText(options.paddingColor)) {
     throw std::invalid_argument("The playground's fill is neither \"blur\" nor a #RRGGBB colour");
@@ -165,7 +207,7 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const ClipModel& clip = options.clips[i];
     const bool hasAudio = infoOf(options, clip).hasAudio();
     const bool cropped = isCropped(clip);
-    const QSizeF source = cropped ? *clip.cropSize : clip.size;
+    const QSizeF source = cropped ? *clip.cropSize : uprightClipSize(options, clip);
     const long long sw = wholeNumber(source.width());
     const long long sh = wholeNumber(source.height());
     if (sw <= 0 || sh <= 0) throw std::invalid_argument("A clip has no picture size");
@@ -175,22 +217,30 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
                                        .arg(wholeNumber(clip.cropOffset->x()))
                                        .arg(wholeNumber(clip.cropOffset->y()))
                                  : QString();
+    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
+    // The clip's own frames only, the first at 0 before the rate is set.
+    const QString cut = QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
     const QString tail = QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
     if (blur) {
       const QString picture =
           (cropped ? crop + QLatin1Char(',') : QString()) +
           _getScaleFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh));
-      graph += blurFillFilter(i, static_cast<int>(W), static_cast<int>(H), rate, kBlurFillSteps, picture) + tail;
+      graph += blurFillFilter(i, static_cast<int>(W), static_cast<int>(H), rate, kBlurFillSteps, picture,
+                              cut + QLatin1Char(',')) +
+               tail;
     } else {
-      graph += QStringLiteral("[%1:v]null").arg(i);
+      graph += QStringLiteral("[%1:v]").arg(i) + cut;
       if (cropped) graph += QLatin1Char(',') + crop;
       graph +=
           QLatin1Char(',') +
           getScaleAndPadFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh)) +
           QLatin1Char(':') + options.paddingColor + QStringLiteral(",fps=") + rate + tail;
     }
-    graph += hasAudio ? QStringLiteral("[%1:a:%2]anull[a%1];").arg(i).arg(clip.audioTrackIndex)
-                      : silenceFilter(i, secondsText(clip.end - clip.begin));
+    graph += hasAudio ? QStringLiteral("[%1:a:%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS[a%1];")
+                            .arg(i)
+                            .arg(clip.audioTrackIndex)
+                            .arg(filterSeconds(reading.soundStart), filterSeconds(reading.soundEnd))
+                      : silenceFilter(i, filterSeconds(reading.length));
     concatInputs += QStringLiteral("[v%1][a%1]").arg(i);
   }
   return graph + concatInputs + QStringLiteral("concat=n=%1:v=1:a=1[outv][outa]").arg(n);
@@ -204,13 +254,14 @@ QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& option
     if (!QDir::isAbsolutePath(clip.videoFilePath)) {
       throw std::invalid_argument("A clip's file is not an absolute path");
     }
-    args << QStringLiteral("-ss") << ffmpegTime(clip.begin) << QStringLiteral("-to") << ffmpegTime(clip.end)
+    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
+    args << QStringLiteral("-ss") << ffmpegTime(reading.seek) << QStringLiteral("-to") << ffmpegTime(reading.to)
          << QStringLiteral("-i") << clip.videoFilePath;
   }
   args << QStringLiteral("-filter_complex") << filterGraph(options);
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]")
        << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-       << QStringLiteral("-t") << secondsText(options.totalDuration);
+       << QStringLiteral("-t") << secondsText(exportLength(options));
   args << outputPath;
   return args;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "models/frame_grid.h"
 #include "models/video_editor_options.h"
 #include "providers/tool_tasks.h"
 #include "utils/codec_helpers.h"
@@ -41,13 +42,31 @@ class VideoEditorTasks : public ToolTasks {
   static QStringList _getFFmpegCommand(const VideoEditorOptions& options, const QString& outputPath);
   static QString filterGraph(const VideoEditorOptions& options);
 
-  // The widest clip (the earliest of equally wide ones); -1 without clips.
+  // The widest clip (the earliest of equally wide ones); -1 without clips. Sizes are of the
+  // upright picture, as ffmpeg hands the frames of a phone's turned file to the graph.
   static int referenceClip(const VideoEditorOptions& options);
   // W x H: the largest frame of the ratio inside the reference clip's frame, each side lowered
   // to an even number.
   static QSizeF outputFrame(const VideoEditorOptions& options);
   // The reference clip's frame rate as ffprobe gives it ("30", "30000/1001"), else 30.
   static QString frameRate(const VideoEditorOptions& options);
+
+  // How one clip is read from its file. Its frames are those of its range in whole milliseconds
+  // (FrameGrid): reading starts half a frame before the first (so that a frame stamped a little
+  // early is still read) and may stop at the end of the last; the picture is cut half a frame
+  // after the last frame's start, and the sound to exactly the frames' time, so that no piece of
+  // the join is longer than its pictures. Times after `seek` are counted from `seek`, as the
+  // filters see them. Without a frame rate the clip is read from begin to end.
+  struct ClipReading {
+    std::chrono::microseconds seek{0};
+    std::chrono::microseconds to{0};
+    std::chrono::microseconds pictureEnd{0};
+    std::chrono::microseconds soundStart{0};
+    std::chrono::microseconds soundEnd{0};
+    // How long the clip's pictures last in the export.
+    std::chrono::microseconds length{0};
+  };
+  static ClipReading clipReading(const ClipModel& clip, const std::optional<FrameGrid>& grid);
 
   // The source fitted inside W x H keeping its aspect, even sides: "scale=w:h".
   static QString _getScaleFilter(int width, int height, int sourceWidth, int sourceHeight);
@@ -56,4 +75,7 @@ class VideoEditorTasks : public ToolTasks {
   static QString ffmpegTime(std::chrono::microseconds value);
   // Whole milliseconds as seconds in the shortest form with at least one decimal: "15.0".
   static QString secondsText(std::chrono::microseconds value);
+  // How long the export lasts: the playground's length, or its clips' frames when they last
+  // longer (a trim that does not lie on a frame's start holds that frame whole).
+  static std::chrono::microseconds exportLength(const VideoEditorOptions& options);
 };

@@ -61,8 +61,9 @@ void seekToPos(VideoEditorProvider& provider, Duration time, int index, bool kee
   provider.currentIndex = index;
   const std::int64_t timeMs = ms(time);
   if (ClipPlayer* player = provider.videoController()) {
-    // Each step starts its own seek; none waits for the one before.
-    QCoro::Task<void> seeking = player->seekTo(std::chrono::milliseconds(timeMs));
+    // Each step starts its own seek; none waits for the one before. At the clip's end the
+    // picture is its last frame, not the first one trimmed off.
+    QCoro::Task<void> seeking = player->seekTo(provider.pictureTarget(index, std::chrono::milliseconds(timeMs)));
     runUnawaited(std::move(seeking));
   }
   if (!keepPlayhead) {

@@ -39,8 +39,9 @@ double clipWidth(const ClipModel& clip, double pixelsPerSecond);
 void resetWidths(BoxState& box, const ClipModel& clip);
 bool showsHandles(bool isSelected, double outerWidth);
 
-// Makes `index` current, starts (without waiting) the player's seek to `time` in the file, puts
-// the playhead at that file time on the timeline unless `keepPlayhead`, and refreshes the section.
+// Makes `index` current, starts (without waiting) the player's seek to the picture at `time` in
+// the file (the clip's last frame at its end), puts the playhead at that file time on the
+// timeline unless `keepPlayhead`, and refreshes the section.
 void seekToPos(VideoEditorProvider& provider, Duration time, int index, bool keepPlayhead = false);
 
 // The start handle: trims the clip's beginning. The body's left edge moves; the frame keeps the

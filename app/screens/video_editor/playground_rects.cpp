@@ -20,9 +20,7 @@ QSizeF previewSize(QSizeF videoSize) {
 }
 
 QSizeF videoSizeOf(const ClipModel& clip, const VideoEditorProvider& provider) {
-  const ClipPlayer* player = provider.playerFor(clip.videoFilePath);
-  const QSizeF fromPlayer = player ? player->videoSize() : QSizeF();
-  return isKnown(fromPlayer) ? fromPlayer : clip.size;
+  return provider.pictureSize(clip.videoFilePath, clip.size);
 }
 
 Rects getRects(const ClipModel& clip, QSizeF videoSize, double aspectRatio) {

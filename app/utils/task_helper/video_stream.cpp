@@ -99,6 +99,13 @@ QSize VideoStream::displaySize() const {
   return isQuarterTurned() ? stored.transposed() : stored;
 }
 
+QSizeF VideoStream::turnedUpright(QSizeF reported) const {
+  const bool storedWide = width > height;
+  const bool reportedWide = reported.width() > reported.height();
+  const bool square = width == height || reported.width() == reported.height();
+  return isQuarterTurned() && !square && storedWide == reportedWide ? reported.transposed() : reported;
+}
+
 QString VideoStream::resolution() const {
   const QSize shown = displaySize();
   return QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height());

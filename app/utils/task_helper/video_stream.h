@@ -44,6 +44,10 @@ struct VideoStream {
   bool isQuarterTurned() const;
   // The upright picture: width and height swapped for a quarter turn.
   QSize displaySize() const;
+  // A size of this picture as something else reports it (a player scales it by its pixel
+  // aspect, and one whose output does the turn reports it unturned): turned upright when it
+  // lies as the stored pixels do. An upright or square size stays.
+  QSizeF turnedUpright(QSizeF reported) const;
   // "1920 x 1080", of the upright picture.
   QString resolution() const;
   QSizeF resolutionSize() const;
