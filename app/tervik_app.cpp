@@ -1,7 +1,9 @@
 #include "tervik_app.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <QCoreApplication>
@@ -25,10 +27,15 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/error_catcher/http_handler.h"
 #include "utils/task_helper/task_helper.h"
+#include "utils/task_helper/task_helper_session.h"
+#include "utils/temp_folders.h"
 #include "utils/window.h"
 #include "utils/window_manager.h"
 
 namespace {
+
+// How long a quit waits for the killed programs of the UI thread to be reaped.
+constexpr std::chrono::milliseconds kQuitWait{5000};
 
 // The holder of the home window's state: it makes the one TaskProvider with every tool's
 // defaults and hands it to the views inside; when it goes, the state holder is disposed (its
@@ -42,6 +49,8 @@ class TaskProviderHolder : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new HomeScreen(this));
+    // Pictures of earlier runs that nothing names any more go at start.
+    runUnawaited(_provider->pruneThumbnails());
   }
 
   ~TaskProviderHolder() override {
@@ -203,6 +212,18 @@ void setStartFailureHandler(std::function<void(const QString& message)> handler)
 
 QCoro::Task<void> tervikMain(QWidget* rootView) {
   QPointer<QWidget> root(rootView);
+  static std::once_flag endsWithTheWindow;
+  std::call_once(endsWithTheWindow, [] {
+    // What this thread started (probes, thumbnails, previews) ends with the window; the task
+    // worker's programs end as its state holder goes.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+      TaskHelperSession::endAllOfThisThread(kQuitWait);
+      // The work that waited on them may not get to removing its folders before the end.
+      TempFolders::removeOwn();
+    });
+  });
+  // Folders that an earlier run which was killed could not remove.
+  TempFolders::sweep();
   std::optional<QString> failure;
   try {
     QCoro::Task<void> window = applyWindowOptions();

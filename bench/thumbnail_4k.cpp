@@ -2,11 +2,12 @@
 // peak memory of the thumbnail commands, against the same commands run directly, with the frame
 // picked before scaling (as thumbnails were made before) and with the page's own arguments
 // (scaled first). Run by hand:
-//   build-bench/bin/bench_thumbnail_4k [clips] [rounds]
+//   build-bench/bin/bench_thumbnail_4k [clips] [rounds] [--with-old-filter]
+// The filter as it was (picked before scaling, over 10 GB for ten clips) runs only when asked.
 //
 // The clips last 4.4 s at 25 frames a second: more than the 100 frames the thumbnail filter
-// holds. The direct commands run as many at once as the page runs (the core count), so each way
-// weighs the same on the machine. Memory is the largest sum of the resident sizes of this
+// holds. The direct commands run as many at once as the page runs for such pictures, so each
+// way weighs the same on the machine. Memory is the largest sum of the resident sizes of this
 // program's children at one time (sampled every 20 ms) and the largest single child.
 #include <algorithm>
 #include <chrono>
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
   installAppComponents();
   const int clips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const bool withOldFilter = argc > 3 && QByteArray(argv[3]) == "--with-old-filter";
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
@@ -179,13 +181,18 @@ int main(int argc, char** argv) {
   TaskProvider provider;
   provider.openScreen(QStringLiteral("videoConverter"));
   spin(500);  // the worker's start
-  const int atOnce = InputFiles::parallelLimit();
+  int atOnce = InputFiles::parallelLimit();
 
   std::vector<double> pageMs, pageMib, scaledMs, scaledMib, pickedMs, pickedMib;
   for (int round = 0; round < rounds; ++round) {
     const Measure page = addThroughPage(provider, paths);
+    // The direct commands run as many at once as the page ran for these pictures.
+    const auto& listed = provider.inputVideos[QStringLiteral("videoConverter")];
+    if (!listed.isEmpty() && !listed.first()->mediaInformation.videoStreams.empty()) {
+      atOnce = InputFiles::thumbnailsAtOnce(listed.first()->mediaInformation.videoStreams.begin()->second);
+    }
     const Measure scaled = measured([&] { runDirectly(paths, pictureDir, false, atOnce); });
-    const Measure picked = measured([&] { runDirectly(paths, pictureDir, true, atOnce); });
+    const Measure picked = withOldFilter ? measured([&] { runDirectly(paths, pictureDir, true, atOnce); }) : Measure{};
     pageMs.push_back(page.ms);
     pageMib.push_back(page.peakMib);
     scaledMs.push_back(scaled.ms);
@@ -197,7 +204,8 @@ int main(int argc, char** argv) {
         "direct picked first %.0f ms (%.0f MiB)\n",
         round + 1, page.ms, page.peakMib, scaled.ms, scaled.peakMib, picked.ms, picked.peakMib);
   }
-  std::printf("%d 4K clips, %d commands at once (core count), median of %d rounds:\n", clips, atOnce, rounds);
+  std::printf("%d 4K clips, %d commands at once (%d cores), median of %d rounds:\n", clips, atOnce,
+              InputFiles::parallelLimit(), rounds);
   std::printf("  page add through the last thumbnail:       %7.0f ms  children at most %6.0f MiB\n", median(pageMs),
               median(pageMib));
   std::printf("  direct, scaled before the pick (now):      %7.0f ms  children at most %6.0f MiB\n", median(scaledMs),

@@ -4,6 +4,7 @@
 
 #include "engine/engine_application.h"
 #include "engine/engine_view_controller.h"
+#include "host/allocator_policy.h"
 #include "host/app_delegate.h"
 #include "host/broken_pipe.h"
 #include "host/instance_channel.h"
@@ -11,6 +12,7 @@
 #include "host/opened_files.h"
 
 int main(int argc, char** argv) {
+  boundAllocatorRetention();
   // Linux has no activation event before the first window, so ignore SIGPIPE from the start too.
   ignoreBrokenPipe();
   // The App installs its error catcher around event delivery through this object.

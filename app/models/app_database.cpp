@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -611,6 +612,26 @@ QCoro::Task<QList<AllOutputFile>> AppDatabase::getHistoryRows(int offset, TaskFr
   co_return value;
 }
 
+QCoro::Task<QSet<QString>> AppDatabase::pictureNamesInUse() {
+  QCoro::Task<QSet<QString>> task = run<QSet<QString>>([](QSqlDatabase& db) {
+    // A name runs back from ".jpg" to the folder's slash or the JSON text's quote.
+    static const QRegularExpression picture(QStringLiteral(R"re([^/"\\]+\.jpg)re"));
+    QSet<QString> names;
+    for (const QString& table : {QStringLiteral("all_output_files"), QStringLiteral("playgrounds")}) {
+      QSqlQuery query = prepared(db, QStringLiteral("SELECT data FROM ") + table);
+      while (query.next()) {
+        const QString data = query.value(0).toString();
+        for (QRegularExpressionMatchIterator it = picture.globalMatch(data); it.hasNext();) {
+          names.insert(it.next().captured(0));
+        }
+      }
+    }
+    return names;
+  });
+  auto value = co_await task;
+  co_return value;
+}
+
 QCoro::Task<int> AppDatabase::getTotalHistoryCount(TaskFrom taskFrom) {
   const QString origin = taskFromText(taskFrom);
   const bool all = taskFrom == TaskFrom::all;
@@ -625,6 +646,16 @@ QCoro::Task<int> AppDatabase::getTotalHistoryCount(TaskFrom taskFrom) {
   });
   auto value = co_await task;
   co_return value;
+}
+
+QCoro::Task<bool> AppDatabase::hasFile(QString fileId) {
+  QCoro::Task<int> task = run<int>([fileId](QSqlDatabase& db) {
+    QSqlQuery query =
+        prepared(db, QStringLiteral("SELECT COUNT(*) AS c FROM all_output_files WHERE file_id = ?"), {fileId});
+    return countOf(query);
+  });
+  const int count = co_await task;
+  co_return count > 0;
 }
 
 QCoro::Task<void> AppDatabase::deleteIds(QStringList fileIds) {

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -148,6 +149,10 @@ class AppDatabase {
   QCoro::Task<QList<AllOutputFile>> getHistoryRows(int offset, TaskFrom taskFrom);
   QCoro::Task<void> insertOutputFile(AllOutputFilesCompanion row);
   QCoro::Task<int> getTotalHistoryCount(TaskFrom taskFrom);
+  // Whether the history holds a row of the output `fileId`.
+  QCoro::Task<bool> hasFile(QString fileId);
+  // The file names ending in ".jpg" that any history row or saved playground names.
+  QCoro::Task<QSet<QString>> pictureNamesInUse();
   QCoro::Task<void> deleteIds(QStringList fileIds);
   QCoro::Task<void> deleteExcept(QStringList keepFileIds, TaskFrom taskFrom);
 

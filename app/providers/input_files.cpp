@@ -10,18 +10,28 @@
 #include <utility>
 #include <vector>
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
+#include <QSizeF>
 #include <QThread>
 #include <QWidget>
 
+#include "models/app_database.h"
 #include "models/audio_metadata_options.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
+#include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
 #include "utils/task_helper/image_size_reader.h"
+#include "utils/task_helper/magick_limits.h"
+#include "utils/task_helper/task_helper.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -140,6 +150,7 @@ struct InputFiles::ProbeBatch {
     qint64 size = 0;
     std::optional<MediaInformation> info;
     std::optional<ImageWithSize> image;
+    QString why;               // why a picture cannot be loaded, when that is known
     std::exception_ptr error;  // the probe could not run at all
   };
 
@@ -163,6 +174,22 @@ struct InputFiles::PictureBatch {
 
 int InputFiles::parallelLimit() { return std::max(1, QThread::idealThreadCount()); }
 
+int InputFiles::thumbnailsAtOnce(const VideoStream& video) {
+  // All thumbnails together stay within this; ten 4K files once took 2.4 GB at eight at once.
+  constexpr qint64 kBudget = 768LL << 20;
+  // One ffmpeg with its libraries, and the frames its one decoding thread holds (references, the
+  // frame being made, the filter's input) besides.
+  constexpr qint64 kProgram = 60LL << 20;
+  constexpr qint64 kFramesHeld = 8;
+  // 8-bit 4:2:0 takes 1.5 bytes a pixel; deeper or fuller formats are counted at twice that.
+  const QString format = video.pix_fmt.value_or(QString());
+  const bool compact = format.isEmpty() || format == QLatin1String("yuv420p") ||
+                       format == QLatin1String("yuvj420p") || format == QLatin1String("nv12");
+  const qint64 frameBytes = std::max<qint64>(0, video.width) * std::max<qint64>(0, video.height) * (compact ? 3 : 6) / 2;
+  const qint64 fit = kBudget / (kProgram + kFramesHeld * frameBytes);
+  return static_cast<int>(std::clamp<qint64>(fit, 1, parallelLimit()));
+}
+
 QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   QPointer<TaskProviderBase> self(this);
   const QPointer<QWidget> view(context);
@@ -181,6 +208,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       shown->showLoading(view.data(), QStringLiteral("Loading..."), gathering(paths.size()));
   QStringList otherKind;
   QStringList unreadable;
+  QStringList unreadableWhy;  // one sentence per file whose reason is known
   QStringList refused;
   try {
     // The files to probe, in the order given; a path given twice is probed once and decided
@@ -219,8 +247,12 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       if (result.error) std::rethrow_exception(result.error);
       if (!result.done) continue;
       if (!result.readable) {
-        qDebug().noquote() << "input not loaded:" << path;
-        unreadable << path;
+        qDebug().noquote() << "input not loaded:" << path << result.why;
+        if (result.why.isEmpty()) {
+          unreadable << path;
+        } else {
+          unreadableWhy << QStringLiteral("%1 couldn't be loaded: %2.").arg(QFileInfo(path).fileName(), result.why);
+        }
         continue;
       }
       if (kind == InputKind::video) {
@@ -247,6 +279,7 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       shown->showErrorMessage(view.data(), namedFilesMessage(unreadable, QStringLiteral("couldn't be loaded"),
                                                              QStringLiteral("couldn't be loaded")));
     }
+    if (!unreadableWhy.isEmpty()) shown->showErrorMessage(view.data(), unreadableWhy.join(QLatin1Char(' ')));
     if (!refused.isEmpty()) {
       shown->showErrorMessage(view.data(), namedFilesMessage(refused, tool->refusedOne, tool->refusedMany));
     }
@@ -275,7 +308,15 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
         if (batch->kind == InputKind::image) {
           QCoro::Task<std::optional<ImageWithSize>> probing = awAddImage(path);
           result.image = co_await std::move(probing);
-          result.readable = result.image.has_value();
+          // A picture identify measures may still be past what ImageMagick makes (a TIFF):
+          // every task on it would fail, so it is refused now, with why.
+          std::optional<QSize> measured;
+          if (result.image) measured = QSizeF(result.image->width, result.image->height).toSize();
+          if (holderAlive(self)) {
+            QCoro::Task<QString> asking = _pictureRefusal(path, measured);
+            result.why = co_await std::move(asking);
+          }
+          result.readable = result.image.has_value() && result.why.isEmpty();
         } else {
           QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
           result.info = co_await std::move(probing);
@@ -335,7 +376,15 @@ QCoro::Task<void> InputFiles::loadThumbnails(QString page) {
   auto batch = std::make_shared<PictureBatch>();
   batch->page = page;
   batch->videos = found->second;  // the list as it is now
-  const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->videos.size());
+  // The largest picture still to make sets how many run at once.
+  VideoStream largest;
+  for (const auto& input : batch->videos) {
+    if (input->thumbnailPath) continue;
+    for (const auto& [key, stream] : input->mediaInformation.videoStreams) {
+      if (thumbnailsAtOnce(stream) < thumbnailsAtOnce(largest)) largest = stream;
+    }
+  }
+  const qsizetype laneCount = std::min<qsizetype>(thumbnailsAtOnce(largest), batch->videos.size());
   std::vector<QCoro::Task<void>> lanes;
   for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_thumbnailLane(batch));
   for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
@@ -348,10 +397,10 @@ QCoro::Task<void> InputFiles::_thumbnailLane(std::shared_ptr<PictureBatch> batch
     const std::shared_ptr<InputVideo> input = batch->videos[batch->next++];
     if (input->thumbnailPath) continue;
     if (!stillListed(inputVideos, batch->page, input)) continue;
-    const QString picture = thumbnailPathFor(input->path, input->id);
+    QString picture;
     try {
-      QCoro::Task<void> making = worker().generateThumbnail(input->path, picture);
-      co_await std::move(making);
+      QCoro::Task<QString> making = inputThumbnail(input->path);
+      picture = co_await std::move(making);
     } catch (...) {
       // The worker is gone: the others would fail the same way.
       if (!batch->error) batch->error = std::current_exception();
@@ -390,11 +439,10 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
     const std::shared_ptr<InputAudio> input = batch->audios[batch->next++];
     if (input->coverPath) continue;
     if (!stillListed(inputAudios, batch->page, input)) continue;
-    const QString picture = thumbnailPathFor(input->path, input->id);
-    bool copied = false;
+    std::optional<QString> picture;
     try {
-      QCoro::Task<bool> copying = worker().generateAlbumCover(input->path, picture);
-      copied = co_await std::move(copying);
+      QCoro::Task<std::optional<QString>> copying = inputCover(input->path);
+      picture = co_await std::move(copying);
     } catch (...) {
       if (!holderAlive(self)) {
         batch->stopped = true;
@@ -406,11 +454,66 @@ QCoro::Task<void> InputFiles::_coverLane(std::shared_ptr<PictureBatch> batch) {
       batch->stopped = true;
       co_return;
     }
-    if (copied) {
-      input->coverPath = picture;
-      if (batch->metadataPage) input->audioMetadataOptions.artworkPath = picture;
+    if (picture) {
+      input->coverPath = *picture;
+      if (batch->metadataPage) input->audioMetadataOptions.artworkPath = *picture;
     }
     notify({input->id});
+  }
+}
+
+QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSize> measured) {
+  QPointer<TaskProviderBase> self(this);
+  QSize size = measured.value_or(QSize());
+  if (!measured) {
+    // Qt reads the size from the header of the formats it knows; ffprobe reads the others.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    size = reader.size();
+  }
+  if (!size.isValid() || size.isEmpty()) {
+    std::optional<MediaInformation> info;
+    try {
+      QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
+      info = co_await std::move(probing);
+    } catch (const std::exception&) {
+      info.reset();  // no reason found: the file is reported as not loaded, as before
+    }
+    if (!holderAlive(self) || !info) co_return QString();
+    const std::optional<QSizeF> probed = info->resolutionSize();
+    if (!probed) co_return QString();
+    size = probed->toSize();
+  }
+  QCoro::Task<MagickLimits> reading = MagickLimits::of(TaskHelper::instance().magickPath.value_or(QString()));
+  const MagickLimits limits = co_await std::move(reading);
+  const QString why = limits.refusal(size);
+  if (why.isEmpty()) co_return QString();
+  co_return QStringLiteral("it is %1 x %2 pixels, %3").arg(size.width()).arg(size.height()).arg(why);
+}
+
+QCoro::Task<void> InputFiles::pruneThumbnails() {
+  QPointer<TaskProviderBase> self(this);
+  const QDateTime began = QDateTime::currentDateTime();
+  QCoro::Task<QSet<QString>> reading = Cache::database().pictureNamesInUse();
+  QSet<QString> named = co_await std::move(reading);
+  if (!holderAlive(self)) co_return;
+  const auto name = [&named](const std::optional<QString>& path) {
+    if (path) named.insert(QFileInfo(*path).fileName());
+  };
+  for (const auto& [page, list] : inputVideos) {
+    for (const auto& input : list) name(input->thumbnailPath);
+  }
+  for (const auto& [page, list] : inputAudios) {
+    for (const auto& input : list) {
+      name(input->coverPath);
+      name(input->audioMetadataOptions.artworkPath);
+    }
+  }
+  for (const auto& record : outputs) name(record->thumbnailPath);
+  const QDir folder(thumbnailsDir());
+  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
+    if (named.contains(file.fileName()) || file.lastModified() >= began) continue;
+    QFile::remove(file.absoluteFilePath());
   }
 }
 

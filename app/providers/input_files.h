@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 #include "providers/task_base.h"
 
 class QWidget;
+class VideoStream;
 struct ToolInfo;
 enum class InputKind;
 
@@ -55,12 +57,20 @@ class InputFiles : public TaskProviderBase {
   QCoro::Task<void> loadCovers();
   QCoro::Task<void> loadCovers(QString page);
 
+  // Deletes the pictures in the thumbnails folder that nothing names any more: no history row,
+  // saved playground, input of any page or task record of this run. Pictures written since the
+  // prune began (an add under way) and files other than pictures (waveform caches) stay.
+  QCoro::Task<void> pruneThumbnails();
+
   // The path with the size of its first video stream, or nothing when the probe gives no size
   // (or an empty one).
   QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
 
-  // How many probes (or thumbnails, or covers) one operation runs at once: the core count.
+  // How many probes (or covers) one operation runs at once: the core count.
   static int parallelLimit();
+  // How many thumbnails run at once when the largest picture among them is `video`: as many as
+  // fit in the memory set aside for them, at least one and at most parallelLimit().
+  static int thumbnailsAtOnce(const VideoStream& video);
 
  private:
   struct ProbeBatch;
@@ -71,6 +81,10 @@ class InputFiles : public TaskProviderBase {
   QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch);
   QCoro::Task<void> _thumbnailLane(std::shared_ptr<PictureBatch> batch);
   QCoro::Task<void> _coverLane(std::shared_ptr<PictureBatch> batch);
+  // Why ImageMagick cannot load the picture at `path` (of the `measured` size, when known):
+  // "it is W x H pixels," and the limit of the configured ImageMagick that its size passes.
+  // Empty when it can, or when its size cannot be read.
+  QCoro::Task<QString> _pictureRefusal(QString path, std::optional<QSize> measured);
   // Whether `page`'s list holds `path`.
   bool _isListed(InputKind kind, const QString& page, const QString& path) const;
 

@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +34,9 @@
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/output_path.h"
+#include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
+#include "worker/run_task.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -65,6 +70,7 @@ TaskProviderBase::TaskProviderBase(std::shared_ptr<Feedback> feedback, QObject* 
       _feedback(feedback ? std::move(feedback) : makeDefaultFeedback()) {
   runUnawaited(init());
   startListening();
+  runUnawaited(_settleLeftovers());
 }
 
 TaskProviderBase::~TaskProviderBase() { dispose(); }
@@ -193,11 +199,14 @@ void TaskProviderBase::_onStatus(const TaskStatusMessage& message) {
 
 void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
   const std::shared_ptr<OutputFile> record = outputs.value(message.id);
-  // The worker only reports queued ids; a record cleared or retried meanwhile is gone.
-  if (!record) return;
-  // A cancel is final: its second report (cancel command and queue loop) changes nothing, nor does
-  // a late message of a task whose queued row was cancelled as the worker took it.
-  if (record->status == OutputStatus::cancelled) return;
+  // The worker only reports queued ids; a record cleared or retried meanwhile is gone. A cancel
+  // is final: its second report (cancel command and queue loop) changes nothing, nor does a late
+  // message of a task whose queued row was cancelled as the worker took it. Either way nothing
+  // of the task is kept.
+  if (!record || record->status == OutputStatus::cancelled) {
+    if (message.status != OutputStatus::running) outputJournal().drop(message.id);
+    return;
+  }
 
   record->status = message.status;
   record->timeTook = std::chrono::milliseconds(message.timeOrZero());
@@ -205,11 +214,8 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
   switch (message.status) {
     case OutputStatus::success:
       releaseOutputPathOf(*record);
-      record->outputPath = message.outputPath;
-      record->outputInfo = message.outputInfo;
-      record->outputImageInfo = message.outputImageInfo;
+      _takeSuccess(*record, message);
       runningId.reset();
-      if (record->from == TaskFrom::audioMetadata) renameFile(*record);
       notify({kOutputList});
       runUnawaited(saveAndRemoveFromMemory(record->id));
       break;
@@ -221,6 +227,7 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
     case OutputStatus::failed:
       if (message.reason) record->failReason = message.reason;
       releaseOutputPathOf(*record);
+      outputJournal().drop(message.id);
       runningId.reset();
       if (queuedCount > 0) --queuedCount;
       notify({kOutputList});
@@ -237,41 +244,14 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
   const std::shared_ptr<OutputFile> record = outputs.value(id);
   if (!record || record->status != OutputStatus::success) co_return;
 
-  // A missing picture does not keep a finished output out of the history.
-  try {
-    co_await _storePicture(record);
-  } catch (...) {
-    if (!alive(self)) co_return;
-    ErrorCatcher::instance().reportException(std::current_exception());
-  }
-  if (!alive(self)) co_return;
-
-  bool stored = true;
-  try {
-    co_await Cache::database().addFile(*record);
-  } catch (...) {
-    if (!alive(self)) co_return;
-    ErrorCatcher::instance().reportException(std::current_exception());
-    stored = false;
-  }
-  if (!alive(self)) co_return;
-
-  if (stored) {
-    // The row is stored: a usage record that cannot be made is only reported.
-    try {
-      co_await _queueUsageRecord(*record);
-    } catch (...) {
-      if (!alive(self)) co_return;
-      ErrorCatcher::instance().reportException(std::current_exception());
-    }
-    if (!alive(self)) co_return;
-  } else {
-    // The output is finished (and its original may be gone): it stays a success.
-    _markNotStored(record);
-  }
+  QCoro::Task<std::optional<bool>> storing = _storeFinished(record);
+  const std::optional<bool> stored = co_await std::move(storing);
+  if (!stored || !alive(self)) co_return;
+  // The output is finished (and its original may be gone): it stays a success.
+  if (!*stored) _markNotStored(record);
 
   outputs.remove(id);
-  if (stored) {
+  if (*stored) {
     RefreshNotifier& refresh = Cache::refreshNotifier();
     refresh.setValue(refresh.value() + 1);
   }
@@ -282,6 +262,134 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
     doneCount = 0;
     notify({});
     runUnawaited(Analytics::sendData());
+  }
+}
+
+QCoro::Task<std::optional<bool>> TaskProviderBase::_storeFinished(std::shared_ptr<OutputFile> record) {
+  QPointer<TaskProviderBase> self(this);
+  // A missing picture does not keep a finished output out of the history.
+  try {
+    co_await _storePicture(record);
+  } catch (...) {
+    if (!alive(self)) co_return std::nullopt;
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  if (!alive(self)) co_return std::nullopt;
+
+  bool stored = true;
+  try {
+    co_await Cache::database().addFile(*record);
+  } catch (...) {
+    if (!alive(self)) co_return std::nullopt;
+    ErrorCatcher::instance().reportException(std::current_exception());
+    stored = false;
+  }
+  if (!alive(self)) co_return std::nullopt;
+  // Settled: the row is written, or cannot be (the user hears of that).
+  outputJournal().drop(record->id);
+
+  if (stored) {
+    // The row is stored: a usage record that cannot be made is only reported.
+    try {
+      co_await _queueUsageRecord(*record);
+    } catch (...) {
+      if (!alive(self)) co_return std::nullopt;
+      ErrorCatcher::instance().reportException(std::current_exception());
+    }
+    if (!alive(self)) co_return std::nullopt;
+  }
+  co_return stored;
+}
+
+void TaskProviderBase::_takeSuccess(OutputFile& record, const TaskStatusMessage& message) {
+  record.status = OutputStatus::success;
+  record.timeTook = std::chrono::milliseconds(message.timeOrZero());
+  record.outputPath = message.outputPath;
+  record.outputInfo = message.outputInfo;
+  record.outputImageInfo = message.outputImageInfo;
+  if (record.from == TaskFrom::audioMetadata) renameFile(record);
+}
+
+// ---- What an ended run left ----
+
+OutputJournal TaskProviderBase::outputJournal() {
+  // The folder that init hands the worker's runner, by the runner's own rule.
+  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return OutputJournal(QDir(supportDir).filePath(QStringLiteral("Tervik")));
+}
+
+QCoro::Task<void> TaskProviderBase::_settleLeftovers() {
+  QPointer<TaskProviderBase> self(this);
+  const OutputJournal journal = outputJournal();
+  QList<OutputJournal::Leftover> finished;
+  // At once, before anything can be queued: a removed name may then be given to a new output.
+  for (const OutputJournal::Leftover& leftover : journal.leftovers()) {
+    const std::optional<OutputJournal::Run>& run = leftover.run;
+    if (run && run->finished && leftover.record) {
+      finished << leftover;
+      continue;
+    }
+    // Written by a run that never finished: half an output. A file that was there before the
+    // run is not known to be ours.
+    if (run && !run->finished && !run->existedBefore) QFile::remove(run->outputPath);
+    journal.drop(leftover.id);
+  }
+  for (const OutputJournal::Leftover& leftover : finished) {
+    try {
+      QCoro::Task<void> settling = _settleFinished(*leftover.record, *leftover.run);
+      co_await std::move(settling);
+    } catch (...) {
+      if (!alive(self)) co_return;
+      ErrorCatcher::instance().reportException(std::current_exception());
+    }
+    // One the state holder could not finish is left to the next start.
+    if (!alive(self)) co_return;
+    journal.drop(leftover.id);
+  }
+}
+
+QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJournal::Run run) {
+  QPointer<TaskProviderBase> self(this);
+  const auto record = std::make_shared<OutputFile>(OutputFile::fromJson(recordJson));
+  const QString path = run.outputPath;
+  // Moved or deleted since, or stored before the end: nothing to add.
+  if (!QFileInfo(path).isFile()) co_return;
+  QCoro::Task<bool> checking = Cache::database().hasFile(record->id);
+  const bool stored = co_await std::move(checking);
+  if (stored || !alive(self)) co_return;
+
+  // The check of the output that the run did not get to, as the worker makes it.
+  TaskStatusMessage message;
+  if (run.isImage) {
+    std::optional<QSize> size = ImageSizeReader::readHeader(path);
+    if (!size) {
+      try {
+        QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(path);
+        size = co_await std::move(reading);
+      } catch (...) {
+        size.reset();  // width and height 0
+      }
+    }
+    message = TaskStatusMessage::magickSuccess(record->id, run.timeMs, path, RunTask::pictureFacts(path, size));
+  } else {
+    std::optional<MediaInformation> info;
+    try {
+      QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
+      info = co_await std::move(probing);
+    } catch (...) {
+      info.reset();
+    }
+    if (!alive(self)) co_return;
+    message = RunTask::ffmpegOutcome(record->id, path, run.needsVideo, run.expectedMs, run.timeMs, info);
+  }
+  if (!alive(self) || message.status != OutputStatus::success) co_return;
+
+  _takeSuccess(*record, message);
+  QCoro::Task<std::optional<bool>> storing = _storeFinished(record);
+  const std::optional<bool> added = co_await std::move(storing);
+  if (added && *added && alive(self)) {
+    RefreshNotifier& refresh = Cache::refreshNotifier();
+    refresh.setValue(refresh.value() + 1);
   }
 }
 
@@ -458,6 +566,60 @@ QCoro::Task<void> TaskProviderBase::pauseFor(std::chrono::milliseconds duration)
 QString TaskProviderBase::thumbnailPathFor(const QString& filePath, const QString& id) {
   const QString name = removeCharacters(QFileInfo(filePath).completeBaseName()) + QLatin1Char('_') + id;
   return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
+}
+
+QString TaskProviderBase::inputPicturePath(const QString& filePath, const QString& what) {
+  const QFileInfo file(filePath);
+  QCryptographicHash key(QCryptographicHash::Sha1);
+  key.addData(file.absoluteFilePath().toUtf8());
+  key.addData(QByteArray::number(file.size()) + '\n');
+  key.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n');
+  key.addData(what.toUtf8());
+  const QString name = removeCharacters(file.completeBaseName(), false) + QLatin1Char('_') +
+                       QString::fromLatin1(key.result().toHex().left(16));
+  return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
+}
+
+namespace {
+
+// Pictures are written under a passing name and put in place whole, so a picture that exists is
+// a finished one (a run ended half-way leaves only the passing name, which the prune removes).
+QString passingNameOf(const QString& picture) {
+  return picture.chopped(4) + QStringLiteral(".part.jpg");
+}
+
+bool putInPlace(const QString& part, const QString& picture) {
+  if (QFileInfo(part).size() <= 0) {
+    QFile::remove(part);
+    return false;
+  }
+  // rename(2) replaces a picture another add has put there meanwhile: the same picture.
+  return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(picture).constData()) == 0;
+}
+
+}  // namespace
+
+QCoro::Task<QString> TaskProviderBase::inputThumbnail(QString filePath) {
+  const QString picture = inputPicturePath(filePath, QStringLiteral("frame at 1 s"));
+  if (QFileInfo(picture).size() > 0) co_return picture;
+  const QString part = passingNameOf(picture);
+  QCoro::Task<void> making = worker().generateThumbnail(filePath, part);
+  co_await std::move(making);
+  putInPlace(part, picture);
+  co_return picture;
+}
+
+QCoro::Task<std::optional<QString>> TaskProviderBase::inputCover(QString filePath) {
+  const QString picture = inputPicturePath(filePath, QStringLiteral("cover"));
+  if (QFileInfo(picture).size() > 0) co_return picture;
+  const QString part = passingNameOf(picture);
+  QCoro::Task<bool> copying = worker().generateAlbumCover(filePath, part);
+  const bool copied = co_await std::move(copying);
+  if (!copied || !putInPlace(part, picture)) {
+    QFile::remove(part);
+    co_return std::nullopt;
+  }
+  co_return picture;
 }
 
 void TaskProviderBase::setTool(std::unique_ptr<ToolTasks> tool) {

@@ -24,6 +24,8 @@
 #include "models/video_editor_options.h"
 #include "providers/outputs_map.h"
 #include "utils/task_helper/statistics.h"
+#include "utils/json_read.h"
+#include "worker/output_journal.h"
 #include "worker/task_status_message.h"
 #include "worker/worker_ports.h"
 
@@ -139,6 +141,16 @@ class TaskProviderBase : public QObject {
   // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
   // different folders apart.
   static QString thumbnailPathFor(const QString& filePath, const QString& id);
+  // "<thumbnails>/<cleaned base name>_<key>.jpg" for a picture of an input file, the key made
+  // from the file's absolute path, size and modification time and `what` (which picture): the
+  // same unchanged file always gets the same name, a changed file a new one.
+  static QString inputPicturePath(const QString& filePath, const QString& what);
+  // The thumbnail of an input video (the frame at 1 s), made by the worker unless this file,
+  // unchanged, has one already. Answers its path also when none could be made (a tile shows a
+  // missing picture as none). Throws when the worker is gone.
+  QCoro::Task<QString> inputThumbnail(QString filePath);
+  // The embedded cover of an input audio file, copied unless it was before; none without one.
+  QCoro::Task<std::optional<QString>> inputCover(QString filePath);
   static QString thumbnailsDir();
   // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
   static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
@@ -164,6 +176,12 @@ class TaskProviderBase : public QObject {
   // Frees the output name a queued record was given (its task has ended or never will run).
   static void releaseOutputPathOf(const OutputFile& record);
 
+  // The note of the outputs being written (in the app folder). Each task's record goes in before
+  // the task is queued and out once its end is settled; at its start the state holder settles
+  // what an ended run left: it removes half-written outputs and gives finished ones their history
+  // rows.
+  static OutputJournal outputJournal();
+
  signals:
   // The change notification every view listens to.
   void changed();
@@ -177,6 +195,14 @@ class TaskProviderBase : public QObject {
   void _onStatus(const TaskStatusMessage& message);
   void _applyStatus(const TaskStatusMessage& message);
   QCoro::Task<void> _storePicture(std::shared_ptr<OutputFile> record);
+  // Picture, history row and usage record of a finished output; answers whether the row was
+  // written, nothing when the state holder went meanwhile.
+  QCoro::Task<std::optional<bool>> _storeFinished(std::shared_ptr<OutputFile> record);
+  // A success message's output facts into the record (the metadata tool's file replaces its input).
+  void _takeSuccess(OutputFile& record, const TaskStatusMessage& message);
+  QCoro::Task<void> _settleLeftovers();
+  // An output whose programs all exited 0 but whose run ended before its row was written.
+  QCoro::Task<void> _settleFinished(Json recordJson, OutputJournal::Run run);
   void _markNotStored(const std::shared_ptr<OutputFile>& record);
   static QCoro::Task<void> _queueUsageRecord(OutputFile record);
 

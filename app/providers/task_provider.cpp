@@ -176,6 +176,8 @@ QCoro::Task<void> TaskProvider::cancelTaskFromQueue(OutputFile file) {
   const QString id = file.id;
   co_await worker().cancelTaskFromQueue(id);
   if (!self || self->isDisposed()) co_return;
+  // It will not run (or was cancelled running, its output deleted): nothing of it is kept.
+  outputJournal().drop(id);
   const std::shared_ptr<OutputFile> record = outputs.value(id);
   // Gone (cleared meanwhile) or cancelled already: the counters were settled then.
   if (!record || record->status == OutputStatus::cancelled) co_return;

@@ -218,7 +218,7 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   QSizeF size = playerFor(path)->videoSize();
   // A player may learn the picture size only with its first frame; the probe knows it already.
   if (size.isEmpty()) {
-    if (const VideoStream* video = info->firstVideoStream()) size = QSizeF(video->width, video->height);
+    if (const VideoStream* video = info->firstVideoStream()) size = QSizeF(video->displaySize());
   }
   ClipModel clip(Duration(0), length, QFileInfo(path).completeBaseName(), size, length, path);
   if (clipsManager.isEmpty()) currentIndex = 0;

@@ -130,3 +130,7 @@ QString blurFillFilter(int index, int width, int height, const QString& rate, in
       .arg(i, rate, QString::number(width), QString::number(height), QString::number(kBlurFillSigma),
            QString::number(blurSteps), picture);
 }
+
+QString silenceFilter(int index, const QString& seconds) {
+  return QStringLiteral("anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=%1[a%2];").arg(seconds).arg(index);
+}

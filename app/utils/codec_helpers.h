@@ -46,3 +46,7 @@ inline constexpr int kBlurFillSigma = 50;
 // set once, before the picture is split in two: set after the overlay, it drops each input's last
 // frame, because the overlay's end comes at that frame's start rather than at its end.
 QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture);
+// The sound of input `index` when it has none: silence of `seconds` (a decimal text), labelled
+// "[a<index>]" and ended with ";". A join's last piece is not padded to its picture's length,
+// so a silent piece brings its whole length of silence itself.
+QString silenceFilter(int index, const QString& seconds);

@@ -31,20 +31,43 @@ QSet<QString>& reservedPaths() {
 
 bool isReserved(const QString& path) { return reservedPaths().contains(path); }
 
-// A time-stamp name handed out earlier in the same millisecond: wait for the next one.
-QString freeStampedPath(const QString& target, const QString& extension) {
-  QString path;
-  for (;;) {
-    path = target + outputStampSuffix(QDateTime::currentDateTime()) + extension;
-    if (!isReserved(path)) return path;
-    QThread::usleep(200);
-  }
-}
-
 QString joinPath(const QString& folder, const QString& name) {
   if (folder.isEmpty()) return name;
   if (folder.endsWith(QLatin1Char('/'))) return folder + name;
   return folder + QLatin1Char('/') + name;
+}
+
+// The longest file name the usual file systems take, in bytes.
+constexpr qsizetype kMostNameBytes = 255;
+
+// `base` shortened, whole characters at a time, until it and `tail` take at most kMostNameBytes
+// bytes in UTF-8: the counter or time stamp and the extension always stay.
+QString fittedBase(const QString& base, const QString& tail) {
+  const qsizetype room = kMostNameBytes - tail.toUtf8().size();
+  QString fitted = base;
+  qsizetype bytes = fitted.toUtf8().size();
+  while (bytes > room && !fitted.isEmpty()) {
+    // A character outside the basic plane is a surrogate pair: both halves go together.
+    const qsizetype cut = fitted.size() >= 2 && fitted.back().isLowSurrogate() ? 2 : 1;
+    bytes -= fitted.right(cut).toUtf8().size();
+    fitted.chop(cut);
+  }
+  return fitted;
+}
+
+// `folder`/`base` + `suffix` + `dotExtension`, its base shortened so the name fits.
+QString namedPath(const QString& folder, const QString& base, const QString& suffix, const QString& dotExtension) {
+  return joinPath(folder, fittedBase(base, suffix + dotExtension) + suffix + dotExtension);
+}
+
+// A time-stamp name handed out earlier in the same millisecond: wait for the next one.
+QString freeStampedPath(const QString& folder, const QString& base, const QString& dotExtension) {
+  QString path;
+  for (;;) {
+    path = namedPath(folder, base, outputStampSuffix(QDateTime::currentDateTime()), dotExtension);
+    if (!isReserved(path)) return path;
+    QThread::usleep(200);
+  }
 }
 
 QString chosenFolder(const QString& inputPath, const QString& folder) {
@@ -86,7 +109,7 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
   QString base = remove12DigitSuffix(removeSuffix(input.completeBaseName()));
   if (options.rename && !options.rename->isEmpty()) base = *options.rename;
 
-  const QString target = joinPath(chosenFolder(inputPath, folder), base);
+  const QString chosen = chosenFolder(inputPath, folder);
 
   QString extension = input.suffix();
   if (options.selectedFormat && *options.selectedFormat != QLatin1String("copy")) {
@@ -103,14 +126,14 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
   QString result;
   if (counter) {
     for (int i = 1; i <= 100; ++i) {
-      const QString candidate = target + outputCounterSuffix(i) + dotExtension;
+      const QString candidate = namedPath(chosen, base, outputCounterSuffix(i), dotExtension);
       if (!isReserved(candidate) && !QFileInfo::exists(candidate)) {
         result = candidate;
         break;
       }
     }
   }
-  if (result.isEmpty()) result = freeStampedPath(target, dotExtension);
+  if (result.isEmpty()) result = freeStampedPath(chosen, base, dotExtension);
   reservedPaths().insert(result);
   co_return result;
 }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,9 +26,39 @@ QRect colorPanelPlace(const QWidget* widget) {
   return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
+// The rest of a click whose press closed a panel: its moves and its release reach nothing, up
+// to the release of the last button (or the next press, should that release never come).
+class ClosingClickEater : public QObject {
+ public:
+  explicit ClosingClickEater(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) done();
+        return true;
+      case QEvent::MouseButtonPress:
+        done();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void done() {
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+};
+
 }  // namespace
 
-ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _params(std::move(params)) {
+ColorPanel::ColorPanel(QWidget* window, Params params)
+    : QWidget(window), _params(std::move(params)), _lastColor(_params.start) {
   setObjectName(QStringLiteral("colorPanel"));
   setAttribute(Qt::WA_NoSystemBackground);
   setFixedSize(kWidth, heightFor(_params.gap));
@@ -39,6 +70,7 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
       _params.start,
       [this](const QColor& color) {
         // The picker keeps its own hue: only the field follows a pick.
+        _lastColor = color;
         _hexField->setValue(colorToHex(color));
         if (_params.onChanged) _params.onChanged(color);
       },
@@ -49,6 +81,9 @@ ColorPanel::ColorPanel(QWidget* window, Params params) : QWidget(window), _param
   _hexField = new MyTextField(
       _params.text, [this](const QString& text) { applyText(text); }, Qt::AlignHCenter, this);
   _hexField->setObjectName(QStringLiteral("colorPanelHexField"));
+  // Only what can become a colour code is taken: an optional "#" and up to eight hex digits.
+  _hexField->editor()->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("#?[0-9A-Fa-f]{0,8}")), _hexField));
   _hexField->setFixedSize(inner, kFieldHeight);
   column->addWidget(_hexField);
   column->addStretch();
@@ -125,6 +160,7 @@ bool ColorPanel::isControl(const QWidget* widget) const {
 }
 
 void ColorPanel::showColor(const QColor& color) {
+  _lastColor = color;
   _picker->setColor(color);
   _hexField->setValue(colorToHex(color));
   update();
@@ -140,10 +176,16 @@ std::optional<QColor> ColorPanel::typedColor(const QString& text) {
 void ColorPanel::applyText(const QString& text) {
   // A text left in the field when the panel closes another way is dropped.
   if (_closed) return;
-  // Only a real colour leaves the field: anything unreadable becomes the accent.
-  const QColor color = colorFromHex(text).value_or(QColor::fromRgba(kAccentColor));
-  showColor(color);
-  if (_params.onChanged) _params.onChanged(color);
+  const std::optional<QColor> color = colorFromHex(text);
+  if (!color) {
+    // Not a colour code ("12345"): the last good colour stays, and the field shows it again.
+    _hexField->editor()->setText(colorToHex(_lastColor));
+    _picker->setColor(_lastColor);
+    return;
+  }
+  _lastColor = *color;
+  showColor(*color);
+  if (_params.onChanged) _params.onChanged(*color);
 }
 
 void ColorPanel::close() {
@@ -199,21 +241,25 @@ bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
       if (_page.contains(qobject_cast<QWidget*>(watched))) schedulePageCheck();
       break;
-    case QEvent::MouseButtonPress: {
-      if (!watched->isWidgetType() || !isVisible()) break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // Seen first as it reaches the native window, before any widget takes it (or the focus
+      // moves); a press sent to a widget directly comes here with that widget.
+      if (!isVisible() || !(watched->isWidgetType() || watched->isWindowType())) break;
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint global = mouse->globalPosition().toPoint();
       if (rect().contains(mapFromGlobal(global))) break;
-      // The control's own press toggles the panel; any other press closes it and goes on. A
-      // press nothing took comes here again for each parent of the widget it went to: that
-      // widget (the one under the pointer) tells whether it was the control's.
-      auto* pressed = static_cast<QWidget*>(watched);
-      if (QWidget* under = pressed->window()->childAt(pressed->window()->mapFromGlobal(global))) pressed = under;
+      // The control's own press toggles the panel. Any other press only closes it: the click
+      // does nothing else (a drop area under it opens no file picker).
+      QWidget* top = window();
+      QWidget* pressed = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+      if (QWidget* under = top->childAt(top->mapFromGlobal(global))) pressed = under;
       for (QWidget* w = pressed; w; w = w->parentWidget()) {
         if (isControl(w)) return QWidget::eventFilter(watched, event);
       }
       close();
-      break;
+      new ClosingClickEater(qApp);
+      return true;
     }
     case QEvent::KeyPress:
       if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {

@@ -16,10 +16,10 @@ class MyTextField;
 
 // The one floating colour panel of every colour swatch: a picker and a hex field in a box over
 // the window. It writes through the callback it was opened with, so it keeps working when its
-// owner rebuilds the swatch. It closes one way, whatever opened it: Escape, a press outside it,
-// Enter in its field (after the text has been applied), its own control (the swatch that opened
-// it, or the swatch a rebuild put in the same place), or the page under it being hidden. Only
-// one panel is open in a window.
+// owner rebuilds the swatch. It closes one way, whatever opened it: Escape, a press outside it
+// (that click does nothing else), Enter in its field (after the text has been applied), its own
+// control (the swatch that opened it, or the swatch a rebuild put in the same place), or the page
+// under it being hidden. Only one panel is open in a window.
 class ColorPanel : public QWidget {
   Q_OBJECT
 
@@ -27,8 +27,9 @@ class ColorPanel : public QWidget {
   struct Params {
     QColor start;  // the picker's colour
     QString text;  // the hex field's text
-    // Every picked colour and every committed text (read as a colour; anything unreadable
-    // is the accent colour).
+    // Every picked colour and every committed colour code. The field takes only what can
+    // become a code (an optional "#" and hex digits); a text left that is no code ("12345")
+    // hands on nothing and shows the last good colour again.
     std::function<void(const QColor&)> onChanged;
     // Space between the picker and the field.
     int gap = 4;
@@ -97,6 +98,7 @@ class ColorPanel : public QWidget {
   QList<QPointer<QWidget>> _page;
   ColorPicker* _picker = nullptr;
   MyTextField* _hexField = nullptr;
+  QColor _lastColor;
   bool _closed = false;
   bool _checkPending = false;
 };

@@ -13,6 +13,7 @@
 #include "providers/theme_provider.h"
 #include "utils/helpers.h"
 #include "widgets/editor_registry.h"
+#include "widgets/focus_carry.h"
 #include "widgets/get_edit_info.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icon_view.h"
@@ -59,15 +60,42 @@ void InputFileTile::setExpanded(bool expanded) {
 }
 
 void InputFileTile::rebuild() {
+  // A rebuild asked for while one is under way (a field of the old content committing as it
+  // loses the focus) runs once that one is done, over the content it made.
+  if (_rebuilding) {
+    _rebuildAgain = true;
+    return;
+  }
+  // The user is in a field of this row, and its commit (Enter, or the focus moving on to the next
+  // field) led here: the row is built again once that input is over, and the focus goes on in the
+  // new row, with what was typed there since.
+  if (FocusCarry::holdsFocus(_content)) {
+    if (_rebuildScheduled) return;
+    _rebuildScheduled = true;
+    FocusCarry::afterInput(this, [this] {
+      _rebuildScheduled = false;
+      rebuildNow();
+    });
+    return;
+  }
+  rebuildNow();
+}
+
+void InputFileTile::rebuildNow() {
+  _rebuilding = true;
+  do {
+    _rebuildAgain = false;
+    buildContent();
+  } while (_rebuildAgain);
+  _rebuilding = false;
+}
+
+void InputFileTile::buildContent() {
   ++_buildCount;
   syncThumbnail();
   ThumbnailView* thumbnail = thumbnailView();
   thumbnail->setParent(this);  // kept across builds: its picture stays decoded
-  // The old content may hold the control whose tap led here: it goes once that tap is over.
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
+  const QPointer<QWidget> old = _content;
   _checkbox = nullptr;
   _dragHandle = nullptr;
   _removeButton = nullptr;
@@ -94,6 +122,12 @@ void InputFileTile::rebuild() {
   column->addSpacing(_metrics.closingSpace);
   layout()->addWidget(_content);
   _content->show();
+  // The old content may hold the control whose tap led here: it goes once that tap is over.
+  if (old) {
+    FocusCarry::carry(old, _content);
+    old->hide();
+    old->deleteLater();
+  }
   updateGeometry();
   update();
 }

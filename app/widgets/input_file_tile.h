@@ -55,7 +55,9 @@ class InputFileTile : public QWidget {
   void setExpanded(bool expanded);
   // How many times the content was built.
   int buildCount() const { return _buildCount; }
-  // Builds the content anew from the record and the parameters.
+  // Builds the content anew from the record and the parameters; while the keyboard focus is in
+  // the content, once the input under way is over (the focus and what was typed go on in the new
+  // content).
   void rebuild();
 
   // The parts of the last build; null when not shown.
@@ -113,6 +115,8 @@ class InputFileTile : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void rebuildNow();
+  void buildContent();
   QWidget* buildMainRow();
   QWidget* buildStrip();
   void attachToProvider();
@@ -122,6 +126,9 @@ class InputFileTile : public QWidget {
   Common _common;
   bool _expanded = false;
   int _buildCount = 0;
+  bool _rebuilding = false;
+  bool _rebuildAgain = false;
+  bool _rebuildScheduled = false;
   TaskProviderBase* _provider = nullptr;
   QPointer<QObject> _providerGuard;
   QMetaObject::Connection _providerConnection;

@@ -17,6 +17,7 @@
 #include "utils/window.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/dialog_box.h"
+#include "widgets/focus_carry.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
 #include "widgets/input_list_sliver_app_bar.h"
@@ -175,6 +176,21 @@ QList<QWidget*> InputToolPage::buildOptions() {
 
 void InputToolPage::rebuild() {
   if (!_provider || !hasTool()) return;
+  // The user is in a field of the option rows and its commit led here: the rows are built again
+  // once that input is over, and the focus goes on in the new rows (see MyPage::setParams).
+  if (_page && FocusCarry::holdsFocus(_page->optionsColumn())) {
+    if (_rebuildScheduled) return;
+    _rebuildScheduled = true;
+    FocusCarry::afterInput(this, [this] {
+      _rebuildScheduled = false;
+      if (_provider && hasTool()) build();
+    });
+    return;
+  }
+  build();
+}
+
+void InputToolPage::build() {
   const int count = inputCount();
   const int selected = selectedCount();
 
@@ -183,7 +199,8 @@ void InputToolPage::rebuild() {
   header.selectedCount = selected;
   header.onAddFiles = [this](const QStringList& paths) { dropFiles(paths); };
   header.allowedExtensions = _tool->extensions();
-  header.allSelected = selected == count;
+  // A list with nothing in it has nothing selected: its box stays clear.
+  header.allSelected = count > 0 && selected == count;
   header.onToggleSelectAll = [this] { toggleSelectAll(); };
   header.onRemoveSelected = [this] { removeSelected(); };
   if (_header) {

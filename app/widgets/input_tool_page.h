@@ -46,7 +46,8 @@ class InputToolPage : public QWidget {
   virtual void removeSelected() = 0;
   void dropFiles(const QStringList& paths);
 
-  // Builds everything anew from the state holder.
+  // Builds everything anew from the state holder; while the keyboard focus is in an option row,
+  // once the input under way is over.
   void rebuild();
 
   // The action's label: with n selected (n above 0) and a label for a selection, that label's
@@ -85,12 +86,14 @@ class InputToolPage : public QWidget {
   virtual QWidget* locationRow();
 
  private:
+  void build();
   QList<QWidget*> buildOptions();
 
   const ToolInfo* _tool;
   QPointer<TaskProvider> _provider;
   MyPage* _page = nullptr;
   InputListSliverAppBar* _header = nullptr;
+  bool _rebuildScheduled = false;
 };
 
 // The tool page over the input record `Input` (InputVideo, InputAudio, InputImage): its list,

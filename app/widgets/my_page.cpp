@@ -1,10 +1,13 @@
 #include "widgets/my_page.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
+#include "widgets/focus_carry.h"
 #include "widgets/my_sliver_navigation_bar.h"
 #include "widgets/page_action_button.h"
 #include "widgets/sliver_scroll_view.h"
@@ -88,10 +91,7 @@ void MyPage::setParams(Params params) {
 
   auto* optionsLayout = static_cast<QVBoxLayout*>(_optionsColumn->layout());
   while (QLayoutItem* item = optionsLayout->takeAt(0)) delete item;
-  for (const QPointer<QWidget>& old : _options) {
-    if (old && !_params.options.contains(old.data())) old->deleteLater();
-  }
-  _options.clear();
+  const QList<QPointer<QWidget>> oldOptions = std::exchange(_options, {});
   for (QWidget* option : _params.options) {
     if (!option) continue;
     _options << option;
@@ -99,6 +99,13 @@ void MyPage::setParams(Params params) {
     const bool expands = option->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
     optionsLayout->addWidget(option, 0, expands ? Qt::Alignment() : Qt::AlignLeft);
     option->show();
+  }
+  for (qsizetype i = 0; i < oldOptions.size(); ++i) {
+    QWidget* old = oldOptions.at(i);
+    if (!old || _params.options.contains(old)) continue;
+    // The user's place in a row built again: the same field of the row that replaces it.
+    if (i < _params.options.size()) FocusCarry::carry(old, _params.options.at(i));
+    old->deleteLater();
   }
 
   if (_header && _header != _params.header && _header != _params.list) _header->deleteLater();

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QVariantAnimation>
 
 OverlayLayer::OverlayLayer(QWidget* window, Barrier barrier, QWidget* content)
@@ -31,6 +32,7 @@ OverlayLayer::OverlayLayer(QWidget* window, Barrier barrier, QWidget* content)
 }
 
 OverlayLayer::~OverlayLayer() {
+  if (_clickThrough) qApp->removeEventFilter(this);
   // Whoever still waits (a dialog's or a sheet's caller) learns that the layer is gone.
   if (!_closed) {
     _closed = true;
@@ -44,6 +46,18 @@ void OverlayLayer::setContentPlacer(std::function<QRect(QSize)> placer) {
 }
 
 void OverlayLayer::setHitArea(std::function<QRect()> hitArea) { _hitArea = std::move(hitArea); }
+
+void OverlayLayer::setClickThrough(bool through) {
+  if (_clickThrough == through) return;
+  _clickThrough = through;
+  if (through) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+    clearMask();
+  }
+  relayout();
+}
 
 void OverlayLayer::setBarrierPainter(std::function<void(QPainter&, const QRect&)> painter) {
   _barrierPainter = std::move(painter);
@@ -73,23 +87,25 @@ void OverlayLayer::setExitAnimation(int totalMs, std::function<void(double)> onT
 void OverlayLayer::open() {
   if (!_window || _closed) return;
   relayout();
-  _previousFocus = QApplication::focusWidget();
+  if (_takesFocus) _previousFocus = QApplication::focusWidget();
   raise();
   show();
   if (_content) _content->show();
-  QWidget* firstFocus = _focusTarget;
-  if (!firstFocus && _content) {
-    for (QWidget* child : _content->findChildren<QWidget*>()) {
-      if (child->isVisibleTo(this) && child->focusPolicy() & Qt::TabFocus) {
-        firstFocus = child;
-        break;
+  if (_takesFocus) {
+    QWidget* firstFocus = _focusTarget;
+    if (!firstFocus && _content) {
+      for (QWidget* child : _content->findChildren<QWidget*>()) {
+        if (child->isVisibleTo(this) && child->focusPolicy() & Qt::TabFocus) {
+          firstFocus = child;
+          break;
+        }
       }
     }
-  }
-  if (firstFocus) {
-    firstFocus->setFocus(Qt::PopupFocusReason);
-  } else {
-    setFocus(Qt::PopupFocusReason);
+    if (firstFocus) {
+      firstFocus->setFocus(Qt::PopupFocusReason);
+    } else {
+      setFocus(Qt::PopupFocusReason);
+    }
   }
   if (_animation && _animation->state() == QAbstractAnimation::Stopped) {
     _animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -101,6 +117,7 @@ bool OverlayLayer::isAnimating() const { return _animation && _animation->state(
 void OverlayLayer::close(const QVariant& result) {
   if (_closed) return;
   _closed = true;
+  if (_clickThrough) qApp->removeEventFilter(this);
   if (_animation) _animation->stop();
   // Give the keyboard back to where it was, unless it has moved on to another layer.
   QWidget* focus = QApplication::focusWidget();
@@ -156,6 +173,14 @@ QList<OverlayLayer*> OverlayLayer::layersOf(const QWidget* window) {
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
+  // A press outside a click-through layer's content closes it (when dismissible) and goes on.
+  if (_clickThrough && event->type() == QEvent::MouseButtonPress && !_closed && isVisible() &&
+      _barrier == Barrier::dismissible) {
+    const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    const QRect hit = _hitArea ? _hitArea() : (_content ? _content->geometry() : QRect());
+    if (!hit.contains(at)) close();
+    return false;
+  }
   if (watched == _window && event->type() == QEvent::Resize) {
     setGeometry(_window->rect());
     relayout();
@@ -176,6 +201,7 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
 void OverlayLayer::relayout() {
   if (_window) setGeometry(_window->rect());
   if (_content && _placer) _content->setGeometry(_placer(size()));
+  if (_clickThrough) setMask(_content && !_content->geometry().isEmpty() ? QRegion(_content->geometry()) : QRegion(0, 0, 1, 1));
 }
 
 void OverlayLayer::paintEvent(QPaintEvent*) {

@@ -52,6 +52,13 @@ class OverlayLayer : public QWidget {
   // Where the keyboard focus goes when the layer opens (the content's first focusable child
   // by default).
   void setFocusTarget(QWidget* target) { _focusTarget = target; }
+  // Whether the layer takes the keyboard focus when it opens (yes by default; a notice that
+  // only shows something leaves it where the user is typing).
+  void setTakesFocus(bool takes) { _takesFocus = takes; }
+  // Only the content takes clicks: a press anywhere else goes on to what lies under the layer,
+  // and closes a dismissible layer on its way (a notice never takes a click meant for what is
+  // beside it).
+  void setClickThrough(bool through);
 
   // The window property in which a host window names the height of its top strip, where a
   // press that no content takes moves the window (a frameless window has no other handle).
@@ -98,6 +105,8 @@ class OverlayLayer : public QWidget {
   int _exitMs = 0;
   std::function<void(double)> _exitTick;
   bool _closesOnEscape = false;
+  bool _takesFocus = true;
+  bool _clickThrough = false;
   bool _closed = false;
 };
 

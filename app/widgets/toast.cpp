@@ -155,6 +155,10 @@ OverlayHandle showErrorMessage(QWidget* context, const QString& message, QColor 
     return QRect(card.topLeft() - QPoint(Toast::kShadowRoom, Toast::kShadowRoom), toast->sizeHint());
   });
   layer->setHitArea([toast]() { return toast->cardRect().translated(toast->pos()); });
+  // A notice: the click that closes it goes on to what it was meant for, and the keys stay where
+  // the user is typing.
+  layer->setClickThrough(true);
+  layer->setTakesFocus(false);
   auto* effect = new EntranceEffect(toast);
   toast->setGraphicsEffect(effect);
   // Fade in from 100 ms, slide in from 200 ms, each over 300 ms.

@@ -59,9 +59,10 @@ class Toast : public QWidget {
 };
 
 // Shows a toast in `context`'s window, at the top right unless that covers a control (see
-// Toast::placeCard), and returns at once. A click anywhere outside it closes it; otherwise it
-// closes itself after its reading time (Toast::lifeFor), counted from this call. Closing one
-// toast, by the handle, a click or its timer, never closes anything else. Without a context
-// nothing is shown and the handle is inert.
+// Toast::placeCard), and returns at once. A click anywhere outside it closes it and still reaches
+// what it was on; otherwise it closes itself after its reading time (Toast::lifeFor), counted
+// from this call. It leaves the keyboard focus where it was. Closing one toast, by the handle, a
+// click or its timer, never closes anything else. Without a context nothing is shown and the
+// handle is inert.
 OverlayHandle showErrorMessage(QWidget* context, const QString& message,
                                QColor color = QColor::fromRgba(Toast::kDefaultColor));

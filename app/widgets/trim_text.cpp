@@ -35,5 +35,10 @@ QString TrimText::rangeText(std::optional<std::chrono::microseconds> start,
 QString TrimText::lengthText(std::optional<std::chrono::microseconds> start,
                              std::optional<std::chrono::microseconds> end) {
   if (!start) return {};
-  return DurationExtension::fmt(end.value_or(std::chrono::microseconds(0)) - *start);
+  // To the nearest second: a part kept from a handle's place is a few thousandths short of the
+  // whole second it reads as (14.991 s is 00:15, not 00:14).
+  const std::chrono::microseconds length = end.value_or(std::chrono::microseconds(0)) - *start;
+  const auto halfSecond = std::chrono::microseconds(500000);
+  const auto rounded = std::chrono::floor<std::chrono::seconds>(length + halfSecond);
+  return DurationExtension::fmt(std::chrono::duration_cast<std::chrono::microseconds>(rounded));
 }

@@ -21,7 +21,7 @@ class TrimText : public QWidget {
   // "00:05 - 01:20"; empty while the start is unset.
   static QString rangeText(std::optional<std::chrono::microseconds> start,
                            std::optional<std::chrono::microseconds> end);
-  // The trimmed length, "01:15".
+  // The trimmed length to the nearest second (halves up), "01:15".
   static QString lengthText(std::optional<std::chrono::microseconds> start,
                             std::optional<std::chrono::microseconds> end);
 

@@ -6,11 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QThread>
 
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -19,12 +17,13 @@
 #include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
+#include "worker/output_journal.h"
 #include "worker/task_failure_reason.h"
 
 namespace {
 
 // How long teardown waits for killed processes to be reaped.
-constexpr qint64 kShutdownWaitMs = 5000;
+constexpr std::chrono::milliseconds kShutdownWait{5000};
 
 std::int64_t wholeMillisOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -61,16 +60,21 @@ void reportTaskFailure(std::exception_ptr error) {
   ErrorCatcher::instance()._handleAsyncError(exceptionText(error), exceptionTypeName(error), QStringLiteral("ffmpeg"));
 }
 
-ImageInfoX imageInfoOf(const QString& outputPath, const QFileInfo& file, const std::optional<QSize>& size) {
-  ImageInfoX x;
-  x.size = file.size();
-  if (size) {
-    x.width = size->width();
-    x.height = size->height();
-  }
-  const qsizetype dot = outputPath.lastIndexOf('.');
-  x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
-  return x;
+// The worker's note of a run (see OutputJournal); nothing is noted before init.
+void noteRun(const QString& id, const OutputJournal::Run& run) {
+  if (const std::optional<OutputJournal> journal = OutputJournal::ofThisThread()) journal->writeRun(id, run);
+}
+
+void dropRunNote(const QString& id) {
+  if (const std::optional<OutputJournal> journal = OutputJournal::ofThisThread()) journal->dropRun(id);
+}
+
+// Noted before the first program of a task starts.
+OutputJournal::Run startedRun(const QString& outputPath) {
+  OutputJournal::Run run;
+  run.outputPath = outputPath;
+  run.existedBefore = QFileInfo::exists(outputPath);
+  return run;
 }
 
 std::runtime_error noCommand(const QString& id) {
@@ -176,6 +180,8 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   std::int64_t endMs = 0;
   std::exception_ptr failure;
   QString reason;
+  OutputJournal::Run run = startedRun(outputPath);
+  bool noted = false;
 
   try {
     for (const RunTaskArgs& command : task.commands) {
@@ -185,6 +191,11 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
         endMs = watch.elapsed();
         status = OutputStatus::cancelled;
         break;
+      }
+      if (!noted) {
+        // Before anything is written: a crash from here on leaves a note of the output.
+        noteRun(task.id, run);
+        noted = true;
       }
       const QString argId = command.argId;
       // Named, not made inside the co_await: GCC 12 would destroy that temporary twice.
@@ -202,7 +213,9 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       const int exitCode = co_await session->waitForExit();
       _currentProcess = nullptr;
       endMs = watch.elapsed();
-      if (_cancelled(task.id) || exitCode == 255) {
+      // A quit that came as the program ended its work keeps the output: it is whole.
+      const bool finishedAtQuit = _stopping && exitCode == 0;
+      if ((_cancelled(task.id) && !finishedAtQuit) || exitCode == 255) {
         status = OutputStatus::cancelled;
         break;
       }
@@ -234,10 +247,12 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
     case OutputStatus::cancelled:
       // After the process has exited, so nothing it writes later can survive.
       _deleteOutput(outputPath);
+      dropRunNote(task.id);
       _send(TaskStatusMessage::cancelled(task.id, endMs));
       co_return;
     case OutputStatus::failed:
       _deleteOutput(outputPath);
+      dropRunNote(task.id);
       _send(TaskStatusMessage::failed(task.id, endMs, reason));
       co_return;
     case OutputStatus::success:
@@ -248,7 +263,12 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
 
   // Every command exited 0: the output is finished and stays, unless it lacks the picture the
   // task needs. Its probe runs beside the next task; the success keeps this place among the
-  // messages.
+  // messages. Noted first: a quit or a crash during the probe leaves the output to the next start.
+  run.finished = true;
+  run.needsVideo = task.needsVideo;
+  run.expectedMs = _progress.totalMs;
+  run.timeMs = endMs;
+  noteRun(task.id, run);
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
@@ -266,22 +286,44 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
       info.reset();  // no information; the task still succeeded
     }
   }
-  const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
-  if (task.needsVideo && info && info->videoCount() == 0) {
-    // A video task whose output has no picture made nothing worth keeping.
-    _deleteOutput(task.outputPath);
-    _fillPlace(place, TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::noVideoStream()));
-  } else if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
-    // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
-    // than the task should make is a failure the user has to hear of. The file stays.
-    _fillPlace(place,
-               TaskStatusMessage::failed(task.id, endMs, TaskFailureReason::shortOutput(info->duration(), expected)));
-  } else {
+  const TaskStatusMessage message = ffmpegOutcome(task.id, task.outputPath, task.needsVideo, expectedMs, endMs, info);
+  if (message.status == OutputStatus::success) {
     if (task.deleteOriginal && usableOutput(task.outputPath, info, expectedMs)) _deleteInputs(task.inputPaths);
-    _fillPlace(place, TaskStatusMessage::ffmpegSuccess(task.id, task.outputPath, info, endMs));
+  } else {
+    dropRunNote(task.id);
   }
+  _fillPlace(place, message);
   --_finishing;
   emit finishingDone();
+}
+
+TaskStatusMessage RunTask::ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
+                                         std::int64_t expectedMs, std::int64_t endMs,
+                                         const std::optional<MediaInformation>& info) {
+  const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
+  if (needsVideo && info && info->videoCount() == 0) {
+    // A video task whose output has no picture made nothing worth keeping.
+    _deleteOutput(outputPath);
+    return TaskStatusMessage::failed(id, endMs, TaskFailureReason::noVideoStream());
+  }
+  if (info && info->fileFormatInfo.duration && isShortOutput(info->duration(), expected)) {
+    // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
+    // than the task should make is a failure the user has to hear of. The file stays.
+    return TaskStatusMessage::failed(id, endMs, TaskFailureReason::shortOutput(info->duration(), expected));
+  }
+  return TaskStatusMessage::ffmpegSuccess(id, outputPath, info, endMs);
+}
+
+ImageInfoX RunTask::pictureFacts(const QString& outputPath, const std::optional<QSize>& size) {
+  ImageInfoX x;
+  x.size = QFileInfo(outputPath).size();
+  if (size) {
+    x.width = size->width();
+    x.height = size->height();
+  }
+  const qsizetype dot = outputPath.lastIndexOf('.');
+  x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
+  return x;
 }
 
 void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
@@ -322,23 +364,27 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   _send(TaskStatusMessage::running(task.id));
   const QString outputPath = task.outputPath;
   bool cancelled = false;
+  OutputJournal::Run run = startedRun(outputPath);
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
     if (_cancelled(task.id) || _stopping) {
       cancelled = true;  // cancelled before its program was started: it never starts
     } else {
+      noteRun(task.id, run);
       TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
       TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
       _currentProcess = session.get();
       if (_cancelled(task.id)) session->terminate();  // the cancel came while the program was starting
       const int exitCode = co_await session->waitForExit();
       _currentProcess = nullptr;
-      cancelled = _cancelled(task.id);
+      // A quit that came as the program ended its work keeps the picture: it is whole.
+      cancelled = _cancelled(task.id) && !(_stopping && exitCode == 0);
       if (!cancelled && exitCode != 0) {
         // ImageMagick may still write a picture it could not make as asked (an unresized copy
         // when the size is past its limits): nothing of a failed run may pass for its output.
         _deleteOutput(outputPath);
+        dropRunNote(task.id);
         reportFailedMagick(command, *session);
         const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
         _send(TaskStatusMessage::failed(
@@ -351,6 +397,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
     _currentProcess = nullptr;
     if (!_cancelled(task.id)) {
       _deleteOutput(outputPath);
+      dropRunNote(task.id);
       _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
       co_return;
     }
@@ -359,11 +406,16 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   if (cancelled) {
     // The program has ended, or been killed after the grace: nothing can write the picture now.
     _deleteOutput(outputPath);
+    dropRunNote(task.id);
     _send(TaskStatusMessage::cancelled(task.id, watch.elapsed()));
     co_return;
   }
   // The picture is written: measuring it and deleting its originals run beside the next task,
   // as an ffmpeg task's probe does; its final message keeps this place among the messages.
+  run.finished = true;
+  run.isImage = true;
+  run.timeMs = watch.elapsed();
+  noteRun(task.id, run);
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
@@ -387,11 +439,12 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
   }
   const QFileInfo file(outputPath);
   if (!file.isFile()) {
+    dropRunNote(task.id);
     _fillPlace(place,
                TaskStatusMessage::failed(task.id, watch.elapsed(),
                                          failureReasonOf(task, std::make_exception_ptr(missingOutput(outputPath)))));
   } else {
-    const ImageInfoX imageInfo = imageInfoOf(outputPath, file, info);
+    const ImageInfoX imageInfo = pictureFacts(outputPath, info);
     if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
     _fillPlace(place, TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
   }
@@ -444,8 +497,12 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
   const QString fit =
       QStringLiteral("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))'").arg(side);
   const int qValue = quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
+  // One decoding thread: each thread of a frame-threaded decoder holds frames of its own, about
+  // 200 MB more for a 4K picture, and several thumbnails run at once anyway.
   return {QStringLiteral("-ss"),
           seek,
+          QStringLiteral("-threads"),
+          QStringLiteral("1"),
           QStringLiteral("-i"),
           TaskHelper::absolutePath(input),
           QStringLiteral("-frames:v"),
@@ -484,17 +541,8 @@ void RunTask::shutdown() {
   _stopping = true;
   _queue.clear();
   if (_currentId) _cancelledId = _currentId;
-  TaskHelperSession::killAllOfThisThread();
-  QElapsedTimer waited;
-  waited.start();
-  // Serve events so the waiting work sees its processes end and finishes.
-  while ((TaskHelperSession::runningInThisThread() > 0 || _busy > 0) && waited.elapsed() < kShutdownWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(2);
-  }
-  // A killed program cannot clean up after itself; one the kernel still holds has its files
-  // removed from under it.
-  TaskHelperSession::removeScratchOfThisThread();
+  // The waiting work sees its processes end and finishes.
+  TaskHelperSession::endAllOfThisThread(kShutdownWait, [this] { return _busy > 0; });
 }
 
 QStringList RunTask::queuedIds() const {

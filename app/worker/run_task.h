@@ -10,13 +10,16 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "models/image_info_x.h"
 #include "utils/json_read.h"
 #include "utils/task_helper/media_information.h"
 #include "worker/run_task_model.h"
+#include "worker/task_status_message.h"
 #include "worker/worker_ports.h"
 
 class QNetworkAccessManager;
@@ -74,6 +77,14 @@ class RunTask : public QObject {
   // truncated input); never for an unknown (zero) expected length.
   static bool isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
   static std::chrono::microseconds durationMargin(std::chrono::microseconds expected);
+  // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`):
+  // failed when a video task's output holds no picture (the output is then deleted) or when it
+  // is much shorter than `expectedMs` (it stays); else success.
+  static TaskStatusMessage ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
+                                         std::int64_t expectedMs, std::int64_t endMs,
+                                         const std::optional<MediaInformation>& info);
+  // The facts of a magick task's picture: its length, `size` (0 by 0 when unknown) and extension.
+  static ImageInfoX pictureFacts(const QString& outputPath, const std::optional<QSize>& size);
 
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have

@@ -27,7 +27,12 @@ bool isNoiseLine(const QString& line) {
     if (line.startsWith(prefix)) return true;
   }
   thread_local const QRegularExpression monitor(QStringLiteral(R"(\d+ of \d+, \d+% complete$)"));
-  return monitor.match(line).hasMatch();
+  if (monitor.match(line).hasMatch()) return true;
+  // What encoders say while they are closed after the failure, and a consequence line that
+  // names no cause: they come last and would hide the line that says what went wrong.
+  thread_local const QRegularExpression closing(QStringLiteral(
+      R"(frames left in the queue on closing$|^\[aac @ [^\]]*\] Qavg: |^Error initializing output stream [0-9:]+ -- *$)"));
+  return closing.match(line).hasMatch();
 }
 
 QString seconds(std::chrono::microseconds value) {

@@ -55,13 +55,15 @@ TEST(MetadataTagsFromTheFile, StandardNamesFirstThenTheOldOnesAndTheTitleFromThe
 TEST(MetadataForm, NumberFieldsKeepOnlyWholeNumbersAndDecimals) {
   const struct {
     const char* text;
-    const char* kept;
-  } cases[] = {{"12", "12"}, {"12a", ""}, {"-", ""}, {"-3", "-3"}, {"1.", ""}, {"1.5", "1.5"}, {"", ""}, {" 1", ""}};
+    const char* kept;  // what the field shows
+    const char* stored;  // what the record takes
+  } cases[] = {{"12", "12", "12"}, {"12a", "", ""},     {"-", "-", ""}, {"-3", "-3", "-3"}, {"1.", "1.", ""},
+               {"1.5", "1.5", "1.5"}, {"", "", ""},      {" 1", "", ""}, {"1.2.", "", ""},  {"--1", "", ""}};
   for (const auto& c : cases) {
     AudioMetadataOptions record;
     MetadataFormController form(record, false);
     EXPECT_EQ(form.editNumber(Field::track, c.text), c.kept) << c.text;
-    EXPECT_EQ(record.track, QString(c.kept)) << c.text;
+    EXPECT_EQ(record.track, QString(c.stored)) << c.text;
   }
   AudioMetadataOptions record;
   MetadataFormController form(record, false);
@@ -69,6 +71,53 @@ TEST(MetadataForm, NumberFieldsKeepOnlyWholeNumbersAndDecimals) {
   EXPECT_EQ(record.tpaTotalDisks, "1");
   form.editNumber(Field::tpaTotalDisks, "10");
   EXPECT_EQ(record.tpaTotalDisks, "10");
+}
+
+TEST(MetadataForm, LeavingANumberKeepsItACountWithinItsTotal) {
+  using Tags = std::optional<QString> AudioMetadataOptions::*;
+  const struct {
+    const char* name;
+    Field field;
+    const char* typed;
+    std::optional<QString> number;  // track or disc number before
+    std::optional<QString> total;   // its total before
+    const char* shown;              // the field left
+    std::optional<QString> numberAfter;
+    std::optional<QString> totalAfter;
+  } cases[] = {
+      {"track below zero", Field::track, "-5", std::nullopt, std::nullopt, "1", "1", std::nullopt},
+      {"track 0", Field::track, "0", std::nullopt, std::nullopt, "1", "1", std::nullopt},
+      {"track past its total", Field::track, "9999", std::nullopt, "5", "5", "5", "5"},
+      {"track within its total", Field::track, "3.7", std::nullopt, "5", "3", "3", "5"},
+      {"disc past its total", Field::tpaDiskNo, "4", std::nullopt, "2", "2", "2", "2"},
+      {"total lowered below its track", Field::totalTrackNo, "5", "9", std::nullopt, "5", "5", "5"},
+      {"total raised above its track", Field::totalTrackNo, "12", "9", std::nullopt, "12", "9", "12"},
+      {"total below zero", Field::tpaTotalDisks, "-2", "3", std::nullopt, "1", "1", "1"},
+      {"a lone minus is emptied", Field::track, "-", "3", "5", "", "", "5"},
+      {"no total: any count", Field::track, "123456", std::nullopt, std::nullopt, "9999", "9999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    AudioMetadataOptions record;
+    MetadataFormController form(record, false);
+    const bool disc = c.field == Field::tpaDiskNo || c.field == Field::tpaTotalDisks;
+    const Tags number = disc ? &AudioMetadataOptions::tpaDiskNo : &AudioMetadataOptions::track;
+    const Tags total = disc ? &AudioMetadataOptions::tpaTotalDisks : &AudioMetadataOptions::totalTrackNo;
+    record.*number = c.number;
+    record.*total = c.total;
+    form.editNumber(c.field, c.typed);
+    EXPECT_EQ(form.leaveNumber(c.field), c.shown) << c.name;
+    EXPECT_EQ(record.*number, c.numberAfter) << c.name;
+    EXPECT_EQ(record.*total, c.totalAfter) << c.name;
+  }
+  // The year is brought into the same range when it is a number; a date stays as typed.
+  const std::pair<const char*, const char*> years[] = {{"-5", "1"}, {"2024", "2024"}, {"2024-05-01", "2024-05-01"}};
+  for (const auto& [typed, kept] : years) {
+    AudioMetadataOptions record;
+    MetadataFormController form(record, false);
+    form.setText(Field::year, typed);
+    EXPECT_EQ(form.leaveNumber(Field::year), kept) << typed;
+    EXPECT_EQ(record.year, QString(kept)) << typed;
+  }
 }
 
 TEST(MetadataForm, AlbumFieldsOnlyShowsSixRowsAndLeavesTheOthersAlone) {
@@ -124,7 +173,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
     file.audioConverterOptions = options;
     QStringList expected{"WAV", "→", "MP3"};
     if (r.shown) expected << r.shown;
-    expected << "44 kHz";
+    expected << "44.1 kHz";
     EXPECT_EQ(AudioConverterSubtitle::formatTexts(file, true), expected) << r.bitRate;
   }
   auto input = fakeInput("/in/song.wav");
@@ -136,7 +185,7 @@ TEST(AudioSummaries, ConverterShowsFormatsRatesAndTheInputsOwnValuesForCopy) {
   done.audioConverterOptions = chosen;
   // A finished row shows the output's own rates, not the asked ones (ALAC ignores the bit rate).
   done.outputInfo = fakeInput("/in/song_(1).m4a", "530000", "44100")->mediaInformation;
-  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44 kHz"}));
+  EXPECT_EQ(AudioConverterSubtitle::formatTexts(done, false), QStringList({"WAV", "→", "M4A", "530 kbps", "44.1 kHz"}));
 }
 
 TEST(AudioSummaries, MergerCountsLengthsWhilePendingAndTheOutputsAfter) {

@@ -195,7 +195,15 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "(",
                          "-clone",
                          "0--1",
-                         "-append",
+                         "-set",
+                         "background",
+                         "%[pixel:p{0,0}]",
+                         "-set",
+                         "page",
+                         "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
+                         "-layers",
+                         "merge",
+                         "+repage",
                          "+dither",
                          "-colors",
                          "208",
@@ -212,6 +220,17 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "-strip",
                          "-layers",
                          "Optimize",
+                         "(",
+                         "-clone",
+                         "0",
+                         "-set",
+                         "background",
+                         "none",
+                         "-flatten",
+                         ")",
+                         "-swap",
+                         "0",
+                         "+delete",
                          "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
@@ -219,6 +238,45 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                                             "-rotate"}));
   EXPECT_FALSE(cropped.contains("-strip"));
   EXPECT_FALSE(cropped.contains("-quality")) << "GIF has no quality setting";
+}
+
+// JPEG has no transparency, and ImageMagick 6 writes HEIC without it: their transparent pixels
+// would come out black. A JPEG input has none to lose.
+TEST(ImageCommandFrame, APictureThatMayBeTransparentIsLaidOnWhiteOnlyForAFormatWithoutTransparency) {
+  const QStringList onWhite{"-background", "white", "-alpha", "remove"};
+  const struct {
+    const char* input;
+    const char* output;
+    bool flattened;
+  } cases[] = {
+      {"/p/a.png", "/p/b.jpg", true},    {"/p/a.png", "/p/b.JPEG", true},  {"/p/a.webp", "/p/b.jpe", true},
+      {"/p/a.gif", "/p/b.jpg", true},    {"/p/a.tiff", "/p/b.jfif", true}, {"/p/a.png", "/p/b.heic", true},
+      {"/p/a.heic", "/p/b.heic", true},  {"/p/a.png", "/p/b.png", false},  {"/p/a.png", "/p/b.webp", false},
+      {"/p/a.png", "/p/b.tiff", false},  {"/p/a.png", "/p/b.bmp", false},  {"/p/a.gif", "/p/b.gif", false},
+      {"/p/a.jpg", "/p/b.jpg", false},   {"/p/a.JPEG", "/p/b.heic", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+    EXPECT_EQ(ImageToolFrame::flattenArguments(c.input, c.output), c.flattened ? onWhite : QStringList());
+    // After the edits, before the tool's own arguments (a resize then pads onto its own colour).
+    const QStringList args = ImageConverterTasks::_getConvertArgs(image(c.input), c.output);
+    const qsizetype at = args.indexOf("-alpha");
+    EXPECT_EQ(at >= 0, c.flattened);
+    if (at >= 0) {
+      EXPECT_EQ(args.mid(at - 2, 4), onWhite);
+    }
+  }
+  InputImage edited = image("/p/a.png");
+  edited.editorOptions.rotateAngle = 90;
+  ImageResizerOptions padded;
+  padded.width = 30;
+  padded.height = 20;
+  padded.useWidthOnly = true;
+  padded.useHeightOnly = true;
+  padded.backgroundColor = "#00FF00";
+  const QStringList resize = ImageResizerTasks::_getImageResizeArgs(edited, padded, "/p/b.jpg");
+  EXPECT_EQ(resize.mid(resize.indexOf("90") + 1, 6),
+            QStringList({"-background", "white", "-alpha", "remove", "-resize", "30x20"}));
 }
 
 TEST(GifCompressArguments, ColoursFollowTheQualityFrom16To256) {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -58,12 +60,29 @@ QColor pixel(const QString& path, int x, int y, int frame) {
   const QString text =
       run("/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
                                                    QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
-                                                           "%[fx:int(255*u.p{%1,%2}.b)]")
+                                                           "%[fx:int(255*u.p{%1,%2}.b)] %[fx:int(255*u.p{%1,%2}.a)]")
                                                        .arg(x)
                                                        .arg(y),
                                                    "info:"});
   const QStringList parts = text.split(' ');
-  return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+  return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
+}
+
+Animation animation(const QString& path) {
+  // Qt's GIF reader gives each frame whole, drawn over the ones before it.
+  QImageReader reader(path);
+  Animation facts;
+  QImage frame;
+  while (reader.read(&frame)) {
+    ++facts.frames;
+    if (facts.frames == 1) facts.size = frame.size();
+    const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width(); ++x) facts.colours.insert(line[x]);
+    }
+  }
+  return facts;
 }
 
 QList<QSize> shownFrameSizes(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,15 @@ struct Facts {
 };
 Facts identify(const QString& path);
 // The colour of one pixel of the first frame, or of frame `frame` as it shows (composed over
-// the frames before it).
+// the frames before it), its alpha included (255 where the picture has no transparency).
 QColor pixel(const QString& path, int x, int y, int frame = 0);
+// Every colour (alpha included) of an animated GIF's frames as they show, and their count.
+struct Animation {
+  int frames = 0;
+  QSize size;
+  QSet<QRgb> colours;
+};
+Animation animation(const QString& path);
 // The size of every frame as it shows (composed over the frames before it).
 QList<QSize> shownFrameSizes(const QString& path);
 

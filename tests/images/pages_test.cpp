@@ -36,6 +36,7 @@
 #include "widgets/output_widgets/image_converter_subtitle.h"
 #include "widgets/output_widgets/image_crop_flip_rotate_subtitle.h"
 #include "widgets/output_widgets/image_resizer_subtitle.h"
+#include "widgets/overlay_layer.h"
 #include "widgets/resizable_box.h"
 
 namespace {
@@ -140,17 +141,27 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   EXPECT_EQ(identify(*rows.first().outputPath).size, QSize(60, 60));
 }
 
+namespace {
+
+// The image editor of the crop tool's first input, shown in `window` at the editors' size.
+ImageEditorScreen* showCropEditor(QWidget& window, TaskProvider& provider) {
+  window.resize(900, 680);
+  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
+  theme->setGeometry(window.rect());
+  auto* screen = new ImageEditorScreen(provider.inputImages.at("imageCropFlipRotate").first(), {});
+  theme->setChild(screen);
+  window.show();
+  return screen;
+}
+
+}  // namespace
+
 TEST_F(ImageTest, TheTwoFlipButtonsShowTheirOwnDirectionAndSayWhatTheyDo) {
   auto provider = makeProvider();
   provider->openScreen("imageCropFlipRotate");
   add(*provider, {makePicture(folder("in"), "flip.png", {"-size", "80x60", "gradient:red-blue"})});
   QWidget window;
-  window.resize(900, 680);
-  auto* theme = new ThemeProvider(Fh::darkSet(), nullptr, &window);
-  theme->setGeometry(window.rect());
-  auto* screen = new ImageEditorScreen(provider->inputImages.at("imageCropFlipRotate").first(), {});
-  theme->setChild(screen);
-  window.show();
+  ImageEditorScreen* screen = showCropEditor(window, *provider);
   auto* flipX = screen->findChild<QWidget*>("flipXButton");
   auto* flipY = screen->findChild<QWidget*>("flipYButton");
   ASSERT_TRUE(flipX && flipY);
@@ -158,6 +169,23 @@ TEST_F(ImageTest, TheTwoFlipButtonsShowTheirOwnDirectionAndSayWhatTheyDo) {
   EXPECT_FALSE(flipY->toolTip().isEmpty());
   EXPECT_NE(flipX->toolTip(), flipY->toolTip());
   EXPECT_NE(flipX->grab().toImage(), flipY->grab().toImage()) << "each button draws its own icon";
+}
+
+// The window's own buttons sit in its top strip (the host names its height on the window): the
+// editor's "Back" starts below it.
+TEST_F(ImageTest, TheEditorsBackLinkSitsBelowTheWindowsButtons) {
+  auto provider = makeProvider();
+  provider->openScreen("imageCropFlipRotate");
+  add(*provider, {makePicture(folder("in"), "back.png", {"-size", "80x60", "gradient:red-blue"})});
+  QWidget window;
+  window.setProperty(OverlayLayer::windowDragStripProperty, 28);
+  ImageEditorScreen* screen = showCropEditor(window, *provider);
+  QWidget* back = screen->findChild<QWidget*>("imageEditorBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return back->isVisible() && back->height() > 0; }, 5000));
+  const QRect shown(back->mapTo(&window, QPoint(0, 0)), back->size());
+  EXPECT_GE(shown.top(), window.property(OverlayLayer::windowDragStripProperty).toInt()) << "top " << shown.top();
+  EXPECT_FALSE(OverlayLayer::inWindowDragStrip(back, QPointF(back->rect().center())));
 }
 
 // The editor covers the page it is opened over, keeps the picture inside its area at every

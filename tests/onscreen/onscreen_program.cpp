@@ -1,12 +1,16 @@
 #include "onscreen/onscreen_program.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTest>
+#include <sys/types.h>
+#include <sys/wait.h>
 
 #include "engine/engine_application.h"
 #include "engine/engine_view_controller.h"
@@ -99,14 +103,52 @@ class OnscreenTooltipBlocker : public QObject {
   bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
 };
 
+// A process of this machine: its parent and whether it has ended (a zombie waits only to be
+// collected).
+struct LeftProcessState {
+  qint64 parent = -1;
+  bool ended = true;
+};
+
+LeftProcessState leftProcessState(const QString& pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  LeftProcessState state;
+  if (!status.open(QIODevice::ReadOnly)) return state;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("PPid:")) state.parent = line.mid(5).trimmed().toLongLong();
+    if (line.startsWith("State:")) state.ended = line.mid(6).trimmed().startsWith('Z');
+  }
+  return state;
+}
+
+QString leftCommandLine(const QString& pid) {
+  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().replace('\0', ' ')).trimmed() : QString();
+}
+
 }  // namespace
 
-void storeFinishedSetup(const QString& ffmpeg) {
+QStringList takeLeftPrograms() {
+  QStringList left;
+  const qint64 self = QCoreApplication::applicationPid();
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+    const LeftProcessState state = leftProcessState(pid);
+    if (state.parent != self) continue;
+    if (!state.ended) {
+      left << pid + QStringLiteral(": ") + leftCommandLine(pid);
+      ::kill(pid.toInt(), SIGKILL);
+    }
+    ::waitpid(pid.toInt(), nullptr, 0);
+  }
+  return left;
+}
+
+void storeFinishedSetup(const QString& ffmpeg, const QString& magick) {
   Cache::resetForTesting();
   awaitTask(Cache::init());
   awaitTask(Cache::settingsBox().put(QStringLiteral("didSetup"), true));
   awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalFfmpeg"), ffmpeg));
-  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), QStringLiteral("/usr/bin/convert")));
+  awaitTask(Cache::settingsBox().put(QStringLiteral("useLocalMagick"), magick));
   awaitTask(Cache::settingsBox().put(QStringLiteral("sendErrorReport"), false));
   Cache::resetForTesting();
 }

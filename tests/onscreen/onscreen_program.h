@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -18,9 +19,15 @@ class TervikApp;
 
 namespace onscreen_test {
 
+// The programs that came to this process (a child subreaper) when their parent ended: the ones
+// that still run are named ("<pid>: <command line>") and killed, every one is collected.
+QStringList takeLeftPrograms();
+
 // Stores what a finished first start leaves in the settings of the data folder that
-// XDG_DATA_HOME names now: the real convert, `ffmpeg` (with the ffprobe beside it), no reports.
-void storeFinishedSetup(const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"));
+// XDG_DATA_HOME names now: `magick` (the real convert), `ffmpeg` (with the ffprobe beside it), no
+// reports.
+void storeFinishedSetup(const QString& ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
+                        const QString& magick = QStringLiteral("/usr/bin/convert"));
 
 // A patch of the page: a plain widget in the page's layer of the window (under every overlay)
 // that paints a checkerboard of single magenta and green pixels, which nothing of the program

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 
 #include "onscreen/onscreen_program.h"
 #include "support/app_folder.h"
@@ -87,46 +86,6 @@ const QuitRow kQuitRows[] = {
 
 #undef SHEET_CHECKS
 #undef SHEET_BUTTONS
-
-// A process of this machine: its parent and whether it has ended (a zombie waits only to be
-// collected).
-struct QuitProcessState {
-  qint64 parent = -1;
-  bool ended = true;
-};
-
-QuitProcessState quitProcessState(const QString& pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  QuitProcessState state;
-  if (!status.open(QIODevice::ReadOnly)) return state;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("PPid:")) state.parent = line.mid(5).trimmed().toLongLong();
-    if (line.startsWith("State:")) state.ended = line.mid(6).trimmed().startsWith('Z');
-  }
-  return state;
-}
-
-QString quitCommandLine(const QString& pid) {
-  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().replace('\0', ' ')).trimmed() : QString();
-}
-
-// The programs that came to this process (the child subreaper) when their parent ended, still
-// running: collected ones that ended, killed the rest after naming them.
-QStringList takeLeftPrograms() {
-  QStringList left;
-  const qint64 self = QCoreApplication::applicationPid();
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
-    const QuitProcessState state = quitProcessState(pid);
-    if (state.parent != self) continue;
-    if (!state.ended) {
-      left << pid + QStringLiteral(": ") + quitCommandLine(pid);
-      ::kill(pid.toInt(), SIGKILL);
-    }
-    ::waitpid(pid.toInt(), nullptr, 0);
-  }
-  return left;
-}
 
 // The threads of a program that did not end, by name: where it waits.
 QString quitThreadNames(qint64 pid) {
@@ -212,7 +171,7 @@ TEST_P(QuitTest, ClosingTheWindowEndsTheProgramAndAllItStarted) {
     program.waitForFinished(10000);
   }
   said += QString::fromUtf8(program.readAllStandardOutput());
-  const QStringList left = takeLeftPrograms();
+  const QStringList left = onscreen_test::takeLeftPrograms();
 
   ASSERT_GE(closedAt, 0) << "the steps ran to the window's close button:\n" << said.toStdString();
   EXPECT_TRUE(ended) << "the program still runs 10 s after its window closed; its threads: " << threads.toStdString();

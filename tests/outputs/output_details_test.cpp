@@ -55,7 +55,7 @@ TEST_F(OutputDetailsTest, AFinishedAudioConversionShowsTheOutputsOwnRates) {
   const std::vector<Case> cases = {
       {"tone.flac", {"-c:a", "flac"}, "96", "copy", "96 kbps"},  // lossless: no bit rate to ask
       {"tone.mp3", {"-c:a", "libmp3lame"}, "copy", "copy", "1411 kbps"},  // "Same as input" is not kept
-      {"tone.opus", {"-c:a", "libopus"}, "copy", "44100", "44 kHz"},  // Opus runs at 48 kHz
+      {"tone.opus", {"-c:a", "libopus"}, "copy", "44100", "44.1 kHz"},  // Opus runs at 48 kHz
   };
   for (const Case& c : cases) {
     const QString out = encode(wav, c.name, c.args);

@@ -261,6 +261,32 @@ TEST_F(ControllerTest, RemovingOneRowDropsItFromTheListTheSelectionAndTheDatabas
   ASSERT_TRUE(waitUntil([] { return storedCount() == 23; }));
 }
 
+// "Select All" over no rows at all is not on: once every row is gone, by "Remove from history"
+// one by one or by "Delete Selected", the box is clear, and ticking it over an empty list leaves
+// it clear.
+TEST_F(ControllerTest, SelectAllIsOffOnceEveryRowIsGone) {
+  for (const bool fromTheMenu : {true, false}) {
+    SCOPED_TRACE(fromTheMenu ? "from the menu" : "deleted at once");
+    auto c = make();
+    // A tool of its own each time: six rows of it are stored.
+    c->changeFilter(mixedOrigins().at(fromTheMenu ? 0 : 1));
+    settle(*c);
+    ASSERT_EQ(c->history().size(), 6);
+    c->toggleSelectAll(true);
+    if (fromTheMenu) {
+      for (const QString& id : idsOf(c->history())) c->removeRow(id);
+    } else {
+      c->deleteSelectedRows();
+    }
+    settle(*c);
+    EXPECT_TRUE(c->history().isEmpty());
+    EXPECT_FALSE(c->selectAll());
+    EXPECT_EQ(c->historyHeading(), "Recent");
+    c->toggleSelectAll(true);
+    EXPECT_FALSE(c->selectAll()) << "nothing to select";
+  }
+}
+
 struct RemovalCase {
   const char* name;
   QList<int> removed;  // places among the tool's rows, newest first

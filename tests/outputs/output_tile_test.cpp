@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include <QFileInfo>
 #include <QTest>
@@ -154,6 +155,37 @@ TEST(OutputRowTables, PictureAndNameComeFromTheOutputOnceThereIsOne) {
     EXPECT_EQ(OutputListTile::picturePathOf(file), c.picture);
     EXPECT_EQ(OutputListTile::fileNameOf(file), c.name);
   }
+}
+
+// The row says why in its own text: the record's paths as short file names, so the cause that
+// follows them stays in view; other words stay as the tool wrote them.
+TEST(OutputRowTables, TheReasonNamesTheRecordsFilesShortly) {
+  const QString longName = QString(60, 'x') + "_(1).mp4";
+  const QString emoji = "a" + QString("\U0001F600").repeated(30) + ".mp4";
+  struct Case {
+    const char* name;
+    QString input;
+    QString output;
+    QString reason;
+    QString shown;
+  };
+  const std::vector<Case> cases{
+      {"a long output name", "/in/a.mov", "/out/" + longName, "/out/" + longName + ": File name too long",
+       QString(26, 'x') + "…" + QString(5, 'x') + "_(1).mp4: File name too long"},
+      {"a short input name, two lines", "/in/clip.mov", "/out/clip_(1).flv",
+       "[flv] one audio stream\nError reading /in/clip.mov here", "[flv] one audio stream · Error reading clip.mov here"},
+      {"a name of four-byte letters", "/in/a.mov", "/out/" + emoji, "/out/" + emoji + ": denied",
+       "a" + QString("\U0001F600").repeated(12) + "…" + QString("\U0001F600").repeated(4) + ".mp4: denied"},
+      {"other paths stay", "/in/a.mov", "/out/a_(1).mp4", "/tmp/else.mp4 is busy", "/tmp/else.mp4 is busy"},
+  };
+  for (const Case& c : cases) {
+    OutputFile file(TaskFrom::videoConverter, MediaInformation(), c.input, OutputStatus::failed);
+    file.outputPath = c.output;
+    file.failReason = c.reason;
+    EXPECT_EQ(OutputListTile::reasonTextOf(file), c.shown) << c.name;
+  }
+  OutputFile none(TaskFrom::videoConverter, MediaInformation(), "/in/a.mov", OutputStatus::failed);
+  EXPECT_EQ(OutputListTile::reasonTextOf(none), QString());
 }
 
 TEST(OutputRowSummary, ComesFromTheRegistryElseAnEmptyBox) {

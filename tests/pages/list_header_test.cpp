@@ -42,7 +42,7 @@ TEST(InputListHeader, HeadingAndButtonsFollowTheFlags) {
       {false, 3, false, "Input Files", false, "Select All", 984249},  // the count is ignored
       {true, 1, false, "Selected input files (1)", true, "Select All", 984249},
       {true, 12, true, "Selected input files (12)", true, "Deselect All", 984248},
-      {false, 0, true, "Input Files", false, "Deselect All", 984248},  // an empty list counts as all selected
+      {false, 0, true, "Input Files", false, "Deselect All", 984248},  // the flag alone decides the toggle
   };
   for (const Case& c : cases) {
     InputListSliverAppBar::Params params;

@@ -1,7 +1,8 @@
 // Every number field of the tool pages and the per-file panels keeps the number a task can use:
 // a number typed or dragged past its range is brought into it, stored so, and shown so. The
-// metadata form's counts are plain lines that hold to theirs the same way. A minus typed first
-// brings the least number, and every field shows the widest number of its range whole.
+// metadata form's counts and year are plain lines that hold to theirs the same way, a track
+// number to its total too. A minus typed first brings the least number, and every field shows the
+// widest number of its range whole.
 
 #include <functional>
 #include <memory>
@@ -135,6 +136,10 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
       return (*tags).*field ? std::optional<int>(((*tags).*field)->toInt()) : std::nullopt;
     };
   };
+  // A file of five tracks, whose form keeps a track number within them.
+  const auto fiveTracks = std::make_shared<AudioMetadataOptions>();
+  fiveTracks->totalTrackNo = QStringLiteral("5");
+  const auto fiveTracksForm = [fiveTracks](TaskProvider&) { return new AudioMetadataFormPage(*fiveTracks, {}); };
   const FieldCase cases[] = {
       {"image compressor quality above 100", page<ImageCompressor>(), "qualityField", Leave::enter, "150", "100",
        tool<ImageCompressorTasks>(&ImageCompressorOptions::quality)},
@@ -171,6 +176,14 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
        tag(&AudioMetadataOptions::totalTrackNo)},
       {"metadata disc number 0", metadataForm, "field_Disk No_first", Leave::focusOut, "0", "1",
        tag(&AudioMetadataOptions::tpaDiskNo)},
+      {"metadata track number typed below zero", metadataForm, "field_Track No_first", Leave::focusOut, "-5", "1",
+       tag(&AudioMetadataOptions::track)},
+      {"metadata year typed below zero", metadataForm, "field_Year", Leave::enter, "-5", "1",
+       tag(&AudioMetadataOptions::year)},
+      {"metadata track number past its total", fiveTracksForm, "field_Track No_first", Leave::enter, "9999", "5",
+       [fiveTracks](TaskProvider&) -> std::optional<int> {
+         return fiveTracks->track ? std::optional<int>(fiveTracks->track->toInt()) : std::nullopt;
+       }},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);

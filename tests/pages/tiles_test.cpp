@@ -90,7 +90,7 @@ TEST_F(TilesTest, FactsFollowTheKind) {
   const QStringList imageFacts = InputFacts::image(*image("/i/a.heic", 2048, 1920, 1080, "heic"));
   EXPECT_EQ(videoWith, QStringList({"01:05", "1920 x 1080", "1.50 KB", "1200 kbps"}));
   EXPECT_EQ(videoWithoutStream, QStringList({"01:02:05", "0 B"}));
-  EXPECT_EQ(audioWith, QStringList({"02:05", "3.00 MB", "320 kbps", "44 kHz"}));
+  EXPECT_EQ(audioWith, QStringList({"02:05", "3.00 MB", "320 kbps", "44.1 kHz"}));
   ASSERT_EQ(audioOdd.size(), 2);  // a bit rate that is not a number and no audio stream: both left out
   EXPECT_EQ(audioOdd[0], "00:05");
   EXPECT_EQ(imageFacts, QStringList({"1920 x 1080", "2.00 KB", "HEIC"}));

@@ -8,6 +8,7 @@
 #include "models/tool_catalogue.h"
 #include "pages/pages_test_support.h"
 #include "providers/task_provider.h"
+#include "widgets/hover_icon_button.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_list_sliver_app_bar.h"
 #include "widgets/input_tile_parts.h"
@@ -121,4 +122,13 @@ TEST_F(ToolPageFrame, ImageToolPageListsSelectsQueuesClearsAndRemoves) {
   EXPECT_TRUE(tool->selected.isEmpty());
   spin(1);
   EXPECT_EQ(page->page()->actionButton()->label(), "Compress all");
+
+  // Every file selected, then removed: the empty list's select box is clear again.
+  page->toggleSelectAll();
+  EXPECT_TRUE(page->header()->params().allSelected);
+  EXPECT_EQ(page->header()->toggleButton()->toolTip(), "Deselect All");
+  page->removeSelected();
+  EXPECT_TRUE(state.inputImages[kScreen].isEmpty());
+  EXPECT_FALSE(page->header()->params().allSelected);
+  EXPECT_EQ(page->header()->toggleButton()->toolTip(), "Select All");
 }

@@ -1,6 +1,10 @@
 #include "utils/task_helper/media_information.h"
 
+#include <cstdint>
+#include <optional>
+
 #include <QFileInfo>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,7 +91,7 @@ TEST_F(ProbedMedia, VideoWithToneReadsBothStreamsAndDerivedFacts) {
   EXPECT_EQ(info.resolution(), QStringLiteral("320 x 240"));
   EXPECT_EQ(info.resolutionSize(), QSizeF(320, 240));
   EXPECT_EQ(info.sampleRate(), 44100);
-  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44 kHz"));
+  EXPECT_EQ(info.audioSampleRateString(), QStringLiteral("44.1 kHz"));
   EXPECT_NEAR(static_cast<double>(info.duration().count()), 2e6, 1e5);
   EXPECT_EQ(info.durationString(), "00:02");
   EXPECT_EQ(info.fileExtension(), "mp4");
@@ -200,7 +204,7 @@ TEST(MediaInformationJson, EveryPartWritesEveryKeyInOrder) {
   EXPECT_EQ(keysOf(j["streams"][0]),
             Keys({"index", "codec_name", "codec_long_name", "codec_type", "width", "height", "sample_aspect_ratio",
                   "display_aspect_ratio", "pix_fmt", "field_order", "start_pts", "tags", "r_frame_rate",
-                  "avg_frame_rate"}));
+                  "avg_frame_rate", "side_data_list"}));
   EXPECT_EQ(keysOf(j["streams"][1]),
             Keys({"index", "codec_name", "codec_long_name", "codec_type", "sample_fmt", "sample_rate", "channels",
                   "channel_layout", "start_pts", "duration_ts", "bit_rate", "tags"}));
@@ -332,6 +336,19 @@ TEST(MediaInformationDerived, SizeThatIsNotAWholeNumberOfAtLeastZeroGivesZero) {
   }
 }
 
+TEST(MediaInformationDerived, SampleRatesReadAsTheRateMenusNameThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"44100", "44.1 kHz"}, {"22050", "22.05 kHz"}, {"48000", "48 kHz"},  {"8000", "8 kHz"},
+      {"11025", "11.025 kHz"}, {"176400", "176.4 kHz"}, {"500", "0.5 kHz"}, {"abc", "0 kHz"},
+  };
+  for (const auto& [rate, text] : cases) {
+    Json audio = audioStreamJson(0);
+    audio["sample_rate"] = rate;
+    const MediaInformation info = MediaInformation::fromJson(report(Json::array({audio})));
+    EXPECT_EQ(info.audioSampleRateString(), QString(text)) << rate;
+  }
+}
+
 TEST(MediaInformationDerived, AudioStreamWithoutSampleRateReadsZero) {
   Json audio = audioStreamJson(0);
   audio.erase("sample_rate");
@@ -377,7 +394,7 @@ TEST(MediaInformationDerived, StreamInfoListsShowPresentFieldsInOrder) {
   EXPECT_EQ(valueOf(a.infoList(), "channel layout"), QVariant(QStringLiteral("5.1(side) Back")));
   EXPECT_EQ(valueOf(a.infoList(), "start pts"), QVariant(QStringLiteral("0")));  // no time base: the bare count
   EXPECT_EQ(valueOf(a.infoList(), "bit rate"), QVariant(QStringLiteral("128 kbps")));
-  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44 kHz")));
+  EXPECT_EQ(valueOf(a.infoList(), "sample rate"), QVariant(QStringLiteral("44.1 kHz")));
 
   Json bare = Json::parse(R"({"index": 0, "codec_name": "mp3", "codec_long_name": "MP3"})");
   const AudioStream b = AudioStream::fromJson(bare);
@@ -481,4 +498,47 @@ TEST(MediaInformationStrict, UnknownOrMissingStreamKindsAreSkipped) {
 TEST(MediaInformationStrict, ATopLevelThatIsNotAMapFails) {
   EXPECT_THROW(MediaInformation::fromJson(Json::array()), JsonReadError);
   EXPECT_THROW(MediaInformation::fromJson(Json("text")), JsonReadError);
+}
+
+// A phone's portrait video is stored landscape with a turn in its display matrix (older ffprobe
+// also wrote a "rotate" tag): the size shown is the upright picture's, the stored one stays, and
+// the turn survives the record's own JSON. Damaged turns are left out, never a failed probe.
+TEST(MediaInformationJson, ARotationFlagShowsTheUprightSize) {
+  const struct {
+    const char* name;
+    const char* sideData;  // the stream's "side_data_list", or null
+    const char* rotateTag;  // the "rotate" tag, or null
+    std::optional<std::int64_t> rotation;
+    const char* shown;
+  } cases[] = {
+      {"quarter turn", R"([{"side_data_type": "Display Matrix", "rotation": -90}])", nullptr, -90, "1080 x 1920"},
+      {"other quarter", R"([{"side_data_type": "Display Matrix", "rotation": 90}])", nullptr, 90, "1080 x 1920"},
+      {"three quarters", R"([{"side_data_type": "Display Matrix", "rotation": 270}])", nullptr, 270, "1080 x 1920"},
+      {"half turn", R"([{"side_data_type": "Display Matrix", "rotation": -180}])", nullptr, -180, "1920 x 1080"},
+      {"after other side data", R"([{"side_data_type": "CPB properties"}, {"rotation": 90}])", nullptr, 90,
+       "1080 x 1920"},
+      {"older tag", nullptr, "90", 90, "1080 x 1920"},
+      {"matrix before tag", R"([{"rotation": 180}])", "90", 180, "1920 x 1080"},
+      {"none", nullptr, nullptr, std::nullopt, "1920 x 1080"},
+      {"turn of no number", R"([{"rotation": "ninety"}])", "ninety", std::nullopt, "1920 x 1080"},
+      {"beyond a whole turn", R"([{"rotation": 1e9}])", nullptr, std::nullopt, "1920 x 1080"},
+      {"list of another shape", R"({"rotation": 90})", nullptr, std::nullopt, "1920 x 1080"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json stream = videoStreamJson(0);
+    if (c.sideData) stream["side_data_list"] = Json::parse(c.sideData);
+    if (c.rotateTag) stream["tags"] = Json{{"rotate", c.rotateTag}};
+    const MediaInformation info = MediaInformation::fromJson(report(Json::array({stream})));
+    const VideoStream& video = info.videoStreams.at(0);
+    EXPECT_EQ(video.rotation, c.rotation);
+    EXPECT_EQ(QSize(video.width, video.height), QSize(1920, 1080));
+    EXPECT_EQ(info.resolution(), QString(c.shown));
+    EXPECT_EQ(valueOf(video.infoList(), "resolution"), QVariant(QString(c.shown)));
+    const QStringList sides = QString(c.shown).split(" x ");
+    EXPECT_EQ(info.resolutionSize(), QSizeF(sides[0].toDouble(), sides[1].toDouble()));
+    const MediaInformation again = MediaInformation::fromJson(Json::parse(info.toJson().dump()));
+    EXPECT_EQ(again, info);
+    EXPECT_EQ(again.resolution(), QString(c.shown));
+  }
 }

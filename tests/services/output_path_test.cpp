@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,56 @@ TEST_F(OutputPathTest, TimeStampedOutputsOfOneBatchNeverShareAName) {
   for (int i = 0; i < 5; ++i) paths << outputPath(v + "/same.mp4", "Same as input");
   paths.removeDuplicates();
   EXPECT_EQ(paths.size(), 5);
+}
+
+// A file name takes at most 255 bytes. A long input name loses whole characters at its end, as few
+// as needed (letters of one to four bytes in UTF-8), and keeps its counter or time stamp and the
+// extension, in both naming styles and for every tool's extension or new base name.
+TEST_F(OutputPathTest, ALongNameLosesWholeCharactersUntilItFitsAndKeepsItsSuffix) {
+  const QString v = dir("v");
+  for (int i = 1; i <= 9; ++i) {
+    // Nine names taken, as earlier runs leave them, so the next counter is 10.
+    touch(v + "/" + QString(247, 'n') + outputCounterSuffix(i) + ".mp4");
+  }
+  struct Case {
+    const char* name;
+    QString stem;
+    const char* style;
+    OutputPathOptions options;
+    QString tail;  // what ends the name: the suffix and the extension, or a pattern of them
+  };
+  const QString stamp = "_\\d{12}-\\d{5}p";
+  const std::vector<Case> cases = {
+      {"one-byte letters", QString(251, 'a'), "Incremental counter", {}, "_\\(1\\)\\.mp4"},
+      {"two-byte letters", QString(125, QChar(0xE9)), "Incremental counter", {}, "_\\(1\\)\\.mp4"},
+      {"three-byte letters", QString(84, QChar(0x65E5)), "Incremental counter", {}, "_\\(1\\)\\.mp4"},
+      {"four-byte letters", QString("\U0001F600").repeated(63), "Incremental counter", {}, "_\\(1\\)\\.mp4"},
+      {"a two-digit counter", QString(251, 'n'), "Incremental counter", {}, "_\\(10\\)\\.mp4"},
+      {"time stamp", QString(125, QChar(0xE9)), "Timestamp", {}, stamp + "\\.mp4"},
+      {"longer extension", QString("\U0001F600").repeated(63), "Timestamp", {.selectedFormat = "webm"},
+       stamp + "\\.webm"},
+      {"a tool's own base name", "merged_file", "Incremental counter",
+       {.rename = "merged_file", .selectedFormat = "gif"}, "_\\(1\\)\\.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useStyle(c.style);
+    const QString path = outputPath(v + "/" + c.stem + ".mp4", "Same as input", c.options);
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray bytes = name.toUtf8();
+    EXPECT_LE(bytes.size(), 255);
+    EXPECT_EQ(QString::fromUtf8(bytes), name);
+    EXPECT_TRUE(name.isValidUtf16()) << "no half of a pair of surrogates";
+    const QRegularExpressionMatch m = QRegularExpression("^(.*)(" + c.tail + ")$").match(name);
+    ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+    const QString kept = m.captured(1);
+    EXPECT_TRUE(c.stem.startsWith(kept)) << "the start of the name, whole characters";
+    if (kept.size() < c.stem.size()) {
+      // One more character of the stem would not have fitted.
+      const qsizetype next = c.stem.at(kept.size()).isHighSurrogate() ? 2 : 1;
+      EXPECT_GT((c.stem.left(kept.size() + next) + m.captured(2)).toUtf8().size(), 255);
+    }
+  }
 }
 
 TEST(RemoveCharactersTest, KeepsLettersOfAnyScriptDigitsAndUnderscores) {

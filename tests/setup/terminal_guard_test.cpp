@@ -7,6 +7,9 @@
 #include <random>
 #include <utility>
 
+#include <cstdlib>
+
+#include <pthread.h>
 #include <sys/resource.h>
 #include <vterm.h>
 
@@ -33,14 +36,14 @@ QByteArray guardedByteByByte(const QByteArray& bytes) {
 }
 
 // The emulator set up as the model sets it up, fed `bytes` with no guard in front.
-void feedUnguardedEmulator(const QByteArray& bytes) {
+void feedUnguardedEmulator(const QByteArray& bytes, int rows = 5, int columns = 20) {
   // This runs in a child expected to crash: no core file of it. One that hangs instead is ended
   // by a limit on its processor time (the emulator needs next to none), however busy the machine.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const rlimit littleTime{2, 3};
   setrlimit(RLIMIT_CPU, &littleTime);
-  VTerm* vterm = vterm_new(5, 20);
+  VTerm* vterm = vterm_new(rows, columns);
   vterm_set_utf8(vterm, 1);
   VTermScreen* screen = vterm_obtain_screen(vterm);
   vterm_screen_enable_altscreen(screen, 1);
@@ -156,18 +159,104 @@ const GuardCase kUnguardedRepeats[] = {
 INSTANTIATE_TEST_SUITE_P(RepeatsUnguarded, TerminalGuardCaseTest, ::testing::ValuesIn(kUnguardedRepeats),
                          guardCaseName);
 
+// Marks the emulator joins to the character before yet counts two columns wide: the cell grows
+// past the line. These eight are all there are.
+const GuardCase kUnguardedWideMarks[] = {
+    {"FortyToneMarksAfterALetter", "a" + utf8Of(0x302A).repeated(40), 5, 80},
+    {"KanaWithItsSoundMarkInThreeColumns", utf8Of(0x304B) + utf8Of(0x3099), 5, 3},
+    {"LetterAndU302AInTwoColumns", "a" + utf8Of(0x302A), 5, 2},
+    {"LetterAndU302BInTwoColumns", "a" + utf8Of(0x302B), 5, 2},
+    {"LetterAndU302CInTwoColumns", "a" + utf8Of(0x302C), 5, 2},
+    {"LetterAndU302DInTwoColumns", "a" + utf8Of(0x302D), 5, 2},
+    {"LetterAndU302EInTwoColumns", "a" + utf8Of(0x302E), 5, 2},
+    {"LetterAndU302FInTwoColumns", "a" + utf8Of(0x302F), 5, 2},
+    {"LetterAndU3099InTwoColumns", "a" + utf8Of(0x3099), 5, 2},
+    {"LetterAndU309AInTwoColumns", "a" + utf8Of(0x309A), 5, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(WideMarksUnguarded, TerminalGuardCaseTest, ::testing::ValuesIn(kUnguardedWideMarks),
+                         guardCaseName);
+
 class TerminalUnguardedTest : public ::testing::TestWithParam<GuardCase> {};
 
 // What makes the cases above worth guarding: the emulator alone dies of them (in a child).
 TEST_P(TerminalUnguardedTest, TheEmulatorAloneCrashes) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_DEATH(feedUnguardedEmulator(GetParam().output), "") << GetParam().name;
+  EXPECT_DEATH(feedUnguardedEmulator(GetParam().output, GetParam().rows, GetParam().columns), "")
+      << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(CrashingUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedCrashes),
                          guardCaseName);
 INSTANTIATE_TEST_SUITE_P(RepeatsUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedRepeats),
                          guardCaseName);
+INSTANTIATE_TEST_SUITE_P(WideMarksUnguarded, TerminalUnguardedTest, ::testing::ValuesIn(kUnguardedWideMarks),
+                         guardCaseName);
+
+TEST(TerminalGuardTest, TheKanaSoundMarksStandInCellsOfTheirOwn) {
+  TerminalModel model(3, 10);
+  model.write(utf8Of(0x304B) + utf8Of(0x3099) + utf8Of(0x304B) + utf8Of(0x309A) + "a" + utf8Of(0x302A) + "b");
+  EXPECT_EQ(model.lineText(0), QString::fromUcs4(U"\u304B\u309B\u304B\u309Cab"));
+}
+
+// Runs `work` on a thread with a one-megabyte stack: the emulator decodes a whole write onto the
+// stack, so a write too large for it overflows there, whatever the main thread's limit is.
+void onSmallStack(void (*work)(const QByteArray&), const QByteArray& bytes) {
+  struct Job {
+    void (*work)(const QByteArray&);
+    const QByteArray* bytes;
+  } job{work, &bytes};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto* j = static_cast<Job*>(data);
+        j->work(*j->bytes);
+        return nullptr;
+      },
+      &job);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Output full of repeats of a character with marks: the copies are hundreds of times the input.
+QByteArray manyRepeats() {
+  QByteArray output = "e" + utf8Of(0x0301).repeated(5);
+  while (output.size() < 16 * 1024) output += "\x1b[80b";
+  return output;
+}
+
+void feedExpandedRepeatsUnguarded(const QByteArray& output) {
+  TerminalInputGuard guard;
+  guard.setColumns(80);
+  feedUnguardedEmulator(guard.filter(output), 5, 80);
+}
+
+void feedRepeatsToTheModel(const QByteArray& output) {
+  TerminalModel model(5, 80);
+  model.write(output);
+  model.write(
+      QByteArray("\x1b"
+                 "cok"));
+  if (model.lineText(model.scrollbackLines()) != "ok") std::abort();
+}
+
+TEST(TerminalGuardTest, RepeatsExpandedInOneWriteOverflowTheEmulatorsStack) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const QByteArray output = manyRepeats();
+  TerminalInputGuard guard;
+  guard.setColumns(80);
+  ASSERT_GT(guard.filter(output).size(), 2'000'000);
+  EXPECT_DEATH(onSmallStack(feedExpandedRepeatsUnguarded, output), "");
+}
+
+TEST(TerminalGuardTest, RepeatsReachTheEmulatorInPiecesItsStackHolds) {
+  const test_support::Watchdog watchdog(60s, "the expanded repeats");
+  onSmallStack(feedRepeatsToTheModel, manyRepeats());
+}
 
 // Every code point whose width Qt and the emulator disagree on, repeated at the line's end: no
 // repeat reaches the emulator, whatever the character.

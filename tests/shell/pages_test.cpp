@@ -184,7 +184,7 @@ TEST_F(PagesTest, TheAboutPageShowsValuesWithoutHttpsAndOpensTheFullAddress) {
   ASSERT_NE(page, nullptr);
   QStringList labels;
   for (AboutRow* row : page->rows()) labels << row->label();
-  EXPECT_EQ(labels, QStringList({"Website", "Support Email", "Twitter/X account", "Discord server", "Github", "Docs",
+  EXPECT_EQ(labels, QStringList({"Website", "Support Email", "Twitter/X account", "Discord server", "GitHub", "Docs",
                                  "App Version", "FFmpeg", "ImageMagick"}));
   EXPECT_EQ(page->row("App Version")->value(), "1.4.0 (12)");
   EXPECT_EQ(AboutRow::displayValue("https://ffmpeg.org"), "ffmpeg.org");

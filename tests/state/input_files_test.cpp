@@ -1,15 +1,18 @@
 #include <memory>
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "state/state_test_support.h"
 #include "support/media_fixtures.h"
+#include "utils/cache/cache.h"
 
 namespace {
 
@@ -112,9 +115,9 @@ TEST_F(InputFilesTest, AddingVideosKeepsNewVideosSkipsRepeatsAndReportsTheRest) 
                                           "toast:2 files are not video files: a.txt, b.doc."}));
   for (const QString& key : kVideoKeys) EXPECT_TRUE(provider->rebuildKeys.contains(key)) << key.toStdString();
 
-  // The thumbnail follows on its own, named with the input's id.
+  // The thumbnail follows on its own, named for the file.
   ASSERT_TRUE(waitUntil([&] { return added[0]->thumbnailPath.has_value(); }));
-  EXPECT_TRUE(added[0]->thumbnailPath->contains(added[0]->id));
+  EXPECT_EQ(*added[0]->thumbnailPath, TaskProviderBase::inputPicturePath(clip, "frame at 1 s"));
   EXPECT_TRUE(waitUntil([&] { return QFileInfo(*added[0]->thumbnailPath).size() > 0; }));
   EXPECT_TRUE(provider->rebuildKeys.contains(added[0]->id));
 
@@ -233,6 +236,65 @@ TEST_F(InputFilesTest, SameNamedVideosOfTwoFoldersGetThumbnailsOfTheirOwn) {
   EXPECT_TRUE(QFileInfo::exists(*added[1]->thumbnailPath));
 }
 
+QStringList picturesIn(const QString& dir) { return QDir(dir).entryList({"*.jpg"}, QDir::Files); }
+
+// A day of adding the same files again: one picture per file, made once, and a new one only
+// when the file has changed.
+TEST_F(InputFilesTest, AFileAddedAgainReusesItsThumbnailUntilItChanges) {
+  const QString clip = fixtures::videoWithTone(folder("media"), "clip.mp4", 0.5);
+  const auto addedAgain = [&](const QString& page) {
+    provider->openScreen(page);
+    awaitTask(provider->addInputVideos({clip}, nullptr));
+    const std::shared_ptr<InputVideo> input = videos(page).first();
+    EXPECT_TRUE(waitUntil([&] { return input->thumbnailPath.has_value(); }));
+    EXPECT_TRUE(QFileInfo(input->thumbnailPath.value_or(QString())).size() > 0);
+    provider->removeInputVideo({input});
+    return input->thumbnailPath.value_or(QString());
+  };
+  const QString first = addedAgain("videoCompressor");
+  const QDateTime made = QFileInfo(first).lastModified();
+  EXPECT_EQ(addedAgain("videoCompressor"), first);
+  EXPECT_EQ(addedAgain("videoConverter"), first);
+  EXPECT_EQ(QFileInfo(first).lastModified(), made) << "made once";
+  EXPECT_EQ(picturesIn(TaskProviderBase::thumbnailsDir()), QStringList{QFileInfo(first).fileName()});
+
+  // The same name with other contents is another file.
+  fixtures::videoWithTone(folder("media"), "clip.mp4", 1.0);
+  const QString changed = addedAgain("videoCompressor");
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(picturesIn(TaskProviderBase::thumbnailsDir()).size(), 2);
+}
+
+// Pictures go once nothing names them; whatever a history row, a saved playground or a listed
+// input names stays, and so do the waveform caches beside them.
+TEST_F(InputFilesTest, ThePruneKeepsEveryPictureStillNamed) {
+  const QString dir = TaskProviderBase::thumbnailsDir();
+  QDir().mkpath(dir);
+  const QStringList pictures{"row_1.jpg", "playground_2.jpg", "input_3.jpg", "orphan_4.jpg", "orphan_5.part.jpg"};
+  for (const QString& name : pictures) writeFile(dir + "/" + name, "picture");
+  writeFile(dir + "/song.txt", "0.1 -20");
+  const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+  for (const QString& name : QDir(dir).entryList(QDir::Files)) {
+    QFile file(dir + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+  }
+  const std::shared_ptr<OutputFile> row = record(TaskFrom::videoConverter, "/in.mp4", "/out.mp4");
+  row->status = OutputStatus::success;
+  row->thumbnailPath = dir + "/row_1.jpg";
+  awaitTask(Cache::database().addFile(*row));
+  awaitTask(Cache::database().addToPlaygrounds(QStringLiteral(R"({"note":"%1/playground_2.jpg"})").arg(dir), "p1"));
+  const QString clip = fixtures::videoWithTone(folder("media"), "clip.mp4", 0.5);
+  awaitTask(provider->addInputVideos({clip}, nullptr));
+  const std::shared_ptr<InputVideo> input = videos("videoCompressor").first();
+  ASSERT_TRUE(waitUntil([&] { return input->thumbnailPath.has_value(); }));
+  input->thumbnailPath = dir + "/input_3.jpg";
+
+  awaitTask(provider->pruneThumbnails());
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name),
+            QStringList({"input_3.jpg", "playground_2.jpg", "row_1.jpg", "song.txt"}));
+}
+
 TEST_F(InputFilesTest, ImagePagesTakeTheirOwnKindAndRecordTheImageFacts) {
   const QString png = renamed(fixtures::stillImage(scratch(), "photo.png", QSize(40, 30)), "photo.PNG");
   const QString gif = fixtures::stillImage(scratch(), "anim.gif", QSize(20, 10));
@@ -298,7 +360,7 @@ TEST_F(InputFilesTest, TheMetadataPagePrefillsTheTagsAndTakesTheCover) {
   EXPECT_TRUE(provider->rebuildKeys.contains("audioMetadata"));
 
   ASSERT_TRUE(waitUntil([&] { return added[2]->coverPath.has_value(); }));
-  EXPECT_TRUE(added[2]->coverPath->contains(added[2]->id));
+  EXPECT_EQ(*added[2]->coverPath, TaskProviderBase::inputPicturePath(covered, "cover"));
   EXPECT_EQ(added[2]->audioMetadataOptions.artworkPath, added[2]->coverPath);
   EXPECT_TRUE(QFileInfo::exists(*added[2]->coverPath));
   EXPECT_FALSE(added[0]->coverPath.has_value());

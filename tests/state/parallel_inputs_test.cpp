@@ -83,6 +83,12 @@ exit $rc
     return most;
   }
   void makeProvider() { provider = std::make_unique<TaskProvider>(feedback); }
+  // Every input of `list` has its thumbnail path within `timeoutMs`.
+  static bool thumbnailsSet(const InputVideoList& list, int timeoutMs) {
+    return waitUntil([&] {
+      return std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
+    }, timeoutMs);
+  }
 
   InputVideoList videos(const QString& page) const {
     const auto found = provider->inputVideos.find(page);
@@ -135,12 +141,12 @@ TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
             QStringList({"4 files couldn't be loaded: text.mp4, empty.mkv, missing.mp4 and 1 more."}));
   EXPECT_EQ(feedback->openCards(), 0);
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, InputFiles::parallelLimit()));  // the probes did overlap
-  // Every thumbnail follows, each named with its own input's id.
+  // Every thumbnail follows, each named for its own file.
   const InputVideoList added = videos("videoCompressor");
-  ASSERT_TRUE(waitUntil([&] {
-    return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  }, 30000));
-  for (const auto& input : added) EXPECT_TRUE(input->thumbnailPath->contains(input->id));
+  ASSERT_TRUE(thumbnailsSet(added, 30000));
+  for (const auto& input : added) {
+    EXPECT_EQ(*input->thumbnailPath, TaskProviderBase::inputPicturePath(input->path, "frame at 1 s"));
+  }
 }
 
 TEST_F(ParallelInputsTest, NoMoreThanTheCoreCountRunAtOnce) {
@@ -151,13 +157,34 @@ TEST_F(ParallelInputsTest, NoMoreThanTheCoreCountRunAtOnce) {
   awaitTask(provider->addInputVideos(paths, nullptr));
   const InputVideoList added = videos("videoCompressor");
   ASSERT_EQ(added.size(), paths.size());
-  ASSERT_TRUE(waitUntil([&] {
-    return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
-  }, 30000));
+  ASSERT_TRUE(thumbnailsSet(added, 30000));
   EXPECT_LE(mostAtOnce("ffprobe"), limit);
   EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, limit));
   EXPECT_LE(mostAtOnce("ffmpeg"), limit);  // the thumbnails
   EXPECT_GE(mostAtOnce("ffmpeg"), std::min(2, limit));
+}
+
+TEST_F(ParallelInputsTest, FewerThumbnailsOfLargePicturesRunAtOnce) {
+  useCountingTools("0.3", "0.1");
+  makeProvider();
+  const QString big = scratch() + "/big.mp4";
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   "testsrc2=size=3840x2160:rate=25:duration=0.2", "-c:v", "libx264",
+                                                   "-preset", "ultrafast", "-pix_fmt", "yuv420p", big}));
+  const int limit = InputFiles::parallelLimit();
+  QStringList paths;
+  for (int i = 0; i < limit + 2; ++i) {
+    paths << folder("many") + "/uhd" + QString::number(i) + ".mp4";
+    QFile::copy(big, paths.last());
+  }
+  awaitTask(provider->addInputVideos(paths, nullptr));
+  const InputVideoList added = videos("videoCompressor");
+  ASSERT_EQ(added.size(), paths.size());
+  ASSERT_TRUE(thumbnailsSet(added, 60000));
+  // Each run holds a few 4K frames: four of them at most, whatever the core count.
+  EXPECT_LE(mostAtOnce("ffmpeg"), std::min(4, limit));
+  EXPECT_GE(mostAtOnce("ffmpeg"), std::min(2, limit));
+  for (const auto& input : added) EXPECT_TRUE(QFileInfo(*input->thumbnailPath).size() > 0) << input->path.toStdString();
 }
 
 TEST_F(ParallelInputsTest, TheToastsCountAsWhenFilesWereTakenOneAfterAnother) {

@@ -163,11 +163,16 @@ bool KernelHold::freeze(const QList<qint64>& pids) {
   for (const qint64 pid : pids) {
     if (!writeCgroupFile(_path + QStringLiteral("/cgroup.procs"), QByteArray::number(pid))) return false;
   }
-  if (!writeCgroupFile(_path + QStringLiteral("/freezer.state"), "FROZEN")) return false;
-  // Freezing completes asynchronously: FREEZING until every process is frozen.
-  for (int i = 0; i < 1000; ++i) {
-    if (readCgroupFile(_path + QStringLiteral("/freezer.state")) == "FROZEN") return true;
-    QThread::msleep(5);
+  // Freezing completes asynchronously: FREEZING until every process is frozen. A shell caught
+  // between vfork and exec never freezes (it waits for its frozen child): thaw and try again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (!writeCgroupFile(_path + QStringLiteral("/freezer.state"), "FROZEN")) return false;
+    for (int i = 0; i < 100; ++i) {
+      if (readCgroupFile(_path + QStringLiteral("/freezer.state")) == "FROZEN") return true;
+      QThread::msleep(5);
+    }
+    thaw();
+    QThread::msleep(20);
   }
   return false;
 }

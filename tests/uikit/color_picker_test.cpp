@@ -1,4 +1,6 @@
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QTest>
@@ -222,18 +224,46 @@ TEST_F(MyColorPickerTest, TheSquareAndHueFollowAWholeCodeAsItIsTyped) {
 }
 
 TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"abc", "#AABBCC"}, {"xyz", "#007AFF"}, {"#80FF0000", "#FF0000"}, {"f80", "#FF8800"}};
+  const struct {
+    const char* typed;
+    const char* kept;  // what the field takes of it
+    std::optional<const char*> code;  // what Enter hands on; none: the last good colour stays
+  } cases[] = {
+      {"abc", "abc", "#AABBCC"},
+      {"#80FF0000", "#80FF0000", "#FF0000"},
+      {"f80", "f80", "#FF8800"},
+      {"00ff00zz", "00ff00", "#00FF00"},  // letters that are no hex digits are not taken
+      {"xyz", "#FF0000", "#FF0000"},  // nothing of it is taken: the colour it had stays
+      {"12345", "12345", std::nullopt},  // five digits are no colour code
+      {"#", "#", std::nullopt},
+      {"1#2", "12", std::nullopt},
+  };
   MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
-  for (const auto& [typed, code] : cases) {
+  for (const auto& c : cases) {
     changes.clear();
     picker->onTap(provider->size());
-    ASSERT_TRUE(picker->isPanelOpen()) << typed;
-    commitHex(picker, QString::fromLatin1(typed));
-    EXPECT_EQ(changes, std::vector<QString>{QString::fromLatin1(code)}) << typed;
-    EXPECT_FALSE(picker->isPanelOpen()) << "Enter applies the text and closes the panel: " << typed;
+    ASSERT_TRUE(picker->isPanelOpen()) << c.typed;
+    AccentLineEdit* editor = picker->panel()->hexField()->editor();
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+    EXPECT_EQ(editor->text(), QString::fromLatin1(c.kept)) << c.typed;
+    if (!c.code) {
+      // Left another way, it hands on nothing and shows the colour it had again.
+      picker->panel()->picker()->area()->setFocus();
+      EXPECT_TRUE(changes.empty()) << c.typed;
+      EXPECT_EQ(editor->text(), QStringLiteral("#FF0000")) << c.typed;
+      ASSERT_TRUE(picker->isPanelOpen()) << c.typed;
+      editor->setFocus();
+      editor->selectAll();
+      QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(changes, c.code ? std::vector<QString>{QString::fromLatin1(*c.code)} : std::vector<QString>{})
+        << c.typed;
+    EXPECT_FALSE(picker->isPanelOpen()) << "Enter applies the text and closes the panel: " << c.typed;
     QTest::qWait(0);
-    EXPECT_EQ(ColorPanel::openIn(provider.get()), nullptr) << typed;
+    EXPECT_EQ(ColorPanel::openIn(provider.get()), nullptr) << c.typed;
   }
 }
 

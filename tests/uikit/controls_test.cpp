@@ -119,6 +119,27 @@ TEST(TrimText, ShowsRangeArrowAndLengthOrNothing) {
   EXPECT_EQ(TrimText::lengthText(options.start, options.end), QStringLiteral("01:15"));
 }
 
+// The kept length, as the trim editor's footer and the rows show it: to the nearest second, so
+// a part set by the handles a few thousandths short of 15 s reads 00:15 beside 00:02 and 00:17.
+TEST(TrimText, TheLengthIsTheNearestWholeSecond) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  const struct {
+    microseconds start;
+    microseconds end;
+    const char* length;
+  } cases[] = {
+      {milliseconds(2013), milliseconds(17004), "00:15"}, {milliseconds(2000), milliseconds(17000), "00:15"},
+      {milliseconds(2900), milliseconds(17100), "00:14"}, {milliseconds(2100), milliseconds(20050), "00:18"},
+      {milliseconds(0), milliseconds(499), "00:00"},      {milliseconds(0), milliseconds(500), "00:01"},
+      {milliseconds(0), microseconds(3599600000), "01:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimText::lengthText(c.start, c.end), QString::fromLatin1(c.length))
+        << c.start.count() << " to " << c.end.count();
+  }
+}
+
 TEST(MyBackButton, ReadsHomeAndTakesTheAccentWhenHovered) {
   Host host(Fh::lightSet());
   int taps = 0;

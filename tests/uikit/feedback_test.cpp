@@ -139,13 +139,13 @@ TEST_F(FeedbackTest, ALongMessageMakesTheCardTallerToShowItWhole) {
   longOne.close();
 }
 
-TEST_F(FeedbackTest, ToastColourIsTheCallersAndAClickOutsideClosesIt) {
+TEST_F(FeedbackTest, ToastColourIsTheCallersAndAClickOutsideClosesItAndStillActs) {
   const OverlayHandle toast = showErrorMessage(window.get(), QStringLiteral("Good job, you are all set!"),
                                                QColor::fromRgba(Toast::kSuccessColor));
   EXPECT_EQ(qobject_cast<Toast*>(toast.layer()->content())->color().rgba(), Toast::kSuccessColor);
   kit_test::clickAt(window.get(), buttonCentre());
   EXPECT_FALSE(toast.isOpen());
-  EXPECT_EQ(clicks, 0) << "the barrier takes the click that closes the toast";
+  EXPECT_EQ(clicks, 1) << "the toast takes no click meant for what is beside it";
 }
 
 TEST_F(FeedbackTest, ClosingAToastEarlyClosesNothingElseLater) {

@@ -267,6 +267,26 @@ TEST_F(PopupMenuTest, EscapeClosesWithoutAChoice) {
   EXPECT_TRUE(selected.empty());
 }
 
+TEST_F(PopupMenuTest, TheImageFormatMenuSaysWhatEachChoiceDoes) {
+  // "Same as input" writes the picture again in its own format at the chosen quality.
+  const QList<QStringList> expected = {
+      {"Same as input", "Same format, at the chosen quality"},
+      {"JPG", "Best for photos, good compression"},
+      {"JPEG", "Same as JPG, widely supported"},
+      {"WebP", "Excellent compression, modern format"},
+      {"PNG", "Lossless, best for graphics with transparency"},
+  };
+  auto* menu = new BestForCompressImageFormat(QStringLiteral("copy"), {}, false, page);
+  QList<QStringList> shown;
+  for (MyPopupMenuEntry* entry : menu->buildEntries()) {
+    QStringList texts;
+    for (TextLabel* label : entry->findChildren<TextLabel*>()) texts << label->label();
+    shown << texts;
+    delete entry;
+  }
+  EXPECT_EQ(shown, expected);
+}
+
 TEST_F(PopupMenuTest, EveryOptionMenuShowsItsTextsWhole) {
   const struct {
     const char* name;

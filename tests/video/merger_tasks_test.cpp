@@ -47,16 +47,24 @@ TEST(MergerCommand, TwoInputsBlurReadsThePartsGraphWithOneRateBeforeTheSplit) {
                                "/out/merged_file_(1).mp4"}));
 }
 
-TEST(MergerCommand, ThreeInputsWithASilentSecondUseOneSilentSourceAtIndexN) {
-  const InputVideoList inputs{sized("/a.mp4", 640, 480), sized("/b.mp4", 640, 480, false), sized("/c.mp4", 640, 480)};
+// Each silent input gets silence of its own (trimmed) length: the join does not pad the last piece.
+TEST(MergerCommand, ThreeInputsWithSilentOnesGiveEachSilenceOfItsLength) {
+  auto last = sized("/d.mp4", 640, 480, false, "8.000000");
+  last->videoMergerOptions.start = 1500ms;
+  last->videoMergerOptions.end = 4000ms;
+  const InputVideoList inputs{sized("/a.mp4", 640, 480), sized("/b.mp4", 640, 480, false, "6.250000"),
+                              sized("/c.mp4", 640, 480), last};
   const QStringList args = VideoMergerTasks::_getFFmpegCommand(inputs, "/o.mp4", {640, 480}, "#000000", "Auto", 3s);
-  const qsizetype silent = args.indexOf("anullsrc=channel_layout=mono:sample_rate=44100");
-  ASSERT_GT(silent, 0);
-  EXPECT_EQ(args.mid(silent - 5, 6),
-            QStringList({"-f", "lavfi", "-t", "0.1", "-i", "anullsrc=channel_layout=mono:sample_rate=44100"}));
-  EXPECT_GT(silent, args.indexOf("/c.mp4"));
+  EXPECT_FALSE(args.contains("lavfi"));
+  EXPECT_EQ(args.mid(0, 10), QStringList({"-i", "/a.mp4", "-i", "/b.mp4", "-i", "/c.mp4", "-ss", "0:00:01.500000",
+                                          "-to", "0:00:04.000000"}));
   const QString graph = graphOf(args);
-  EXPECT_TRUE(graph.endsWith("[v0][a0][v1][3][v2][a2]concat=n=3:v=1:a=1[outv][outa]")) << graph.toStdString();
+  EXPECT_TRUE(graph.contains("anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=6.25[a1];"))
+      << graph.toStdString();
+  EXPECT_TRUE(graph.contains("anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=2.5[a3];"))
+      << graph.toStdString();
+  EXPECT_TRUE(graph.endsWith("[v0][a0][v1][a1][v2][a2][v3][a3]concat=n=4:v=1:a=1[outv][outa]"))
+      << graph.toStdString();
   EXPECT_FALSE(graph.contains("[1:a"));
   EXPECT_TRUE(
       graph.startsWith("[0:v]scale=640:480,pad=640:480:(640-iw)/2:(480-ih)/2:color=#000000,setsar=1:1,fps=30/1[v0];"))

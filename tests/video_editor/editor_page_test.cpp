@@ -494,19 +494,24 @@ TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   EXPECT_EQ(page->editor().paddingColor, "blur");
   EXPECT_EQ(chooser->swatchText(), "Blur");
 
-  for (const auto& [text, value] : {std::pair{"f80", "#FF8800"}, std::pair{"zz", "#007AFF"}}) {
-    chooser->choose(QStringLiteral("Solid"));
-    ASSERT_TRUE(chooser->isPanelOpen());
-    MyTextField* hex = chooser->panel()->hexField();
-    hex->editor()->setText(text);
-    QTest::keyClick(hex->editor(), Qt::Key_Return);
-    EXPECT_EQ(page->editor().paddingColor, value);
-    EXPECT_EQ(chooser->swatchText(), "");
-    EXPECT_FALSE(chooser->isPanelOpen()) << "Enter applies the code and closes the panel";
-  }
   chooser->choose(QStringLiteral("Solid"));
   ASSERT_TRUE(chooser->isPanelOpen());
-  EXPECT_EQ(chooser->panel()->hexField()->text(), "#007AFF") << "the panel shows the value now";
+  MyTextField* hex = chooser->panel()->hexField();
+  hex->editor()->setText(QStringLiteral("f80"));
+  QTest::keyClick(hex->editor(), Qt::Key_Return);
+  EXPECT_EQ(page->editor().paddingColor, "#FF8800");
+  EXPECT_EQ(chooser->swatchText(), "");
+  EXPECT_FALSE(chooser->isPanelOpen()) << "Enter applies the code and closes the panel";
+
+  // A text that is no colour code applies nothing: the last good colour stays.
+  chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isPanelOpen());
+  hex = chooser->panel()->hexField();
+  hex->editor()->setText(QStringLiteral("zz"));
+  QTest::keyClick(hex->editor(), Qt::Key_Return);
+  EXPECT_EQ(page->editor().paddingColor, "#FF8800");
+  if (!chooser->isPanelOpen()) chooser->choose(QStringLiteral("Solid"));
+  ASSERT_TRUE(chooser->isPanelOpen());
   EXPECT_EQ(chooser->panel()->pos(), MyColorPicker::panelPosition(chooser->swatch()->mapTo(window.get(), QPoint(0, 0)),
                                                                   chooser->swatch()->size(), window->size(),
                                                                   MyColorPicker::Placement::underSwatch));

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@
 #include "utils/task_helper/task_helper.h"
 #include "video_editor/editor_test_support.h"
 #include "video_editor/stored_playgrounds.h"
+#include "widgets/player/mpv_core.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/my_back_button.h"
@@ -239,6 +242,44 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000));
   EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }, 5000));
   EXPECT_EQ(editor_test::storedPlaygroundCount(), 1);
+}
+
+int threadsOfThisProcess() {
+  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+// A day of reopening one project: each close takes the players and every thread they started
+// with it, so nothing piles up from one open to the next.
+TEST_F(EditorRealUseTest, ClosingAReopenedProjectEndsItsPlayersAndTheirThreads) {
+  const QString first = clipWithTone(folder("media"), "first.mp4", QSize(640, 360), 2.0);
+  const QString second = clipWithTone(folder("media"), "second.mp4", QSize(320, 320), 1.0);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  std::vector<ClipModel> clips;
+  clips.emplace_back(0us, 2s, "first", QSizeF(640, 360), 2s, first);
+  clips.emplace_back(0us, 1s, "second", QSizeF(320, 320), 1s, second);
+  const VideoEditorOptions project(QStringLiteral("7d1c0f0e-0000-4000-8000-0000000000c2"), clips, 16.0 / 9.0, "16:9",
+                                   3s, "reopened", "Same as first input", {}, "blur");
+  const auto openAndClose = [&] {
+    home->openPlayground(project);
+    VideoEditor* page = openedEditor();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->editor().playerCount() == 2; }, 20000));
+    EXPECT_EQ(MpvCore::liveCount(), 2);
+    QTest::mouseClick(page->findChild<MyBackButton*>("editorClose"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000));
+    EXPECT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 20000));
+  };
+  // Idle threads of Qt's shared pool (the saves use it) would otherwise stay half a minute.
+  const int poolExpiry = QThreadPool::globalInstance()->expiryTimeout();
+  QThreadPool::globalInstance()->setExpiryTimeout(0);
+  // The first open also starts what lives as long as the program (the GL and player libraries).
+  openAndClose();
+  const int threads = threadsOfThisProcess();
+  for (int i = 0; i < 3; ++i) openAndClose();
+  EXPECT_TRUE(waitUntil([&] { return threadsOfThisProcess() <= threads; }, 20000))
+      << threadsOfThisProcess() << " threads after three more opens, " << threads << " after the first";
+  QThreadPool::globalInstance()->setExpiryTimeout(poolExpiry);
 }
 
 }  // namespace

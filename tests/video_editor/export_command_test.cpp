@@ -39,7 +39,7 @@ TEST(PlaygroundExportCommand, WorkedExampleWithAColourGivesThePaddedGraph) {
   const QString part =
       "[0:v]null,crop=600:1080:660:0,scale=600:1080,pad=606:1080:(606-iw)/2:(1080-ih)/2:#000000,setsar=1:1,"
       "setpts=PTS-STARTPTS[v0];[0:a:0]anull[a0];[1:v]null,scale=606:340,pad=606:1080:(606-iw)/2:(1080-ih)/2:#000000,"
-      "setsar=1:1,setpts=PTS-STARTPTS[v1];[v0][a0][v1][2]concat=n=2:v=1:a=1[outv][outa]";
+      "setsar=1:1,setpts=PTS-STARTPTS[v1];anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.0[a1];[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]";
   EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withRate(part));
 }
 
@@ -53,7 +53,8 @@ TEST(PlaygroundExportCommand, WorkedExampleWithBlurSetsTheRateBeforeSplittingAnd
   const QString clip1 =
       "[1:v]fps=30,split[full1][fit1];[full1]scale=606:1080,gblur=sigma=50:steps=5[bg1];[fit1]scale=606:340[orginal1];"
       "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v1];";
-  EXPECT_EQ(graph, clip0 + "[0:a:0]anull[a0];" + clip1 + "[v0][a0][v1][2]concat=n=2:v=1:a=1[outv][outa]");
+  EXPECT_EQ(graph, clip0 + "[0:a:0]anull[a0];" + clip1 + "anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.0[a1];" +
+                       "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]");
 }
 
 TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput) {
@@ -61,7 +62,6 @@ TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput
   const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, "/out/my playground_(1).mp4");
   const QStringList expected{"-ss", "0:00:00.000000", "-to", "0:00:10.000000", "-i", kClipA,
                              "-ss", "0:00:00.000000", "-to", "0:00:05.000000", "-i", kClipB,
-                             "-f", "lavfi", "-t", "0.1", "-i", "anullsrc=channel_layout=mono:sample_rate=44100",
                              "-filter_complex", VideoEditorTasks::filterGraph(doc),
                              "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                              "-t", "15.0", "/out/my playground_(1).mp4"};

@@ -15,11 +15,13 @@
 #include "providers/task_provider.h"
 #include "providers/tools/video_editor_tasks.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/playground_rects.h"
 #include "support/await_task.h"
 #include "support/fake_play_clock.h"
 #include "support/fake_players.h"
 #include "support/media_fixtures.h"
 #include "support/numbered_frames.h"
+#include "support/phone_media.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/helpers.h"
@@ -117,6 +119,9 @@ void expectPlayable(const QString& output, const VideoEditorOptions& doc) {
   EXPECT_EQ(video->pix_fmt.value_or(""), "yuv420p");
   const double expected = std::chrono::duration<double>(doc.totalDuration).count();
   EXPECT_NEAR(out.duration().count() / 1e6, expected, 0.15);
+  // The sound lasts as long as the picture, also where clips without sound end the playground.
+  EXPECT_NEAR(fixtures::streamSeconds(output, "v:0"), expected, 0.15);
+  EXPECT_NEAR(fixtures::streamSeconds(output, "a:0"), expected, 0.15);
 }
 
 class ExportRealRunTest : public EditorTest {
@@ -150,9 +155,15 @@ TEST_F(ExportRealRunTest, ClipsOfDifferentSizesAndRatesEndAtTheirTotal) {
 
 TEST_F(ExportRealRunTest, AClipWithoutAudioGetsSilence) {
   const Source a = source(folder("in"), "a.mp4", QSize(320, 240), 25, true);
-  const Source mute = source(folder("in"), "mute.mp4", QSize(320, 240), 25, false);
+  const Source mute = source(folder("in"), "mute.mp4", QSize(320, 240), 25, false, 3.0);
   exportAndCheck(documentOf({clipOf(a, 0, 1000), clipOf(mute, 0, 1000)}, {a, mute}, 4.0 / 3.0, "#000000"),
                  "silence_colour");
+  // A silent clip last, and one between two with sound: silence for each one's whole part.
+  exportAndCheck(documentOf({clipOf(a, 0, 1000), clipOf(mute, 500, 3000)}, {a, mute}, 1.0, "blur"),
+                 "silence_last");
+  exportAndCheck(documentOf({clipOf(mute, 0, 1500), clipOf(a, 0, 1000), clipOf(mute, 1000, 2500), clipOf(a, 0, 500)},
+                            {a, mute}, 1.0, "#000000"),
+                 "silence_between");
   exportAndCheck(documentOf({clipOf(mute, 0, 1000), clipOf(a, 0, 1000)}, {a, mute}, 0.5625, "blur"), "silence_blur");
   exportAndCheck(documentOf({clipOf(mute, 0, 1000)}, {mute}, 1.0, "blur"), "silence_only");
 }
@@ -398,6 +409,49 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(reopened, output));
   ASSERT_TRUE(result.ok) << result.log.toStdString();
   EXPECT_EQ(fixtures::readFrameNumbers(output, exportPicture(reopened, QSize(96, 72))), fixtures::frameRange(0, 59));
+}
+
+// A phone's portrait video (landscape pixels with a rotation flag) added while its player does
+// not know the picture yet: the clip, the preview, the ratio's crop and the export all take the
+// upright picture, pixel for pixel as for the same picture stored upright. Before, the clip was
+// landscape and the export squashed the upright frames into a landscape box.
+TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpright) {
+  for (int degrees : {90, 180, 270}) {
+    SCOPED_TRACE(degrees);
+    const QString name = QStringLiteral("phone%1.mp4").arg(degrees);
+    const QString rotated = fixtures::rotatedClip(folder("in"), name, QSize(64, 36), degrees, 1.0, true);
+    ASSERT_FALSE(rotated.isEmpty());
+    const QString upright = fixtures::uprightCopy(folder("in"), "upright_" + name, rotated);
+    ASSERT_FALSE(upright.isEmpty());
+    const QSizeF shown = degrees == 180 ? QSizeF(64, 36) : QSizeF(36, 64);
+    for (const bool cropped : {true, false}) {
+      SCOPED_TRACE(cropped ? "cropped to 1:1" : "fitted into 1:1");
+      QStringList outputs;
+      for (const QString& path : {rotated, upright}) {
+        // The player learns the picture's size only with its first frame.
+        auto editor = makeEditor(QSize());
+        awaitTask(editor->addFile(path));
+        ASSERT_EQ(editor->clipsManager.size(), 1);
+        const ClipModel& clip = editor->clipsManager.at(0);
+        EXPECT_EQ(clip.size, shown);
+        const QSizeF preview = PlaygroundRects::previewSize(PlaygroundRects::videoSizeOf(clip, *editor));
+        EXPECT_NEAR(preview.width() / preview.height(), shown.width() / shown.height(), 0.01);
+        editor->paddingColor = QStringLiteral("#000000");
+        editor->chooseRatio(QStringLiteral("1:1"), 1.0);
+        if (!cropped) editor->removeCropToAsset();
+        const VideoEditorOptions doc = editor->options();
+        editor->dispose();
+        outputs << QDir(folder("out")).filePath(QStringLiteral("%1_%2_%3.mp4")
+                                                    .arg(outputs.isEmpty() ? "rotated" : "upright")
+                                                    .arg(degrees)
+                                                    .arg(cropped ? "crop" : "fit"));
+        const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, outputs.last()));
+        ASSERT_TRUE(result.ok) << result.log.toStdString();
+        expectPlayable(outputs.last(), doc);
+      }
+      fixtures::expectSamePictures(outputs[0], outputs[1]);
+    }
+  }
 }
 
 // A typed name is taken by the file picker: a picture is refused by its name, as the tool

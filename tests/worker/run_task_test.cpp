@@ -425,7 +425,7 @@ TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
   QCoro::waitFor(runTask->generateThumbnail(path("in put.mp4"), path("thumb.jpg"), 1s, 40, 200));
   QCoro::waitFor(runTask->generateAlbumCover(path("song.mp3"), path("cover.jpg")));
   ASSERT_EQ(fake.runs().size(), 2);
-  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
+  EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-threads", "1", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
                                          "scale=w='max(2,2*trunc(min(200,200*a)/2))':h='max(2,2*trunc(min(200,200/a)/"
                                          "2))',thumbnail",
                                          "-q:v", "19", path("thumb.jpg")}));
@@ -450,9 +450,9 @@ TEST_F(RunTaskTest, ThumbnailArgumentsFollowTimeQualityAndWidth) {
     const QStringList args = RunTask::thumbnailArguments("/i.mp4", "/o.jpg", c.time, c.quality, c.width);
     const QString filter =
         QString("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))',thumbnail").arg(c.side);
-    EXPECT_EQ(args[1], c.seek) << c.quality;
-    EXPECT_EQ(args[7], filter) << c.quality;
-    EXPECT_EQ(args[9], c.q) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-ss") + 1], c.seek) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-vf") + 1], filter) << c.quality;
+    EXPECT_EQ(args[args.indexOf("-q:v") + 1], c.q) << c.quality;
   }
 }
 
@@ -824,6 +824,15 @@ TEST(TaskFailureReasonText, KeepsTheLastMeaningfulLinesOfTheErrorOutput) {
       {"monitor lines", "load image[a.png]: 9 of 10, 100% complete\rconvert: no decode delegate `x.png'.\r\n",
        "convert: no decode delegate `x.png'."},
       {"nothing said", banner + "Conversion failed!\n", "ffmpeg ended with exit code 1."},
+      {"encoders closed after the cause",
+       banner + "[flv @ 0x55a139b87ec0] at most one audio stream is supported in flv\n"
+                "Could not write header for output file #0 (incorrect codec parameters ?): Invalid argument\n"
+                "Error initializing output stream 0:0 -- \n"
+                "[libmp3lame @ 0x55a139bb7900] 4 frames left in the queue on closing\n"
+                "[aac @ 0x55a139bb7a00] Qavg: 65536.000\n"
+                "Conversion failed!\n",
+       "[flv] at most one audio stream is supported in flv\nCould not write header for output file #0 (incorrect "
+       "codec parameters ?): Invalid argument"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TaskFailureReason::fromErrorOutput(c.errorOutput, "ffmpeg", 1), c.reason) << c.name;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "models/tool_catalogue.h"
+#include "worker/output_journal.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -26,6 +27,10 @@ QueueBatch::QueueBatch(TaskProviderBase& provider, TaskFrom from) : _provider(&p
 QueueBatch::~QueueBatch() {
   if (_committed) return;
   for (const QString& path : _handedOut) releaseOutputPath(path);
+  if (_noted) {
+    const OutputJournal journal = TaskProviderBase::outputJournal();
+    for (const auto& record : _records) journal.drop(record->id);
+  }
 }
 
 QCoro::Task<QString> QueueBatch::outputPath(QString inputPath, QString folder, OutputPathOptions options) {
@@ -55,6 +60,10 @@ QCoro::Task<void> QueueBatch::commit() {
   const QPointer<TaskProviderBase> provider = _provider;
   if (!provider || provider->isDisposed()) throw disposedWhileQueueing();
 
+  // Before the worker can start a task: whatever becomes of the run, its record is there.
+  const OutputJournal journal = TaskProviderBase::outputJournal();
+  for (const auto& record : _records) journal.writeRecord(record->id, record->toJson());
+  _noted = true;
   co_await provider->worker().addTasks(_models);
   if (!provider || provider->isDisposed()) throw disposedWhileQueueing();
 

@@ -56,8 +56,9 @@ class QueueBatch {
   const QList<RunTaskModel>& models() const { return _models; }
   const QList<std::shared_ptr<OutputFile>>& records() const { return _records; }
 
-  // Command 1 with the whole batch; then the records, the removals and queuedCount; the tool
-  // page's rebuild key; command 8 and, unless the worker runs, command 9.
+  // The records into the output journal, command 1 with the whole batch; then the records, the
+  // removals and queuedCount; the tool page's rebuild key; command 8 and, unless the worker runs,
+  // command 9.
   QCoro::Task<void> commit();
 
   // The expected length of one run: the trim end (else the probed duration) less the trim
@@ -74,4 +75,6 @@ class QueueBatch {
   QList<RunTaskModel> _models;
   QStringList _removedInputIds;
   bool _committed = false;
+  // The records are in the output journal (see TaskProviderBase::outputJournal).
+  bool _noted = false;
 };

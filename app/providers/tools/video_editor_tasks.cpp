@@ -189,9 +189,9 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
           getScaleAndPadFilter(static_cast<int>(W), static_cast<int>(H), static_cast<int>(sw), static_cast<int>(sh)) +
           QLatin1Char(':') + options.paddingColor + QStringLiteral(",fps=") + rate + tail;
     }
-    if (hasAudio) graph += QStringLiteral("[%1:a:%2]anull[a%1];").arg(i).arg(clip.audioTrackIndex);
-    concatInputs +=
-        QStringLiteral("[v%1]").arg(i) + (hasAudio ? QStringLiteral("[a%1]").arg(i) : QStringLiteral("[%1]").arg(n));
+    graph += hasAudio ? QStringLiteral("[%1:a:%2]anull[a%1];").arg(i).arg(clip.audioTrackIndex)
+                      : silenceFilter(i, secondsText(clip.end - clip.begin));
+    concatInputs += QStringLiteral("[v%1][a%1]").arg(i);
   }
   return graph + concatInputs + QStringLiteral("concat=n=%1:v=1:a=1[outv][outa]").arg(n);
 }
@@ -199,19 +199,13 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
 QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& options, const QString& outputPath) {
   if (options.clips.empty()) throw std::invalid_argument("A playground without clips cannot be exported");
   QStringList args;
-  bool needsSilence = false;
   for (const ClipModel& clip : options.clips) {
     // An absolute path is always read as a local file, never as a protocol address.
     if (!QDir::isAbsolutePath(clip.videoFilePath)) {
       throw std::invalid_argument("A clip's file is not an absolute path");
     }
-    needsSilence = needsSilence || !infoOf(options, clip).hasAudio();
     args << QStringLiteral("-ss") << ffmpegTime(clip.begin) << QStringLiteral("-to") << ffmpegTime(clip.end)
          << QStringLiteral("-i") << clip.videoFilePath;
-  }
-  if (needsSilence) {
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-t") << QStringLiteral("0.1")
-         << QStringLiteral("-i") << QStringLiteral("anullsrc=channel_layout=mono:sample_rate=44100");
   }
   args << QStringLiteral("-filter_complex") << filterGraph(options);
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]")

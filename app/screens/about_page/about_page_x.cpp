@@ -126,7 +126,7 @@ AboutPageX::AboutPageX(QWidget* parent) : QWidget(parent) {
   add(new AboutRow(QStringLiteral(TERVIK_CONTACT_EMAIL), QStringLiteral("Support Email"), Icon::code(59297)));
   add(new AboutRow(site("/x"), QStringLiteral("Twitter/X account"), std::nullopt, QString::fromUtf8("\U0001D54F")));
   add(new AboutRow(site("/discord"), QStringLiteral("Discord server"), StockIcon::discord));
-  add(new AboutRow(site("/releases"), QStringLiteral("Github"), StockIcon::code));
+  add(new AboutRow(site("/releases"), QStringLiteral("GitHub"), StockIcon::code));
   add(new AboutRow(site("/docs"), QStringLiteral("Docs"), Icon::code(58583)));
   add(new AboutRow(versionText(), QStringLiteral("App Version"), Icon::code(62626)));
   column->addSpacing(20);

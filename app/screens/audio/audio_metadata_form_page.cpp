@@ -323,6 +323,13 @@ QWidget* AudioMetadataFormPage::buildLabelledField(const QString& label, Field f
     line->setFont(fieldFont());
     QObject::connect(line, &QLineEdit::textEdited, line,
                      [this, field](const QString& text) { _controller.setText(field, text); });
+    if (field == Field::year) {
+      // A year typed as a number is kept within the range every count of the form has.
+      QObject::connect(line, &QLineEdit::editingFinished, line, [this, field, line] {
+        const QString kept = _controller.leaveNumber(field);
+        if (kept != line->text()) line->setText(kept);
+      });
+    }
     editor = line;
   }
   editor->setObjectName(QStringLiteral("field_") + label);
@@ -341,8 +348,17 @@ QWidget* AudioMetadataFormPage::buildLabelledRowField(const QString& label, Fiel
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   layout->addWidget(labelColumn(label));
-  const auto numberField = [this, label](Field field, const QString& name) {
-    auto* line = new AccentLineEdit;
+  auto* firstLine = new AccentLineEdit;
+  auto* secondLine = new AccentLineEdit;
+  // Both fields show what the record holds: leaving one may change the other (a total lowered
+  // below its number takes the number down).
+  const auto showBoth = [this, first, second, firstLine, secondLine] {
+    for (const auto& [field, line] : {std::pair(first, firstLine), std::pair(second, secondLine)}) {
+      const QString text = _controller.value(field).value_or(QString());
+      if (line->text() != text) line->setText(text);
+    }
+  };
+  const auto numberField = [this, label, showBoth](Field field, AccentLineEdit* line, const QString& name) {
     line->setObjectName(QStringLiteral("field_") + label + name);
     line->setText(_controller.value(field).value_or(QString()));
     line->setAlignment(Qt::AlignCenter);
@@ -354,18 +370,18 @@ QWidget* AudioMetadataFormPage::buildLabelledRowField(const QString& label, Fiel
       const QString kept = _controller.editNumber(field, text);
       if (kept != text) line->setText(kept);
     });
-    QObject::connect(line, &QLineEdit::editingFinished, line, [this, field, line] {
-      const QString kept = _controller.leaveNumber(field);
-      if (kept != line->text()) line->setText(kept);
+    QObject::connect(line, &QLineEdit::editingFinished, line, [this, field, showBoth] {
+      _controller.leaveNumber(field);
+      showBoth();
     });
     // Wide enough for the largest count whole.
     const QString widest = QString::number(OptionBounds::kTagCount.most);
     return boxed(line, std::max(50, line->widthToShow(widest) + 2 * kFieldBoxInset), 36);
   };
-  layout->addWidget(numberField(first, QStringLiteral("_first")));
+  layout->addWidget(numberField(first, firstLine, QStringLiteral("_first")));
   layout->addWidget(new TextLabel(QStringLiteral("of"), TextStyle{14, 400, 0, std::nullopt},
                                   [](const Fh& set) { return set.secondaryText; }));
-  layout->addWidget(numberField(second, QStringLiteral("_second")));
+  layout->addWidget(numberField(second, secondLine, QStringLiteral("_second")));
   layout->addStretch(1);
   row->setFixedWidth(120 + 8 + 300);
   return row;

@@ -1,6 +1,8 @@
 #include "screens/audio/metadata_form_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include <QRegularExpression>
@@ -74,18 +76,50 @@ bool MetadataFormController::isNumberText(const QString& text) {
   return number.match(text).hasMatch();
 }
 
+bool MetadataFormController::isNumberOnTheWay(const QString& text) {
+  static const QRegularExpression begun(QStringLiteral("^-?\\d*(\\.\\d*)?$"));
+  return begun.match(text).hasMatch();
+}
+
+std::optional<MetadataFormController::Field> MetadataFormController::totalOf(Field field) {
+  if (field == Field::track) return Field::totalTrackNo;
+  if (field == Field::tpaDiskNo) return Field::tpaTotalDisks;
+  return std::nullopt;
+}
+
+std::optional<MetadataFormController::Field> MetadataFormController::numberOf(Field total) {
+  if (total == Field::totalTrackNo) return Field::track;
+  if (total == Field::tpaTotalDisks) return Field::tpaDiskNo;
+  return std::nullopt;
+}
+
 QString MetadataFormController::editNumber(Field field, const QString& text) {
-  const QString kept = isNumberText(text) ? text : QString();
-  slot(field) = kept;
+  // A minus or a point on its way to a number stays in the field ("-" before "-5"); the record
+  // holds numbers only.
+  const QString kept = isNumberOnTheWay(text) ? text : QString();
+  slot(field) = isNumberText(kept) ? kept : QString();
   return kept;
 }
 
 QString MetadataFormController::leaveNumber(Field field) {
   std::optional<QString>& text = slot(field);
-  if (!text || !isNumberText(*text)) return text.value_or(QString());
+  if (!text || !isNumberText(*text)) {
+    // Left with no number in it: the year keeps any text (a date), a count is emptied.
+    if (text && field != Field::year) text = QString();
+    return text.value_or(QString());
+  }
   constexpr WholeRange range = OptionBounds::kTagCount;
   const double whole = std::trunc(text->toDouble());
-  text = QString::number(whole <= range.least ? range.least : whole >= range.most ? range.most : int(whole));
+  int number = whole <= range.least ? range.least : whole >= range.most ? range.most : int(whole);
+  // A number stays within its total; a total lowered below its number takes the number down.
+  if (const auto total = totalOf(field); total && slot(*total) && isNumberText(*slot(*total))) {
+    number = std::min(number, range.clamp(std::int64_t(std::trunc(slot(*total)->toDouble()))));
+  }
+  text = QString::number(number);
+  if (const auto counted = numberOf(field); counted && slot(*counted) && isNumberText(*slot(*counted)) &&
+                                            slot(*counted)->toDouble() > number) {
+    slot(*counted) = QString::number(number);
+  }
   return *text;
 }
 

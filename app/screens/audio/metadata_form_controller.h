@@ -50,13 +50,21 @@ class MetadataFormController {
   std::optional<QString> value(Field field) const;
   // A text field's whole text goes into the record (an emptied field holds an empty text).
   void setText(Field field, const QString& text);
-  // A number field keeps an edit only when the whole text is a number ("^-?\d+(\.\d+)?$");
-  // any other text empties it. Writes and answers what the field then holds.
+  // A number field keeps an edit while it is a number or on its way to one ("-", "5."); any other
+  // text empties it. The record takes the text when it is a whole number text
+  // ("^-?\d+(\.\d+)?$"), else the empty text. Answers what the field then holds.
   QString editNumber(Field field, const QString& text);
-  // Leaving a number field: a number it holds becomes a whole count within
-  // OptionBounds::kTagCount (an empty field stays empty). Writes and answers what it then holds.
+  // Leaving a number field or the year, as every number field of the program does: a number
+  // becomes a whole count within OptionBounds::kTagCount ("-5" gives 1), a track or disc number
+  // no greater than its total (a total lowered below its number takes the number down with it).
+  // A count left without a number is emptied; a year may hold any text (a date). Writes and
+  // answers what the field then holds.
   QString leaveNumber(Field field);
   static bool isNumberText(const QString& text);
+  static bool isNumberOnTheWay(const QString& text);
+  // The total of a track or disc number, and the number of a total.
+  static std::optional<Field> totalOf(Field field);
+  static std::optional<Field> numberOf(Field total);
 
   // Whether the file can take a picture, and the message when it cannot.
   bool canChangeArtwork() const;

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr double kMargin = 20;
+// Below the window's strip of buttons (12 high, 8 from the top), as the home sidebar starts 30 down.
+constexpr int kImageEditorBackTop = 40;
 
 class EditorDivider : public QWidget {
  public:
@@ -234,9 +236,13 @@ ImageEditorScreen::ImageEditorScreen(std::shared_ptr<InputImage> image, std::fun
 
 void ImageEditorScreen::buildLeftPanel(QWidget* panel) {
   auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(16, 16, 16, 16);
+  // The window's own buttons sit in the top strip, over the panel's top-left corner: the link
+  // starts below them.
+  column->setContentsMargins(16, kImageEditorBackTop, 16, 16);
   column->setSpacing(12);
-  column->addWidget(new MyBackButton(QStringLiteral("Back"), [this] { back(); }), 0, Qt::AlignLeft);
+  auto* backLink = new MyBackButton(QStringLiteral("Back"), [this] { back(); });
+  backLink->setObjectName(QStringLiteral("imageEditorBack"));
+  column->addWidget(backLink, 0, Qt::AlignLeft);
 
   auto* cropRow = new QHBoxLayout;
   cropRow->addWidget(caption(QStringLiteral("Enable Crop")));

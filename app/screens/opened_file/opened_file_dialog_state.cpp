@@ -139,10 +139,9 @@ QCoro::Task<void> OpenedFileDialogState::loadFile() {
       if (!info) throw notReadable(path, "ffprobe gave no information");
       fileType = FileType::video;
       inputVideo = std::make_shared<InputVideo>(*info, path);
-      const QString picture = TaskProviderBase::thumbnailPathFor(path, inputVideo->id);
       if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<void> making = state->worker().generateThumbnail(path, picture);
-      co_await std::move(making);
+      QCoro::Task<QString> making = state->inputThumbnail(path);
+      const QString picture = co_await std::move(making);
       if (!self) co_return;
       // Set whether or not a picture was written: the tile shows a missing one as none.
       inputVideo->thumbnailPath = picture;
@@ -155,10 +154,9 @@ QCoro::Task<void> OpenedFileDialogState::loadFile() {
       if (!info) throw notReadable(path, "ffprobe gave no information");
       fileType = FileType::audio;
       inputAudio = std::make_shared<InputAudio>(*info, path);
-      const QString cover = TaskProviderBase::thumbnailPathFor(path, inputAudio->id);
       if (!state) throw notReadable(path, "no state holder");
-      QCoro::Task<bool> copying = state->worker().generateAlbumCover(path, cover);
-      co_await std::move(copying);
+      QCoro::Task<std::optional<QString>> copying = state->inputCover(path);
+      const std::optional<QString> cover = co_await std::move(copying);
       if (!self) co_return;
       inputAudio->coverPath = cover;
     }

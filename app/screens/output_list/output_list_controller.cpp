@@ -56,7 +56,16 @@ void OutputListController::endLoad(int generation) {
   if (!isCurrent(generation)) return;
   if (_inFlight > 0) --_inFlight;
   if (_inFlight == 0) _isLoading = false;
+  settleSelectAll();
   emit changed();
+}
+
+void OutputListController::settleSelectAll() {
+  // Every row gone (and none on its way): nothing is selected, so neither is "Select All".
+  if (!_selectAll || !_history.isEmpty() || _isLoading) return;
+  _selectAll = false;
+  _selectedIds.clear();
+  _deselectedIds.clear();
 }
 
 void OutputListController::appendRows(const QList<OutputFile>& rows) {
@@ -189,6 +198,7 @@ void OutputListController::toggleSelectAll(bool value) {
   } else {
     _selectedIds.clear();
   }
+  settleSelectAll();
   emit changed();
 }
 
@@ -251,8 +261,9 @@ void OutputListController::removeRow(const QString& id) {
   _selectedIds.remove(id);
   _deselectedIds.remove(id);
   runUnawaited(_database.deleteIds(QStringList{id}));
-  emit changed();
   afterRemoval(static_cast<int>(listed - _history.size()), true);
+  settleSelectAll();
+  emit changed();
 }
 
 void OutputListController::afterRemoval(int removed, bool fetchMore) {

@@ -101,6 +101,8 @@ class OutputListController : public QObject {
  private:
   void beginLoad();
   void endLoad(int generation);
+  // Clears "Select All" once no row is left and no load is under way.
+  void settleSelectAll();
   bool isCurrent(int generation) const { return generation == _generation; }
   void appendRows(const QList<OutputFile>& rows);
   void rebuildIndex();

@@ -11,6 +11,7 @@
 
 #include "utils/task_helper/picture_reader.h"
 #include "utils/task_helper/task_helper.h"
+#include "utils/temp_folders.h"
 
 namespace ImageLoader {
 
@@ -36,7 +37,8 @@ QCoro::Task<QImage> load(QString path, std::chrono::milliseconds magickTimeout) 
   if (!image.isNull()) co_return image;
 
   // Qt has no reader for it: ImageMagick writes the first frame as a PNG we can read.
-  QTemporaryDir folder;  // private to this user (0700), removed with everything in it
+  // Private to this user (0700), removed with everything in it (or swept by a later start).
+  QTemporaryDir folder(TempFolders::pattern());
   if (!folder.isValid()) co_return QImage();
   const QString png = folder.filePath(QStringLiteral("picture.png"));
   try {

@@ -72,8 +72,17 @@ Json AudioStream::toJson() const {
   return j;
 }
 
-// ffprobe writes whole numbers here; anything else shows as 0.
-QString AudioStream::sampleRateString() const { return QStringLiteral("%1 kHz").arg(thousands(sample_rate)); }
+// ffprobe writes whole numbers here; anything else shows as 0. The rate is written as the option
+// menus write it: 44100 as 44.1 kHz, 22050 as 22.05 kHz, 48000 as 48 kHz.
+QString AudioStream::sampleRateString() const {
+  bool ok = false;
+  const qlonglong hertz = sample_rate.toLongLong(&ok);
+  if (!ok || hertz < 0) return QStringLiteral("0 kHz");
+  QString fraction = QStringLiteral("%1").arg(hertz % 1000, 3, 10, QLatin1Char('0'));
+  while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+  const QString whole = QString::number(hertz / 1000);
+  return (fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction) + QStringLiteral(" kHz");
+}
 
 QString AudioStream::bitRateString() const {
   return QStringLiteral("%1 kbps").arg(thousands(bit_rate.value_or(QStringLiteral("0"))));

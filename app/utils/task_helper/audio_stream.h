@@ -28,7 +28,7 @@ struct AudioStream {
   static AudioStream fromJson(const Json& map);
   Json toJson() const;
 
-  // "44 kHz" for 44100
+  // "44.1 kHz" for 44100, "48 kHz" for 48000 (as the sample-rate menus name them)
   QString sampleRateString() const;
   // "128 kbps"; an absent bit rate counts as 0
   QString bitRateString() const;

@@ -12,6 +12,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "utils/task_helper/task_helper.h"
+#include "utils/temp_folders.h"
 
 namespace PictureReader {
 
@@ -45,7 +46,8 @@ QCoro::Task<QImage> read(QString path, std::optional<QSize> fitIn) {
   if (!QFileInfo(path).isFile()) co_return QImage();
   QImage image = co_await QtConcurrent::run(decode, path);
   if (!image.isNull()) co_return image;
-  QTemporaryDir folder;  // private to this user, removed with its contents
+  // Private to this user, removed with its contents (or swept by a later start, see TempFolders).
+  QTemporaryDir folder(TempFolders::pattern());
   if (!folder.isValid()) co_return QImage();
   const QString png = folder.filePath(QStringLiteral("picture.png"));
   try {

@@ -21,6 +21,7 @@
 
 #include "build_config.h"
 #include "utils/next_signal.h"
+#include "utils/temp_folders.h"
 
 namespace {
 
@@ -234,8 +235,9 @@ QCoro::Task<QString> SetupShell::_fetchInstaller(InstallerSource source) {
     throw std::runtime_error(
         QStringLiteral("The fetched installer does not match its SHA-256 (%1)").arg(digest).toStdString());
   }
-  // A folder only this user may enter; it goes with the next fetch or with the program.
-  auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tervik-installer-XXXXXX")));
+  // A folder only this user may enter; it goes with the next fetch or with the program (or, left by
+  // a killed one, with a later start).
+  auto folder = std::make_unique<QTemporaryDir>(TempFolders::pattern());
   if (!folder->isValid()) throw std::runtime_error("No private folder for the installer");
   const QString path = folder->filePath(QStringLiteral("install-tools.sh"));
   QFile file(path);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -17,6 +16,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
 #include "utils/task_helper/magick_progress.h"
+#include "utils/task_helper/process_stamp.h"
 
 namespace {
 
@@ -72,18 +72,6 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
     reportUnreadableProbe(result, e);
   }
   return std::nullopt;
-}
-
-// The start time of process `pid` (clock ticks since boot, field 22 of its stat), or -1 when it
-// does not run. With the pid it names one process, even after its pid has been given again.
-qint64 processStartTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
-  // "pid (name) state ppid ...": the name may hold anything, so count after its ")".
-  const QByteArray line = stat.readAll();
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return -1;
-  return fields[19].toLongLong();
 }
 
 // Whole milliseconds of a duration, the unit every percentage here is computed in.
@@ -143,20 +131,12 @@ QCoro::Task<void> TaskHelperBase::initialize(QString supportDir, QString ffmpeg,
   co_return;
 }
 
-QString TaskHelperBase::magickTempPrefix() {
-  const qint64 pid = QCoreApplication::applicationPid();
-  return QStringLiteral("%1-%2-").arg(pid).arg(processStartTicks(pid));
-}
+QString TaskHelperBase::magickTempPrefix() { return ProcessStamp::own() + QLatin1Char('-'); }
 
 void TaskHelperBase::sweepMagickTemp(const QString& root) {
   const QStringList runs = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   for (const QString& run : runs) {
-    const QStringList parts = run.split('-');
-    bool pidOk = false;
-    bool ticksOk = false;
-    const qint64 pid = parts.value(0).toLongLong(&pidOk);
-    const qint64 ticks = parts.value(1).toLongLong(&ticksOk);
-    if (pidOk && ticksOk && ticks >= 0 && processStartTicks(pid) == ticks) continue;  // its process still runs
+    if (ProcessStamp::namesLiveProcess(run)) continue;  // its process still runs
     QDir(QDir(root).filePath(run)).removeRecursively();
   }
 }

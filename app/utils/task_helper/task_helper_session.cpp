@@ -4,13 +4,18 @@
 #include <set>
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "utils/next_signal.h"
+#include "utils/task_helper/process_stamp.h"
 
 namespace {
 
@@ -69,7 +74,16 @@ TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& 
   // No tool ever waits for input from us; a closed input turns a stray "-" into an error, not a hang.
   _process->setStandardInputFile(QProcess::nullDevice());
   // A group of its own: a stop reaches whatever the program starts, and nothing of ours.
-  _process->setChildProcessModifier([] { ::setpgid(0, 0); });
+  // It ends with us however we end (a crash, SIGKILL): the kernel kills it when the thread that
+  // started it ends. Programs are started only by threads that live until their sessions are
+  // torn down (the UI thread, the task worker's). A parent gone before the request took effect
+  // is seen as a new parent: the program then never runs.
+  const pid_t parent = ::getpid();
+  _process->setChildProcessModifier([parent] {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   connect(_process, &QProcess::readyReadStandardOutput, this, &TaskHelperSession::_readStdout);
   connect(_process, &QProcess::readyReadStandardError, this, &TaskHelperSession::_readStderr);
   connect(_process, &QProcess::finished, this, &TaskHelperSession::_onFinished);
@@ -141,15 +155,32 @@ void TaskHelperSession::killAllOfThisThread() {
   for (TaskHelperSession* session : sessions) {
     if (!liveSessions().contains(session)) continue;
     if (session->_process->state() != QProcess::NotRunning) {
+      // A program that ended on its own just now (its exit not read yet) is told with its own
+      // exit code, which reading it brings: a finished run stays finished.
+      const bool endedOnItsOwn = session->_groupId > 0 && ProcessStamp::startTicks(session->_groupId) < 0;
       session->_terminating = true;
       session->_signalGroup(SIGKILL);
       // One the kernel holds on to is let go of as after a stop's grace.
-      if (!session->_exited && session->_groupId > 0) {
+      if (!session->_exited && session->_groupId > 0 && !endedOnItsOwn) {
         session->_groupKilled.start();
         session->_tellExitOnceGroupGone();
       }
     }
   }
+}
+
+void TaskHelperSession::endAllOfThisThread(std::chrono::milliseconds bound, const std::function<bool()>& busy) {
+  killAllOfThisThread();
+  QElapsedTimer waited;
+  waited.start();
+  // Serve events so each exit is told and the work waiting on it goes on to its end.
+  while ((runningInThisThread() > 0 || (busy && busy())) && waited.elapsed() < bound.count()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(2);
+  }
+  // A killed program cannot clean up after itself; one the kernel still holds has its files
+  // removed from under it.
+  removeScratchOfThisThread();
 }
 
 int TaskHelperSession::runningInThisThread() {

@@ -24,7 +24,9 @@ using TaskHelperSessionPtr = std::unique_ptr<TaskHelperSession, TaskHelperSessio
 
 // The handle of one started process. Whoever started it owns it until the process has ended;
 // `stdout` and `stderr` keep everything the process wrote, decoded as UTF-8. Each program runs in
-// a process group of its own, so ending it also ends whatever it started.
+// a process group of its own, so ending it also ends whatever it started, and is killed by the
+// kernel when the thread that started it ends: start programs only from a thread that outlives
+// its sessions (the UI thread, the task worker's thread), never from a pool thread.
 class TaskHelperSession : public QObject {
   Q_OBJECT
 
@@ -68,6 +70,10 @@ class TaskHelperSession : public QObject {
   // thread, with its group. Their exits arrive as usual through the event loop; one the kernel
   // still holds after the kill is told ended as after a stop's grace.
   static void killAllOfThisThread();
+  // Teardown of a thread's work: killAllOfThisThread, then serves the thread's events until every
+  // exit has been told and `busy` (when given) answers false, for `bound` at most; then
+  // removeScratchOfThisThread.
+  static void endAllOfThisThread(std::chrono::milliseconds bound, const std::function<bool()>& busy = {});
   // How many processes of sessions of the calling thread have not exited yet (one let go after
   // its kill has).
   static int runningInThisThread();

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -95,6 +96,7 @@ void TerminalSession::start(const Options& options) {
   size.ws_row = static_cast<unsigned short>(_rows);
   size.ws_col = static_cast<unsigned short>(_columns);
   int master = -1;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) {
     const int error = errno;
@@ -111,6 +113,10 @@ void TerminalSession::start(const Options& options) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The shell hangs up with us however we end, as it does when its terminal closes (and it
+    // hangs up its jobs in turn). A parent gone before the request took effect: it never runs.
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (::getppid() != parent) ::_exit(127);
     // Line editing that counts UTF-8 characters, not bytes.
     termios mode{};
     if (::tcgetattr(STDIN_FILENO, &mode) == 0) {

@@ -1,11 +1,46 @@
 #include "utils/task_helper/video_stream.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "utils/helpers.h"
 
 using namespace json_read;
+
+namespace {
+
+// A turn beyond a whole one is no picture turn but damage.
+std::optional<std::int64_t> turnDegrees(double degrees) {
+  if (!std::isfinite(degrees) || std::fabs(degrees) > 360) return std::nullopt;
+  return static_cast<std::int64_t>(std::llround(degrees));
+}
+
+// The display matrix's turn; an entry of another shape is left out, as the report's unread keys are.
+std::optional<std::int64_t> displayMatrixRotation(const Json& map) {
+  const Json* list = optionalValue(map, "side_data_list");
+  if (!list || !list->is_array()) return std::nullopt;
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    const auto found = entry.find("rotation");
+    if (found != entry.end() && found->is_number()) return turnDegrees(found->get<double>());
+  }
+  return std::nullopt;
+}
+
+// ffprobe before 5.0 also reported the turn as the text tag "rotate".
+std::optional<std::int64_t> rotateTag(const Json& tags) {
+  if (!tags.is_object()) return std::nullopt;
+  const auto found = tags.find("rotate");
+  if (found == tags.end() || !found->is_string()) return std::nullopt;
+  bool ok = false;
+  const double degrees = QString::fromStdString(found->get<std::string>()).toDouble(&ok);
+  return ok ? turnDegrees(degrees) : std::nullopt;
+}
+
+}  // namespace
 
 VideoStream VideoStream::fromJson(const Json& map) {
   requireObjectValue(map, "stream");
@@ -24,6 +59,8 @@ VideoStream VideoStream::fromJson(const Json& map) {
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
   s.r_frame_rate = optionalString(map, "r_frame_rate");
   s.avg_frame_rate = optionalString(map, "avg_frame_rate");
+  s.rotation = displayMatrixRotation(map);
+  if (!s.rotation) s.rotation = rotateTag(s.tags);
   return s;
 }
 
@@ -43,14 +80,27 @@ Json VideoStream::toJson() const {
   j["tags"] = tags;
   j["r_frame_rate"] = orNull(r_frame_rate);
   j["avg_frame_rate"] = orNull(avg_frame_rate);
+  if (rotation) {
+    j["side_data_list"] = Json::array({Json{{"side_data_type", "Display Matrix"}, {"rotation", *rotation}}});
+  } else {
+    j["side_data_list"] = nullptr;
+  }
   return j;
 }
 
-QString VideoStream::resolution() const { return QStringLiteral("%1 x %2").arg(width).arg(height); }
+bool VideoStream::isQuarterTurned() const { return rotation && std::llabs(*rotation % 180) == 90; }
 
-QSizeF VideoStream::resolutionSize() const {
-  return QSizeF(static_cast<double>(width), static_cast<double>(height));
+QSize VideoStream::displaySize() const {
+  const QSize stored(static_cast<int>(width), static_cast<int>(height));
+  return isQuarterTurned() ? stored.transposed() : stored;
 }
+
+QString VideoStream::resolution() const {
+  const QSize shown = displaySize();
+  return QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height());
+}
+
+QSizeF VideoStream::resolutionSize() const { return QSizeF(displaySize()); }
 
 LabelledList VideoStream::infoList() const {
   LabelledList rows;

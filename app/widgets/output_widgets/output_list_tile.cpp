@@ -1,5 +1,6 @@
 #include "widgets/output_widgets/output_list_tile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFileInfo>
@@ -58,6 +59,21 @@ HoverIconButton* replayButton(std::function<void()> onTap) {
   options.iconColor = ThemedColor(secondary);
   options.hoverIconColor = ThemedColor([](const Fh& set) { return set.text; });
   return new HoverIconButton(std::move(options));
+}
+
+// A file name of at most kTileNameChars characters: a longer one keeps its start and its end
+// (counter and extension) around "…".
+constexpr qsizetype kTileNameChars = 40;
+
+QString tileShortName(const QString& name) {
+  if (name.size() <= kTileNameChars) return name;
+  const qsizetype tail = kTileNameChars / 3;
+  QString start = name.left(kTileNameChars - tail - 1);
+  QString end = name.right(tail);
+  // Never half of a character written as a surrogate pair.
+  if (start.back().isHighSurrogate()) start.chop(1);
+  if (end.front().isLowSurrogate()) end.remove(0, 1);
+  return start + QStringLiteral("…") + end;
 }
 
 QWidget* gap(int width) {
@@ -140,6 +156,18 @@ QString OutputListTile::fileNameOf(const OutputFile& file) {
   return QFileInfo(picturePathOf(file)).fileName();
 }
 
+QString OutputListTile::reasonTextOf(const OutputFile& file) {
+  if (!file.failReason) return {};
+  QString text = *file.failReason;
+  // Tools name files by their whole paths, which fill the row before the cause is said.
+  QStringList paths{file.inputPath, file.outputPath.value_or(QString())};
+  std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (const QString& path : paths) {
+    if (path.contains(QLatin1Char('/'))) text.replace(path, tileShortName(QFileInfo(path).fileName()));
+  }
+  return text.replace(QLatin1Char('\n'), QStringLiteral(" · "));
+}
+
 // ---- The row ----
 
 OutputListTile::OutputListTile(OutputFile outputFile, QWidget* leading, std::function<void()> onDelete,
@@ -214,13 +242,12 @@ QWidget* OutputListTile::buildBody(std::function<void()> onDelete) {
     status->setObjectName(QStringLiteral("outputStatusText"));
     textColumn->addWidget(status);
     if (!cancelled && _outputFile.failReason && !_outputFile.failReason->isEmpty()) {
-      // The user learns why, not only that: the reason (and, for tool errors, its last lines).
+      // The user learns why, not only that: the reason (and, for tool errors, its last lines),
+      // in the text colour, readable on both colour sets, over a few lines so the cause is in
+      // view; the tooltip holds all of it.
       const QString& text = *_outputFile.failReason;
       status->setToolTip(text);
-      // One line cut with an ellipsis keeps the row's height; the tooltip holds all of it.
-      auto* reason = new TextLabel(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · ")),
-                                   TextStyle{12, 400, 0, std::nullopt}, secondary);
-      reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+      auto* reason = new FileNameLabel(reasonTextOf(_outputFile), TextStyle{12, 400, 0, std::nullopt}, kReasonLines);
       reason->setToolTip(text);
       reason->setObjectName(QStringLiteral("outputFailReason"));
       textColumn->addSpacing(4);

@@ -49,6 +49,12 @@ class OutputListTile : public QWidget {
   static QString picturePathOf(const OutputFile& file);
   // Running and queued rows name the input; the others the output (else the input).
   static QString fileNameOf(const OutputFile& file);
+  // A failed row's reason as the row shows it under "Failed": the record's own input and
+  // output paths cut to their file names, a long name to its start and end around "…", and
+  // lines joined by " · "; empty when the record has no reason. The tooltip holds it whole.
+  static QString reasonTextOf(const OutputFile& file);
+  // The lines the reason may take in the row.
+  static constexpr int kReasonLines = 3;
 
   QString getStatusMessage() const { return statusMessageOf(_outputFile.from); }
   const OutputFile& outputFile() const { return _outputFile; }

@@ -1,6 +1,7 @@
 #include "widgets/player/mpv_core.h"
 
 #include <filesystem>
+#include <malloc.h>
 #include <system_error>
 
 #include <QByteArray>
@@ -170,7 +171,9 @@ MpvCore::~MpvCore() {
   if (_handle) {
     mpv_terminate_destroy(_handle);
     _handle = nullptr;
-    --gLiveCores;
+    // The last player is gone with its threads: what they freed goes back to the system now,
+    // not whenever the allocator next happens to trim.
+    if (--gLiveCores == 0) malloc_trim(0);
   }
 }
 

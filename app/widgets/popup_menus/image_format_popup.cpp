@@ -10,8 +10,9 @@ QString imageFormatName(const QString& value) {
 }
 
 QList<ValueMenu::Row> compressRows() {
+  // The input's own format, written again at the chosen quality like every other choice.
   QList<ValueMenu::Row> rows{{QStringLiteral("copy"), QStringLiteral("Same as input"),
-                              QStringLiteral("Super fast, no changes")}};
+                              QStringLiteral("Same format, at the chosen quality")}};
   rows << ValueMenu::rowsOf(bestForCompressimageFormats(), [](const QString&, const CompressImageFormatEntry& row) {
     return ValueMenu::Row{row.value, row.name, row.subtitle};
   });

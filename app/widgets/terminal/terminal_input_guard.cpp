@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QString>
 
 namespace {
 
@@ -38,6 +39,8 @@ bool guardJoinsGlyph(char32_t c) {
       return false;
   }
 }
+
+QByteArray utf8OfGuardSpacingMark(char32_t c) { return QString::fromUcs4(&c, 1).toUtf8(); }
 
 struct GuardParameter {
   QByteArray digits;
@@ -273,6 +276,15 @@ void TerminalInputGuard::_finishCharacter(QByteArray& out) {
     _printed(kGuardReplacement, false);
   } else if (c >= 0x80 && c <= 0x9F) {
     // A C1 control written as text: left out.
+  } else if (c >= 0x302A && c <= 0x302F) {
+    // Tone marks the emulator joins to the character before yet counts two columns wide, so
+    // the cell grows past the line. They have no form of their own that stands apart: left out.
+  } else if (c == 0x3099 || c == 0x309A) {
+    // The kana sound marks, joined and counted wide like the tone marks above: they go on as
+    // their spacing forms (U+309B, U+309C), each in a cell of its own.
+    const QByteArray spacing = utf8OfGuardSpacingMark(c + 2);
+    out += spacing;
+    _printed(spacing, false);
   } else {
     out += _character;
     _printed(_character, guardJoinsGlyph(c));

@@ -11,7 +11,10 @@
 //   passed (with its marks), as many as asked but no more than the line holds, stopping at the
 //   line's end as the emulator's repeat does; nothing when no character came yet (the emulator
 //   loops for ever on a repeat of a zero-wide character and writes past the line with a wide one);
-// - text is valid UTF-8 without C1 controls (the emulator gives those a negative width);
+// - text is valid UTF-8 without C1 controls (the emulator gives those a negative width), and
+//   without the eight marks it joins to a character yet counts two columns wide (U+302A-302F,
+//   U+3099-309A), which grow a cell past the line: the kana sound marks go on as their spacing
+//   forms, the tone marks are left out;
 // - no double-width or double-height lines, and a right margin within the line (the emulator
 //   writes past the line's end with them).
 // It follows the emulator's own parser, byte by byte and state by state (escape, control

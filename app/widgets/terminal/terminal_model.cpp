@@ -174,7 +174,14 @@ void TerminalModel::write(const QByteArray& bytes) {
   const QByteArray data = _d->guard.filter(bytes);
   if (data.isEmpty()) return;
   const int droppedBefore = _d->dropped;
-  vterm_input_write(_d->vterm, data.constData(), static_cast<size_t>(data.size()));
+  // The emulator decodes each write onto its stack (about four bytes a byte), and a repeat
+  // expands to many times its input: the text goes on in bounded pieces, cut between characters.
+  for (qsizetype at = 0; at < data.size();) {
+    qsizetype end = std::min(data.size(), at + kMaxEmulatorWrite);
+    while (end < data.size() && end > at + 1 && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80) --end;
+    vterm_input_write(_d->vterm, data.constData() + at, static_cast<size_t>(end - at));
+    at = end;
+  }
   vterm_screen_flush_damage(_d->screen);
   if (_d->dropped != droppedBefore) emit linesDropped(_d->dropped - droppedBefore);
   if (_d->changed) {

@@ -44,6 +44,8 @@ class TerminalModel : public QObject {
   static constexpr int kScrollbackLimit = 2000;
   // The emulator cannot place a wide character in fewer columns.
   static constexpr int kMinColumns = 2;
+  // The most bytes handed to the emulator in one call.
+  static constexpr qsizetype kMaxEmulatorWrite = 4096;
 
   explicit TerminalModel(int rows = 25, int columns = 80, QObject* parent = nullptr);
   ~TerminalModel() override;

@@ -24,6 +24,7 @@
 #include "widgets/timeline/timeline_scroll.h"
 #include "widgets/timeline/timeline_wheel.h"
 #include "widgets/trim/trim_provider_base.h"
+#include "widgets/trim_text.h"
 
 namespace TrimParts {
 
@@ -204,7 +205,7 @@ BottomBar::BottomBar(TrimProviderBase* provider, QWidget* parent)
 
 QString BottomBar::lengthText() const {
   if (!_provider) return QString();
-  return QStringLiteral("   ") + fmt(_provider->end() - _provider->start()) + QStringLiteral("   ");
+  return QStringLiteral("   ") + TrimText::lengthText(_provider->start(), _provider->end()) + QStringLiteral("   ");
 }
 
 void BottomBar::refresh() {

@@ -41,12 +41,29 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   // GIF has no quality setting of its own: quality chooses the palette's size. One palette is
   // made for all frames together and mapped without dithering, so that what stays still stays
   // the same from frame to frame and "-layers Optimize" can store only what changes.
+  // The palette is taken from every frame laid side by side in a near-square grid (frame t at
+  // column t mod C, row t div C), so that each pixel counts once while the grid's sides stay
+  // near the square root of all frames' area: a column of frames passes ImageMagick's limit on
+  // a side (16000 pixels here) at a few dozen frames. The few empty cells of the last row take
+  // the first frame's corner colour; a transparent fill would put transparency into the palette
+  // of a GIF that has none, and writing a GIF with transparency takes many times as long.
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
+  const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
+  const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
+                       QStringLiteral(")*h]");
   QStringList args{QStringLiteral("-coalesce"),
                    QStringLiteral("("),
                    QStringLiteral("-clone"),
                    QStringLiteral("0--1"),
-                   QStringLiteral("-append"),
+                   QStringLiteral("-set"),
+                   QStringLiteral("background"),
+                   QStringLiteral("%[pixel:p{0,0}]"),
+                   QStringLiteral("-set"),
+                   QStringLiteral("page"),
+                   cell,
+                   QStringLiteral("-layers"),
+                   QStringLiteral("merge"),
+                   QStringLiteral("+repage"),
                    QStringLiteral("+dither"),
                    QStringLiteral("-colors"),
                    QString::number(colorsFor(quality)),
@@ -61,7 +78,13 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    QStringLiteral("-depth"),
                    QStringLiteral("8")};
   if (!preserveMetadata) args << QStringLiteral("-strip");
-  args << QStringLiteral("-layers") << QStringLiteral("Optimize");
+  // "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
+  // canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
+  // tool) shows it in the background colour. The first frame is laid back on a transparent canvas.
+  args << QStringLiteral("-layers") << QStringLiteral("Optimize") << QStringLiteral("(") << QStringLiteral("-clone")
+       << QStringLiteral("0") << QStringLiteral("-set") << QStringLiteral("background") << QStringLiteral("none")
+       << QStringLiteral("-flatten") << QStringLiteral(")") << QStringLiteral("-swap") << QStringLiteral("0")
+       << QStringLiteral("+delete");
   return ImageToolFrame::command(input, args, outputPath, true);
 }
 

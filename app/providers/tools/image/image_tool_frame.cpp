@@ -83,6 +83,29 @@ bool isGifPath(const QString& path) {
 
 bool isGif(const InputImage& input) { return isGifPath(input.path); }
 
+namespace {
+
+bool isJpegPath(const QString& path) {
+  static const QStringList kJpeg{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                 QStringLiteral("jfif")};
+  return kJpeg.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool dropsAlpha(const QString& outputPath) {
+  static const QStringList kHeic{QStringLiteral("heic"), QStringLiteral("heif")};
+  return isJpegPath(outputPath) || kHeic.contains(QFileInfo(outputPath).suffix(), Qt::CaseInsensitive);
+}
+
+bool mayHaveAlpha(const QString& inputPath) { return !isJpegPath(inputPath); }
+
+QStringList flattenArguments(const QString& inputPath, const QString& outputPath) {
+  if (!mayHaveAlpha(inputPath) || !dropsAlpha(outputPath)) return {};
+  // "-alpha remove" lays each frame on the background by itself; "-flatten" would merge frames.
+  return {QStringLiteral("-background"), QStringLiteral("white"), QStringLiteral("-alpha"), QStringLiteral("remove")};
+}
+
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.
@@ -90,7 +113,7 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
   // progress, not only the writing at the end.
   QStringList args{QStringLiteral("convert"), QStringLiteral("-monitor")};
   args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
-  args << editArguments(input.editorOptions, gif) << toolArguments;
+  args << editArguments(input.editorOptions, gif) << flattenArguments(input.path, outputPath) << toolArguments;
   args << outputArgument(outputPath);
   return args;
 }

@@ -17,12 +17,13 @@ class OutputFile;
 
 // What the five image tools share: one magick command per input,
 //   "convert", "-monitor", input"[0--1]", ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits],
-//   tool arguments, output
+//   ["-background" "white" "-alpha" "remove"], tool arguments, output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
 // exactly the recorded path (its "%" sequences are escaped); an output format that holds one
 // picture gets the input's first frame only, so an animation or a multi-page file still makes
-// that one file and not name-0, name-1, ...
+// that one file and not name-0, name-1, ...; a picture that may be transparent is laid on white
+// before it goes into a format that cannot hold transparency.
 namespace ImageToolFrame {
 
 // The edit prefix of `edits`: "-crop" geometry "+repage" (a GIF is coalesced first), "-rotate"
@@ -47,6 +48,15 @@ bool keepsEveryFrame(const QString& outputPath);
 QStringList inputArguments(const QString& path, const QString& outputPath);
 // `path` as ImageMagick must be given it to write that very file ("%" doubled).
 QString outputArgument(const QString& path);
+// Whether a file named `outputPath` is written without transparency: JPEG, and HEIC as
+// ImageMagick 6 writes it. Without a background their transparent pixels come out black.
+bool dropsAlpha(const QString& outputPath);
+// Whether a picture read from `inputPath` may be transparent: any format but JPEG.
+bool mayHaveAlpha(const QString& inputPath);
+// "-background" "white" "-alpha" "remove" when a transparent picture of `inputPath` would lose
+// its transparency in `outputPath`: each frame is laid on white, as a picture without a
+// background is shown; nothing otherwise.
+QStringList flattenArguments(const QString& inputPath, const QString& outputPath);
 // Whether the input is a GIF by its extension (any case).
 bool isGif(const InputImage& input);
 bool isGifPath(const QString& path);

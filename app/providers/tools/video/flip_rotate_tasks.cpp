@@ -74,6 +74,7 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
   if (info.hasAudio()) args << getAudioCodec(extension);
   // Only the subtitles the output's container can carry, as the converter keeps them.
   args << getSubtitleCodecArgs(info.subtitleStreams, extension);
+  args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;

@@ -107,6 +107,7 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
   // Subtitles are not re-timed with the picture: past 1x they would show at the wrong times,
   // so they are carried over only at 1x.
   if (label == QLatin1String("1x")) args << getSubtitleCodecArgs(info.subtitleStreams, extension);
+  args << VideoToolFrame::keepFrameTimes(extension);
   if (own.end) {
     args << QStringLiteral("-t")
          << VideoToolFrame::trimLengthText(std::chrono::microseconds(0), expectedDuration(input, label));

@@ -89,6 +89,7 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
   if (!even.isEmpty()) args << QStringLiteral("-vf") << even;
   args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;

@@ -76,7 +76,12 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;
   args << QStringLiteral("-map") << QStringLiteral("0:v:0");
-  if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  // FLV holds one audio track (ffmpeg refuses a second): the first one is kept, as FLV's
+  // subtitles are left out below.
+  if (hasAudio) {
+    args << QStringLiteral("-map")
+         << (extension == QLatin1String("flv") ? QStringLiteral("0:a:0") : QStringLiteral("0:a"));
+  }
   const QStringList encoding = getCodecArgument(codec);
   const QString encoder = encoding.value(1);
   args << encoding;
@@ -90,6 +95,7 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
   if (hasAudio) args << getAudioCodec(extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
+  args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;

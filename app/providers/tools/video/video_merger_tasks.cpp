@@ -37,13 +37,14 @@ int evenWhole(double side) {
   return static_cast<int>(cut % 2 != 0 ? cut - 1 : cut);
 }
 
-// The whole-number size of an input's first video stream; refused without a usable one.
+// The upright size of an input's first video stream (as the graph gets its frames); refused
+// without a usable one.
 QSize inputPictureSize(const InputVideo& input) {
   const VideoStream* video = input.mediaInformation.firstVideoStream();
   if (!video || video->width <= 0 || video->height <= 0) {
     throw QueueRefused(QStringLiteral("%1 has no video picture to merge").arg(nameOf(input)));
   }
-  return QSize(video->width, video->height);
+  return video->displaySize();
 }
 
 // "num/den" (or a plain number) of a stream's rate; null when it is no usable rate.
@@ -188,7 +189,6 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   const QString rate = commonFrameRate(inputs);
 
   QStringList args;
-  bool anySilent = false;
   for (const auto& input : inputs) {
     const VideoMergerOptions& own = input->videoMergerOptions;
     // Only the start decides: the trim editor always sets both.
@@ -197,11 +197,6 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
            << VideoToolFrame::ffmpegTimeText(own.end.value_or(input->mediaInformation.duration()));
     }
     args << QStringLiteral("-i") << input->path;
-    anySilent = anySilent || !input->mediaInformation.hasAudio();
-  }
-  if (anySilent) {
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-t") << QStringLiteral("0.1")
-         << QStringLiteral("-i") << QStringLiteral("anullsrc=channel_layout=mono:sample_rate=44100");
   }
   args << QStringLiteral("-filter_complex");
 
@@ -227,10 +222,13 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
         throw QueueRefused(QStringLiteral("%1 has no audio track %2").arg(nameOf(input)).arg(track + 1));
       }
       graph += QStringLiteral("[%1:a:%2]anull[a%1];").arg(in).arg(track);
-      concatInputs += QStringLiteral("[a%1]").arg(in);
     } else {
-      concatInputs += QStringLiteral("[%1]").arg(n);
+      const VideoMergerOptions& own = input.videoMergerOptions;
+      graph += silenceFilter(i, VideoToolFrame::trimLengthText(
+                                    std::chrono::microseconds(0),
+                                    QueueBatch::expectedDuration(input.mediaInformation, own.start, own.end)));
     }
+    concatInputs += QStringLiteral("[a%1]").arg(in);
   }
   graph += concatInputs + QStringLiteral("concat=n=%1:v=1:a=1[outv][outa]").arg(n);
   args << graph;

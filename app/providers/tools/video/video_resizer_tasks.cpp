@@ -87,6 +87,8 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   if (!video || video->width <= 0 || video->height <= 0) {
     throw QueueRefused(QStringLiteral("%1 has no video picture to resize").arg(input.path));
   }
+  // The graph gets the frames upright: a phone's portrait picture is fitted as portrait.
+  const QSize picture = video->displaySize();
   const VideoReSizerOptions& own = input.videoReSizerOptions;
   const bool hasAudio = input.mediaInformation.hasAudio();
   const QString extension = VideoToolFrame::outputExtension(outputPath);
@@ -101,10 +103,10 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
                 "[0:v]scale=%1:%2,gblur=sigma=50:steps=2[bg0];[0:v] %3[orginal0];"
                 "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0]")
                 .arg(W, H,
-                     VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), video->width, video->height));
+                     VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()));
   } else {
     args << QStringLiteral("[0:v]%1:color=%2[v0]")
-                .arg(getScaleAndPadFilter(frame.width(), frame.height(), video->width, video->height), fit);
+                .arg(getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit);
   }
   args << QStringLiteral("-map") << QStringLiteral("[v0]");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
@@ -118,6 +120,7 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoding.value(1));
   if (hasAudio) args << getAudioCodec(extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
+  args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
   return args;

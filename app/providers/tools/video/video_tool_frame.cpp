@@ -100,6 +100,13 @@ QStringList playablePixelFormat(const MediaInformation& info, const QString& enc
   return {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 }
 
+QStringList keepFrameTimes(const QString& extension) {
+  if (extension == QLatin1String("mpg") || extension == QLatin1String("mpeg") || extension == QLatin1String("vob")) {
+    return {};
+  }
+  return {QStringLiteral("-fps_mode"), QStringLiteral("vfr")};
+}
+
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end) {
   return QStringLiteral("  ") + DurationExtension::fmt(start) + QStringLiteral(" - ") + DurationExtension::fmt(end);
 }

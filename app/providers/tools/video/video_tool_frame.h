@@ -47,6 +47,11 @@ QString evenSizeFilter(const MediaInformation& info, const QString& encoder);
 // "-pix_fmt" and a format that `encoder` writes and common players read, when the input's own
 // format is not one (H.264 in 4:4:4 or RGB plays almost nowhere). Empty otherwise.
 QStringList playablePixelFormat(const MediaInformation& info, const QString& encoder);
+// Keeps every frame at its own time for an output of `extension`: "-fps_mode vfr". Without it
+// ffmpeg makes an MP4, MOV or 3GP constant-rate at the rate it guesses for the stream, which for
+// a variable rate is a multiple of every rate in it (24 then 60 fps becomes 120, most frames
+// copies). Empty for an MPEG program stream, whose pictures carry no times of their own.
+QStringList keepFrameTimes(const QString& extension);
 
 // The trim-range row's text: two spaces, the start, " - " and the end in clock form.
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "utils/json_read.h"
+
+// A note, in the app's data folder, of every output a task is writing, so that what a quit or a
+// crash interrupted is settled by the next start: a half-written output is removed, a finished
+// one gets its history row. Each task (named by its id) has up to two small files, each with one
+// writer:
+// - "<id>.record": the state holder's output record, written before the task is queued;
+// - "<id>.run": the worker's note of the run, written before its first program starts and again,
+//   as finished, once every program has exited 0 (before the output is checked).
+// The worker drops its note when it ends a task without a usable output (cancelled, failed); the
+// state holder drops both once a task's end is settled (its history row written, or nothing of
+// it to keep). Each file names the process that wrote it: entries of a program that still runs
+// are left to it. A note that cannot be written is skipped; the task runs all the same.
+class OutputJournal {
+ public:
+  // The worker's note of a run.
+  struct Run {
+    QString outputPath;
+    // A file was at the output path before the run: it is never taken for a half-written output.
+    bool existedBefore = false;
+    // Every program exited 0; the output is whole. The fields below are set then.
+    bool finished = false;
+    bool isImage = false;
+    bool needsVideo = false;
+    std::int64_t expectedMs = 0;
+    std::int64_t timeMs = 0;
+
+    bool operator==(const Run&) const = default;
+  };
+
+  // A task's entry whose writers have all ended.
+  struct Leftover {
+    QString id;
+    std::optional<Json> record;  // the output record's JSON
+    std::optional<Run> run;
+  };
+
+  // The journal in "<appDir>/data/unfinished-outputs".
+  explicit OutputJournal(const QString& appDir);
+  // The journal of the calling thread's process runner; nothing before it is initialised.
+  static std::optional<OutputJournal> ofThisThread();
+
+  const QString& folder() const { return _folder; }
+
+  void writeRecord(const QString& id, const Json& record) const;
+  void writeRun(const QString& id, const Run& run) const;
+  void dropRun(const QString& id) const;
+  // The run note first: a record left alone is dropped unread by a later start.
+  void drop(const QString& id) const;
+
+  // The entries that no running program writes, by id; unreadable files are left out (and
+  // removed).
+  QList<Leftover> leftovers() const;
+
+ private:
+  QString _path(const QString& id, const char* kind) const;
+  void _write(const QString& path, const Json& content) const;
+
+  QString _folder;
+};
