@@ -7,13 +7,15 @@
 // 2. Adding 100 pictures to the converter's page (identify reads each size) against the same
 //    identify commands run directly. The page's add keeps its loading card 500 ms by design.
 //
-// Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
-// Each conversion round also prints its CPU per picture, of this process and of the tools it ran:
-// where no core is free, work that runs beside the next task is paid for in full.
+// Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed, the
+// converter's beside the program's own CPU per picture. Each conversion round also prints its CPU
+// per picture, of this process and of the tools it ran: where no core is free, work that runs
+// beside the next task is paid for in full.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <QApplication>
@@ -62,13 +64,22 @@ double cpuMsOf(int who) {
 
 CpuUse cpuNow() { return {cpuMsOf(RUSAGE_SELF), cpuMsOf(RUSAGE_CHILDREN)}; }
 
-void printCpuSince(const char* what, const CpuUse& start) {
+// One way's figures of a round: wall time, and CPU per picture of this process and of its tools.
+struct Measured {
+  qint64 ms = 0;
+  double appCpuMs = 0;
+  double toolsCpuMs = 0;
+};
+
+Measured measuredSince(const char* what, qint64 ms, const CpuUse& start) {
   const CpuUse now = cpuNow();
-  std::printf("  %s CPU per picture: app %.1f ms, tools %.1f ms\n", what, (now.selfMs - start.selfMs) / kPictures,
-              (now.childrenMs - start.childrenMs) / kPictures);
+  const Measured m{ms, (now.selfMs - start.selfMs) / kPictures, (now.childrenMs - start.childrenMs) / kPictures};
+  std::printf("  %s CPU per picture: app %.1f ms, tools %.1f ms\n", what, m.appCpuMs, m.toolsCpuMs);
+  return m;
 }
 
-qint64 median(std::vector<qint64> values) {
+template <class T>
+T median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
@@ -83,7 +94,7 @@ InputImageList inputsFor(const QStringList& paths) {
   return inputs;
 }
 
-qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
+Measured convertDirectly(const InputImageList& inputs, const QString& dir) {
   const CpuUse cpu = cpuNow();
   QElapsedTimer timer;
   timer.start();
@@ -93,36 +104,42 @@ qint64 convertDirectly(const InputImageList& inputs, const QString& dir) {
     args.removeFirst();  // the word "convert" is the program here
     if (!run("/usr/bin/convert", args)) std::fprintf(stderr, "direct run failed\n");
   }
-  const qint64 elapsed = timer.elapsed();
-  printCpuSince("direct", cpu);
+  const Measured m = measuredSince("direct", timer.elapsed(), cpu);
   removeOutputs(dir);
-  return elapsed;
+  return m;
 }
 
-qint64 convertThroughQueue(TaskProvider& provider, const InputImageList& inputs, const QString& dir) {
-  int successes = 0;
+Measured convertThroughQueue(TaskProvider& provider, const InputImageList& inputs, const QString& dir) {
+  int ended = 0;
   qint64 firstRunning = -1;
   qint64 lastSuccess = -1;
   const CpuUse cpu = cpuNow();
   QElapsedTimer timer;
   QObject context;
+  // Woken by the last task's end rather than polling, whose own wake-ups would count as the
+  // program's CPU.
+  QEventLoop allEnded;
   QObject::connect(&provider, &TaskProviderBase::statusStream, &context, [&](const TaskStatusMessage& message) {
     if (message.status == OutputStatus::running && firstRunning < 0) firstRunning = timer.elapsed();
-    if (message.status == OutputStatus::success && ++successes == kPictures) lastSuccess = timer.elapsed();
     if (message.status == OutputStatus::failed) std::fprintf(stderr, "queued task failed\n");
+    if (message.status != OutputStatus::success && message.status != OutputStatus::failed) return;
+    if (++ended == kPictures) {
+      lastSuccess = timer.elapsed();
+      allEnded.quit();
+    }
   });
   timer.start();
   provider.addToQueue(inputs, nullptr, TaskFrom::imageConverter);
-  waitUntil([&] { return successes == kPictures; });
+  if (ended < kPictures) allEnded.exec();
   waitUntil([&] { return provider.outputs.isEmpty() && provider.queuedCount == 0; });
   const qint64 elapsed = timer.elapsed();
   // Where the time goes: queueing until the first task runs, the worker's runs, the history tail.
   std::printf("  queue: first task running at %lld ms, last success at %lld ms, last row stored at %lld ms\n",
               static_cast<long long>(firstRunning), static_cast<long long>(lastSuccess),
               static_cast<long long>(elapsed));
-  printCpuSince("queue", cpu);
+  const Measured m = measuredSince("queue", elapsed, cpu);
   removeOutputs(dir);
-  return elapsed;
+  return m;
 }
 
 qint64 sizesDirectly(const QStringList& paths) {
@@ -170,20 +187,31 @@ int main(int argc, char** argv) {
   provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = "jpg";
   const InputImageList inputs = inputsFor(paths);
 
-  std::vector<qint64> direct, queued, identified, added;
+  std::vector<Measured> direct, queued;
+  std::vector<qint64> identified, added;
   for (int round = 0; round < kRounds; ++round) {
     direct.push_back(convertDirectly(inputs, dir));
     queued.push_back(convertThroughQueue(*provider, inputs, dir));
     identified.push_back(sizesDirectly(paths));
     added.push_back(addThroughPage(*provider, paths));
     std::printf("round %d: convert direct %lld ms, queue %lld ms; identify direct %lld ms, page add %lld ms\n", round + 1,
-                static_cast<long long>(direct.back()), static_cast<long long>(queued.back()),
+                static_cast<long long>(direct.back().ms), static_cast<long long>(queued.back().ms),
                 static_cast<long long>(identified.back()), static_cast<long long>(added.back()));
   }
-  const double ratio = double(median(queued)) / double(median(direct));
+  const auto medianOf = [](const std::vector<Measured>& rounds, auto field) {
+    std::vector<std::remove_cvref_t<decltype(rounds.front().*field)>> values;
+    for (const Measured& m : rounds) values.push_back(m.*field);
+    return median(values);
+  };
+  const qint64 queueMs = medianOf(queued, &Measured::ms);
+  const qint64 directMs = medianOf(direct, &Measured::ms);
   std::printf("%d pictures, medians of %d rounds:\n", kPictures, kRounds);
-  std::printf("  converter queue %lld ms vs convert directly %lld ms: ratio %.3f\n",
-              static_cast<long long>(median(queued)), static_cast<long long>(median(direct)), ratio);
+  // The program's own CPU per picture beside the ratio: less sensitive to a busy machine than
+  // the wall time, so a regression of the program's work shows in one run.
+  std::printf("  converter queue %lld ms vs convert directly %lld ms: ratio %.3f; app CPU per picture %.2f ms "
+              "(direct %.2f ms)\n",
+              static_cast<long long>(queueMs), static_cast<long long>(directMs), double(queueMs) / double(directMs),
+              medianOf(queued, &Measured::appCpuMs), medianOf(direct, &Measured::appCpuMs));
   std::printf("  page add %lld ms vs identify directly %lld ms: ratio %.3f (the add's card stays 500 ms)\n",
               static_cast<long long>(median(added)), static_cast<long long>(median(identified)),
               double(median(added)) / double(median(identified)));

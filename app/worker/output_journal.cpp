@@ -5,10 +5,13 @@
 #include <set>
 #include <string>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper.h"
@@ -90,7 +93,15 @@ void OutputJournal::_write(const QString& path, const Json& content) const {
     return;
   }
   file.close();
-  if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) QFile::remove(part);
+  const QByteArray from = QFile::encodeName(part);
+  const QByteArray to = QFile::encodeName(path);
+  // Over an earlier note it is swapped in and the old one removed: a rename that replaces a file
+  // makes ext4 write the new one out at once, a disk write in the middle of every run.
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.constData());
+    return;
+  }
+  if (std::rename(from.constData(), to.constData()) != 0) QFile::remove(part);
 }
 
 void OutputJournal::writeRecord(const QString& id, const Json& record) const { _write(_path(id, kRecordKind), record); }

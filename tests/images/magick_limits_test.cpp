@@ -2,7 +2,9 @@
 #include <optional>
 
 #include <QDir>
+#include <QByteArray>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -37,43 +39,83 @@ const char* const kMagickTableList =
     "--------------------------------------------------------------------------------------------------------\n"
     "    10000KP    20000P    1.2345MP    3.8GiB    7.7GiB  unlimited    768       4         0  unlimited\n";
 
+// What `convert -list policy` prints of Debian's policy file (its resource part).
+const char* const kDebianPolicyList =
+    "\nPath: /etc/ImageMagick-6/policy.xml\n  Policy: Resource\n    name: disk\n    value: 1GiB\n"
+    "  Policy: Resource\n    name: area\n    value: 128MP\n  Policy: Resource\n    name: height\n"
+    "    value: 16KP\n  Policy: Resource\n    name: width\n    value: 16KP\n  Policy: Coder\n"
+    "    rights: None \n    pattern: URL\n\nPath: [built-in]\n  Policy: Undefined\n    rights: None \n";
+
+QProcessEnvironment environmentWith(const QString& name, const QString& value) {
+  QProcessEnvironment environment;
+  environment.insert(name, value);
+  return environment;
+}
+
+// The printed figures are rounded: each stands for the exact figure of a policy or of the
+// environment that prints so, or else for the least value that prints so.
 TEST(MagickLimitsParse, BothPrintedFormsGiveWidthHeightAndArea) {
+  const QString widthPrinted = QString(kMagickSixList).replace("Width: 16KP", "Width: 12.4KP");
   const struct {
-    const char* output;
+    const char* name;
+    QString output;
+    QString policies;
+    QProcessEnvironment environment;
     MagickLimit width, height, area;
   } cases[] = {
-      {kMagickSixList, 16000, 16000, 128000000},
+      {"Debian's list and policy", kMagickSixList, kDebianPolicyList, {}, 16000, 16000, 128000000},
+      {"no policy: 16KP may stand for 15950 up", kMagickSixList, "", {}, 15950, 15950, 127950000},
+      {"a width below the policy's, from the environment", widthPrinted, kDebianPolicyList,
+       environmentWith("MAGICK_WIDTH_LIMIT", "12360"), 12360, 16000, 128000000},
+      {"a width of no known source", widthPrinted, kDebianPolicyList, {}, 12350, 16000, 128000000},
+      {"both print 16KP: the lower", kMagickSixList, kDebianPolicyList,
+       environmentWith("MAGICK_WIDTH_LIMIT", "15990"), 15990, 16000, 128000000},
+      {"an environment limit past the policy's", kMagickSixList, kDebianPolicyList,
+       environmentWith("MAGICK_AREA_LIMIT", "1GP"), 16000, 16000, 128000000},
       // 214.748MP may stand for anything from 214,747,500 up: the least is taken.
-      {kMagickSevenList, 214747500, 1500, 34360000000},
-      {kMagickTableList, 10000000, 20000, 1234500},
-      {"", std::nullopt, std::nullopt, std::nullopt},
-      {"Resource limits:\n  Width: unlimited\n  Height: lots\n  Area: 2KiP\n", std::nullopt, std::nullopt, 2048},
+      {"ImageMagick 7", kMagickSevenList, "", {}, 214747500, 1495, 34359500000},
+      {"the table", kMagickTableList, "", {}, 9999500, 20000, 1234450},
+      {"nothing", "", kDebianPolicyList, {}, std::nullopt, std::nullopt, std::nullopt},
+      {"unlimited, unreadable", "Resource limits:\n  Width: unlimited\n  Height: lots\n  Area: 2KiP\n", "", {},
+       std::nullopt, std::nullopt, 2043},
   };
   for (const auto& c : cases) {
-    const MagickLimits limits = MagickLimits::parse(c.output);
-    EXPECT_EQ(limits.width, c.width) << c.output;
-    EXPECT_EQ(limits.height, c.height) << c.output;
-    EXPECT_EQ(limits.area, c.area) << c.output;
+    const MagickLimits limits = MagickLimits::parse(c.output, c.policies, c.environment);
+    EXPECT_EQ(limits.width, c.width) << c.name;
+    EXPECT_EQ(limits.height, c.height) << c.name;
+    EXPECT_EQ(limits.area, c.area) << c.name;
   }
 }
 
 TEST(MagickLimitsParse, ValuesWithEveryPrefixAndUnit) {
   const struct {
     const char* text;
-    MagickLimit value;
+    MagickLimit least;  // of the printed figure
+    MagickLimit exact;  // of the figure as a policy sets it
   } cases[] = {
-      {"16KP", 16000},        {"128MP", 128000000},
-      {"256MiB", 268435456},  {"1GiB", 1073741824},
-      {"15000", 15000},       {"0", 0},
-      {"800P", 800},          {"unlimited", std::nullopt},
-      {"1.23457MP", 1234565}, {"18.446744EP", std::nullopt},
-      {"", std::nullopt},     {"-5KP", std::nullopt},
+      {"16KP", 15950, 16000},
+      {"12.4KP", 12350, 12400},
+      {"128MP", 127950000, 128000000},
+      {"123.5MP", 123450000, 123500000},
+      {"256MiB", 268383028, 268435456},
+      {"1GiB", 1073688137, 1073741824},
+      {"15000", 15000, 15000},
+      {"0", 0, 0},
+      {"800P", 800, 800},
+      {"unlimited", std::nullopt, std::nullopt},
+      {"1.23457MP", 1234565, 1234570},
+      {"18.446744EP", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"-5KP", std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(MagickLimits::parseValue(c.text), c.value) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(MagickLimits::parseValue(c.text), c.least) << c.text;
+    EXPECT_EQ(MagickLimits::exactValue(c.text), c.exact) << c.text;
+  }
 }
 
 TEST(MagickLimitsRefusal, NamesTheLimitPassed) {
-  const MagickLimits limits = MagickLimits::parse(kMagickSixList);
+  const MagickLimits limits = MagickLimits::parse(kMagickSixList, kDebianPolicyList);
   EXPECT_EQ(limits.refusal({16000, 8000}), "");
   EXPECT_EQ(limits.refusal({16001, 10}), "wider than the 16000 pixels ImageMagick makes here");
   EXPECT_EQ(limits.refusal({10, 16001}), "higher than the 16000 pixels ImageMagick makes here");
@@ -97,6 +139,30 @@ TEST(MagickLimitsOfTheRealConvert, TheReadSidesAreTheLargestItMakes) {
   EXPECT_FALSE(make(1, *limits.height + 1));
 }
 
+// A width set below the policy's (here by the environment, which convert reads too) prints
+// rounded: "12.4KP" for 12360. The width read is still the widest picture convert makes.
+TEST(MagickLimitsOfTheRealConvert, AWidthBelowThePolicysIsReadExactly) {
+  const QByteArray before = qgetenv("MAGICK_WIDTH_LIMIT");
+  const bool had = qEnvironmentVariableIsSet("MAGICK_WIDTH_LIMIT");
+  for (const std::int64_t width : {12360, 12345, 15990, 999}) {
+    qputenv("MAGICK_WIDTH_LIMIT", QByteArray::number(qint64(width)));
+    MagickLimits::forget();
+    const MagickLimits limits = test_support::awaitTask(MagickLimits::of("/usr/bin/convert"));
+    EXPECT_EQ(limits.width, width);
+    const auto make = [](std::int64_t w) {
+      return fixtures::toolSucceeds("/usr/bin/convert", {"-size", QString("%1x1").arg(w), "xc:red", "null:"});
+    };
+    EXPECT_TRUE(make(width)) << width;
+    EXPECT_FALSE(make(width + 1)) << width;
+  }
+  if (had) {
+    qputenv("MAGICK_WIDTH_LIMIT", before);
+  } else {
+    qunsetenv("MAGICK_WIDTH_LIMIT");
+  }
+  MagickLimits::forget();
+}
+
 class MagickLimitsStandIn : public ImageTest {
  protected:
   // A convert that prints ImageMagick 7's list with small limits and logs every run.
@@ -104,7 +170,9 @@ class MagickLimitsStandIn : public ImageTest {
     return fake_tools::writeFakeTool(
         folder("bin"), "convert", 0,
         "case \"$*\" in *'-list resource'*) printf 'Resource limits:\\n  Width: 1KP\\n  Height: 800P\\n"
-        "  List length: 18.446744EP\\n  Area: 0.5MP\\n  Memory: 2GiB\\n';; esac");
+        "  List length: 18.446744EP\\n  Area: 0.5MP\\n  Memory: 2GiB\\n';;"
+        " *'-list policy'*) printf 'Path: policy.xml\\n  Policy: Resource\\n    name: width\\n    value: 1KP\\n"
+        "  Policy: Resource\\n    name: area\\n    value: 500KP\\n';; esac");
   }
 };
 
@@ -115,7 +183,7 @@ TEST_F(MagickLimitsStandIn, TheConfiguredProgramsListIsReadOncePerPath) {
   EXPECT_EQ(first.height, 800);
   EXPECT_EQ(first.area, 500000);
   EXPECT_EQ(test_support::awaitTask(MagickLimits::of(tool.path)), first);
-  EXPECT_EQ(tool.runs().size(), 1);
+  EXPECT_EQ(tool.runs().size(), 2) << "each list read once";
   // A program that cannot start limits nothing.
   EXPECT_EQ(test_support::awaitTask(MagickLimits::of(folder("bin") + "/missing")), MagickLimits{});
 }

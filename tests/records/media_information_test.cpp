@@ -367,16 +367,25 @@ TEST(MediaInformationDerived, SizeThatIsNotAWholeNumberOfAtLeastZeroGivesZero) {
   }
 }
 
+// A negative rate is no rate at all: it reads as unknown, as a missing one does.
 TEST(MediaInformationDerived, SampleRatesReadAsTheRateMenusNameThem) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"44100", "44.1 kHz"}, {"22050", "22.05 kHz"}, {"48000", "48 kHz"},  {"8000", "8 kHz"},
-      {"11025", "11.025 kHz"}, {"176400", "176.4 kHz"}, {"500", "0.5 kHz"}, {"abc", "0 kHz"},
+  const struct {
+    const char* rate;
+    const char* text;
+    std::optional<std::int64_t> hertz;
+  } cases[] = {
+      {"44100", "44.1 kHz", 44100},   {"22050", "22.05 kHz", 22050}, {"48000", "48 kHz", 48000},
+      {"8000", "8 kHz", 8000},        {"11025", "11.025 kHz", 11025}, {"176400", "176.4 kHz", 176400},
+      {"500", "0.5 kHz", 500},        {"abc", "0 kHz", std::nullopt}, {"-8000", "0 kHz", 0},
+      {"-1", "0 kHz", 0},             {"0", "0 kHz", 0},
   };
-  for (const auto& [rate, text] : cases) {
+  for (const auto& c : cases) {
     Json audio = audioStreamJson(0);
-    audio["sample_rate"] = rate;
+    audio["sample_rate"] = c.rate;
     const MediaInformation info = MediaInformation::fromJson(report(Json::array({audio})));
-    EXPECT_EQ(info.audioSampleRateString(), QString(text)) << rate;
+    EXPECT_EQ(info.audioSampleRateString(), QString(c.text)) << c.rate;
+    EXPECT_EQ(info.sampleRate(), c.hertz) << c.rate;
+    EXPECT_EQ(valueOf(info.audioStreams.at(0).infoList(), "sample rate").toString(), QString(c.text)) << c.rate;
   }
 }
 

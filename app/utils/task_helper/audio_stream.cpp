@@ -43,6 +43,9 @@ AudioStream AudioStream::fromJson(const Json& map) {
   s.codec_type = optionalString(map, "codec_type");
   s.sample_fmt = optionalString(map, "sample_fmt");
   s.sample_rate = optionalString(map, "sample_rate").value_or(QStringLiteral("0"));
+  // No stream has a negative rate: it is unknown, as a missing one.
+  bool rateOk = false;
+  if (s.sample_rate.toLongLong(&rateOk) < 0 && rateOk) s.sample_rate = QStringLiteral("0");
   s.channels = optionalInt(map, "channels");
   s.channel_layout = optionalString(map, "channel_layout");
   s.start_pts = optionalTicks(map, "start_pts");

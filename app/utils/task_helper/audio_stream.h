@@ -15,7 +15,7 @@ struct AudioStream {
   QString codec_long_name;
   std::optional<QString> codec_type;
   std::optional<QString> sample_fmt;
-  QString sample_rate = QStringLiteral("0");  // "0" when the report has none
+  QString sample_rate = QStringLiteral("0");  // "0" when the report has none or a negative one
   std::optional<std::int64_t> channels;
   std::optional<QString> channel_layout;
   std::optional<std::int64_t> start_pts;

@@ -87,6 +87,8 @@ void MagickProgress::_advance(const QString& tag, double stepPercent, const Stat
     }
   }
   const double overall = (static_cast<double>(_step) + stepPercent / 100.0) / static_cast<double>(_steps) * 100.0;
+  // Most lines do not move it: rounding never lifts a value past one it does not exceed.
+  if (_sent && overall <= _percentage) return;
   // Two decimals, as the outputs page shows it.
   const double rounded = QString::number(overall, 'f', 2).toDouble();
   if (_sent && rounded <= _percentage) return;

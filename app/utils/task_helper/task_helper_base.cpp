@@ -1,9 +1,12 @@
 #include "utils/task_helper/task_helper_base.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,6 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
@@ -72,6 +74,18 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
     reportUnreadableProbe(result, e);
   }
   return std::nullopt;
+}
+
+// A new folder "<prefix>XXXXXX" of a run in `root`, which is made only when missing: a run costs
+// one mkdir. "" when no folder can be made there.
+QString makeMagickScratch(const QString& root) {
+  const QByteArray pattern =
+      QFile::encodeName(QDir(root).filePath(TaskHelperBase::magickTempPrefix() + QStringLiteral("XXXXXX")));
+  QByteArray name = pattern;
+  if (::mkdtemp(name.data()) != nullptr) return QFile::decodeName(name);
+  if (errno != ENOENT || !QDir().mkpath(root)) return {};
+  name = pattern;
+  return ::mkdtemp(name.data()) != nullptr ? QFile::decodeName(name) : QString();
 }
 
 // Whole milliseconds of a duration, the unit every percentage here is computed in.
@@ -209,17 +223,13 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
     progress->feed(piece, onStats, MagickProgress::Stream::error);
   };
   auto session = TaskHelperSession::create(program, all, std::move(parseOutput), std::move(parseError));
-  if (magickTempDir && QDir().mkpath(*magickTempDir)) {
-    // Its own folder: a killed program's leftovers are found and removed, the system's
-    // temporary folder is never filled.
-    QTemporaryDir scratch(QDir(*magickTempDir).filePath(magickTempPrefix() + QStringLiteral("XXXXXX")));
-    if (scratch.isValid()) {
-      scratch.setAutoRemove(false);
-      session->setScratchFolder(scratch.path());
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch.path());
-      session->process()->setProcessEnvironment(environment);
-    }
+  // Its own folder: a killed program's leftovers are found and removed, the system's temporary
+  // folder is never filled.
+  if (const QString scratch = magickTempDir ? makeMagickScratch(*magickTempDir) : QString(); !scratch.isEmpty()) {
+    session->setScratchFolder(scratch);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch);
+    session->process()->setProcessEnvironment(environment);
   }
   co_await session->start();
   logMagickCommand(program, all);

@@ -1,9 +1,11 @@
 #include "utils/task_helper/task_helper_session.h"
 
+#include <cerrno>
 #include <csignal>
 #include <set>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -197,7 +199,11 @@ void TaskHelperSession::removeScratchOfThisThread() {
 
 void TaskHelperSession::_removeScratch() {
   if (_scratchFolder.isEmpty()) return;
-  QDir(_scratchFolder).removeRecursively();
+  // A run that ended on its own has left its folder empty: one rmdir, no listing.
+  const QByteArray native = QFile::encodeName(_scratchFolder);
+  if (::rmdir(native.constData()) == 0 || errno == ENOENT || QDir(_scratchFolder).removeRecursively()) {
+    _scratchFolder.clear();
+  }
 }
 
 void TaskHelperSession::_readStdout() {
