@@ -75,10 +75,8 @@ void runBatch(TaskProvider& provider, const QString& dir, int first) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
   boundAllocatorRetention();  // as the program's main sets it
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  bench::offscreenHomeIn(home.path());
   QApplication app(argc, argv);
   installAppComponents();
   useRealTools(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
