@@ -85,10 +85,8 @@ PageTimes addThroughPage(TaskProvider& provider, const QStringList& paths) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  bench::offscreenHomeIn(home.path());
   QApplication app(argc, argv);
   installAppComponents();
   const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;

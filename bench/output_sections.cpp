@@ -25,10 +25,8 @@
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  bench::offscreenHomeIn(home.path());
   QApplication app(argc, argv);
   const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 19;
   installAppComponents();

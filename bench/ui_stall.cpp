@@ -285,10 +285,8 @@ double addCase(TimedApplication& app, const QString& dir) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  bench::offscreenHomeIn(home.path());
   TimedApplication app(argc, argv);
   const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   if (argc > 2) kRounds = std::max(1, std::atoi(argv[2]));

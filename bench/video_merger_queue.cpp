@@ -97,10 +97,8 @@ qint64 mergeThroughQueue(TaskProvider& provider, const InputVideoList& inputs, c
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  bench::offscreenHomeIn(home.path());
   QApplication app(argc, argv);
   installAppComponents();
   const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");

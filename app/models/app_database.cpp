@@ -132,6 +132,11 @@ QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& arg
   return query;
 }
 
+// SQLite keeps every page a statement touched in the connection's cache (up to its cache size),
+// so each stored task leaves a few kilobytes there. Once rows are deleted that cache holds only
+// pages of what is gone: it is given back.
+void releaseCachedPages(QSqlDatabase& db) { prepared(db, QStringLiteral("PRAGMA shrink_memory")); }
+
 // "(?, ?, ?)" with one placeholder per element, bound in order.
 QString placeholders(qsizetype count) {
   QStringList marks;
@@ -662,6 +667,7 @@ QCoro::Task<void> AppDatabase::deleteIds(QStringList fileIds) {
   QCoro::Task<void> task = runVoid([fileIds](QSqlDatabase& db) {
     prepared(db, QStringLiteral("DELETE FROM all_output_files WHERE file_id IN ") + placeholders(fileIds.size()),
              asValues(fileIds));
+    releaseCachedPages(db);
   });
   co_await task;
 }
@@ -677,6 +683,7 @@ QCoro::Task<void> AppDatabase::deleteExcept(QStringList keepFileIds, TaskFrom ta
       args << origin;
     }
     prepared(db, sql, args);
+    releaseCachedPages(db);
   });
   co_await task;
 }

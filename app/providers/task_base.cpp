@@ -229,7 +229,9 @@ void TaskProviderBase::_applyStatus(const TaskStatusMessage& message) {
     case OutputStatus::failed:
       if (message.reason) record->failReason = message.reason;
       releaseOutputPathOf(*record);
-      outputJournal().drop(message.id);
+      // The cancel command's message comes at once, while the program may still write: the note
+      // of its output stays until the queue loop's message (with a time) says it is gone.
+      if (message.time) outputJournal().drop(message.id);
       runningId.reset();
       if (queuedCount > 0) --queuedCount;
       notify({kOutputList});

@@ -484,16 +484,11 @@ QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {
 
 QCoro::Task<void> RunTask::_cancelRunning(QString id) {
   if (_cancelled(id)) co_return;  // already being cancelled: its messages come once
-  const Busy busy(this);
   _cancelledId = id;
   if (_currentProcess) _currentProcess->terminate();
-  // The loop ends the task once its program is gone (and with it any partial output); only then
-  // is it reported cancelled, so the user never sees a cancel the program has not followed.
-  while (true) {
-    auto next = nextSignal(this, &RunTask::taskEnded);
-    const QString ended = co_await std::move(next);
-    if (ended == id) break;
-  }
+  // The row shows the cancel at once: a program may take long to end (killed after the grace,
+  // then freed by the kernel). The loop still deletes the partial output once the program is
+  // gone, sends its own cancelled message and only then takes the next task.
   _send(TaskStatusMessage::cancelled(id, std::nullopt));
 }
 

@@ -52,9 +52,10 @@ class RunTask : public QObject {
   // Starts the queue loop unless it runs already; answers once the loop has reached its first wait.
   QCoro::Task<void> runAsync();
   // Cancels the running task (only task `id` when given); nothing while none runs. Its program
-  // is asked to end and killed after TaskHelperSession::kStopGrace; answers once it is gone (or,
-  // killed, left to the kernel to reap in the background), its partial output deleted and both
-  // cancelled messages sent (the loop's first).
+  // is asked to end and killed after TaskHelperSession::kStopGrace; answers at once, after the
+  // cancel command's cancelled message. The loop's own cancelled message follows once the program
+  // is gone (or, killed, left to the kernel to reap in the background) and its partial output
+  // deleted; the next task starts after it.
   QCoro::Task<void> cancelProcess(std::optional<QString> id = std::nullopt);
   // Drops a waiting task; a task the loop has just taken is cancelled as by cancelProcess.
   QCoro::Task<void> cancelTaskFromQueue(QString id);

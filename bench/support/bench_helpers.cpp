@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QtGlobal>
 
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
@@ -51,6 +52,12 @@ bool run(const QString& program, const QStringList& args, QByteArray* out) {
       process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   if (out) *out = process.readAllStandardOutput();
   return ok;
+}
+
+void offscreenHomeIn(const QString& home) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("HOME", home.toUtf8());
+  qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toUtf8());
 }
 
 void useRealTools(const QString& ffmpeg) {

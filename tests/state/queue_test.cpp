@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <vector>
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -390,6 +391,28 @@ TEST_F(QueueTest, CancelOfTheRunningTaskGoesByItsId) {
   EXPECT_TRUE(waitUntil([&] { return task->status == OutputStatus::cancelled && cancelledMessages() == 2; }));
   EXPECT_EQ(provider->queuedCount, 0);
   EXPECT_EQ(cancelledMessages(), 2);
+}
+
+// The row is cancelled as soon as the cancel command answers, while the program may still write:
+// the journal keeps the task's note of its output (which a crash then would leave to the next
+// start) until the queue loop reports the program gone.
+TEST_F(QueueTest, ACancelShownAtOnceKeepsTheNoteOfTheOutputUntilTheProgramIsGone) {
+  makeProvider();
+  ASSERT_TRUE(queueVideos({video("noted.mp4")}));
+  const auto task = provider->outputs.values()[0];
+  ASSERT_TRUE(waitUntil([&] { return provider->runningId == task->id; }));
+  const QString note = QDir(TaskProviderBase::outputJournal().folder()).filePath(task->id + ".record");
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(note); }));
+
+  QList<bool> notedAtCancel;  // per cancelled message: whether the note was still there
+  QObject::connect(provider.get(), &TaskProviderBase::statusStream, &listener, [&](const TaskStatusMessage& m) {
+    if (m.id == task->id && m.status == OutputStatus::cancelled) notedAtCancel << QFileInfo::exists(note);
+  });
+  awaitTask(provider->cancelRunningProcess(task->id));
+  ASSERT_TRUE(waitUntil([&] { return notedAtCancel.size() == 2; }));
+  EXPECT_TRUE(notedAtCancel[0]) << "dropped on the cancel command's message";
+  EXPECT_FALSE(notedAtCancel[1]) << "kept after the loop's message";
+  EXPECT_EQ(task->status, OutputStatus::cancelled);
 }
 
 TEST_F(QueueTest, TheFolderSwitchesFollowTheSettings) {

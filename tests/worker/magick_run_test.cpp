@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
@@ -39,6 +42,31 @@ QStringList filesBelow(const QString& root) {
     }
   }
   return files;
+}
+
+// A child of this process running `name`, and its state letter ("R", "S", "T", "Z"; empty once
+// it is gone); pid 0 while there is none.
+qint64 magickChildNamed(const QByteArray& name) {
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() > 1 && line.mid(open + 1, close - open - 1) == name && fields[1].toLongLong() == ::getpid()) {
+      return entry.toLongLong();
+    }
+  }
+  return 0;
+}
+
+QByteArray magickStateOf(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return {};
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2, 1);
 }
 
 // The worker on the test thread with the real ImageMagick.
@@ -174,6 +202,53 @@ TEST_F(MagickRunTest, ACancelDuringALargeResizeLetsTheNextTaskStartWithinTheGrac
   const auto cancels = log.terminalOf("large");
   ASSERT_FALSE(cancels.isEmpty());
   EXPECT_EQ(cancels[0].status, OutputStatus::cancelled);
+  EXPECT_FALSE(QFile::exists(out));
+  ASSERT_EQ(log.terminalOf("next").size(), 1);
+  EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
+  EXPECT_EQ(filesBelow(scratchRoot), QStringList());
+}
+
+// A cancel shows at once, though the program takes long to end: here a real resize that cannot
+// act on the request (stopped, as a program the kernel holds cannot) until it is killed after
+// the grace. The row is cancelled while the program still exists; the loop's own message, the
+// deletion of the output and the next task wait for its end.
+TEST_F(MagickRunTest, ACancelShowsAtOnceWhileTheProgramIsStillEnding) {
+  const QString input = fixtures::stillImage(dir.path(), "held.png", QSize(2000, 1400));
+  const QString small = fixtures::stillImage(dir.path(), "small.png", QSize(40, 30));
+  ASSERT_FALSE(input.isEmpty() || small.isEmpty());
+  const QString out = path("held_(1).png");
+  const QString nextOut = path("next.png");
+  start({worker_test::magickTask("held", resizeCommand(input, "6000", out), out),
+         worker_test::magickTask("next", resizeCommand(small, "80", nextOut), nextOut)});
+  ASSERT_TRUE(worker_test::waitUntil([&] { return !log.samples.isEmpty(); }, 120s));
+  const qint64 pid = magickChildNamed("convert");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(-pid), SIGSTOP), 0);
+  ASSERT_TRUE(worker_test::waitUntil([&] { return magickStateOf(pid) == "T"; }));
+
+  // What each cancelled message of the task found: the program's state and whether the next
+  // task had started.
+  QList<QByteArray> statesAtCancel;
+  QList<bool> nextRunningAtCancel;
+  QObject::connect(log.statusPort.get(), &StatusReceivePort::received, &log, [&](const TaskStatusMessage& m) {
+    if (m.id != QStringLiteral("held") || m.status != OutputStatus::cancelled) return;
+    statesAtCancel << magickStateOf(pid);
+    nextRunningAtCancel << log.runningOrder().contains(QStringLiteral("next"));
+  });
+  QCoro::Task<void> cancelling = runTask->cancelProcess("held");
+  ASSERT_TRUE(worker_test::waitUntil([&] { return !statesAtCancel.isEmpty(); }, 120s));
+  EXPECT_EQ(statesAtCancel.first(), "T") << "the cancel was shown only once the program had ended";
+  EXPECT_FALSE(nextRunningAtCancel.first());
+
+  ASSERT_TRUE(waitIdle());
+  ASSERT_TRUE(worker_test::waitUntil([&] { return cancelling.isReady(); }));
+  const auto cancels = log.terminalOf("held");
+  ASSERT_EQ(cancels.size(), 2);
+  EXPECT_FALSE(cancels[0].contains("time")) << "the cancel command's message comes first";
+  EXPECT_TRUE(cancels[1].contains("time"));
+  ASSERT_EQ(statesAtCancel.size(), 2);
+  EXPECT_NE(statesAtCancel[1], "T") << "the loop's message waits for the program's end";
+  EXPECT_FALSE(nextRunningAtCancel[1]) << "the next task waits for the loop's message";
   EXPECT_FALSE(QFile::exists(out));
   ASSERT_EQ(log.terminalOf("next").size(), 1);
   EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);

@@ -203,8 +203,8 @@ TEST_F(RunTaskTest, CancelOfARunningFfmpegTaskSendsTwoCancelsDeletesTheOutputAnd
   ASSERT_EQ(cancels.size(), 2);
   EXPECT_EQ(cancels[0].status, OutputStatus::cancelled);
   EXPECT_EQ(cancels[1].status, OutputStatus::cancelled);
-  EXPECT_EQ(cancels[0].keys(), QStringList({"id", "time", "status"}));  // the loop's, once ffmpeg is gone
-  EXPECT_EQ(cancels[1].keys(), QStringList({"id", "status"}));  // the cancel command's own
+  EXPECT_EQ(cancels[0].keys(), QStringList({"id", "status"}));  // the cancel command's own, at once
+  EXPECT_EQ(cancels[1].keys(), QStringList({"id", "time", "status"}));  // the loop's, once ffmpeg is gone
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_EQ(log.terminalOf("next")[0].status, OutputStatus::success);
   EXPECT_EQ(reports->reports.size(), 0u);

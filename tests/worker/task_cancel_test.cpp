@@ -43,16 +43,17 @@ bool cancelAllGone(const std::vector<qint64>& pids) {
   return true;
 }
 
-// A worker on the test thread whose tool programs the test gives; records what each task's
-// first cancelled message found: its program (with what it started) gone or not, its output gone or not.
+// A worker on the test thread whose tool programs the test gives; records what the queue loop's
+// cancelled message of each task found: its program (with what it started) gone or not, its output
+// gone or not.
 class TaskCancelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     reports = worker_test::collectReports();
     QObject::connect(log.statusPort.get(), &StatusReceivePort::received, &log, [this](const TaskStatusMessage& m) {
-      if (m.status != OutputStatus::cancelled || firstCancel.contains(m.id)) return;
-      firstCancel.insert(m.id, cancelAllGone(cancelPidsIn(pidsPath)) && !QFile::exists(watchedOutput));
+      if (m.status != OutputStatus::cancelled || !m.contains("time") || loopCancel.contains(m.id)) return;
+      loopCancel.insert(m.id, cancelAllGone(cancelPidsIn(pidsPath)) && !QFile::exists(watchedOutput));
     });
   }
 
@@ -101,8 +102,9 @@ class TaskCancelTest : public ::testing::Test {
     const auto cancels = log.terminalOf(id);
     ASSERT_EQ(cancels.size(), 2) << id.toStdString();
     for (const TaskStatusMessage& m : cancels) EXPECT_EQ(m.status, OutputStatus::cancelled) << id.toStdString();
-    EXPECT_TRUE(cancels[0].contains("time")) << "the loop's message comes first";
-    EXPECT_TRUE(firstCancel.value(id, false)) << id.toStdString() << ": cancelled while its program ran";
+    EXPECT_FALSE(cancels[0].contains("time")) << "the cancel command's message comes first, at once";
+    EXPECT_TRUE(cancels[1].contains("time"));
+    EXPECT_TRUE(loopCancel.value(id, false)) << id.toStdString() << ": the loop ended the task while its program ran";
     EXPECT_FALSE(QFile::exists(watchedOutput)) << id.toStdString();
     const auto nextTerminal = log.terminalOf(next);
     ASSERT_EQ(nextTerminal.size(), 1) << next.toStdString();
@@ -118,7 +120,7 @@ class TaskCancelTest : public ::testing::Test {
   std::shared_ptr<worker_test::ReportCollector> reports;
   QString pidsPath = dir.filePath("pids");
   QString watchedOutput;
-  QHash<QString, bool> firstCancel;
+  QHash<QString, bool> loopCancel;
 };
 
 RunTaskModel cancelTaskOf(bool isImage, const QString& id, const QStringList& args, const QString& output) {
@@ -128,7 +130,8 @@ RunTaskModel cancelTaskOf(bool isImage, const QString& id, const QStringList& ar
 }  // namespace
 
 // A program that ignores the request to stop, and a child it started that ignores it too, are
-// killed after the grace; only then is the task cancelled, its output deleted and the next task run.
+// killed after the grace; only then does the loop end the task (its output deleted, its own cancelled
+// message sent) and run the next one. The row is cancelled at once.
 TEST_F(TaskCancelTest, AProgramThatIgnoresTheStopIsKilledWithItsChildAndTheNextTaskRuns) {
   enum class Via { runningRow, queuedRowAsItStarts, runningRowAsItStarts };
   const struct {
