@@ -269,7 +269,7 @@ TEST_F(ControllerTest, SelectAllIsOffOnceEveryRowIsGone) {
     SCOPED_TRACE(fromTheMenu ? "from the menu" : "deleted at once");
     auto c = make();
     // A tool of its own each time: six rows of it are stored.
-    c->changeFilter(mixedOrigins().at(fromTheMenu ? 0 : 1));
+    c->changeFilter(mixedOrigins().at(fromTheMenu ? 1 : 2));
     settle(*c);
     ASSERT_EQ(c->history().size(), 6);
     c->toggleSelectAll(true);
