@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 
 #include "app_components.h"
+#include "providers/task_base.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
 #include "worker/run_task.h"
@@ -183,6 +184,11 @@ int main(int argc, char** argv) {
 
   std::vector<double> pageMs, pageMib, scaledMs, scaledMib, pickedMs, pickedMib;
   for (int round = 0; round < rounds; ++round) {
+    // A thumbnail of the same file is reused: each round starts without them, as a first add does.
+    const QDir thumbnails(TaskProviderBase::thumbnailsDir());
+    for (const QString& name : thumbnails.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+      QFile::remove(thumbnails.filePath(name));
+    }
     const Measure page = addThroughPage(provider, paths);
     // The direct commands run as many at once as the page ran for these pictures.
     const auto& listed = provider.inputVideos[QStringLiteral("videoConverter")];
