@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +32,7 @@
 #include "providers/tools/video_editor_tasks.h"
 #include "providers/video_editor_provider.h"
 #include "support/bench_helpers.h"
+#include "support/editor_services.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -53,13 +53,6 @@ T finishWith(QCoro::Task<T> task) {
   runUnawaited(runner(std::move(task), &value));
   waitUntil([&] { return value.has_value(); });
   return std::move(*value);
-}
-
-MediaInformation probe(const QString& path) {
-  QByteArray json;
-  run("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path},
-      &json);
-  return MediaInformation::fromJson(Json::parse(json.toStdString()));
 }
 
 QString makeClip(const QString& dir, const QString& name, int seconds) {
@@ -127,10 +120,8 @@ VideoEditorOptions fiftyClips() {
     }
     clips.push_back(clip);
   }
-  std::chrono::microseconds total{0};
-  for (const ClipModel& c : clips) total += std::chrono::milliseconds(ClipsManager::lengthMs(c));
-  return VideoEditorOptions(QStringLiteral("7d1c0f0e-0000-4000-8000-000000000050"), clips, 0.5625, "9:16", total,
-                            "fifty", "Same as first input", infos, "blur");
+  return VideoEditorOptions(QStringLiteral("7d1c0f0e-0000-4000-8000-000000000050"), clips, 0.5625, "9:16",
+                            totalLength(clips), "fifty", "Same as first input", infos, "blur");
 }
 
 VideoEditorServices benchServices() {
@@ -195,20 +186,11 @@ void projectFigures() {
 void exportFigures(const QString& home) {
   const QString inDir = home + "/clips";
   QDir().mkpath(inDir);
-  std::vector<QString> files;
-  for (int i = 0; i < 3; ++i) files.push_back(makeClip(inDir, QStringLiteral("ten_%1.mp4").arg(i), 10));
-  VideoEditorOptions::Infos infos;
-  std::vector<ClipModel> clips;
-  for (const QString& path : files) {
-    const MediaInformation info = probe(path);
-    infos[path] = info;
-    clips.emplace_back(std::chrono::microseconds(0), info.duration(), QFileInfo(path).completeBaseName(),
-                       QSizeF(640, 360), info.duration(), path);
-  }
-  std::chrono::microseconds total{0};
-  for (const ClipModel& c : clips) total += std::chrono::milliseconds(ClipsManager::lengthMs(c));
-  const VideoEditorOptions doc(QStringLiteral("7d1c0f0e-0000-4000-8000-000000000003"), clips, 1.0, "1:1", total,
-                               "three", "Same as first input", infos, "blur");
+  QStringList files;
+  for (int i = 0; i < 3; ++i) files << makeClip(inDir, QStringLiteral("ten_%1.mp4").arg(i), 10);
+  const WholeClips whole = wholeClips(files, QSizeF(640, 360));
+  const VideoEditorOptions doc(QStringLiteral("7d1c0f0e-0000-4000-8000-000000000003"), whole.clips, 1.0, "1:1",
+                               totalLength(whole.clips), "three", "Same as first input", whole.infos, "blur");
 
   TaskProvider provider(std::make_shared<RecordingFeedback>());
   auto* tasks = provider.tool<VideoEditorTasks>();

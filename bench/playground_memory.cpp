@@ -11,29 +11,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app_components.h"
 #include "host/allocator_policy.h"
-#include "models/clip_model.h"
-#include "models/clips_manager.h"
 #include "models/video_editor_options.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/viewers/video_player_controller.h"
 #include "screens/viewers/video_player_screen.h"
 #include "support/bench_helpers.h"
+#include "support/editor_services.h"
 #include "utils/json_read.h"
-#include "utils/task_helper/media_information.h"
 #include "widgets/playground_editor_opener.h"
 #include "widgets/player/mpv_core.h"
 
@@ -72,26 +68,12 @@ QString makeClip(const QString& dir, const QString& name, const char* pattern) {
   return made ? path : QString();
 }
 
-MediaInformation probe(const QString& path) {
-  QByteArray json;
-  run(QStringLiteral("ffprobe"), probeArgs(path), &json);
-  return MediaInformation::fromJson(Json::parse(json.toStdString()));
-}
-
 // The project as the playgrounds page hands it over: read back from its stored JSON text.
 VideoEditorOptions twoClipProject(const QStringList& files) {
-  VideoEditorOptions::Infos infos;
-  std::vector<ClipModel> clips;
-  for (const QString& path : files) {
-    const MediaInformation info = probe(path);
-    infos[path] = info;
-    clips.emplace_back(std::chrono::microseconds(0), info.duration(), QFileInfo(path).completeBaseName(),
-                       QSizeF(1920, 1080), info.duration(), path);
-  }
-  std::chrono::microseconds total{0};
-  for (const ClipModel& c : clips) total += std::chrono::milliseconds(ClipsManager::lengthMs(c));
-  const VideoEditorOptions stored(QStringLiteral("7d1c0f0e-0000-4000-8000-00000000a002"), clips, 16.0 / 9.0, "16:9",
-                                  total, "two clips", "Same as first input", infos, "blur");
+  const WholeClips whole = wholeClips(files, QSizeF(1920, 1080));
+  const VideoEditorOptions stored(QStringLiteral("7d1c0f0e-0000-4000-8000-00000000a002"), whole.clips, 16.0 / 9.0,
+                                  "16:9", totalLength(whole.clips), "two clips", "Same as first input", whole.infos,
+                                  "blur");
   return VideoEditorOptions::fromJson(Json::parse(stored.toJson().dump()));
 }
 
@@ -146,12 +128,8 @@ int main(int argc, char** argv) {
   }
   if (!glibcDefaults) boundAllocatorRetention();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  offscreenHomeIn(home.path(), true);
   QApplication app(argc, argv);
   installAppComponents();
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));

@@ -104,12 +104,8 @@ bool measure(const QString& clip, bool onX, int holdMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  offscreenHomeIn(home.path(), true);
   QApplication app(argc, argv);
   const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
 

@@ -135,12 +135,8 @@ QString makeClip(const QString& dir, const QString& name, const QStringList& key
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+  offscreenHomeIn(home.path(), true);
   QApplication app(argc, argv);
   const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
   QString shots;

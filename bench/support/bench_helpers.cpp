@@ -54,8 +54,9 @@ bool run(const QString& program, const QStringList& args, QByteArray* out) {
   return ok;
 }
 
-void offscreenHomeIn(const QString& home) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+void offscreenHomeIn(const QString& home, bool screenIfAny) {
+  const bool onScreen = screenIfAny && !qEnvironmentVariableIsEmpty("DISPLAY");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !onScreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("HOME", home.toUtf8());
   qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toUtf8());
 }

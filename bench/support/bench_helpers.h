@@ -22,8 +22,9 @@ void finish(QCoro::Task<void> task);
 // Runs `program` to its end; true on a normal exit with code 0. Its standard output into `out`.
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr);
 // Before the application is made: `home` as the home and data folder (its "share"), and the
-// offscreen platform unless another is asked for.
-void offscreenHomeIn(const QString& home);
+// offscreen platform unless another is asked for (or, with `screenIfAny`, unless there is an X
+// display, for benchmarks of players that draw).
+void offscreenHomeIn(const QString& home, bool screenIfAny = false);
 // Opens the settings store and points it at the real `ffmpeg` and `/usr/bin/convert`, with usage
 // records off, as a set-up user's settings would.
 void useRealTools(const QString& ffmpeg);

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
+#include "models/clips_manager.h"
 #include "providers/feedback.h"
 #include "support/bench_helpers.h"
 #include "utils/cache/cache.h"
@@ -41,6 +43,25 @@ VideoEditorServices editorServices(bool drawPicture) {
   services.feedback = std::make_shared<RecordingFeedback>();
   services.loadSettle = std::chrono::milliseconds(0);
   return services;
+}
+
+WholeClips wholeClips(const QStringList& files, QSizeF size) {
+  WholeClips whole;
+  for (const QString& path : files) {
+    QByteArray json;
+    run(QStringLiteral("ffprobe"), probeArgs(path), &json);
+    const MediaInformation info = MediaInformation::fromJson(Json::parse(json.toStdString()));
+    whole.infos[path] = info;
+    whole.clips.emplace_back(std::chrono::microseconds(0), info.duration(), QFileInfo(path).completeBaseName(), size,
+                             info.duration(), path);
+  }
+  return whole;
+}
+
+std::chrono::microseconds totalLength(const std::vector<ClipModel>& clips) {
+  std::chrono::microseconds total{0};
+  for (const ClipModel& clip : clips) total += std::chrono::milliseconds(ClipsManager::lengthMs(clip));
+  return total;
 }
 
 }  // namespace bench
