@@ -1,5 +1,6 @@
 #include "worker/output_journal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "utils/task_helper/process_stamp.h"
@@ -63,6 +65,39 @@ std::optional<Json> readJournalFile(const QString& path) {
   }
 }
 
+// Room left after a new note's text, so that its later form fits where it stands: a run's
+// finished note grows by its figures and ffmpeg's written length, well under this.
+constexpr std::size_t kNoteRoom = 128;
+
+// Writes `text` as a new file at `native` in one write; false (errno set) when the file exists
+// or cannot be made. A start that ends between the making and the write leaves an empty file,
+// which no start can read and so removes: nothing was run by then.
+bool writeNewNote(const QByteArray& native, std::string text) {
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  text.append(kNoteRoom, ' ');
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!whole) ::unlink(native.constData());
+  return whole;
+}
+
+// Writes `text` over the note at `native` in place, padded with spaces to the note's own size, in
+// one write: a process ended at any point leaves the old note or the new one, and no block of the
+// disk is given back or taken (ext4 discards freed blocks at once). False when it does not fit.
+bool overwriteNote(const QByteArray& native, std::string text) {
+  const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat file {};
+  bool written = false;
+  if (::fstat(fd, &file) == 0 && static_cast<std::size_t>(file.st_size) >= text.size()) {
+    text.resize(static_cast<std::size_t>(file.st_size), ' ');
+    written = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+  }
+  ::close(fd);
+  return written;
+}
+
 }  // namespace
 
 OutputJournal::OutputJournal(const QString& appDir)
@@ -79,29 +114,32 @@ QString OutputJournal::_path(const QString& id, const char* kind) const {
 }
 
 void OutputJournal::_write(const QString& path, const Json& content) const {
-  if (!QDir().mkpath(_folder)) return;
   Json entry = Json::object();
   entry["writer"] = ProcessStamp::own().toStdString();
   entry["content"] = content;
-  const QByteArray text = QByteArray::fromStdString(entry.dump());
-  // Whole or not at all: written beside, then renamed over (without waiting for the disk, which
-  // only a power cut would need).
+  const std::string text = entry.dump();
+  const QByteArray native = QFile::encodeName(path);
+  // The folder is made only when the first write finds it missing.
+  if (writeNewNote(native, text)) return;
+  if (errno == ENOENT && QDir().mkpath(_folder) && writeNewNote(native, text)) return;
+  if (overwriteNote(native, text)) return;
+  // Too long for the note it replaces: written beside, then swapped in, whole or not at all.
   const QString part = path + QLatin1Char('.') + ProcessStamp::own() + QLatin1Char('.') + QLatin1String(kPartKind);
   QFile file(part);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
     file.remove();
     return;
   }
   file.close();
   const QByteArray from = QFile::encodeName(part);
-  const QByteArray to = QFile::encodeName(path);
-  // Over an earlier note it is swapped in and the old one removed: a rename that replaces a file
-  // makes ext4 write the new one out at once, a disk write in the middle of every run.
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+  // Swapped rather than renamed over: a rename that replaces a file makes ext4 write the new one
+  // out at once.
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE) == 0) {
     ::unlink(from.constData());
     return;
   }
-  if (std::rename(from.constData(), to.constData()) != 0) QFile::remove(part);
+  if (std::rename(from.constData(), native.constData()) != 0) QFile::remove(part);
 }
 
 void OutputJournal::writeRecord(const QString& id, const Json& record) const { _write(_path(id, kRecordKind), record); }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "support/journal_entries.h"
 #include "utils/task_helper/task_helper_session.h"
@@ -85,6 +86,39 @@ class RunNotesTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// A note is made whole in one write and later rewritten where it stands; one that outgrows its
+// room is still replaced whole, and an empty one (a start that ended before its write) is no
+// entry and goes.
+TEST(OutputJournalNotes, ANoteReadsAsItsLastWholeFormWhateverItsLength) {
+  QTemporaryDir dir;
+  const OutputJournal journal(dir.path());
+  OutputJournal::Run started;
+  started.outputPath = dir.filePath("out.png");
+  OutputJournal::Run finished = started;
+  finished.finished = true;
+  finished.isImage = true;
+  finished.expectedMs = 123456789012345;
+  finished.timeMs = 987654321098765;
+  finished.writtenMs = 123456789012345;
+  OutputJournal::Run moved = finished;
+  moved.outputPath = dir.filePath(QString(600, 'x') + ".png");
+  journal.writeRun("grows", started);
+  journal.writeRun("grows", finished);
+  journal.writeRun("outgrows", finished);
+  journal.writeRun("outgrows", moved);
+  journal_entries::endWriters(journal.folder());
+  ASSERT_TRUE(test_support::writeFile(QDir(journal.folder()).filePath("cut.run")));
+
+  QMap<QString, OutputJournal::Run> runs;
+  for (const OutputJournal::Leftover& leftover : journal.leftovers()) {
+    if (leftover.run) runs.insert(leftover.id, *leftover.run);
+  }
+  EXPECT_EQ(runs.keys(), QStringList({"grows", "outgrows"}));
+  EXPECT_TRUE(runs.value("grows") == finished);
+  EXPECT_TRUE(runs.value("outgrows") == moved);
+  EXPECT_EQ(QDir(journal.folder()).entryList(QDir::Files), QStringList({"grows.run", "outgrows.run"}));
+}
 
 TEST_F(RunNotesTest, ARunIsNotedBeforeItsProgramStartsAndStaysNotedOnlyWithAWholeOutput) {
   const struct {
