@@ -396,6 +396,9 @@ class DatabaseConnection {
     // Readers never wait for the writer, and a second writer waits instead of failing at once.
     QSqlQuery wal(db);
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // With the log, a commit need not wait for the disk: a crash of the program loses nothing,
+    // a power cut at most the last rows, never the file's consistency.
+    wal.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   }
 
   QString _filePath;

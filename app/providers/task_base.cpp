@@ -412,12 +412,13 @@ QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJourn
 QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> record) {
   if (!record->outputPath) co_return;
   const QString output = *record->outputPath;
-  const QString picture = thumbnailPathFor(output, record->id);
   if (record->outputIsVideoFile()) {
+    const QString picture = thumbnailPathFor(output, record->id);
     co_await worker().generateThumbnail(output, picture);
     // Set also when no picture was made: views show a missing file as no picture.
     record->thumbnailPath = picture;
   } else if (hasAudioOutputCover(record->from)) {
+    const QString picture = thumbnailPathFor(output, record->id);
     bool copied = false;
     try {
       copied = co_await worker().generateAlbumCover(output, picture);
