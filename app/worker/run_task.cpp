@@ -1,15 +1,19 @@
 #include "worker/run_task.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "models/image_info_x.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -25,6 +29,11 @@ namespace {
 
 // How long teardown waits for killed processes to be reaped.
 constexpr std::chrono::milliseconds kShutdownWait{5000};
+
+// The closest two samples of a magick run follow each other: a small picture's steps report
+// within a millisecond, a large one's once per row of pixels. A row shows no more than this, and
+// every sample wakes the UI thread.
+constexpr std::chrono::milliseconds kMagickSampleGap{50};
 
 std::int64_t wholeMillisOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -153,10 +162,13 @@ QCoro::Task<void> RunTask::_loop() {
         co_await std::move(finished);
         continue;
       }
+      // Nothing more to run for now: the run folder kept for a next picture goes.
+      TaskHelperSession::keepSpareScratchOnThisThread(false);
       _running = false;
       co_return;
     }
     _running = true;
+    TaskHelperSession::keepSpareScratchOnThisThread(true);
     QElapsedTimer watch;
     watch.start();
     const RunTaskModel task = _queue.front();
@@ -395,12 +407,13 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       cancelled = true;  // cancelled before its program was started: it never starts
     } else {
       noteRun(task.id, run);
-      TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _sendSample(sample); };
+      TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _offerMagickSample(sample); };
       TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
       _currentProcess = session.get();
       if (_cancelled(task.id)) session->terminate();  // the cancel came while the program was starting
       const int exitCode = co_await session->waitForExit();
       _currentProcess = nullptr;
+      _flushHeldMagickSample();
       // A quit that came as the program ended its work keeps the picture: it is whole.
       cancelled = _cancelled(task.id) && !(_stopping && exitCode == 0);
       if (!cancelled && exitCode != 0) {
@@ -418,6 +431,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
     }
   } catch (...) {
     _currentProcess = nullptr;
+    _flushHeldMagickSample();
     if (!_cancelled(task.id)) {
       _deleteOutput(outputPath);
       dropRunNote(task.id);
@@ -447,6 +461,9 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
 
 QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer watch, std::uint64_t place) {
   const Busy busy(this);
+  // From the next turn of the event loop: the next task's program is started first.
+  QCoro::Task<void> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_await std::move(turn);
   const QString outputPath = task.outputPath;
   // The common one-picture formats are measured from their header here: an identify run beside
   // the next conversion costs about half of it again where no core is free. ImageMagick
@@ -594,6 +611,39 @@ void RunTask::_sendSample(const Statistics& sample) {
     return;
   }
   if (_statsPort.isSet()) _statsPort.send(sample);
+}
+
+void RunTask::_offerMagickSample(const Statistics& sample) {
+  const qint64 sinceLast = _magickSampleSent.isValid() ? _magickSampleSent.elapsed() : kMagickSampleGap.count();
+  if (sinceLast >= kMagickSampleGap.count()) {
+    _heldMagickSample.reset();
+    if (_magickSampleTimer) _magickSampleTimer->stop();
+    _magickSampleSent.start();
+    _sendSample(sample);
+    return;
+  }
+  // The newest one goes once the gap has passed, or as the run ends: a step that reports nothing
+  // for long still shows where it stands, and a run's last line always arrives.
+  _heldMagickSample = sample;
+  if (!_magickSampleTimer) {
+    _magickSampleTimer = new QTimer(this);
+    _magickSampleTimer->setSingleShot(true);
+    connect(_magickSampleTimer, &QTimer::timeout, this, &RunTask::_sendHeldMagickSample);
+  }
+  if (!_magickSampleTimer->isActive()) _magickSampleTimer->start(static_cast<int>(kMagickSampleGap.count() - sinceLast));
+}
+
+void RunTask::_sendHeldMagickSample() {
+  if (!_heldMagickSample) return;
+  const Statistics sample = *std::exchange(_heldMagickSample, std::nullopt);
+  _magickSampleSent.start();
+  _sendSample(sample);
+}
+
+void RunTask::_flushHeldMagickSample() {
+  if (_magickSampleTimer) _magickSampleTimer->stop();
+  _sendHeldMagickSample();
+  _magickSampleSent.invalidate();
 }
 
 std::uint64_t RunTask::_reservePlace() {

@@ -22,6 +22,8 @@
 #include "worker/task_status_message.h"
 #include "worker/worker_ports.h"
 
+class QTimer;
+
 class QNetworkAccessManager;
 class TaskHelperSession;
 
@@ -152,6 +154,11 @@ class RunTask : public QObject {
   static void _deleteOutput(const QString& path);
   void _send(const TaskStatusMessage& message);
   void _sendSample(const Statistics& sample);
+  // A magick run's sample, sent at most every kMagickSampleGap (see the source).
+  void _offerMagickSample(const Statistics& sample);
+  void _sendHeldMagickSample();
+  // The run has ended: a sample held back goes now, before the run's end is told.
+  void _flushHeldMagickSample();
   std::uint64_t _reservePlace();
   void _fillPlace(std::uint64_t place, const TaskStatusMessage& message);
   void _flushOutbox();
@@ -171,6 +178,11 @@ class RunTask : public QObject {
   QNetworkAccessManager* _reportClient = nullptr;
   bool _stopping = false;
   int _busy = 0;
+
+  // A magick run's progress: when its last sample went, and the newest one held back since.
+  QElapsedTimer _magickSampleSent;
+  std::optional<Statistics> _heldMagickSample;
+  QTimer* _magickSampleTimer = nullptr;
 
   // Messages held behind a success that is still being made, in sending order.
   std::deque<Outgoing> _outbox;

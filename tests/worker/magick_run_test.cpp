@@ -262,7 +262,8 @@ TEST_F(MagickRunTest, ProgressRisesThroughEveryStepOfTheRun) {
   const QString input = fixtures::stillImage(dir.path(), "in.png", QSize(400, 300));
   ASSERT_FALSE(input.isEmpty());
   const QString out = path("out.png");
-  start({worker_test::magickTask("img", resizeCommand(input, "900", out), out)});
+  // Large enough that the resize outlasts the gap between two samples.
+  start({worker_test::magickTask("img", resizeCommand(input, "1800", out), out)});
   ASSERT_TRUE(waitIdle());
   ASSERT_EQ(log.terminalOf("img").size(), 1);
   EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);

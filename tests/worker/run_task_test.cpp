@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 #include <sys/mount.h>
 
+#include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "worker/run_task.h"
@@ -911,6 +913,37 @@ TEST_F(RunTaskTest, ARawStreamWhoseLengthIsOnlyEstimatedIsJudgedByWhatFfmpegWrot
   ASSERT_TRUE(terminal[0].outputInfo.has_value());
   EXPECT_LT(terminal[0].outputInfo->duration(), 2500ms);  // the estimate the probe gives
   EXPECT_FALSE(QFile::exists(input));
+}
+
+// A run's monitor lines come in bursts (a small picture's steps within a millisecond, a large
+// one's a line per row): the UI thread hears of them at most every 50 ms, and the newest line
+// before a quiet step still reaches it while the program works on.
+TEST_F(RunTaskTest, MagickSamplesComeSpacedAndTheNewestBeforeAQuietStepGoesOut) {
+  QString lines;
+  for (int row = 0; row <= 200; ++row) {
+    lines += QStringLiteral("load image[in.png]: %1 of 200, %2% complete\r").arg(row).arg(row / 2);
+  }
+  ASSERT_TRUE(test_support::writeFile(path("lines"), lines.toUtf8()));
+  // The burst, then a quiet step until the test opens the gate; the output is the last word.
+  const QString script = QStringLiteral(
+                             "#!/bin/sh\ncat '%1' >&2\nwhile [ ! -e '%2' ]; do sleep 0.02; done\n"
+                             "for last; do :; done\nprintf x > \"$last\"\n")
+                             .arg(path("lines"), path("gate"));
+  ASSERT_TRUE(test_support::writeFile(path("convert"), script.toUtf8()));
+  QFile(path("convert")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  init("ffmpeg", path("convert"));
+  QElapsedTimer took;
+  took.start();
+  start({magickTask("img", {"convert", "-monitor", "in.png", path("out.jpg")}, path("out.jpg"))});
+  // Reading is the first of two steps: its last line is half the run.
+  ASSERT_TRUE(waitUntil([&] { return !log.samples.isEmpty() && log.samples.last().percentage == 50.0; }));
+  const qint64 elapsed = took.elapsed();
+  EXPECT_LE(log.samples.size(), elapsed / 50 + 2) << "in " << elapsed << " ms";
+  EXPECT_EQ(log.samples.first().percentage, 0.0);
+  test_support::writeFile(path("gate"));
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(log.terminalOf("img").size(), 1);
+  EXPECT_EQ(log.terminalOf("img")[0].status, OutputStatus::success);
 }
 
 // ImageMagick names the file on every -monitor line: a "%" in the name is not progress.

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_base.h"
+#include "utils/task_helper/task_helper_session.h"
 #include "worker_test_support.h"
 
 using namespace std::chrono_literals;
@@ -173,6 +176,39 @@ TEST_F(TaskHelperTest, RunMagickStartsTheProgramWithTheArgumentsUnchanged) {
   EXPECT_EQ(QCoro::waitFor(session->waitForExit()), 0);
   ASSERT_EQ(fake.runs().size(), 1);
   EXPECT_EQ(fake.runs()[0], args);
+}
+
+// A queue keeps the folder of a run that ended well for its next run instead of making one per
+// run; a failed run's folder goes at once, and the kept one goes, with whatever is left in it,
+// once the queue stops keeping it.
+TEST_F(TaskHelperTest, AKeptRunFolderServesTheNextRunAndGoesWhenNoLongerKept) {
+  const auto fake = writeFakeTool(dir.path(), "magick", 0, "printf '%s' \"$MAGICK_TEMPORARY_PATH\"");
+  TaskHelperBase helper = runner("ffmpeg", fake.path);
+  const QString root = *helper.magickTempDir;
+  const auto folders = [&] { return QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+  // The folder a run was given, and its exit code.
+  const auto run = [&](const QStringList& args) {
+    auto session = QCoro::waitFor(helper.runMagick(args, nullptr));
+    const int exitCode = QCoro::waitFor(session->waitForExit());
+    return std::make_pair(session->stdout(), exitCode);
+  };
+  TaskHelperSession::keepSpareScratchOnThisThread(true);
+  const auto [first, firstExit] = run({"in.png", "out.png"});
+  EXPECT_EQ(firstExit, 0);
+  ASSERT_TRUE(first.startsWith(root + "/")) << first.toStdString();
+  EXPECT_EQ(run({"in.png", "out.png"}).first, first);
+  EXPECT_EQ(folders(), QStringList({QFileInfo(first).fileName()}));
+
+  const auto [failed, failedExit] = run({"in.png", "fake:exit", "3"});
+  EXPECT_EQ(failedExit, 3);
+  EXPECT_EQ(failed, first);
+  EXPECT_EQ(folders(), QStringList());
+
+  const QString kept = run({"in.png", "out.png"}).first;
+  ASSERT_FALSE(kept.isEmpty());
+  test_support::writeFile(kept + "/magick-left");
+  TaskHelperSession::keepSpareScratchOnThisThread(false);
+  EXPECT_EQ(folders(), QStringList());
 }
 
 TEST_F(TaskHelperTest, RealConvertRunsATaskWrittenForMagickConvertAndReportsProgress) {

@@ -1,21 +1,48 @@
 #include "utils/task_helper/magick_progress.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QStringView>
-#include <QRegularExpression>
 
 namespace {
 
 // Longer than any monitor line: a step's name, a file name of at most PATH_MAX bytes, a count.
 constexpr qsizetype kMagickLongestLine = 16 * 1024;
 
-// "<tag>[<file>]: <n> of <m>, <p>% complete" up to the line's end, so nothing inside the file
-// name is read as progress; the tag names the step ("load image", "resize image", ...).
-const QRegularExpression& magickMonitorLine() {
-  thread_local const QRegularExpression re(QStringLiteral(R"(^([^\[\r\n]*)\[.*\]: \d+ of \d+, (\d+)% complete$)"));
-  return re;
+// Takes the digits at the end of `text` off it: nothing when it does not end with one.
+std::optional<QStringView> takeTrailingNumber(QStringView& text) {
+  qsizetype start = text.size();
+  while (start > 0 && text[start - 1] >= QLatin1Char('0') && text[start - 1] <= QLatin1Char('9')) --start;
+  if (start == text.size()) return std::nullopt;
+  const QStringView number = text.sliced(start);
+  text.truncate(start);
+  return number;
+}
+
+// Takes `piece` off the end of `text`; false when it does not end with it.
+bool takeTrailing(QStringView& text, QStringView piece) {
+  if (!text.endsWith(piece)) return false;
+  text.chop(piece.size());
+  return true;
+}
+
+// A monitor line, "<tag>[<file>]: <n> of <m>, <p>% complete", read back from its end so that
+// nothing inside the file name is read as progress: its tag (the step, "load image", "resize
+// image", ...) and its percentage. Nothing for any other line.
+std::optional<std::pair<QStringView, QStringView>> monitorLine(QStringView line) {
+  QStringView rest = line;
+  if (!takeTrailing(rest, u"% complete")) return std::nullopt;
+  const std::optional<QStringView> percent = takeTrailingNumber(rest);
+  if (!percent || !takeTrailing(rest, u", ") || !takeTrailingNumber(rest) || !takeTrailing(rest, u" of ") ||
+      !takeTrailingNumber(rest) || !takeTrailing(rest, u"]: ")) {
+    return std::nullopt;
+  }
+  const qsizetype open = rest.indexOf(QLatin1Char('['));
+  if (open < 0) return std::nullopt;
+  return std::make_pair(rest.first(open), *percent);
 }
 
 // How many monitored steps each operation adds (colour reduction reports three).
@@ -65,17 +92,16 @@ void MagickProgress::feed(const QString& piece, const StatsCallback& onStats, St
 }
 
 void MagickProgress::_readLine(const QString& line, const StatsCallback& onStats) {
-  if (line.isEmpty()) return;
-  const QRegularExpressionMatch m = magickMonitorLine().match(line);
-  if (!m.hasMatch()) return;
+  const auto monitor = monitorLine(line);
+  if (!monitor) return;
   bool ok = false;
-  const double value = m.captured(2).toDouble(&ok);
-  _advance(m.captured(1), ok ? std::clamp(value, 0.0, 100.0) : 0.0, onStats);
+  const double value = monitor->second.toDouble(&ok);
+  _advance(monitor->first, ok ? std::clamp(value, 0.0, 100.0) : 0.0, onStats);
 }
 
-void MagickProgress::_advance(const QString& tag, double stepPercent, const StatsCallback& onStats) {
+void MagickProgress::_advance(QStringView tag, double stepPercent, const StatsCallback& onStats) {
   if (tag != _tag || _step < 0) {
-    _tag = tag;
+    _tag = tag.toString();
     // The writing takes the last share, whatever came before; a step past the count stays in
     // the last share before it.
     // "save image", or "Save/Image/<folder>" for a file named with its folder.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 #include "utils/task_helper/statistics.h"
@@ -35,7 +36,7 @@ class MagickProgress {
 
  private:
   void _readLine(const QString& line, const StatsCallback& onStats);
-  void _advance(const QString& tag, double stepPercent, const StatsCallback& onStats);
+  void _advance(QStringView tag, double stepPercent, const StatsCallback& onStats);
 
   int _steps;
   int _step = -1;

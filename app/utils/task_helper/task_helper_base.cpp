@@ -1,9 +1,7 @@
 #include "utils/task_helper/task_helper_base.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -76,16 +74,18 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
   return std::nullopt;
 }
 
-// A new folder "<prefix>XXXXXX" of a run in `root`, which is made only when missing: a run costs
-// one mkdir. "" when no folder can be made there.
-QString makeMagickScratch(const QString& root) {
-  const QByteArray pattern =
-      QFile::encodeName(QDir(root).filePath(TaskHelperBase::magickTempPrefix() + QStringLiteral("XXXXXX")));
-  QByteArray name = pattern;
-  if (::mkdtemp(name.data()) != nullptr) return QFile::decodeName(name);
-  if (errno != ENOENT || !QDir().mkpath(root)) return {};
-  name = pattern;
-  return ::mkdtemp(name.data()) != nullptr ? QFile::decodeName(name) : QString();
+// The application's environment with ImageMagick's temporary files in `scratch`. Kept while the
+// same folder serves run after run: building it from the whole environment is a good part of a
+// start's own work.
+QProcessEnvironment magickEnvironment(const QString& scratch) {
+  thread_local QString builtFor;
+  thread_local QProcessEnvironment built;
+  if (builtFor != scratch) {
+    built = QProcessEnvironment::systemEnvironment();
+    built.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch);
+    builtFor = scratch;
+  }
+  return built;
 }
 
 // Whole milliseconds of a duration, the unit every percentage here is computed in.
@@ -225,11 +225,11 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
   auto session = TaskHelperSession::create(program, all, std::move(parseOutput), std::move(parseError));
   // Its own folder: a killed program's leftovers are found and removed, the system's temporary
   // folder is never filled.
-  if (const QString scratch = magickTempDir ? makeMagickScratch(*magickTempDir) : QString(); !scratch.isEmpty()) {
+  if (const QString scratch =
+          magickTempDir ? TaskHelperSession::takeScratchFolder(*magickTempDir, magickTempPrefix()) : QString();
+      !scratch.isEmpty()) {
     session->setScratchFolder(scratch);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch);
-    session->process()->setProcessEnvironment(environment);
+    session->process()->setProcessEnvironment(magickEnvironment(scratch));
   }
   co_await session->start();
   logMagickCommand(program, all);

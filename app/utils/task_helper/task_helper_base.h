@@ -51,7 +51,8 @@ class TaskHelperBase {
   // Starts magick with `args` (see the convert rule in the source) and completes once it runs.
   // Its -monitor steps become one overall percentage (MagickProgress). It keeps its temporary
   // files (MAGICK_TEMPORARY_PATH) in a folder of its own under magickTempDir, which goes when
-  // the run ends in any way; what a killed program could not clean up goes with it.
+  // the run ends in any way (a queue's next run may take it first, when this one ended well);
+  // what a killed program could not clean up goes with it.
   QCoro::Task<TaskHelperSessionPtr> runMagick(QStringList args, StatsCallback onStats);
   // ffprobe's report of `path`, or nothing when ffprobe fails or prints nothing. A report that
   // cannot be read is reported to this thread's catcher. Throws when ffprobe cannot be started.

@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <sys/prctl.h>
@@ -47,6 +50,24 @@ bool groupHasLiveMember(qint64 groupId) {
 std::set<TaskHelperSession*>& liveSessions() {
   thread_local std::set<TaskHelperSession*> sessions;
   return sessions;
+}
+
+// The calling thread's spare run folder, while it keeps one (see keepSpareScratchOnThisThread).
+struct SpareScratch {
+  bool kept = false;
+  QString folder;
+};
+
+SpareScratch& spareScratch() {
+  thread_local SpareScratch spare;
+  return spare;
+}
+
+// Whether the folder is gone: a run that ended on its own has left it empty, so one rmdir and no
+// listing is the common case.
+bool removeScratchFolder(const QString& folder) {
+  const QByteArray native = QFile::encodeName(folder);
+  return ::rmdir(native.constData()) == 0 || errno == ENOENT || QDir(folder).removeRecursively();
 }
 
 }  // namespace
@@ -98,7 +119,7 @@ TaskHelperSession::~TaskHelperSession() {
   // reaps it). Its last signals must not reach this half-destroyed object.
   if (_process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
   _process->disconnect(this);
-  _removeScratch();
+  _releaseScratch(false);
 }
 
 QCoro::Task<void> TaskHelperSession::start() {
@@ -194,16 +215,42 @@ int TaskHelperSession::runningInThisThread() {
 }
 
 void TaskHelperSession::removeScratchOfThisThread() {
-  for (TaskHelperSession* session : liveSessions()) session->_removeScratch();
+  for (TaskHelperSession* session : liveSessions()) session->_releaseScratch(false);
+  keepSpareScratchOnThisThread(false);
 }
 
-void TaskHelperSession::_removeScratch() {
-  if (_scratchFolder.isEmpty()) return;
-  // A run that ended on its own has left its folder empty: one rmdir, no listing.
-  const QByteArray native = QFile::encodeName(_scratchFolder);
-  if (::rmdir(native.constData()) == 0 || errno == ENOENT || QDir(_scratchFolder).removeRecursively()) {
-    _scratchFolder.clear();
+QString TaskHelperSession::takeScratchFolder(const QString& root, const QString& prefix) {
+  SpareScratch& spare = spareScratch();
+  if (!spare.folder.isEmpty()) {
+    const QString folder = std::exchange(spare.folder, QString());
+    if (folder.startsWith(root + QLatin1Char('/')) && QFileInfo(folder).isDir()) return folder;
+    removeScratchFolder(folder);
   }
+  const QByteArray pattern = QFile::encodeName(QDir(root).filePath(prefix + QStringLiteral("XXXXXX")));
+  QByteArray name = pattern;
+  if (::mkdtemp(name.data()) != nullptr) return QFile::decodeName(name);
+  if (errno != ENOENT || !QDir().mkpath(root)) return {};
+  name = pattern;
+  return ::mkdtemp(name.data()) != nullptr ? QFile::decodeName(name) : QString();
+}
+
+void TaskHelperSession::keepSpareScratchOnThisThread(bool keep) {
+  SpareScratch& spare = spareScratch();
+  spare.kept = keep;
+  // Left to the next start's sweep when it cannot go now.
+  if (!keep && !spare.folder.isEmpty()) removeScratchFolder(std::exchange(spare.folder, QString()));
+}
+
+void TaskHelperSession::_releaseScratch(bool reusable) {
+  if (_scratchFolder.isEmpty()) return;
+  SpareScratch& spare = spareScratch();
+  // ImageMagick removes its own files when it ends well; whatever a run may still leave goes with
+  // the spare.
+  if (reusable && spare.kept && spare.folder.isEmpty()) {
+    spare.folder = std::exchange(_scratchFolder, QString());
+    return;
+  }
+  if (removeScratchFolder(_scratchFolder)) _scratchFolder.clear();
 }
 
 void TaskHelperSession::_readStdout() {
@@ -225,7 +272,7 @@ void TaskHelperSession::_readStderr() {
 void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
   if (_exited) {
     // Reaped at last after it was let go: nothing waits on it any more.
-    _removeScratch();
+    _releaseScratch(false);
     if (_freeWhenReaped) deleteLater();
     return;
   }
@@ -259,7 +306,7 @@ void TaskHelperSession::_tellExitOnceGroupGone() {
 void TaskHelperSession::_tellExit() {
   if (_exited) return;
   _exited = true;
-  _removeScratch();
+  _releaseScratch(!_terminating && _exitCode == 0);
   emit exited(_exitCode);
   // Let go by its owner before the end was known, and now reaped.
   if (_freeWhenReaped && _process->state() == QProcess::NotRunning) deleteLater();

@@ -62,9 +62,18 @@ class TaskHelperSession : public QObject {
   // file). It is reaped in the background; a session let go meanwhile lives until then.
   void terminate();
   // A folder of this run's own that is removed, with what is in it, once the program has ended
-  // (or been let go after its kill) and when the session goes. Set before start().
+  // (or been let go after its kill) and when the session goes; while the thread keeps a spare,
+  // the folder of a program that ended well becomes that spare instead. Set before start().
   void setScratchFolder(const QString& path) { _scratchFolder = path; }
   const QString& scratchFolder() const { return _scratchFolder; }
+  // A folder for one run's temporary files, "<prefix>XXXXXX" in `root` (made when missing), or ""
+  // when none can be made: the calling thread's spare when it has one there.
+  static QString takeScratchFolder(const QString& root, const QString& prefix);
+  // Whether the calling thread keeps the folder of a run that ended well for its next run: a queue
+  // of small pictures would otherwise make and remove a folder on every run, two updates of the
+  // file system's journal between one program and the next. Turned off, the spare goes at once,
+  // with anything left in it.
+  static void keepSpareScratchOnThisThread(bool keep);
 
   // Teardown of a thread's work: kills every running program started by sessions of the calling
   // thread, with its group. Their exits arrive as usual through the event loop; one the kernel
@@ -78,7 +87,7 @@ class TaskHelperSession : public QObject {
   // its kill has).
   static int runningInThisThread();
   // Teardown: removes the scratch folders of every session of the calling thread, whether or not
-  // its program has been reaped.
+  // its program has been reaped, and the thread's spare.
   static void removeScratchOfThisThread();
 
  signals:
@@ -98,7 +107,9 @@ class TaskHelperSession : public QObject {
   void _onFinished(int exitCode, QProcess::ExitStatus status);
   void _tellExitOnceGroupGone();
   void _tellExit();
-  void _removeScratch();
+  // Lets go of the scratch folder: kept as the spare when `reusable` and the thread keeps one, else
+  // removed.
+  void _releaseScratch(bool reusable);
   // Sends `signal` to the program's group (to the program alone if its group is not made yet).
   void _signalGroup(int signal) const;
 
