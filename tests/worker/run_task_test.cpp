@@ -924,17 +924,14 @@ TEST_F(RunTaskTest, MagickSamplesComeSpacedAndTheNewestBeforeAQuietStepGoesOut) 
     lines += QStringLiteral("load image[in.png]: %1 of 200, %2% complete\r").arg(row).arg(row / 2);
   }
   ASSERT_TRUE(test_support::writeFile(path("lines"), lines.toUtf8()));
-  // The burst, then a quiet step until the test opens the gate; the output is the last word.
-  const QString script = QStringLiteral(
-                             "#!/bin/sh\ncat '%1' >&2\nwhile [ ! -e '%2' ]; do sleep 0.02; done\n"
-                             "for last; do :; done\nprintf x > \"$last\"\n")
-                             .arg(path("lines"), path("gate"));
-  ASSERT_TRUE(test_support::writeFile(path("convert"), script.toUtf8()));
-  QFile(path("convert")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  init("ffmpeg", path("convert"));
+  // The burst, then a quiet step until the test opens the gate; then the output is written.
+  const FakeTool fake = writeFakeTool(
+      dir.path(), "convert", 0,
+      QStringLiteral("cat '%1' >&2; while [ ! -e '%2' ]; do sleep 0.02; done").arg(path("lines"), path("gate")));
+  init("ffmpeg", fake.path);
   QElapsedTimer took;
   took.start();
-  start({magickTask("img", {"convert", "-monitor", "in.png", path("out.jpg")}, path("out.jpg"))});
+  start({magickTask("img", {"convert", "-monitor", "in.png", "fake:write", path("out.jpg")}, path("out.jpg"))});
   // Reading is the first of two steps: its last line is half the run.
   ASSERT_TRUE(waitUntil([&] { return !log.samples.isEmpty() && log.samples.last().percentage == 50.0; }));
   const qint64 elapsed = took.elapsed();
