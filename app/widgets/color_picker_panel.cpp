@@ -58,7 +58,7 @@ class ClosingClickEater : public QObject {
 }  // namespace
 
 ColorPanel::ColorPanel(QWidget* window, Params params)
-    : QWidget(window), _params(std::move(params)), _lastColor(_params.start) {
+    : QWidget(window), _params(std::move(params)), _lastColor(_params.start), _handedColor(_params.start) {
   setObjectName(QStringLiteral("colorPanel"));
   setAttribute(Qt::WA_NoSystemBackground);
   setFixedSize(kWidth, heightFor(_params.gap));
@@ -71,6 +71,7 @@ ColorPanel::ColorPanel(QWidget* window, Params params)
       [this](const QColor& color) {
         // The picker keeps its own hue: only the field follows a pick.
         _lastColor = color;
+        _handedColor = color;
         _hexField->setValue(colorToHex(color));
         if (_params.onChanged) _params.onChanged(color);
       },
@@ -89,9 +90,13 @@ ColorPanel::ColorPanel(QWidget* window, Params params)
   column->addStretch();
   // After the field's own commit: Enter applies the text, then closes the panel.
   connect(_hexField->editor(), &QLineEdit::returnPressed, this, [this] { close(); });
-  // The picker shows a whole code as soon as it is typed; the value still changes on commit.
+  // The picker shows a whole code as soon as it is typed, and a text that is no code falls back
+  // to it; the value still changes on commit.
   connect(_hexField->editor(), &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (const std::optional<QColor> typed = typedColor(text)) _picker->setColor(*typed);
+    if (const std::optional<QColor> typed = typedColor(text)) {
+      _lastColor = *typed;
+      _picker->setColor(*typed);
+    }
   });
   if (_params.control) {
     _control = _params.control;
@@ -161,6 +166,7 @@ bool ColorPanel::isControl(const QWidget* widget) const {
 
 void ColorPanel::showColor(const QColor& color) {
   _lastColor = color;
+  _handedColor = color;
   _picker->setColor(color);
   _hexField->setValue(colorToHex(color));
   update();
@@ -178,12 +184,18 @@ void ColorPanel::applyText(const QString& text) {
   if (_closed) return;
   const std::optional<QColor> color = colorFromHex(text);
   if (!color) {
-    // Not a colour code ("12345"): the last good colour stays, and the field shows it again.
+    // Not a colour code ("12345"): the last good colour shown stays, and the field shows it
+    // again; a whole code typed before it is the one committed.
     _hexField->editor()->setText(colorToHex(_lastColor));
     _picker->setColor(_lastColor);
+    if (_lastColor != _handedColor) {
+      _handedColor = _lastColor;
+      if (_params.onChanged) _params.onChanged(_lastColor);
+    }
     return;
   }
   _lastColor = *color;
+  _handedColor = *color;
   showColor(*color);
   if (_params.onChanged) _params.onChanged(*color);
 }

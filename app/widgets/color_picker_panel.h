@@ -29,7 +29,8 @@ class ColorPanel : public QWidget {
     QString text;  // the hex field's text
     // Every picked colour and every committed colour code. The field takes only what can
     // become a code (an optional "#" and hex digits); a text left that is no code ("12345")
-    // hands on nothing and shows the last good colour again.
+    // shows the last good colour again (a whole code typed before it included), handing it on
+    // only when it was not yet.
     std::function<void(const QColor&)> onChanged;
     // Space between the picker and the field.
     int gap = 4;
@@ -98,7 +99,8 @@ class ColorPanel : public QWidget {
   QList<QPointer<QWidget>> _page;
   ColorPicker* _picker = nullptr;
   MyTextField* _hexField = nullptr;
-  QColor _lastColor;
+  QColor _lastColor;  // the last good colour shown
+  QColor _handedColor;  // the last colour handed on
   bool _closed = false;
   bool _checkPending = false;
 };

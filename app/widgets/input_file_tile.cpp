@@ -13,11 +13,11 @@
 #include "providers/theme_provider.h"
 #include "utils/helpers.h"
 #include "widgets/editor_registry.h"
-#include "widgets/focus_carry.h"
 #include "widgets/get_edit_info.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icon_view.h"
 #include "widgets/input_tile_parts.h"
+#include "widgets/live_edit.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
 #include "widgets/thumbnail_view.h"
@@ -66,19 +66,35 @@ void InputFileTile::rebuild() {
     _rebuildAgain = true;
     return;
   }
-  // The user is in a field of this row, and its commit (Enter, or the focus moving on to the next
-  // field) led here: the row is built again once that input is over, and the focus goes on in the
-  // new row, with what was typed there since.
-  if (FocusCarry::holdsFocus(_content)) {
-    if (_rebuildScheduled) return;
-    _rebuildScheduled = true;
-    FocusCarry::afterInput(this, [this] {
-      _rebuildScheduled = false;
-      rebuildNow();
-    });
+  // A field of this row or of the page's is being typed in: nothing is built under the user.
+  if (LiveEdit::active() && _content) {
+    refreshInPlace();
     return;
   }
   rebuildNow();
+}
+
+void InputFileTile::refreshInPlace() {
+  auto* strip = _stripRow ? qobject_cast<QVBoxLayout*>(_stripRow->parentWidget()->layout()) : nullptr;
+  if (!strip) return;
+  if (_panel) {
+    QWidget* fresh = buildOptionsPanel();
+    if (LiveEdit::refresh(_panel, fresh)) {
+      delete fresh;
+    } else if (fresh) {
+      delete strip->replaceWidget(_panel, fresh);
+      _panel->hide();
+      _panel->deleteLater();
+      _panel = fresh;
+    }
+  }
+  if (_common.hasOptions && !_clearLink) {
+    strip->addWidget(makeClearLink(), 0, Qt::AlignRight);
+  } else if (!_common.hasOptions && _clearLink) {
+    _clearLink->hide();
+    _clearLink->deleteLater();
+    _clearLink = nullptr;
+  }
 }
 
 void InputFileTile::rebuildNow() {
@@ -124,7 +140,6 @@ void InputFileTile::buildContent() {
   _content->show();
   // The old content may hold the control whose tap led here: it goes once that tap is over.
   if (old) {
-    FocusCarry::carry(old, _content);
     old->hide();
     old->deleteLater();
   }
@@ -261,13 +276,16 @@ QWidget* InputFileTile::buildStrip() {
     if (_panel) layout->addWidget(_panel);
   }
   layout->addSpacing(6);
-  if (_common.hasOptions) {
-    _clearLink = new ClearOptionsLink([self] {
-      if (self) self->clearOptions();
-    });
-    layout->addWidget(_clearLink, 0, Qt::AlignRight);
-  }
+  if (_common.hasOptions) layout->addWidget(makeClearLink(), 0, Qt::AlignRight);
   return strip;
+}
+
+ClearOptionsLink* InputFileTile::makeClearLink() {
+  QPointer<InputFileTile> self(this);
+  _clearLink = new ClearOptionsLink([self] {
+    if (self) self->clearOptions();
+  });
+  return _clearLink;
 }
 
 void InputFileTile::attachToProvider() {

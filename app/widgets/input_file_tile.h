@@ -55,9 +55,10 @@ class InputFileTile : public QWidget {
   void setExpanded(bool expanded);
   // How many times the content was built.
   int buildCount() const { return _buildCount; }
-  // Builds the content anew from the record and the parameters; while the keyboard focus is in
-  // the content, once the input under way is over (the focus and what was typed go on in the new
-  // content).
+  // Builds the content anew from the record and the parameters. A change typed into a field
+  // (LiveEdit) leaves the content in place: the open panel's fields and labels take the new values
+  // (the panel is built anew only when it is no longer built alike) and the clear link comes or
+  // goes with the file's own options.
   void rebuild();
 
   // The parts of the last build; null when not shown.
@@ -117,6 +118,8 @@ class InputFileTile : public QWidget {
  private:
   void rebuildNow();
   void buildContent();
+  void refreshInPlace();
+  ClearOptionsLink* makeClearLink();
   QWidget* buildMainRow();
   QWidget* buildStrip();
   void attachToProvider();
@@ -128,7 +131,6 @@ class InputFileTile : public QWidget {
   int _buildCount = 0;
   bool _rebuilding = false;
   bool _rebuildAgain = false;
-  bool _rebuildScheduled = false;
   TaskProviderBase* _provider = nullptr;
   QPointer<QObject> _providerGuard;
   QMetaObject::Connection _providerConnection;

@@ -17,11 +17,11 @@
 #include "utils/window.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/dialog_box.h"
-#include "widgets/focus_carry.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
 #include "widgets/input_list_sliver_app_bar.h"
 #include "widgets/input_tile_parts.h"
+#include "widgets/live_edit.h"
 #include "widgets/my_page.h"
 #include "widgets/pick_directory.h"
 #include "widgets/sheet.h"
@@ -176,18 +176,19 @@ QList<QWidget*> InputToolPage::buildOptions() {
 
 void InputToolPage::rebuild() {
   if (!_provider || !hasTool()) return;
-  // The user is in a field of the option rows and its commit led here: the rows are built again
-  // once that input is over, and the focus goes on in the new rows (see MyPage::setParams).
-  if (_page && FocusCarry::holdsFocus(_page->optionsColumn())) {
-    if (_rebuildScheduled) return;
-    _rebuildScheduled = true;
-    FocusCarry::afterInput(this, [this] {
-      _rebuildScheduled = false;
-      if (_provider && hasTool()) build();
-    });
-    return;
-  }
   build();
+}
+
+QList<QWidget*> InputToolPage::keepShownRows(QList<QWidget*> fresh) {
+  const QList<QWidget*> shown = _page->options();
+  bool alike = shown.size() == fresh.size();
+  for (qsizetype i = 0; alike && i < shown.size(); ++i) alike = LiveEdit::sameShape(shown[i], fresh[i]);
+  if (!alike) return fresh;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    LiveEdit::takeValues(shown[i], fresh[i]);
+    delete fresh[i];
+  }
+  return shown;
 }
 
 void InputToolPage::build() {
@@ -215,7 +216,8 @@ void InputToolPage::build() {
   params.subtitle = _tool->subtitle;
   params.actionLabel = actionLabel(*_tool, selected);
   params.onAction = [this] { runAction(); };
-  params.options = buildOptions();
+  // A field being typed in stays: the user's text, focus and cursor with it.
+  params.options = LiveEdit::active() ? keepShownRows(buildOptions()) : buildOptions();
   params.header = _header;
   params.list = syncList();
   params.actionDisabled = actionDisabled();

@@ -46,8 +46,9 @@ class InputToolPage : public QWidget {
   virtual void removeSelected() = 0;
   void dropFiles(const QStringList& paths);
 
-  // Builds everything anew from the state holder; while the keyboard focus is in an option row,
-  // once the input under way is over.
+  // Builds everything anew from the state holder. A change typed into a field (LiveEdit) leaves
+  // the option rows in place, their fields and labels given the new values, while they are built
+  // alike.
   void rebuild();
 
   // The action's label: with n selected (n above 0) and a label for a selection, that label's
@@ -88,12 +89,14 @@ class InputToolPage : public QWidget {
  private:
   void build();
   QList<QWidget*> buildOptions();
+  // The rows shown, given the values of `fresh` when each is built alike (the fresh ones go);
+  // else `fresh`.
+  QList<QWidget*> keepShownRows(QList<QWidget*> fresh);
 
   const ToolInfo* _tool;
   QPointer<TaskProvider> _provider;
   MyPage* _page = nullptr;
   InputListSliverAppBar* _header = nullptr;
-  bool _rebuildScheduled = false;
 };
 
 // The tool page over the input record `Input` (InputVideo, InputAudio, InputImage): its list,

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "providers/theme_provider.h"
-#include "widgets/focus_carry.h"
 #include "widgets/my_sliver_navigation_bar.h"
 #include "widgets/page_action_button.h"
 #include "widgets/sliver_scroll_view.h"
@@ -100,12 +99,8 @@ void MyPage::setParams(Params params) {
     optionsLayout->addWidget(option, 0, expands ? Qt::Alignment() : Qt::AlignLeft);
     option->show();
   }
-  for (qsizetype i = 0; i < oldOptions.size(); ++i) {
-    QWidget* old = oldOptions.at(i);
-    if (!old || _params.options.contains(old)) continue;
-    // The user's place in a row built again: the same field of the row that replaces it.
-    if (i < _params.options.size()) FocusCarry::carry(old, _params.options.at(i));
-    old->deleteLater();
+  for (const QPointer<QWidget>& old : oldOptions) {
+    if (old && !_params.options.contains(old.data())) old->deleteLater();
   }
 
   if (_header && _header != _params.header && _header != _params.list) _header->deleteLater();
@@ -114,6 +109,14 @@ void MyPage::setParams(Params params) {
   _list = _params.list;
   placeParts();
   applyBorder();
+}
+
+QList<QWidget*> MyPage::options() const {
+  QList<QWidget*> rows;
+  for (const QPointer<QWidget>& row : _options) {
+    if (row) rows << row.data();
+  }
+  return rows;
 }
 
 void MyPage::placeParts() {

@@ -52,6 +52,8 @@ class MyPage : public QWidget {
   TextLabel* titleLabel() const { return _title; }
   TextLabel* subtitleLabel() const { return _subtitle; }
   QWidget* optionsColumn() const { return _optionsColumn; }
+  // The option rows shown, top to bottom.
+  QList<QWidget*> options() const;
   QWidget* header() const { return _header; }
   QWidget* list() const { return _list; }
   QWidget* bottomBar() const { return _bottomBar; }

@@ -8,9 +8,11 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QValidator>
 
 #include "providers/theme_provider.h"
 #include "widgets/accent_line_edit.h"
+#include "widgets/live_edit.h"
 #include "widgets/text_style.h"
 
 namespace {
@@ -32,6 +34,16 @@ int clampToInt(double value) {
   return static_cast<int>(std::trunc(value));
 }
 
+// Refuses an edit that would leave a text the field does not take: the key does nothing and
+// what was there stays.
+class NumberEditValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return NumericTextField::isAcceptedEdit(input) ? Acceptable : Invalid;
+  }
+};
+
 }  // namespace
 
 NumericTextField::NumericTextField(double value, std::function<void(int)> onChanged, const QString& hint,
@@ -52,10 +64,9 @@ NumericTextField::NumericTextField(double value, std::function<void(int)> onChan
   _editor->setText(wholeText(value));
   _editor->installEventFilter(this);
   setFocusProxy(_editor);
-  connect(_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (!isAcceptedEdit(text)) _editor->setText(QString());
-  });
-  connect(_editor, &QLineEdit::returnPressed, this, [this] { commit(); });
+  _editor->setValidator(new NumberEditValidator(_editor));
+  connect(_editor, &QLineEdit::textEdited, this, [this](const QString& text) { typed(text); });
+  connect(_editor, &QLineEdit::returnPressed, this, [this] { leave(); });
   applyColors();
 }
 
@@ -68,6 +79,9 @@ void NumericTextField::setValue(double value) {
   if (value == _builtWith) return;
   _builtWith = value;
   _value = value;
+  // The owner's answer to a number being typed (brought to an even side, say) shows once the
+  // field is left: the user's text stays under their fingers.
+  if (_editor->hasFocus() && _editor->isModified()) return;
   _editor->setText(wholeText(value));
 }
 
@@ -112,10 +126,29 @@ bool NumericTextField::isAcceptedEdit(const QString& text) {
   return true;
 }
 
-int NumericTextField::parseWhole(const QString& text) {
+std::optional<int> NumericTextField::parseWhole(const QString& text, const std::optional<WholeRange>& range) {
   bool ok = false;
-  const int number = text.trimmed().toInt(&ok);
-  return ok ? number : 0;
+  // A number of any length reads: one past an int's reach lies beyond the range's edge.
+  const double number = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return std::nullopt;
+  const double whole = std::round(number);
+  if (range) return whole <= range->least ? range->least : whole >= range->most ? range->most : int(whole);
+  return clampToInt(whole);
+}
+
+void NumericTextField::report(int number) {
+  if (number == _builtWith) return;
+  _builtWith = number;
+  LiveEdit::Scope edit;
+  if (_onChanged) _onChanged(number);
+}
+
+void NumericTextField::typed(const QString& text) {
+  const std::optional<int> number = parseWhole(text, _range);
+  if (!number) return;
+  _value = *number;
+  _lastTyped = *number;
+  report(*number);
 }
 
 void NumericTextField::dragBy(double dx) {
@@ -123,18 +156,24 @@ void NumericTextField::dragBy(double dx) {
   _value = sum > 1 ? sum : 0;
   if (_range) _value = std::clamp(_value, double(_range->least), double(_range->most));
   _editor->setText(_value == 0 ? QStringLiteral("0.0") : wholeText(_value));
-  if (_onChanged) _onChanged(clampToInt(_value));
+  report(clampToInt(_value));
 }
 
-void NumericTextField::commit() {
-  int number = parseWhole(_editor->text());
-  if (_range) {
-    number = _range->clamp(number);
-    // What the owner is given is what the field shows, not the number typed past the range.
-    if (std::trunc(_value) != number) _value = number;
-    if (_editor->text() != wholeText(number)) _editor->setText(wholeText(number));
+void NumericTextField::leave() {
+  // An emptied field stands for 0, brought into the range; any other text that reads as no number
+  // for the number the field held. A number handed on as it was typed is not handed on again:
+  // the field shows what the owner made of it.
+  const QString text = _editor->text().trimmed().isEmpty() ? QStringLiteral("0") : _editor->text();
+  const std::optional<int> number = parseWhole(text, _range);
+  const bool handedOn = number && _lastTyped == number;
+  _lastTyped.reset();
+  if (number && !handedOn) {
+    // A drag's fraction stays while the field shows its whole number.
+    if (std::trunc(_value) != *number) _value = *number;
+    report(*number);
   }
-  if (_onChanged) _onChanged(number);
+  const QString shown = wholeText(_value);
+  if (_editor->text() != shown) _editor->setText(shown);
 }
 
 QSize NumericTextField::sizeHint() const { return QSize(std::max(80, leastWidth()), 30); }
@@ -207,8 +246,7 @@ bool NumericTextField::eventFilter(QObject* watched, QEvent* event) {
         update();
         // The window or a popup taking the keyboard for a while is not the user leaving the field.
         if (isTransientFocusLoss(static_cast<QFocusEvent*>(event))) break;
-        if (_editor->text().isEmpty()) _editor->setText(QStringLiteral("0"));
-        commit();
+        leave();
         break;
       default:
         break;

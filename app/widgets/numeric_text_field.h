@@ -11,19 +11,23 @@
 
 class AccentLineEdit;
 
-// A whole-number entry: typed (digits, "." and a leading "-" only), committed on Enter and on focus loss, or
-// changed by dragging sideways (one logical pixel per unit). It reports whole numbers; the owner
-// stores them and hands the value back (setValue). With a range, a commit or a drag first brings
-// the number into it and the field shows the number it reports.
+// A whole-number entry, typed (digits, "." and a leading "-"; any other key is refused and the rest
+// stays) or changed by dragging sideways (one logical pixel per unit). What is typed is the value
+// at once: every text that reads as a number is reported as typed, rounded to the nearest whole
+// number and brought into the range (a number past an int's reach counts as the range's edge
+// it lies beyond). While the user types, the text stays as typed, whatever the owner makes of it;
+// once the field is left (Enter or focus loss) it shows the owner's number, reporting again only
+// when the leave settles on another one (an emptied field: 0 brought into the range). The owner stores the numbers and hands the value back (setValue). Every report
+// is made inside a LiveEdit scope, so the views it reaches update in place.
 class NumericTextField : public QWidget {
   Q_OBJECT
 
  public:
   NumericTextField(double value, std::function<void(int)> onChanged, const QString& hint, QWidget* parent = nullptr);
 
-  // The owner's rebuild: a value other than the last one given (NaN always counts as other)
-  // replaces the field's value and text; an equal one keeps what the field has, drag fraction
-  // included.
+  // The owner's rebuild: a value other than the last one given or reported (NaN always counts as
+  // other) replaces the field's value and text; an equal one keeps what the field has, typed text
+  // and drag fraction included.
   void setValue(double value);
   // The range every reported number is brought into (none: any whole number). The field is at
   // least as wide as the range's widest number needs.
@@ -42,10 +46,11 @@ class NumericTextField : public QWidget {
   // One sideways movement of `dx` logical pixels.
   void dragBy(double dx);
 
-  // What a commit reports for `text`: the whole number it reads as, else 0.
-  static int parseWhole(const QString& text);
-  // Whether a typed text is kept (digits and ".", after an optional leading "-"); any other is
-  // replaced by the empty text.
+  // The whole number `text` reads as: rounded to the nearest, brought into `range` (else into an
+  // int's reach); none for a text that is no number ("", "-", ".", "1.2.3").
+  static std::optional<int> parseWhole(const QString& text, const std::optional<WholeRange>& range = std::nullopt);
+  // Whether a text may stand in the field (digits and ".", after an optional leading "-"); an edit
+  // that would leave any other is refused.
   static bool isAcceptedEdit(const QString& text);
   // The whole-number part of `value` as text ("30" for 30.0).
   static QString wholeText(double value);
@@ -62,7 +67,12 @@ class NumericTextField : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void commit();
+  // Hands on `number` unless it is the one last given or reported.
+  void report(int number);
+  // What typing left: reported at once when it reads as a number.
+  void typed(const QString& text);
+  // Enter or focus loss: the field shows the number it stands for.
+  void leave();
   void applyColors();
   void fitBox();
   // Pointer handling shared by the field and its editor; true when the event was a drag's.
@@ -71,7 +81,8 @@ class NumericTextField : public QWidget {
   bool pointerReleased();
 
   double _value = 0;
-  double _builtWith = 0;
+  double _builtWith = 0;  // the owner's number: the last one given or reported
+  std::optional<int> _lastTyped;  // reported as typed since the field was last left
   std::optional<WholeRange> _range;
   std::optional<QSize> _box;
   std::function<void(int)> _onChanged;

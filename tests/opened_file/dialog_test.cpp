@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_test_host.h"
+#include "models/output_file.h"
 #include "opened_file/opened_file_test.h"
 #include "screens/home/opened_file_presenter.h"
 #include "screens/image/register_image_tools.h"
@@ -27,6 +28,8 @@
 #include "screens/video/video_converter_in_options.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "support/window_input.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/activity_indicator.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/dialog_box.h"
@@ -34,6 +37,7 @@
 #include "widgets/hover_icon_button.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/overlay_layer.h"
 #include "widgets/text_label.h"
 #include "widgets/toggle_switch.h"
@@ -238,6 +242,33 @@ TEST_F(OpenedFileDialogTest, AnEditInAPanelShowsAtOnce) {
   EXPECT_TRUE(shown->toggle()->value());
   // The tool's own default is untouched: the edit is this file's.
   EXPECT_TRUE(provider->inputVideos.empty() || provider->inputVideos.begin()->second.isEmpty());
+}
+
+// A width typed into a row's panel, then "Start" clicked once straight from the field, through the
+// window's own input: the first click queues the file with the width typed, and the field keeps it.
+TEST_F(OpenedFileDialogTest, StartClickedStraightFromAFieldQueuesTheNumberTyped) {
+  OpenedFileDialog* dialog = showLoaded(fixtures::videoWithTone(folder("media"), "clip.mp4", 1.0));
+  ASSERT_NE(dialog, nullptr);
+  QWidget* top = host->window();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  Accordion* resizer = dialog->toolRow("Resizer");
+  ASSERT_TRUE(test_support::clickThrough(resizer->titleLine()));
+  ASSERT_TRUE(waitUntil([&] { return resizer->child() && resizer->child()->isVisible(); }, 3000));
+  auto* width = resizer->child()->findChild<NumericTextField*>("widthField");
+  ASSERT_NE(width, nullptr);
+  ASSERT_TRUE(test_support::clickThrough(width->editor()));
+  ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }, 3000));
+  test_support::typeThrough(top, QStringLiteral("420"));
+  ASSERT_TRUE(test_support::clickThrough(resizer->startButton()));
+  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }, 20000)) << "the first click starts";
+  const std::shared_ptr<OutputFile> queued = provider->outputs.values().constFirst();
+  ASSERT_TRUE(queued->videoReSizerOptions.has_value());
+  EXPECT_EQ(queued->videoReSizerOptions->width, 420);
+  ASSERT_NE(resizer->child(), nullptr);
+  auto* shown = resizer->child()->findChild<NumericTextField*>("widthField");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), "420");
 }
 
 TEST_F(OpenedFileDialogTest, PicturesShowTheEditChipAndSummary) {

@@ -51,18 +51,19 @@ TEST(NumericTextField, ShowsTheWholeNumberPartOfItsValue) {
   EXPECT_EQ(field.hint(), "80");
 }
 
-TEST(NumericTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
+TEST(NumericTextField, TypingKeepsOnlyDigitsAndDotsAndReportsTheNearestWholeNumberAsTyped) {
   struct Case {
     double value;
     const char* typed;
-    const char* shown;
-    int reported;
+    const char* shown;  // before the field is left
+    std::vector<int> reported;
+    const char* left;  // after Enter
   };
   const Case cases[] = {
-      {30, "12.5", "3012.5", 0},  // appended at the cursor; a "." is not a whole number
-      {30, "5", "305", 305},
-      {30, "a", "", 0},           // any other character empties the field
-      {0, "7x1", "1", 1},
+      {30, "12.5", "3012.5", {301, 3012, 3013}, "3013"},  // appended at the cursor; a half rounds up
+      {30, "5", "305", {305}, "305"},
+      {30, "a", "30", {}, "30"},  // any other character is refused, the rest stays
+      {0, "7x1", "071", {7, 71}, "71"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -72,10 +73,10 @@ TEST(NumericTextField, TypingKeepsOnlyDigitsAndDotsAndCommitsWholeNumbers) {
     field.editor()->setCursorPosition(static_cast<int>(field.text().size()));
     QTest::keyClicks(field.editor(), c.typed);
     EXPECT_EQ(field.text(), c.shown);
+    EXPECT_EQ(reports, c.reported);
     QTest::keyClick(field.editor(), Qt::Key_Return);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], c.reported);
-    EXPECT_EQ(field.value(), c.value);  // the owner decides the value
+    EXPECT_EQ(reports, c.reported) << "leaving on the number reported reports nothing more";
+    EXPECT_EQ(field.text(), c.left);
   }
 }
 
@@ -87,14 +88,16 @@ TEST(NumericTextField, TypingIntoASelectionReplacesIt) {
   QTest::keyClicks(field.editor(), "12.5");
   EXPECT_EQ(field.text(), "12.5");
   QTest::keyClick(field.editor(), Qt::Key_Enter);
-  EXPECT_EQ(reports, std::vector<int>{0});
+  EXPECT_EQ(reports, (std::vector<int>{1, 12, 13}));
+  EXPECT_EQ(field.text(), "13");
 }
 
-TEST(NumericTextField, APasteWithOtherCharactersEmptiesTheField) {
+TEST(NumericTextField, APasteWithOtherCharactersIsRefused) {
   NumericTextField field(30, {}, "0");
   field.editor()->selectAll();
   field.editor()->insert("12 px");
-  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(field.text(), "30");
+  field.editor()->selectAll();
   field.editor()->insert("640");
   EXPECT_EQ(field.text(), "640");
 }
@@ -122,8 +125,9 @@ TEST(NumericTextField, DraggingSidewaysAddsOneUnitPerPixel) {
   };
   const Case cases[] = {
       {"left from 5 by more than 4", 5, {-4.5}, {"0.0"}, {0}},
-      {"right from 0 below a pixel each", 0, {0.5, 0.5, 0.9}, {"0.0", "0.0", "0.0"}, {0, 0, 0}},
-      {"right from 10 by halves", 10, {0.5, 0.5}, {"10", "11"}, {10, 11}},
+      // A number is reported once, when it changes.
+      {"right from 0 below a pixel each", 0, {0.5, 0.5, 0.9}, {"0.0", "0.0", "0.0"}, {}},
+      {"right from 10 by halves", 10, {0.5, 0.5}, {"10", "11"}, {11}},
       {"no upper bound", 4000, {2500}, {"6500"}, {6500}},
   };
   for (const Case& c : cases) {

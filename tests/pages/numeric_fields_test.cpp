@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -262,6 +264,58 @@ TEST_F(NumericFields, EveryFieldShowsTheWidestNumberOfItsRangeWhole) {
         window.root()->grab().save(
             QDir(gallery).filePath(QString("widest_%1_%2.png").arg(holder.name).arg(dark ? "dark" : "light")));
       }
+    }
+  }
+}
+
+// Typed key by key: a decimal goes to the nearest whole number, a number past an int's reach to the
+// range's edge it lies beyond, and a letter is refused with the rest kept. The number typed is
+// reported before the field is left; the field shows the number kept once it is left.
+TEST_F(NumericFields, TypedKeysAreRoundedClampedOrRefusedAndReportedAsTyped) {
+  const struct {
+    const char* name;
+    WholeRange range;
+    const char* keys;
+    const char* whileTyped;  // the text before the field is left
+    int reported;
+    const char* kept;
+  } cases[] = {
+      {"a half-way width", OptionBounds::kVideoSide, "720.5", "720.5", 721, "721"},
+      {"a decimal below the half", OptionBounds::kVideoSide, "720.4", "720.4", 720, "720"},
+      {"a half-way rate", WholeRange{1, 50}, "12.5", "12.5", 13, "13"},
+      {"eleven digits", OptionBounds::kVideoSide, "99999999999", "99999999999", OptionBounds::kVideoSide.most,
+       "16384"},
+      {"a letter among digits", OptionBounds::kVideoSide, "12a34", "1234", 1234, "1234"},
+      {"a number in range", OptionBounds::kVideoSide, "420", "420", 420, "420"},
+  };
+  ASSERT_EQ(OptionBounds::kVideoSide.most, 16384);
+  for (const auto& c : cases) {
+    for (const bool enter : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (enter ? ", Enter" : ", focus moves on"));
+      std::vector<int> reports;
+      auto* holder = new QWidget;
+      auto* field = new NumericTextField(2, [&reports](int value) { reports.push_back(value); }, "0", holder);
+      field->setRange(c.range);
+      auto* next = new QLineEdit(holder);
+      next->move(0, 40);
+      Window window(holder, QSize(300, 100));
+      window.root()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.root()));
+      field->editor()->setFocus();
+      ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 3000));
+      field->editor()->selectAll();
+      QTest::keyClicks(field->editor(), QString::fromLatin1(c.keys));
+      EXPECT_EQ(field->text(), QString::fromLatin1(c.whileTyped));
+      ASSERT_FALSE(reports.empty()) << "reported as typed";
+      EXPECT_EQ(reports.back(), c.reported);
+      if (enter) {
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+      } else {
+        next->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return next->hasFocus(); }, 3000));
+      }
+      EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+      EXPECT_EQ(reports.back(), c.reported) << "leaving reports nothing else";
     }
   }
 }

@@ -386,3 +386,23 @@ TEST_F(MyColorPickerTest, PanelOfARebuiltChooserClosesEachWay) {
     delete host;
   }
 }
+
+// A whole code typed is the colour the square shows: a text deleted back to no code ("#00") and
+// committed with Enter keeps that colour, not the one the panel opened with.
+TEST_F(MyColorPickerTest, ACodeDeletedBackToNoCodeKeepsTheLastColourShown) {
+  MyColorPicker* picker = makePicker(QStringLiteral("#FF0000"), QPoint(500, 100));
+  picker->onTap(provider->size());
+  ColorPanel* panel = picker->panel();
+  ASSERT_NE(panel, nullptr);
+  AccentLineEdit* editor = panel->hexField()->editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("#00FF00"));
+  EXPECT_NEAR(panel->picker()->colorHue(), 120, 0.5) << "the square shows the code typed";
+  for (int i = 0; i < 4; ++i) QTest::keyClick(editor, Qt::Key_Backspace);
+  ASSERT_EQ(editor->text(), QStringLiteral("#00"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(changes, std::vector<QString>{"#00FF00"});
+  EXPECT_NEAR(panel->picker()->colorHue(), 120, 0.5);
+  EXPECT_EQ(panel->hexField()->text(), QStringLiteral("#00FF00"));
+}

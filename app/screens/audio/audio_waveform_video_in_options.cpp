@@ -104,6 +104,8 @@ void AudioWaveformVideoInOptions::setWidth(int width) {
   if (!size) return;
   own().width = size->width();
   if (_ratio != QLatin1String("Auto")) own().height = size->height();
+  // The panel stays while a number is typed into it: the next side typed goes from this size.
+  _size = QSize(*own().width, own().height.value_or(_size.height()));
   changed();
 }
 
@@ -112,6 +114,7 @@ void AudioWaveformVideoInOptions::setHeight(int height) {
   if (!size) return;
   own().height = size->height();
   if (_ratio != QLatin1String("Auto")) own().width = size->width();
+  _size = QSize(own().width.value_or(_size.width()), *own().height);
   changed();
 }
 

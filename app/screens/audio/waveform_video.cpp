@@ -12,6 +12,7 @@
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "utils/helpers.h"
 #include "utils/option_bounds.h"
+#include "widgets/my_page.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"
@@ -166,6 +167,23 @@ void WaveformVideo::setType(const QString& type) {
   notifyTool();
 }
 
+namespace {
+
+// The first `T` of the option rows `page` shows (rows built for a typed change are not shown).
+template <class T>
+T* waveformShownPart(const MyPage* page) {
+  for (QWidget* row : page->options()) {
+    if (T* found = row->findChild<T*>()) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+WVBackgroundImage* WaveformVideo::backgroundSwatch() const { return waveformShownPart<WVBackgroundImage>(page()); }
+
+WVColorPicker* WaveformVideo::waveColorSwatch() const { return waveformShownPart<WVColorPicker>(page()); }
+
 QList<QWidget*> WaveformVideo::buildOptionRows() {
   const AudioWaveformOptions& o = tasks()->defaults;
   QHBoxLayout* layout = nullptr;
@@ -173,10 +191,10 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   QWidget* background = optionRow(&layout);
   background->setObjectName(QStringLiteral("backgroundRow"));
   layout->addWidget(optionLabel(QStringLiteral("Background:")), 0, Qt::AlignTop);
-  _background = new WVBackgroundImage(
+  auto* backgroundSwatch = new WVBackgroundImage(
       *o.background, [this](const QColor& c) { setBackgroundColor(c); },
       [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, false);
-  layout->addWidget(_background, 0, Qt::AlignTop);
+  layout->addWidget(backgroundSwatch, 0, Qt::AlignTop);
   layout->addSpacing(20);
   auto* sizes = new QVBoxLayout;
   sizes->setSpacing(8);
@@ -241,9 +259,9 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   layout->addWidget(new AudioWaveformTypePopUp(*o.waveformType, [this](const QString& t) { setType(t); }, false));
   layout->addSpacing(20);
   layout->addWidget(optionLabel(QStringLiteral("Color:"), 50));
-  _waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
+  auto* waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
                                  [this](const QColor& c) { setWaveColor(c); }, false);
-  layout->addWidget(_waveColor);
+  layout->addWidget(waveColor);
   layout->addStretch(1);
   return {background, heading, divider, wave};
 }

@@ -39,8 +39,9 @@ class WaveformVideo : public AudioToolPage {
   void setMode(const QString& mode);
   void setType(const QString& type);
 
-  WVBackgroundImage* backgroundSwatch() const { return _background; }
-  WVColorPicker* waveColorSwatch() const { return _waveColor; }
+  // The swatches of the option rows shown.
+  WVBackgroundImage* backgroundSwatch() const;
+  WVColorPicker* waveColorSwatch() const;
 
   // Whether a file has options of its own (the trim is not an option).
   static bool hasWaveformOptions(const InputAudio& input);
@@ -60,7 +61,4 @@ class WaveformVideo : public AudioToolPage {
 
  private:
   void setSize(QSize size);
-
-  WVBackgroundImage* _background = nullptr;
-  WVColorPicker* _waveColor = nullptr;
 };

@@ -29,7 +29,8 @@ class Accordion : public QWidget {
   // Flips the open state, as a click on the title line does.
   void toggle();
   // Replaces the panel with a new one from the builder (an edit in it shows its new value); the
-  // old one goes once the event that led here is over.
+  // old one goes once the event that led here is over. A change typed into a field (LiveEdit)
+  // keeps the panel while a new one is built alike: its fields and labels take the new values.
   void rebuildChild();
   // "Start", as its button does.
   void start();
