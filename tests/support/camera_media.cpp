@@ -85,12 +85,18 @@ QRect brightArea(const QImage& gray) {
 
 QString interlacedClip(const QString& dir, const QString& name, QSize size, int fieldRate, double seconds,
                        bool bottomFirst, const QStringList& codecArgs) {
-  QStringList args{"-f", "lavfi", "-i",
-                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,tinterlace=mode=%5,setfield=%6")
+  // The weave runs in the output's graph: frames read from a lavfi input lose their field flags,
+  // and the encoder takes its field order from them.
+  QStringList args{"-f",
+                   "lavfi",
+                   "-i",
+                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
                        .arg(size.width())
                        .arg(size.height())
                        .arg(fieldRate)
-                       .arg(QString::number(seconds, 'f', 3))
+                       .arg(QString::number(seconds, 'f', 3)),
+                   "-vf",
+                   QStringLiteral("tinterlace=mode=%1,setfield=%2")
                        .arg(bottomFirst ? "interleave_bottom" : "interleave_top")
                        .arg(bottomFirst ? "bff" : "tff")};
   args << codecArgs;

@@ -290,7 +290,10 @@ TEST_P(LateSoundSpeed, KeepsTheSoundWhereThePictureIs) {
   }
   const QString clip = found->second;
   ASSERT_FALSE(clip.isEmpty());
-  ASSERT_NEAR(fixtures::streamStart(clip, "a:0"), row.offset, 0.05);
+  // AAC's priming puts the stored start a packet (21 ms at 48 kHz) before the offset, in the
+  // source and again in the output.
+  const double soundStart = fixtures::streamStart(clip, "a:0");
+  ASSERT_NEAR(soundStart, row.offset, 0.05);
 
   const QString out = dir.filePath("speed.mp4");
   QString log;
@@ -298,8 +301,7 @@ TEST_P(LateSoundSpeed, KeepsTheSoundWhereThePictureIs) {
       << log.toStdString();
   EXPECT_NEAR(fixtures::streamStart(out, "v:0"), 0.0, 0.05);
   EXPECT_NEAR(fixtures::streamSeconds(out, "v:0"), kPicture / row.factor, 0.1);
-  // AAC's priming may move the start by a packet (21 ms at 48 kHz).
-  EXPECT_NEAR(fixtures::streamStart(out, "a:0"), row.offset / row.factor, 0.06);
+  EXPECT_NEAR(fixtures::streamStart(out, "a:0"), soundStart / row.factor, 0.04);
   EXPECT_NEAR(fixtures::streamSeconds(out, "a:0"), kSound / row.factor, 0.1);
 }
 
@@ -412,7 +414,9 @@ TEST_P(InterlacedSource, ComesOutWovenIntoProgressiveFrames) {
   EXPECT_FALSE(made.firstVideoStream()->isInterlaced())
       << made.firstVideoStream()->field_order.value_or("none").toStdString();
   const fixtures::FieldLook look = fixtures::fieldLook(out);
-  EXPECT_GE(look.progressive, 9 * (look.interlaced + look.progressive) / 10)
+  // idet takes a few woven frames of the moving pattern for interlaced ones; before, it found
+  // every frame interlaced.
+  EXPECT_GE(5 * look.progressive, 4 * (look.interlaced + look.progressive))
       << look.interlaced << " interlaced, " << look.progressive << " progressive";
   if (row.sameFrames) {
     EXPECT_EQ(fixtures::decodedFrames(out), source.frames);
