@@ -35,6 +35,15 @@ QString cameraMediaRead(const QString& program, const QStringList& args, bool er
   return QString::fromUtf8(errorOutput ? p.readAllStandardError() : p.readAllStandardOutput());
 }
 
+// A 440 Hz tone at 48 kHz of `duration` seconds through `filters` (",filter,..."), in AAC.
+QStringList cameraToneInput(const QString& duration, const QString& filters) {
+  return {"-f",   "lavfi",
+          "-i",   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration) + filters,
+          "-c:a", "aac"};
+}
+
+const QStringList kCameraVideoCodec{"-c:v", "libx264", "-preset", "ultrafast"};
+
 }  // namespace
 
 QString anamorphicDisc(const QString& dir, const QString& name, QSize stored, const QString& sar, double seconds,
@@ -54,19 +63,8 @@ QString anamorphicDisc(const QString& dir, const QString& name, QSize stored, co
                        .arg(stored.width())
                        .arg(stored.height())
                        .arg(QString(sar).replace(':', '/'))};
-  if (withTone) {
-    args << "-f"
-         << "lavfi"
-         << "-i" << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration) << "-ac"
-         << "2"
-         << "-c:a"
-         << "aac";
-  }
-  args << "-c:v"
-       << "libx264"
-       << "-preset"
-       << "ultrafast"
-       << "-crf"
+  if (withTone) args << cameraToneInput(duration, ",aformat=channel_layouts=stereo");
+  args << kCameraVideoCodec << "-crf"
        << "10";
   return cameraMediaMake(dir, name, args);
 }
@@ -136,20 +134,8 @@ QString lateSoundClip(const QString& dir, const QString& name, double videoSecon
 QString clipWithLayout(const QString& dir, const QString& name, const QString& layout, double seconds) {
   const QString duration = QString::number(seconds, 'f', 3);
   QStringList args{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x90:rate=25:duration=%1").arg(duration)};
-  if (!layout.isEmpty()) {
-    args << "-f"
-         << "lavfi"
-         << "-i"
-         << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=%2")
-                .arg(duration, layout)
-         << "-c:a"
-         << "aac";
-  }
-  args << "-c:v"
-       << "libx264"
-       << "-preset"
-       << "ultrafast"
-       << "-pix_fmt"
+  if (!layout.isEmpty()) args << cameraToneInput(duration, ",aformat=channel_layouts=" + layout);
+  args << kCameraVideoCodec << "-pix_fmt"
        << "yuv420p";
   return cameraMediaMake(dir, name, args);
 }
