@@ -132,6 +132,8 @@ QString blurFillFilter(int index, int width, int height, const QString& rate, in
            QString::number(blurSteps), picture, lead);
 }
 
-QString silenceFilter(int index, const QString& seconds) {
-  return QStringLiteral("anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=%1[a%2];").arg(seconds).arg(index);
+QString silenceFilter(int index, const QString& seconds, const QString& layout) {
+  return QStringLiteral("anullsrc=channel_layout=%1:sample_rate=44100,atrim=duration=%2[a%3];")
+      .arg(layout, seconds)
+      .arg(index);
 }

@@ -48,7 +48,7 @@ inline constexpr int kBlurFillSigma = 50;
 // ("filter,...,") takes the input first, before the rate.
 QString blurFillFilter(int index, int width, int height, const QString& rate, int blurSteps, const QString& picture,
                        const QString& lead = QString());
-// The sound of input `index` when it has none: silence of `seconds` (a decimal text), labelled
-// "[a<index>]" and ended with ";". A join's last piece is not padded to its picture's length,
-// so a silent piece brings its whole length of silence itself.
-QString silenceFilter(int index, const QString& seconds);
+// The sound of input `index` when it has none: silence of `seconds` (a decimal text) in
+// `layout`'s channels, labelled "[a<index>]" and ended with ";". A join's last piece is not
+// padded to its picture's length, so a silent piece brings its whole length of silence itself.
+QString silenceFilter(int index, const QString& seconds, const QString& layout = QStringLiteral("mono"));

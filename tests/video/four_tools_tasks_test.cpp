@@ -51,16 +51,25 @@ TEST(ChangeSpeedTable, EveryLabelGivesItsGraphAndExpectedDuration) {
     const char* graph;
     long long expectedMs;  // of a 12.5 s file
   } cases[] = {
-      {"0.25x", "[0:v]setpts=PTS*4.0[v];[0:a:0]atempo=0.5,atempo=0.5[a0]", 50000},
-      {"0.5x", "[0:v]setpts=PTS*2.0[v];[0:a:0]atempo=0.5[a0]", 25000},
-      {"0.75x", "[0:v]setpts=PTS*1.3333333333333333[v];[0:a:0]atempo=0.75[a0]", 16667},
+      {"0.25x", "[0:v]setpts=PTS*4.0[v];[0:a:0]atempo=0.5,atempo=0.5,asetpts=PTS-STARTPTS+STARTPTS*4.0[a0]", 50000},
+      {"0.5x", "[0:v]setpts=PTS*2.0[v];[0:a:0]atempo=0.5,asetpts=PTS-STARTPTS+STARTPTS*2.0[a0]", 25000},
+      {"0.75x",
+       "[0:v]setpts=PTS*1.3333333333333333[v];[0:a:0]atempo=0.75,asetpts=PTS-STARTPTS+STARTPTS*1.3333333333333333[a0]",
+       16667},
       {"1x", "[0:v]setpts=PTS*1.0[v];[0:a:0]atempo=1.0[a0]", 12500},
-      {"1.25x", "[0:v]setpts=PTS*0.8[v];[0:a:0]atempo=1.25[a0]", 10000},
-      {"1.5x", "[0:v]setpts=PTS*0.6666666666666666[v];[0:a:0]atempo=1.5[a0]", 8333},
-      {"1.75x", "[0:v]setpts=PTS*0.5714285714285714[v];[0:a:0]atempo=1.75[a0]", 7143},
-      {"2x", "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0[a0]", 6250},
-      {"3x", "[0:v]setpts=PTS*0.3333333333333333[v];[0:a:0]atempo=2.0,atempo=1.5[a0]", 4167},
-      {"4x", "[0:v]setpts=PTS*0.25[v];[0:a:0]atempo=2.0,atempo=2.0[a0]", 3125},
+      {"1.25x", "[0:v]setpts=PTS*0.8[v];[0:a:0]atempo=1.25,asetpts=PTS-STARTPTS+STARTPTS*0.8[a0]", 10000},
+      {"1.5x",
+       "[0:v]setpts=PTS*0.6666666666666666[v];[0:a:0]atempo=1.5,asetpts=PTS-STARTPTS+STARTPTS*0.6666666666666666[a0]",
+       8333},
+      {"1.75x",
+       "[0:v]setpts=PTS*0.5714285714285714[v];[0:a:0]atempo=1.75,asetpts=PTS-STARTPTS+STARTPTS*0.5714285714285714[a0]",
+       7143},
+      {"2x", "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0,asetpts=PTS-STARTPTS+STARTPTS*0.5[a0]", 6250},
+      {"3x",
+       "[0:v]setpts=PTS*0.3333333333333333[v];[0:a:0]atempo=2.0,atempo=1.5,asetpts=PTS-STARTPTS+STARTPTS*0."
+       "3333333333333333[a0]",
+       4167},
+      {"4x", "[0:v]setpts=PTS*0.25[v];[0:a:0]atempo=2.0,atempo=2.0,asetpts=PTS-STARTPTS+STARTPTS*0.25[a0]", 3125},
   };
   EXPECT_EQ(VideoChangeSpeedTasks::speedLabels(),
             QStringList({"0.25x", "0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x", "3x", "4x"}));
@@ -80,7 +89,8 @@ TEST(ChangeSpeedArguments, TwoAudioStreamsAtTwiceTheSpeedReadTheFullList) {
             QStringList({"-i",
                          "/in/clip.mp4",
                          "-filter_complex",
-                         "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0[a0];[0:a:1]atempo=2.0[a1]",
+                         "[0:v]setpts=PTS*0.5[v];[0:a:0]atempo=2.0,asetpts=PTS-STARTPTS+STARTPTS*0.5[a0];[0:a:1]atempo="
+                         "2.0,asetpts=PTS-STARTPTS+STARTPTS*0.5[a1]",
                          "-map",
                          "[v]",
                          "-map",
@@ -307,14 +317,14 @@ TEST(GifMakerGraph, FrameRateAndScaleSteps) {
     const char* preset;
     const char* graph;
   } cases[] = {
-      {"10", "360p", "[0]fps=10,scale=trunc(iw*360/ih/2)*2:360"},
-      {"10", "copy", "[0]fps=10"},
-      {"15", "240p", "[0]fps=15,scale=trunc(iw*240/ih/2)*2:240"},
-      {"12.9", "copy", "[0]fps=12"},
-      {"50", "copy", "[0]fps=50"},
-      {"999", "copy", "[0]fps=50"},
-      {"copy", "720p", "[0]fps='min(source_fps,50)',scale=trunc(iw*720/ih/2)*2:720"},
-      {"0", "copy", "[0]fps='min(source_fps,50)'"},
+      {"10", "360p", "[0]fps=10:eof_action=pass,scale=trunc(iw*360/ih/2)*2:360"},
+      {"10", "copy", "[0]fps=10:eof_action=pass"},
+      {"15", "240p", "[0]fps=15:eof_action=pass,scale=trunc(iw*240/ih/2)*2:240"},
+      {"12.9", "copy", "[0]fps=12:eof_action=pass"},
+      {"50", "copy", "[0]fps=50:eof_action=pass"},
+      {"999", "copy", "[0]fps=50:eof_action=pass"},
+      {"copy", "720p", "[0]fps='min(source_fps,50)':eof_action=pass,scale=trunc(iw*720/ih/2)*2:720"},
+      {"0", "copy", "[0]fps='min(source_fps,50)':eof_action=pass"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graph);

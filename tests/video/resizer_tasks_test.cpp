@@ -37,7 +37,7 @@ TEST(ResizerCommand, BlurAndColourGraphsEndWithoutATrailingSemicolon) {
                          "/out/clip_(1).mp4"}));
   const QStringList colour =
       VideoResizerTasks::_getFFmpegCommand(*input, "/out/clip_(1).mp4", {1920, 1080}, "#000000", "Auto");
-  EXPECT_EQ(colour.at(3), "[0:v]scale=1920:1080,pad=1920:1080:(1920-iw)/2:(1080-ih)/2:color=#000000[v0]");
+  EXPECT_EQ(colour.at(3), "[0:v]scale=1920:1080,pad=1920:1080:(1920-iw)/2:(1080-ih)/2:color=#000000,setsar=1:1[v0]");
 }
 
 TEST(ResizerCommand, PortraitRatiosAudioTrimAndContainers) {

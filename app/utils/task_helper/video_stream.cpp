@@ -1,10 +1,14 @@
 #include "utils/task_helper/video_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+
+#include <QStringList>
 
 #include "utils/helpers.h"
 
@@ -38,6 +42,20 @@ std::optional<std::int64_t> rotateTag(const Json& tags) {
   bool ok = false;
   const double degrees = QString::fromStdString(found->get<std::string>()).toDouble(&ok);
   return ok ? turnDegrees(degrees) : std::nullopt;
+}
+
+// The sample aspect ratio "num:den" as its two whole parts; null when it is absent or no ratio
+// above 0 (ffprobe writes "0:1" for an unknown one).
+std::optional<std::pair<std::int64_t, std::int64_t>> aspectParts(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  const QStringList parts = text->split(QLatin1Char(':'));
+  if (parts.size() != 2) return std::nullopt;
+  bool numOk = false;
+  bool denOk = false;
+  const std::int64_t num = parts[0].toLongLong(&numOk);
+  const std::int64_t den = parts[1].toLongLong(&denOk);
+  if (!numOk || !denOk || num <= 0 || den <= 0) return std::nullopt;
+  return std::make_pair(num, den);
 }
 
 }  // namespace
@@ -94,15 +112,42 @@ Json VideoStream::toJson() const {
 
 bool VideoStream::isQuarterTurned() const { return rotation && std::llabs(*rotation % 180) == 90; }
 
+bool VideoStream::hasSquarePixels() const {
+  const auto parts = aspectParts(sample_aspect_ratio);
+  return !parts || parts->first == parts->second;
+}
+
+bool VideoStream::isInterlaced() const {
+  static const QStringList fieldOrders{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"),
+                                       QStringLiteral("bt")};
+  return field_order && fieldOrders.contains(*field_order);
+}
+
+QSize VideoStream::shownUnturned() const {
+  std::int64_t w = width;
+  std::int64_t h = height;
+  // The player's rule: the side the ratio lengthens grows, cut to whole pixels.
+  if (const auto parts = aspectParts(sample_aspect_ratio)) {
+    const auto [num, den] = *parts;
+    if (num > den) w = w * num / den;
+    if (den > num) h = h * den / num;
+  }
+  const auto side = [](std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+  };
+  return {side(w), side(h)};
+}
+
 QSize VideoStream::displaySize() const {
-  const QSize stored(static_cast<int>(width), static_cast<int>(height));
-  return isQuarterTurned() ? stored.transposed() : stored;
+  const QSize shown = shownUnturned();
+  return isQuarterTurned() ? shown.transposed() : shown;
 }
 
 QSizeF VideoStream::turnedUpright(QSizeF reported) const {
-  const bool storedWide = width > height;
+  const QSize shown = shownUnturned();
+  const bool storedWide = shown.width() > shown.height();
   const bool reportedWide = reported.width() > reported.height();
-  const bool square = width == height || reported.width() == reported.height();
+  const bool square = shown.width() == shown.height() || reported.width() == reported.height();
   return isQuarterTurned() && !square && storedWide == reportedWide ? reported.transposed() : reported;
 }
 
@@ -111,7 +156,10 @@ QString VideoStream::resolution() const {
   return QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height());
 }
 
-QSizeF VideoStream::resolutionSize() const { return QSizeF(displaySize()); }
+QSizeF VideoStream::resolutionSize() const {
+  const QSizeF stored(static_cast<double>(width), static_cast<double>(height));
+  return isQuarterTurned() ? stored.transposed() : stored;
+}
 
 LabelledList VideoStream::infoList() const {
   LabelledList rows;

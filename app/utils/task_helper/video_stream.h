@@ -15,6 +15,10 @@
 // Phones store a portrait video as landscape pixels with a rotation flag (a display matrix);
 // ffmpeg and the players turn the picture upright when they decode it. `width` and `height` are
 // the stored pixels; every size shown or fitted is `displaySize`, the upright picture's.
+//
+// DVD and camcorder files store pixels that are not square (720 x 480 with a sample aspect
+// ratio of 32:27 shows 16:9): the shown picture stretches one side by that ratio, as the player
+// reports it (the wider side widened, never one narrowed: 8:9 shows 720 x 540).
 struct VideoStream {
   std::int64_t index = 0;
   QString codec_name;
@@ -42,16 +46,27 @@ struct VideoStream {
 
   // Whether the picture is shown a quarter turn from how it is stored.
   bool isQuarterTurned() const;
-  // The upright picture: width and height swapped for a quarter turn.
+  // Whether each stored pixel shows square: no sample aspect ratio, an unknown one ("0:1") or 1:1.
+  bool hasSquarePixels() const;
+  // Whether the frames are stored as two interlaced fields (any field order but "progressive").
+  bool isInterlaced() const;
+  // The upright picture as shown: stretched by the sample aspect ratio, then width and height
+  // swapped for a quarter turn.
   QSize displaySize() const;
   // A size of this picture as something else reports it (a player scales it by its pixel
   // aspect, and one whose output does the turn reports it unturned): turned upright when it
   // lies as the stored pixels do. An upright or square size stays.
   QSizeF turnedUpright(QSizeF reported) const;
-  // "1920 x 1080", of the upright picture.
+  // "1920 x 1080", of the upright picture as shown.
   QString resolution() const;
+  // The upright picture's stored pixels, unstretched: what ImageMagick reads of a picture (it
+  // takes no pixel aspect from a picture's density).
   QSizeF resolutionSize() const;
   LabelledList infoList() const;
 
   bool operator==(const VideoStream&) const = default;
+
+ private:
+  // The stored pixels stretched by the sample aspect ratio, before any turn.
+  QSize shownUnturned() const;
 };

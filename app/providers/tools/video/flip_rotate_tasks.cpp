@@ -67,7 +67,8 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
   args << QStringLiteral("-i") << input.path;
   args << _getFlipRotationCommand(own.rotation.value_or(rotation), own.flipHorizontal.value_or(flipHorizontal),
                                   own.flipVertical.value_or(flipVertical),
-                                  VideoToolFrame::evenSizeFilter(info, encoder));
+                                  VideoToolFrame::evenSizeFilter(info, encoder),
+                                  VideoToolFrame::deinterlaceFilter(info));
   args << QStringLiteral("-map") << QStringLiteral("[v]");
   if (info.hasAudio()) args << QStringLiteral("-map") << QStringLiteral("0:a");
   args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
@@ -81,8 +82,10 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
 }
 
 QStringList FlipRotateTasks::_getFlipRotationCommand(int rotation, bool flipHorizontal, bool flipVertical,
-                                                     const QString& evenStep) {
+                                                     const QString& evenStep, const QString& fieldStep) {
   QStringList steps;
+  // Fields are woven first: a vertical flip or a turn of interlaced lines mixes up the fields.
+  if (!fieldStep.isEmpty()) steps << fieldStep;
   if (flipHorizontal) steps << QStringLiteral("hflip");
   if (flipVertical) steps << QStringLiteral("vflip");
   if (rotation == 90) steps << QStringLiteral("transpose=1");

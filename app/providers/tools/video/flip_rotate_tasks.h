@@ -27,9 +27,10 @@ class FlipRotateTasks : public OptionsToolTasks<InputVideo, VideoFlipRotateOptio
   static QStringList _getFlipRotateCommand(const InputVideo& input, const QString& outputPath, int rotation,
                                            bool flipHorizontal, bool flipVertical);
   // "-filter_complex" and the graph "[0:v]<steps>[v]" ("null" without steps). `evenStep` is
-  // appended last when given (an odd frame for an encoder that needs even sides).
+  // appended last when given (an odd frame for an encoder that needs even sides), `fieldStep`
+  // first (the weave of an interlaced input's fields).
   static QStringList _getFlipRotationCommand(int rotation, bool flipHorizontal, bool flipVertical,
-                                             const QString& evenStep = QString());
+                                             const QString& evenStep = QString(), const QString& fieldStep = QString());
   // A turn kept within 0 to 359 ((0 - 90) gives 270).
   static int normalizedRotation(int degrees);
 

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include <QSize>
+
 #include "models/output_file.h"
 #include "providers/tools/queue_batch.h"
 #include "providers/tools/video/video_converter_tasks.h"
 #include "providers/tools/video/video_tool_frame.h"
+#include "utils/task_helper/media_information.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker/run_task_args.h"
 
 namespace {
@@ -63,8 +67,8 @@ PlannedTask GifMakerTasks::plan(const std::shared_ptr<InputVideo>& input) const 
   OutputPathOptions naming;
   naming.selectedFormat = QStringLiteral("gif");
   return {input->path, *resolved.outputPath, naming, [input, resolved](QueueBatch& batch, const QString& out) {
-            const QStringList args =
-                _getGifMakerCommand(*input, out, fpsFilter(*resolved.framerate), scaleFilter(*resolved.quality));
+            const QStringList args = _getGifMakerCommand(*input, out, fpsFilter(*resolved.framerate),
+                                                         scaleFilter(*resolved.quality, input->mediaInformation));
             const auto duration = QueueBatch::expectedDuration(input->mediaInformation, resolved.start, resolved.end);
             OutputFile record(kFrom, input->mediaInformation, input->path, OutputStatus::inQueue);
             record.outputPath = out;
@@ -84,14 +88,33 @@ int GifMakerTasks::wholeFps(const QString& framerate) {
 
 QString GifMakerTasks::fpsFilter(const QString& framerate) {
   const int fps = wholeFps(framerate);
-  if (fps > 0) return QStringLiteral("fps=%1").arg(fps);
+  // At the end the step passes the last frame on instead of rounding it away: a clip shorter
+  // than one output frame would otherwise give no frame at all (and ffmpeg an empty file).
+  if (fps > 0) return QStringLiteral("fps=%1:eof_action=pass").arg(fps);
   // "copy": the source's rate, unless it is faster than a GIF can play.
-  return QStringLiteral("fps='min(source_fps,%1)'").arg(kMaxFps);
+  return QStringLiteral("fps='min(source_fps,%1)':eof_action=pass").arg(kMaxFps);
 }
 
 QString GifMakerTasks::scaleFilter(const QString& preset) {
   if (preset == kCopy) return {};
   return getResolutionArgument(preset).value(1);
+}
+
+QString GifMakerTasks::scaleFilter(const QString& preset, const MediaInformation& info) {
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || video->hasSquarePixels()) return scaleFilter(preset);
+  const QSize shown = video->displaySize();
+  if (shown.width() <= 0 || shown.height() <= 0) return scaleFilter(preset);
+  QSize size = shown;
+  if (preset != kCopy) {
+    const QStringList presetScale = getResolutionArgument(preset);
+    if (presetScale.isEmpty()) return {};
+    const int lines = preset.chopped(1).toInt();
+    // As the preset scales a square picture: the height given, the width even.
+    const auto width = static_cast<long long>(static_cast<double>(shown.width()) * lines / shown.height() / 2) * 2;
+    size = QSize(static_cast<int>(std::max(2LL, width)), lines);
+  }
+  return QStringLiteral("scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height());
 }
 
 int GifMakerTasks::shownFps(const QString& framerate) {
@@ -107,6 +130,10 @@ QStringList GifMakerTasks::_getGifMakerCommand(const InputVideo& input, const QS
                                                const QString& fpsStep, const QString& scaleStep) {
   const GifMakerOptions& own = input.gifMakerOptions;
   QStringList steps;
+  // Fields are woven before the rate picks frames (a GIF has no fields).
+  if (const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation); !fields.isEmpty()) {
+    steps << fields;
+  }
   if (!fpsStep.isEmpty()) steps << fpsStep;
   if (!scaleStep.isEmpty()) steps << scaleStep;
   if (steps.isEmpty()) steps << QStringLiteral("null");

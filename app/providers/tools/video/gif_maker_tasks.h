@@ -32,10 +32,14 @@ class GifMakerTasks : public OptionsToolTasks<InputVideo, GifMakerOptions> {
   // A frame-rate text read as a whole number of frames per second, at most kMaxFps; "copy", 0
   // and anything unreadable give 0 (keep the source's rate).
   static int wholeFps(const QString& framerate);
-  // The frame-rate step: "fps=<n>"; for "copy" the source's rate, at most kMaxFps.
+  // The frame-rate step: "fps=<n>"; for "copy" the source's rate, at most kMaxFps. A clip
+  // shorter than one GIF frame (a single frame) still gives its frame rather than none.
   static QString fpsFilter(const QString& framerate);
   // The scale step of a size preset: nothing for "copy".
   static QString scaleFilter(const QString& preset);
+  // The scale step of a size preset for `info`'s picture: a GIF has square pixels, so a picture
+  // stored with other ones is scaled to its shown shape ("copy": its shown size), else as above.
+  static QString scaleFilter(const QString& preset, const MediaInformation& info);
   // How the fields show a stored frame rate ("copy", which older tasks stored, reads 30) and
   // store a typed one (kept within 1 to kMaxFps, so the field shows the rate a task uses).
   static int shownFps(const QString& framerate);

@@ -120,13 +120,20 @@ QStringList VideoChangeSpeedTasks::_getSpeedArgs(const QString& speed, const Med
                                                  const QString& encoder) {
   const Speed& row = speedOf(speed);
   const int audioCount = info.audioCount();
-  QString video = QStringLiteral("[0:v]setpts=PTS*") + row.multiplier;
-  const QString even = VideoToolFrame::evenSizeFilter(info, encoder);
-  if (!even.isEmpty()) video += QLatin1Char(',') + even;
-  video += QStringLiteral("[v]");
+  // Fields are woven before the times change: the step reads each frame's field order.
+  const QString video = QStringLiteral("[0:v]") +
+                        VideoToolFrame::filterChain({VideoToolFrame::deinterlaceFilter(info),
+                                                     QStringLiteral("setpts=PTS*") + row.multiplier,
+                                                     VideoToolFrame::evenSizeFilter(info, encoder)}) +
+                        QStringLiteral("[v]");
 
   QStringList tempo;
   for (const QString& factor : row.atempo) tempo << QStringLiteral("atempo=") + factor;
+  // atempo starts its output where its input started: sound that starts after the picture (2 s
+  // in) would stay there while the picture's times are scaled. Its start is scaled as they are.
+  if (row.multiplier != QLatin1String("1.0")) {
+    tempo << QStringLiteral("asetpts=PTS-STARTPTS+STARTPTS*") + row.multiplier;
+  }
   // The chains are joined by ";" with none after the last: ffmpeg reads a trailing ";" as an
   // empty filter and refuses the graph.
   QStringList chains{video};

@@ -86,7 +86,9 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
   }
   const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation,
                                                       webm ? QStringLiteral("libvpx-vp9") : QStringLiteral("libx264"));
-  if (!even.isEmpty()) args << QStringLiteral("-vf") << even;
+  const QString picture =
+      VideoToolFrame::filterChain({VideoToolFrame::deinterlaceFilter(input.mediaInformation), even});
+  if (!picture.isEmpty()) args << QStringLiteral("-vf") << picture;
   args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
   args << VideoToolFrame::keepFrameTimes(extension);

@@ -86,11 +86,14 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   const QString encoder = encoding.value(1);
   args << encoding;
   const QStringList scale = resolution != QLatin1String("copy") ? getResolutionArgument(resolution) : QStringList();
-  const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation, encoder);
-  if (!scale.isEmpty()) {
-    args << scale;  // the presets' sizes are even already
-  } else if (!even.isEmpty()) {
-    args << QStringLiteral("-vf") << even;
+  // The presets' sizes are even already.
+  const QString size =
+      scale.isEmpty() ? VideoToolFrame::evenSizeFilter(input.mediaInformation, encoder) : scale.value(1);
+  // A copied stream keeps its fields and their flags; only a re-encoded one is woven.
+  const QString fields =
+      encoder == QLatin1String("copy") ? QString() : VideoToolFrame::deinterlaceFilter(input.mediaInformation);
+  if (const QString picture = VideoToolFrame::filterChain({fields, size}); !picture.isEmpty()) {
+    args << QStringLiteral("-vf") << picture;
   }
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
   if (hasAudio) args << getAudioCodec(extension);

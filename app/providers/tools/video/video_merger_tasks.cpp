@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include <QFileInfo>
+#include <QList>
 
 #include "models/output_file.h"
 #include "providers/queue_refused.h"
+#include "providers/tools/audio/audio_encoder_rules.h"
 #include "providers/tools/queue_batch.h"
 #include "providers/tools/video/video_tool_frame.h"
 #include "utils/codec_helpers.h"
 #include "utils/helpers.h"
+#include "utils/task_helper/audio_stream.h"
 #include "utils/task_helper/video_stream.h"
 #include "utils/video_ratio.h"
 #include "worker/run_task_args.h"
@@ -37,8 +41,8 @@ int evenWhole(double side) {
   return static_cast<int>(cut % 2 != 0 ? cut - 1 : cut);
 }
 
-// The upright size of an input's first video stream (as the graph gets its frames); refused
-// without a usable one.
+// The upright size of an input's first video stream as it shows (as the graph gets its frames,
+// stretched by its sample aspect ratio); refused without a usable one.
 QSize inputPictureSize(const InputVideo& input) {
   const VideoStream* video = input.mediaInformation.firstVideoStream();
   if (!video || video->width <= 0 || video->height <= 0) {
@@ -187,6 +191,7 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   const QString W = QString::number(frame.width());
   const QString H = QString::number(frame.height());
   const QString rate = commonFrameRate(inputs);
+  const QString layout = outputChannelLayout(inputs, VideoToolFrame::outputExtension(outputPath));
 
   QStringList args;
   for (const auto& input : inputs) {
@@ -206,27 +211,33 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
     const InputVideo& input = *inputs.at(i);
     const QSize picture = inputPictureSize(input);
     const QString in = QString::number(i);
+    // Interlaced fields are woven before any scaling, which would blend them into combs.
+    const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation);
+    const QString lead = fields.isEmpty() ? QString() : fields + QLatin1Char(',');
     if (fit == QLatin1String("blur")) {
       graph += blurFillFilter(i, frame.width(), frame.height(), rate, kBlurFillSteps,
-                              _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height())) +
+                              _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()), lead) +
                QStringLiteral(",setsar=1:1[v%1];").arg(in);
     } else {
-      graph += QStringLiteral("[%1:v]%2:color=%3,setsar=1:1,fps=%4[v%1];")
+      graph += QStringLiteral("[%1:v]%5%2:color=%3,setsar=1:1,fps=%4[v%1];")
                    .arg(in, getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit,
-                        rate);
+                        rate, lead);
     }
     concatInputs += QStringLiteral("[v%1]").arg(in);
     if (input.mediaInformation.hasAudio()) {
       const int track = input.videoMergerOptions.audioTrackNo.value_or(0);
-      if (track < 0 || track >= input.mediaInformation.audioCount()) {
-        throw QueueRefused(QStringLiteral("%1 has no audio track %2").arg(nameOf(input)).arg(track + 1));
-      }
-      graph += QStringLiteral("[%1:a:%2]anull[a%1];").arg(in).arg(track);
+      graph +=
+          QStringLiteral("[%1:a:%2]%3[a%1];")
+              .arg(in)
+              .arg(track)
+              .arg(layout.isEmpty() ? QStringLiteral("anull") : QStringLiteral("aformat=channel_layouts=") + layout);
     } else {
       const VideoMergerOptions& own = input.videoMergerOptions;
-      graph += silenceFilter(i, VideoToolFrame::trimLengthText(
-                                    std::chrono::microseconds(0),
-                                    QueueBatch::expectedDuration(input.mediaInformation, own.start, own.end)));
+      graph += silenceFilter(
+          i,
+          VideoToolFrame::trimLengthText(std::chrono::microseconds(0),
+                                         QueueBatch::expectedDuration(input.mediaInformation, own.start, own.end)),
+          layout.isEmpty() ? QStringLiteral("mono") : layout);
     }
     concatInputs += QStringLiteral("[a%1]").arg(in);
   }
@@ -254,6 +265,44 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   args << QStringLiteral("-t") << VideoToolFrame::trimLengthText(std::chrono::microseconds(0), duration);
   args << outputPath;
   return args;
+}
+
+QString VideoMergerTasks::outputChannelLayout(const InputVideoList& inputs, const QString& extension) {
+  // The sound encoder ffmpeg picks for each container the merger writes (WebM's is named too).
+  QString format = QStringLiteral("aac");
+  if (extension == QLatin1String("mkv")) format = QStringLiteral("ogg");
+  if (extension == QLatin1String("avi") || extension == QLatin1String("flv")) format = QStringLiteral("mp3");
+  if (extension == QLatin1String("webm")) format = QStringLiteral("opus");
+
+  QList<int> counts;
+  const AudioStream* widest = nullptr;
+  for (const auto& input : inputs) {
+    const MediaInformation& info = input->mediaInformation;
+    if (!info.hasAudio()) {
+      counts << 1;  // its silence
+      continue;
+    }
+    const int track = input->videoMergerOptions.audioTrackNo.value_or(0);
+    if (track < 0 || track >= info.audioCount()) {
+      throw QueueRefused(QStringLiteral("%1 has no audio track %2").arg(nameOf(*input)).arg(track + 1));
+    }
+    const AudioStream& audio = std::next(info.audioStreams.begin(), track)->second;
+    const int channels = audio.channels && *audio.channels > 0 ? static_cast<int>(*audio.channels) : 0;
+    counts << channels;
+    if (channels > 0 && (!widest || channels > *widest->channels)) widest = &audio;
+  }
+  // Nothing known of any clip's channels: concat's own choice stays.
+  if (!widest) return {};
+  const int most = static_cast<int>(*widest->channels);
+  const int suited = AudioEncoderRules::suitedChannels(format, most);
+  if (std::all_of(counts.begin(), counts.end(), [suited](int count) { return count == suited; })) return {};
+  // The widest clip's own layout where the encoder takes its count, else the usual layout of
+  // the count the encoder takes.
+  if (suited == most && widest->channel_layout && !widest->channel_layout->isEmpty() &&
+      *widest->channel_layout != QLatin1String("unknown")) {
+    return *widest->channel_layout;
+  }
+  return QString::number(suited) + QLatin1Char('c');
 }
 
 QString VideoMergerTasks::_getScaleFilter(int targetWidth, int targetHeight, int width, int height) {

@@ -47,6 +47,11 @@ class VideoMergerTasks : public MergeToolTasks<InputVideo, VideoMergerOptions> {
                                        const QString& fit, const QString& ratio, std::chrono::microseconds duration);
   // "scale=" w ":" h: a w x h picture fitted inside W x H, both sides even.
   static QString _getScaleFilter(int targetWidth, int targetHeight, int width, int height);
+  // The channel layout every part's sound is brought to, for an output of `extension`: the
+  // widest clip's (silence counts as mono), down to the most the container's sound encoder
+  // takes. concat would otherwise give every part the first part's, so a mono clip first made
+  // the whole merge mono. Empty when every part has that count already or none is known.
+  static QString outputChannelLayout(const InputVideoList& inputs, const QString& extension);
   // A preset's frame size; 1920 x 1080 for anything else.
   static QSizeF _getResolution(const QString& preset);
 

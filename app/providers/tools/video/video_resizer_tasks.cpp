@@ -87,7 +87,8 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   if (!video || video->width <= 0 || video->height <= 0) {
     throw QueueRefused(QStringLiteral("%1 has no video picture to resize").arg(input.path));
   }
-  // The graph gets the frames upright: a phone's portrait picture is fitted as portrait.
+  // The graph gets the frames upright: a phone's portrait picture is fitted as portrait, a
+  // picture of other than square pixels by the shape it shows.
   const QSize picture = video->displaySize();
   const VideoReSizerOptions& own = input.videoReSizerOptions;
   const bool hasAudio = input.mediaInformation.hasAudio();
@@ -95,18 +96,26 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   const QString W = QString::number(frame.width());
   const QString H = QString::number(frame.height());
 
+  // Interlaced fields are woven before any scaling, which would blend them into combs.
+  const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation);
+  const QString lead = fields.isEmpty() ? QString() : fields + QLatin1Char(',');
+
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path << QStringLiteral("-filter_complex");
-  // No ";" after the last chain: ffmpeg reads an empty filter there and every run fails.
+  // No ";" after the last chain: ffmpeg reads an empty filter there and every run fails. The
+  // picture is fitted by its shown shape and written with square pixels: the source's sample
+  // aspect ratio on the new frame would stretch it again.
   if (fit == QLatin1String("blur")) {
     args << QStringLiteral(
-                "[0:v]scale=%1:%2,gblur=sigma=50:steps=2[bg0];[0:v] %3[orginal0];"
+                "[0:v]%4scale=%1:%2,gblur=sigma=50:steps=2[bg0];[0:v] %4%3[orginal0];"
                 "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0]")
-                .arg(W, H,
-                     VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()));
+                .arg(
+                    W, H,
+                    VideoMergerTasks::_getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()),
+                    lead);
   } else {
-    args << QStringLiteral("[0:v]%1:color=%2[v0]")
-                .arg(getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit);
+    args << QStringLiteral("[0:v]%3%1:color=%2,setsar=1:1[v0]")
+                .arg(getScaleAndPadFilter(frame.width(), frame.height(), picture.width(), picture.height()), fit, lead);
   }
   args << QStringLiteral("-map") << QStringLiteral("[v0]");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");

@@ -85,6 +85,21 @@ QString evenSizeFilter(const MediaInformation& info, const QString& encoder) {
   return QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2");
 }
 
+QString deinterlaceFilter(const MediaInformation& info) {
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || !video->isInterlaced()) return {};
+  // bwdif on the frames flagged interlaced only: a file that mixes in progressive frames keeps them.
+  return QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+}
+
+QString filterChain(const QStringList& steps) {
+  QStringList kept;
+  for (const QString& step : steps) {
+    if (!step.isEmpty()) kept << step;
+  }
+  return kept.join(QLatin1Char(','));
+}
+
 QStringList playablePixelFormat(const MediaInformation& info, const QString& encoder) {
   QStringList playable;
   if (encoder == QLatin1String("libx264")) {

@@ -44,6 +44,13 @@ bool needsEvenSize(const QString& encoder);
 // For such an encoder and an input of odd width or height: the scale step that takes one pixel
 // off each odd side. Empty when nothing needs changing.
 QString evenSizeFilter(const MediaInformation& info, const QString& encoder);
+// For an input stored as interlaced fields: the step that weaves each frame's two fields into
+// one progressive picture (one frame out for each frame in, so the length and the frame count
+// stay). The re-encoded outputs are written progressive, and a player shows interlaced fields
+// stored in a progressive frame as combs. Empty for a progressive or unknown input.
+QString deinterlaceFilter(const MediaInformation& info);
+// The steps that are not empty, joined by ",", as one filter chain (empty when all are).
+QString filterChain(const QStringList& steps);
 // "-pix_fmt" and a format that `encoder` writes and common players read, when the input's own
 // format is not one (H.264 in 4:4:4 or RGB plays almost nowhere). Empty otherwise.
 QStringList playablePixelFormat(const MediaInformation& info, const QString& encoder);

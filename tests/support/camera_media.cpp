@@ -1,0 +1,176 @@
+#include "support/camera_media.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "support/media_fixtures.h"
+
+namespace fixtures {
+
+namespace {
+
+QString cameraMediaMake(const QString& dir, const QString& name, const QStringList& args) {
+  const QString out = QDir(dir).absoluteFilePath(name);
+  QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
+  all << args << out;
+  return runTool("/usr/bin/ffmpeg", all) && QFile::exists(out) ? out : QString();
+}
+
+// The standard output of a program run to its end with exit code 0; empty with a gtest failure.
+QString cameraMediaRead(const QString& program, const QStringList& args, bool errorOutput = false) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed on " << args.join(' ').toStdString() << ": "
+                  << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(errorOutput ? p.readAllStandardError() : p.readAllStandardOutput());
+}
+
+// A 440 Hz tone at 48 kHz of `duration` seconds through `filters` (",filter,..."), in AAC.
+QStringList cameraToneInput(const QString& duration, const QString& filters) {
+  return {"-f",   "lavfi",
+          "-i",   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration) + filters,
+          "-c:a", "aac"};
+}
+
+const QStringList kCameraVideoCodec{"-c:v", "libx264", "-preset", "ultrafast"};
+
+}  // namespace
+
+QString anamorphicDisc(const QString& dir, const QString& name, QSize stored, const QString& sar, double seconds,
+                       bool withTone) {
+  const QStringList parts = sar.split(':');
+  const double ratio = parts.value(0).toDouble() / parts.value(1).toDouble();
+  // Drawn in square pixels at the shown size, then squeezed into the stored pixels.
+  const int shownWidth = static_cast<int>(std::lround(stored.width() * ratio));
+  const QString duration = QString::number(seconds, 'f', 3);
+  QStringList args{"-f", "lavfi", "-i",
+                   QStringLiteral("color=black:size=%1x%2:rate=25:duration=%3,format=gray,"
+                                  "geq=lum='if(lt(hypot(X-W/2,Y-H/2),H/4),235,16)',"
+                                  "scale=%4:%5,setsar=%6,format=yuv420p")
+                       .arg(shownWidth)
+                       .arg(stored.height())
+                       .arg(duration)
+                       .arg(stored.width())
+                       .arg(stored.height())
+                       .arg(QString(sar).replace(':', '/'))};
+  if (withTone) args << cameraToneInput(duration, ",aformat=channel_layouts=stereo");
+  args << kCameraVideoCodec << "-crf"
+       << "10";
+  return cameraMediaMake(dir, name, args);
+}
+
+QRect brightArea(const QImage& gray) {
+  const QImage picture = gray.convertToFormat(QImage::Format_Grayscale8);
+  QRect area;
+  for (int y = 0; y < picture.height(); ++y) {
+    const uchar* row = picture.constScanLine(y);
+    for (int x = 0; x < picture.width(); ++x) {
+      if (row[x] > 128) area |= QRect(x, y, 1, 1);
+    }
+  }
+  return area;
+}
+
+QString interlacedClip(const QString& dir, const QString& name, QSize size, int fieldRate, double seconds,
+                       bool bottomFirst, const QStringList& codecArgs) {
+  // The weave runs in the output's graph: frames read from a lavfi input lose their field flags,
+  // and the encoder takes its field order from them.
+  QStringList args{"-f",
+                   "lavfi",
+                   "-i",
+                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(fieldRate)
+                       .arg(QString::number(seconds, 'f', 3)),
+                   "-vf",
+                   QStringLiteral("tinterlace=mode=%1,setfield=%2")
+                       .arg(bottomFirst ? "interleave_bottom" : "interleave_top")
+                       .arg(bottomFirst ? "bff" : "tff")};
+  args << codecArgs;
+  return cameraMediaMake(dir, name, args);
+}
+
+FieldLook fieldLook(const QString& video) {
+  const QString log = cameraMediaRead(
+      "/usr/bin/ffmpeg", {"-hide_banner", "-i", video, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"}, true);
+  static const QRegularExpression verdict(
+      "Multi frame detection: TFF:\\s*(\\d+)\\s*BFF:\\s*(\\d+)\\s*Progressive:\\s*(\\d+)");
+  const QRegularExpressionMatch match = verdict.match(log);
+  if (!match.hasMatch()) {
+    ADD_FAILURE() << "no idet verdict for " << video.toStdString();
+    return {};
+  }
+  return {match.captured(1).toInt() + match.captured(2).toInt(), match.captured(3).toInt()};
+}
+
+QString lateSoundClip(const QString& dir, const QString& name, double videoSeconds, double soundOffset,
+                      double soundSeconds) {
+  const QString picture = cameraMediaMake(
+      dir, "picture_" + name,
+      {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x90:rate=24:duration=%1").arg(videoSeconds, 0, 'f', 3),
+       "-c:v", "libx264", "-preset", "ultrafast"});
+  const QString sound = cameraMediaMake(
+      dir, "sound_" + name + ".m4a",
+      {"-f", "lavfi", "-i",
+       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(soundSeconds, 0, 'f', 3), "-c:a", "aac"});
+  if (picture.isEmpty() || sound.isEmpty()) return {};
+  // The sound stream itself starts late (as cameras and cut recordings leave it), not after silence.
+  return cameraMediaMake(dir, name,
+                         {"-i", picture, "-itsoffset", QString::number(soundOffset, 'f', 3), "-i", sound, "-map", "0:v",
+                          "-map", "1:a", "-c", "copy"});
+}
+
+QString clipWithLayout(const QString& dir, const QString& name, const QString& layout, double seconds) {
+  const QString duration = QString::number(seconds, 'f', 3);
+  QStringList args{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x90:rate=25:duration=%1").arg(duration)};
+  if (!layout.isEmpty()) args << cameraToneInput(duration, ",aformat=channel_layouts=" + layout);
+  args << kCameraVideoCodec << "-pix_fmt"
+       << "yuv420p";
+  return cameraMediaMake(dir, name, args);
+}
+
+QString fewFramesClip(const QString& dir, const QString& name, int frames, int rate, QSize size) {
+  return cameraMediaMake(
+      dir, name,
+      {"-f", "lavfi", "-i",
+       QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(size.width()).arg(size.height()).arg(rate), "-frames:v",
+       QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+double streamStart(const QString& file, const QString& stream) {
+  const QString text = cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                                            "stream=start_time", "-of", "csv=p=0", file});
+  bool ok = false;
+  const double start = text.trimmed().toDouble(&ok);
+  if (!ok) {
+    ADD_FAILURE() << "no start time of " << stream.toStdString() << " in " << file.toStdString();
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return start;
+}
+
+int decodedFrames(const QString& file) {
+  const QString text =
+      cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                           "stream=nb_read_frames", "-of", "csv=p=0", file});
+  bool ok = false;
+  const int frames = text.trimmed().toInt(&ok);
+  if (!ok) {
+    ADD_FAILURE() << "no frame count of " << file.toStdString();
+    return -1;
+  }
+  return frames;
+}
+
+}  // namespace fixtures
