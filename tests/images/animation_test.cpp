@@ -276,13 +276,16 @@ TEST_P(FramesAndPages, AreKeptOrTheRowSaysOnlyTheFirstWasTaken) {
         return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
                std::abs(a.blue() - b.blue()) < 40;
       };
-      EXPECT_TRUE(near(shown.pixelColor(page.width() - 2, page.height() - 2), kPageColours[i])) << "the page's far corner";
+      EXPECT_TRUE(near(shown.pixelColor(page.width() - 2, page.height() - 2), kPageColours[i]))
+          << "the page's far corner";
       EXPECT_TRUE(near(shown.pixelColor(1, 1), kPageColours[i]));
       if (c.frames > 1) {
         EXPECT_EQ(shown.size(), QSize(90, 110)) << "one canvas holds every page";
         // ImageMagick reads an animated WebP's first frame without its transparency.
         const bool readsAlpha = i > 0 || QFileInfo(*row.outputPath).suffix() != "webp";
-        if (readsAlpha && shown.width() > page.width() + 2) EXPECT_EQ(shown.pixelColor(page.width() + 1, 1).alpha(), 0);
+        if (readsAlpha && shown.width() > page.width() + 2) {
+          EXPECT_EQ(shown.pixelColor(page.width() + 1, 1).alpha(), 0);
+        }
         if (readsAlpha && shown.height() > page.height() + 2) {
           EXPECT_EQ(shown.pixelColor(1, page.height() + 1).alpha(), 0);
         }
@@ -292,7 +295,9 @@ TEST_P(FramesAndPages, AreKeptOrTheRowSaysOnlyTheFirstWasTaken) {
   }
   for (int i = 0; i < c.frames; ++i) {
     SCOPED_TRACE(i);
-    if (c.frames > 1) EXPECT_EQ(frames[i].delay, 20) << "a fifth of a second";
+    if (c.frames > 1) {
+      EXPECT_EQ(frames[i].delay, 20) << "a fifth of a second";
+    }
     const QImage expected(QDir(dir).filePath(QString("f%1.png").arg(i, 2, 10, QLatin1Char('0'))));
     if (QFileInfo(*row.outputPath).suffix() == "gif") {
       expectSameShownPixels(expected.convertToFormat(QImage::Format_ARGB32), frames[i].image, i);
@@ -301,7 +306,9 @@ TEST_P(FramesAndPages, AreKeptOrTheRowSaysOnlyTheFirstWasTaken) {
       const QColor square = frames[i].image.pixelColor(4 * i + 2, 12);
       EXPECT_GT(square.red(), 200);
       EXPECT_LT(square.green(), 60);
-      if (i > 1) EXPECT_LT(frames[i].image.pixelColor(4 * i - 6, 12).alpha(), 30) << "the last place is clear";
+      if (i > 1) {
+        EXPECT_LT(frames[i].image.pixelColor(4 * i - 6, 12).alpha(), 30) << "the last place is clear";
+      }
     }
   }
 }
