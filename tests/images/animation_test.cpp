@@ -192,7 +192,7 @@ TEST_P(GifCompressedSize, ALargerResultKeepsTheOriginalAndTheRowSaysSo) {
   EXPECT_EQ(row.outputImageInfo->size, written.size());
   if (c.grows) {
     EXPECT_EQ(written, original) << "the original's bytes";
-    EXPECT_EQ(ImageSubtitleParts::keptOriginalNote(row), "Original kept: compressing made it no smaller");
+    EXPECT_EQ(ImageSubtitleParts::keptOriginalNote(row), "No smaller: original kept");
   } else {
     EXPECT_LT(written.size(), original.size());
     EXPECT_EQ(ImageSubtitleParts::keptOriginalNote(row), "");

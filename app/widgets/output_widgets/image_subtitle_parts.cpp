@@ -52,7 +52,7 @@ bool keptOriginal(const OutputFile& file) {
 }
 
 QString keptOriginalNote(const OutputFile& file) {
-  return keptOriginal(file) ? QStringLiteral("Original kept: compressing made it no smaller") : QString();
+  return keptOriginal(file) ? QStringLiteral("No smaller: original kept") : QString();
 }
 
 QString framesNote(const OutputFile& file) {

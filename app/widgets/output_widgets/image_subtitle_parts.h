@@ -26,7 +26,7 @@ QString editsText(const OutputFile& file);
 // Whether a compressor's finished output is the input's own bytes: it came out no smaller, and
 // the compressors then keep the input as it was (their output is exactly the input's size).
 bool keptOriginal(const OutputFile& file);
-// "Original kept: compressing made it no smaller" for such an output; "" otherwise.
+// "No smaller: original kept" for such an output; "" otherwise.
 QString keptOriginalNote(const OutputFile& file);
 
 // "Only the first of 20 frames" ("pages" for a TIFF) when the record's input holds several and

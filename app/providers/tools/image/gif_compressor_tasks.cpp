@@ -44,9 +44,11 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   // The palette is taken from every frame laid side by side in a near-square grid (frame t at
   // column t mod C, row t div C), so that each pixel counts once while the grid's sides stay
   // near the square root of all frames' area: a column of frames passes ImageMagick's limit on
-  // a side (16000 pixels here) at a few dozen frames. The grid is laid on a transparent canvas:
-  // a colour there would show through every transparent pixel of the frames and take the place
-  // of transparency in the palette, so that what an animation cleared came back in that colour.
+  // a side (16000 pixels here) at a few dozen frames. The frames are copied into the grid, not
+  // laid over it: laid over a colour, their transparent pixels would take that colour and the
+  // palette would lose transparency, so that what an animation cleared came back in that colour.
+  // The few empty cells of the last row take the first frame's corner colour; a transparent
+  // fill would put transparency into the palette of a GIF that has none.
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
   const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
   const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
@@ -57,12 +59,16 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    QStringLiteral("0--1"),
                    QStringLiteral("-set"),
                    QStringLiteral("background"),
-                   QStringLiteral("none"),
+                   QStringLiteral("%[pixel:p{0,0}]"),
                    QStringLiteral("-set"),
                    QStringLiteral("page"),
                    cell,
+                   QStringLiteral("-compose"),
+                   QStringLiteral("Copy"),
                    QStringLiteral("-layers"),
                    QStringLiteral("merge"),
+                   QStringLiteral("-compose"),
+                   QStringLiteral("Over"),
                    QStringLiteral("+repage"),
                    QStringLiteral("+dither"),
                    QStringLiteral("-colors"),
