@@ -2,11 +2,13 @@
 // animations that clear what they drew, animated PNGs, TIFF pages of different sizes. Each
 // entry is one or two runs, checked frame by frame and pixel by pixel.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "images/image_test_support.h"
@@ -18,6 +20,8 @@
 #include "support/media_fixtures.h"
 #include "utils/picture_frames.h"
 #include "widgets/output_widgets/image_subtitle_parts.h"
+#include "widgets/output_widgets/output_summary_registry.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -25,6 +29,16 @@ using image_test::ImageTest;
 using image_test::makePicture;
 using image_test::ShownFrame;
 using image_test::shownFrames;
+
+// The texts of the row the outputs page shows for `row`.
+QStringList rowTexts(const OutputFile& row) {
+  std::unique_ptr<QWidget> summary(OutputSummaryRegistry::instance().build(row, row.status != OutputStatus::success));
+  QStringList texts;
+  if (summary) {
+    for (TextLabel* label : summary->findChildren<TextLabel*>()) texts << label->label();
+  }
+  return texts;
+}
 
 // Where a frame shows anything, the output shows the same colour; where it is clear, so is the output.
 void expectSameShownPixels(const QImage& expected, const QImage& actual, int frame) {
@@ -193,9 +207,11 @@ TEST_P(GifCompressedSize, ALargerResultKeepsTheOriginalAndTheRowSaysSo) {
   if (c.grows) {
     EXPECT_EQ(written, original) << "the original's bytes";
     EXPECT_EQ(ImageSubtitleParts::keptOriginalNote(row), "No smaller: original kept");
+    EXPECT_TRUE(rowTexts(row).contains("No smaller: original kept")) << rowTexts(row).join(" | ").toStdString();
   } else {
     EXPECT_LT(written.size(), original.size());
     EXPECT_EQ(ImageSubtitleParts::keptOriginalNote(row), "");
+    EXPECT_FALSE(rowTexts(row).contains("No smaller: original kept"));
   }
   EXPECT_FALSE(QFileInfo::exists(*row.outputPath + ".original")) << "no copy left beside it";
   EXPECT_EQ(shownFrames(*row.outputPath).size(), shownFrames(source).size());
@@ -262,6 +278,9 @@ TEST_P(FramesAndPages, AreKeptOrTheRowSaysOnlyTheFirstWasTaken) {
   const OutputFile row = runOne(*provider, c.screen, c.from, source);
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   EXPECT_EQ(ImageSubtitleParts::framesNote(row), QString(c.note));
+  if (*c.note) {
+    EXPECT_TRUE(rowTexts(row).contains(c.note)) << rowTexts(row).join(" | ").toStdString();
+  }
   const QList<ShownFrame> frames = shownFrames(*row.outputPath);
   ASSERT_EQ(frames.size(), c.frames);
   if (c.pages) {
