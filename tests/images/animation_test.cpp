@@ -67,9 +67,9 @@ QString animatedPng(const QString& dir) {
                  QString("rectangle %1,10 %2,15").arg(4 * i).arg(4 * i + 5), "-define", "png:color-type=6"});
   }
   const QString path = QDir(dir).filePath("moving.png");
-  EXPECT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-framerate", "5", "-i",
-                                                    QDir(dir).filePath("f%02d.png"), "-plays", "0", "-f", "apng",
-                                                    path}));
+  EXPECT_TRUE(
+      fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-framerate", "5", "-i",
+                                            QDir(dir).filePath("f%02d.png"), "-plays", "0", "-f", "apng", path}));
   return path;
 }
 
@@ -138,38 +138,67 @@ INSTANTIATE_TEST_SUITE_P(
     Disposals, TransparentGifCompressed,
     ::testing::Values(
         // A sprite that moves on a transparent canvas; each frame is cleared to the background.
-        ClearingCase{"Background",
-                     [](const QString& dir) {
-                       QStringList recipe{"-dispose", "Background", "-delay", "6"};
-                       for (int i = 0; i < 5; ++i) {
-                         recipe << "(" << "-size" << "72x48" << "xc:none" << "-fill" << "magenta" << "-draw"
-                                << QString("rectangle %1,%2 %3,%4").arg(4 + 13 * i).arg(6 + 5 * i).arg(15 + 13 * i).arg(17 + 5 * i)
-                                << ")";
-                       }
-                       return makePicture(dir, "background.gif", recipe + QStringList{"-loop", "0"});
-                     }},
+        ClearingCase{
+            "Background",
+            [](const QString& dir) {
+              QStringList recipe{"-dispose", "Background", "-delay", "6"};
+              for (int i = 0; i < 5; ++i) {
+                recipe
+                    << "("
+                    << "-size"
+                    << "72x48"
+                    << "xc:none"
+                    << "-fill"
+                    << "magenta"
+                    << "-draw"
+                    << QString("rectangle %1,%2 %3,%4").arg(4 + 13 * i).arg(6 + 5 * i).arg(15 + 13 * i).arg(17 + 5 * i)
+                    << ")";
+              }
+              return makePicture(dir, "background.gif", recipe + QStringList{"-loop", "0"});
+            }},
         // A bar that stays, then small sprites each put back to what was there before them.
         ClearingCase{"Previous",
                      [](const QString& dir) {
-                       QStringList recipe{"-delay", "9", "-dispose", "None", "-size", "50x50", "xc:none", "-fill",
-                                          "blue", "-draw", "rectangle 0,44 49,49", "-dispose", "Previous"};
+                       QStringList recipe{"-delay",
+                                          "9",
+                                          "-dispose",
+                                          "None",
+                                          "-size",
+                                          "50x50",
+                                          "xc:none",
+                                          "-fill",
+                                          "blue",
+                                          "-draw",
+                                          "rectangle 0,44 49,49",
+                                          "-dispose",
+                                          "Previous"};
                        for (int i = 0; i < 4; ++i) {
                          recipe << "-page" << QString("50x50+%1+%2").arg(3 + 11 * i).arg(8 + 6 * i) << "-size"
-                                << "9x9" << "xc:orange";
+                                << "9x9"
+                                << "xc:orange";
                        }
                        return makePicture(dir, "previous.gif", recipe + QStringList{"-loop", "0"});
                      }},
         // Whole frames with a bar and a sprite, as ImageMagick's "-layers optimize" stores them.
-        ClearingCase{"OptimisedByImageMagick", [](const QString& dir) {
-                       QStringList recipe{"-dispose", "Background", "-delay", "4"};
-                       for (int i = 0; i < 6; ++i) {
-                         recipe << "(" << "-size" << "64x40" << "xc:none" << "-fill" << "green" << "-draw"
-                                << "rectangle 0,0 63,3" << "-fill" << "red" << "-draw"
-                                << QString("rectangle %1,12 %2,21").arg(2 + 9 * i).arg(11 + 9 * i) << ")";
-                       }
-                       return makePicture(dir, "optimised.gif",
-                                          recipe + QStringList{"-loop", "0", "-layers", "optimize"});
-                     }}),
+        ClearingCase{
+            "OptimisedByImageMagick",
+            [](const QString& dir) {
+              QStringList recipe{"-dispose", "Background", "-delay", "4"};
+              for (int i = 0; i < 6; ++i) {
+                recipe << "("
+                       << "-size"
+                       << "64x40"
+                       << "xc:none"
+                       << "-fill"
+                       << "green"
+                       << "-draw"
+                       << "rectangle 0,0 63,3"
+                       << "-fill"
+                       << "red"
+                       << "-draw" << QString("rectangle %1,12 %2,21").arg(2 + 9 * i).arg(11 + 9 * i) << ")";
+              }
+              return makePicture(dir, "optimised.gif", recipe + QStringList{"-loop", "0", "-layers", "optimize"});
+            }}),
     [](const ::testing::TestParamInfo<ClearingCase>& info) { return std::string(info.param.name); });
 
 // ---- A compressed file is never larger ----
@@ -217,27 +246,27 @@ TEST_P(GifCompressedSize, ALargerResultKeepsTheOriginalAndTheRowSaysSo) {
   EXPECT_EQ(shownFrames(*row.outputPath).size(), shownFrames(source).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, GifCompressedSize,
-    ::testing::Values(SizeCase{"AlreadyTightFromFfmpeg",
-                               [](const QString& dir) {
-                                 const QString path = QDir(dir).filePath("pattern.gif");
-                                 EXPECT_TRUE(fixtures::runTool(
-                                     "/usr/bin/ffmpeg",
-                                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "testsrc=size=160x120:rate=10:duration=2", "-filter_complex",
-                                      "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse", path}));
-                                 return path;
-                               },
-                               80, true},
-                      SizeCase{"ManyColours",
-                               [](const QString& dir) {
-                                 return makePicture(dir, "plasma.gif",
-                                                    {"-delay", "10", "-size", "80x60", "plasma:fractal",
-                                                     "plasma:fractal", "plasma:fractal", "-loop", "0"});
-                               },
-                               20, false}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, GifCompressedSize,
+                         ::testing::Values(SizeCase{"AlreadyTightFromFfmpeg",
+                                                    [](const QString& dir) {
+                                                      const QString path = QDir(dir).filePath("pattern.gif");
+                                                      EXPECT_TRUE(fixtures::runTool(
+                                                          "/usr/bin/ffmpeg",
+                                                          {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                           "testsrc=size=160x120:rate=10:duration=2", "-filter_complex",
+                                                           "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse", path}));
+                                                      return path;
+                                                    },
+                                                    80, true},
+                                           SizeCase{"ManyColours",
+                                                    [](const QString& dir) {
+                                                      return makePicture(
+                                                          dir, "plasma.gif",
+                                                          {"-delay", "10", "-size", "80x60", "plasma:fractal",
+                                                           "plasma:fractal", "plasma:fractal", "-loop", "0"});
+                                                    },
+                                                    20, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // ---- Frames and pages ----
 
@@ -256,8 +285,8 @@ struct FramesCase {
   const char* screen;
   TaskFrom from;
   const char* format;  // the converter's or the compressor's choice
-  int frames;          // in the output
-  const char* note;    // on the row
+  int frames;  // in the output
+  const char* note;  // on the row
 };
 
 void PrintTo(const FramesCase& c, std::ostream* os) { *os << c.name; }
@@ -334,17 +363,16 @@ TEST_P(FramesAndPages, AreKeptOrTheRowSaysOnlyTheFirstWasTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FramesAndPages,
-    ::testing::Values(
-        FramesCase{"AnimatedPngToGif", false, "imageConverter", TaskFrom::imageConverter, "gif", 9, ""},
-        FramesCase{"AnimatedPngToWebp", false, "imageConverter", TaskFrom::imageConverter, "webp", 9, ""},
-        FramesCase{"AnimatedPngResized", false, "imageResizer", TaskFrom::imageResizer, "", 1,
-                   "Only the first of 9 frames"},
-        FramesCase{"AnimatedPngCompressed", false, "imageCompressor", TaskFrom::imageCompressor, "copy", 1,
-                   "Only the first of 9 frames"},
-        FramesCase{"PagesToWebp", true, "imageConverter", TaskFrom::imageConverter, "webp", 3, ""},
-        FramesCase{"PagesToGif", true, "imageConverter", TaskFrom::imageConverter, "gif", 3, ""},
-        FramesCase{"PagesToJpg", true, "imageConverter", TaskFrom::imageConverter, "jpg", 1,
-                   "Only the first of 3 pages"}),
+    ::testing::Values(FramesCase{"AnimatedPngToGif", false, "imageConverter", TaskFrom::imageConverter, "gif", 9, ""},
+                      FramesCase{"AnimatedPngToWebp", false, "imageConverter", TaskFrom::imageConverter, "webp", 9, ""},
+                      FramesCase{"AnimatedPngResized", false, "imageResizer", TaskFrom::imageResizer, "", 1,
+                                 "Only the first of 9 frames"},
+                      FramesCase{"AnimatedPngCompressed", false, "imageCompressor", TaskFrom::imageCompressor, "copy",
+                                 1, "Only the first of 9 frames"},
+                      FramesCase{"PagesToWebp", true, "imageConverter", TaskFrom::imageConverter, "webp", 3, ""},
+                      FramesCase{"PagesToGif", true, "imageConverter", TaskFrom::imageConverter, "gif", 3, ""},
+                      FramesCase{"PagesToJpg", true, "imageConverter", TaskFrom::imageConverter, "jpg", 1,
+                                 "Only the first of 3 pages"}),
     [](const ::testing::TestParamInfo<FramesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

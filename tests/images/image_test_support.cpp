@@ -202,8 +202,7 @@ bool ImageTest::queueAndFinish(TaskProvider& provider, const InputImageList& inp
 OutputFile ImageTest::runOne(TaskProvider& provider, const QString& screen, TaskFrom from, const QString& path) {
   provider.openScreen(screen);
   add(provider, {path});
-  const InputImageList inputs =
-      provider.inputImages.count(screen) ? provider.inputImages.at(screen) : InputImageList{};
+  const InputImageList inputs = provider.inputImages.count(screen) ? provider.inputImages.at(screen) : InputImageList{};
   EXPECT_EQ(inputs.size(), 1) << feedback->toasts().join("; ").toStdString();
   EXPECT_TRUE(queueAndFinish(provider, inputs, from));
   const QList<OutputFile> rows = history();

@@ -57,10 +57,13 @@ QString keptOriginalNote(const OutputFile& file) {
 
 QString framesNote(const OutputFile& file) {
   const int frames = file.inputImageInfo ? file.inputImageInfo->frames : 1;
-  if (frames <= 1 || keptOriginal(file) || !file.outputPath || ImageToolFrame::keepsEveryFrame(*file.outputPath)) return {};
+  if (frames <= 1 || keptOriginal(file) || !file.outputPath || ImageToolFrame::keepsEveryFrame(*file.outputPath))
+    return {};
   const QString extension = inputExtension(file);
   const bool pages = extension == QLatin1String("TIF") || extension == QLatin1String("TIFF");
-  return QStringLiteral("Only the first of %1 %2").arg(frames).arg(pages ? QStringLiteral("pages") : QStringLiteral("frames"));
+  return QStringLiteral("Only the first of %1 %2")
+      .arg(frames)
+      .arg(pages ? QStringLiteral("pages") : QStringLiteral("frames"));
 }
 
 QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, QList<QWidget*> second,

@@ -12,8 +12,8 @@
 #include "models/image_editor_options.h"
 #include "models/input_image.h"
 #include "models/task_enums.h"
-#include "utils/picture_frames.h"
 #include "providers/tool_tasks.h"
+#include "utils/picture_frames.h"
 
 class OutputFile;
 
@@ -49,9 +49,10 @@ bool keepsEveryFrame(const QString& outputPath);
 // The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
 // another format, then "-delete" "1--1" unless the output keeps every frame. An animated PNG
 // whose frames the output keeps is read as "APNG:" with each frame's delay set again (they do
-// not survive the read) and each whole frame replacing the one before; pages of different sizes going into an animation are laid each on its
-// own frame of a canvas that holds the largest ("-layers" "trim-bounds", then made whole over a
-// cleared canvas), so that no page is cut to the first page's size.
+// not survive the read) and each whole frame replacing the one before; pages of different sizes
+// going into an animation are laid each on its own frame of a canvas that holds the largest
+// ("-layers" "trim-bounds", then made whole over a cleared canvas), so that no page is cut to
+// the first page's size.
 QStringList inputArguments(const QString& path, const QString& outputPath);
 // "-set" "delay" with the frames' delays: "numerator x denominator" when all are the same,
 // else each frame's in hundredths of a second, chosen by its index. Nothing for no delays.
