@@ -11,6 +11,7 @@ ImageInfoX ImageInfoX::fromJson(const Json& map) {
   i.width = requireInt32(map, "width");
   i.height = requireInt32(map, "height");
   i.extensionName = requireString(map, "extensionName");
+  if (map.contains("frames") && !map.at("frames").is_null()) i.frames = requireInt32(map, "frames");
   return i;
 }
 
@@ -20,6 +21,7 @@ Json ImageInfoX::toJson() const {
   j["width"] = width;
   j["height"] = height;
   j["extensionName"] = text(extensionName);
+  if (frames != 1) j["frames"] = frames;
   return j;
 }
 

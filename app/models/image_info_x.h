@@ -13,8 +13,11 @@ struct ImageInfoX {
   int width = 0;
   int height = 0;
   QString extensionName;  // without the dot
+  // The frames or pages of an input that holds several (an animation, a multi-page file), so
+  // that a row can say when its output kept only the first.
+  int frames = 1;
 
-  // All four keys required.
+  // All four keys required; "frames" is written only for several and read when present.
   static ImageInfoX fromJson(const Json& map);
   Json toJson() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -465,6 +466,7 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
   QCoro::Task<void> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
   co_await std::move(turn);
   const QString outputPath = task.outputPath;
+  if (task.keepSmallerInput) _keepSmallerInput(task);
   // The common one-picture formats are measured from their header here: an identify run beside
   // the next conversion costs about half of it again where no core is free. ImageMagick
   // measures the rest (ffprobe cannot read every format it writes, HEIC).
@@ -490,6 +492,23 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
   }
   --_finishing;
   emit finishingDone();
+}
+
+void RunTask::_keepSmallerInput(const RunTaskModel& task) {
+  if (task.inputPaths.size() != 1) return;
+  const QFileInfo input(task.inputPaths.first());
+  const QFileInfo output(task.outputPath);
+  if (!input.isFile() || !output.isFile() || output.size() < input.size()) return;
+  const QString copy = task.outputPath + QStringLiteral(".original");
+  QFile::remove(copy);
+  if (!QFile::copy(input.filePath(), copy)) {
+    QFile::remove(copy);
+    return;
+  }
+  // rename(2) replaces the compressed picture in one step.
+  if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(task.outputPath).constData()) != 0) {
+    QFile::remove(copy);
+  }
 }
 
 QCoro::Task<void> RunTask::cancelProcess(std::optional<QString> id) {

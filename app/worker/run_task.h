@@ -151,6 +151,9 @@ class RunTask : public QObject {
   QCoro::Task<void> _cancelRunning(QString id);
   // Deletes the inputs one after another, stopping at the first that cannot be deleted.
   static void _deleteInputs(const QStringList& inputs);
+  // A compressed picture no smaller than its one input is replaced by a copy of the input,
+  // written beside it first so that a failed copy leaves the compressed picture.
+  static void _keepSmallerInput(const RunTaskModel& task);
   static void _deleteOutput(const QString& path);
   void _send(const TaskStatusMessage& message);
   void _sendSample(const Statistics& sample);

@@ -24,6 +24,9 @@ struct RunTaskModel {
   // true: an ffmpeg output that holds no video stream is a failure (ffmpeg exits 0 when a
   // picture's single frame is lost on the way and writes the audio alone).
   bool needsVideo = false;
+  // true: a picture no smaller than its one input is replaced by the input's own bytes (a
+  // compressor whose output has the input's format never hands back a larger file).
+  bool keepSmallerInput = false;
 
   bool operator==(const RunTaskModel&) const = default;
 };

@@ -201,8 +201,12 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "-set",
                          "page",
                          "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
+                         "-compose",
+                         "Copy",
                          "-layers",
                          "merge",
+                         "-compose",
+                         "Over",
                          "+repage",
                          "+dither",
                          "-colors",
@@ -224,9 +228,15 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "-clone",
                          "0",
                          "-set",
+                         "option:gifCompressorDispose",
+                         "%D",
+                         "-set",
                          "background",
                          "none",
                          "-flatten",
+                         "-set",
+                         "dispose",
+                         "%[gifCompressorDispose]",
                          ")",
                          "-swap",
                          "0",
@@ -306,6 +316,16 @@ TEST(AppliedEditsText, NamesTheEditsInEffect) {
     EXPECT_EQ(getEditInfo(input), c.text);
     EXPECT_EQ(getImageEditSubtitle(input.editorOptions), c.text);
   }
+}
+
+// An animated PNG's delays are lost on the way through ImageMagick's reader and set again: one
+// exact fraction when all frames share it, else each frame's hundredths by its index.
+TEST(ImageCommandFrame, AnAnimatedPngsDelaysAreSetAgainFrameByFrame) {
+  using PictureFrames::Delay;
+  EXPECT_EQ(ImageToolFrame::delayArguments({}), QStringList());
+  EXPECT_EQ(ImageToolFrame::delayArguments(QList<Delay>(4, Delay{1, 8})), QStringList({"-set", "delay", "1x8"}));
+  EXPECT_EQ(ImageToolFrame::delayArguments({Delay{1, 10}, Delay{10, 100}, Delay{1, 5}, Delay{1, 5}, Delay{3, 100}}),
+            QStringList({"-set", "delay", "%[fx:t<2?10:t<4?20:3]"}));
 }
 
 }  // namespace

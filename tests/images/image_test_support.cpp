@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "models/analytics.h"
@@ -95,6 +96,27 @@ QList<QSize> shownFrameSizes(const QString& path) {
   return sizes;
 }
 
+QList<ShownFrame> shownFrames(const QString& path) {
+  QList<ShownFrame> frames;
+  const QString facts = run("/usr/bin/identify", {"-format", "%T %D %w %h %W %H\n", path + "[0--1]"});
+  for (const QString& line : facts.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList parts = line.split(' ');
+    ShownFrame frame;
+    frame.delay = parts.value(0).toInt();
+    frame.dispose = parts.value(1);
+    frame.stored = QSize(parts.value(2).toInt(), parts.value(3).toInt());
+    frame.canvas = QSize(parts.value(4).toInt(), parts.value(5).toInt());
+    frames << frame;
+  }
+  QTemporaryDir dir;
+  run("/usr/bin/convert", {path + "[0--1]", "-coalesce", "PNG32:" + dir.filePath("frame-%05d.png")});
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    frames[i].image = QImage(dir.filePath(QString("frame-%1.png").arg(i, 5, 10, QLatin1Char('0'))))
+                          .convertToFormat(QImage::Format_ARGB32);
+  }
+  return frames;
+}
+
 QList<OutputFile> history() {
   QList<OutputFile> rows;
   for (;;) {
@@ -175,6 +197,17 @@ bool ImageTest::queueAndFinish(TaskProvider& provider, const InputImageList& inp
   }
   if (*finished == 0) return false;
   return test_support::waitUntil([&] { return provider.outputs.isEmpty(); }, 180000);
+}
+
+OutputFile ImageTest::runOne(TaskProvider& provider, const QString& screen, TaskFrom from, const QString& path) {
+  provider.openScreen(screen);
+  add(provider, {path});
+  const InputImageList inputs = provider.inputImages.count(screen) ? provider.inputImages.at(screen) : InputImageList{};
+  EXPECT_EQ(inputs.size(), 1) << feedback->toasts().join("; ").toStdString();
+  EXPECT_TRUE(queueAndFinish(provider, inputs, from));
+  const QList<OutputFile> rows = history();
+  EXPECT_FALSE(rows.isEmpty());
+  return rows.value(0, OutputFile(from, MediaInformation{}, path, OutputStatus::failed));
 }
 
 }  // namespace image_test

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
@@ -45,6 +46,18 @@ Animation animation(const QString& path);
 // The size of every frame as it shows (composed over the frames before it).
 QList<QSize> shownFrameSizes(const QString& path);
 
+// One frame of an animation or one page, as ImageMagick shows it (composed over the frames
+// before it by their disposals), with what the file stores for it: its delay in hundredths of a
+// second, its disposal, its size and its canvas ("page") size.
+struct ShownFrame {
+  QImage image;  // ARGB32
+  int delay = 0;
+  QString dispose;
+  QSize stored;
+  QSize canvas;
+};
+QList<ShownFrame> shownFrames(const QString& path);
+
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();
 
@@ -68,6 +81,8 @@ class ImageTest : public ::testing::Test {
   void add(TaskProvider& provider, const QStringList& paths);
   // Queues through addToQueue and waits until every task has left `outputs`; false on a toast.
   bool queueAndFinish(TaskProvider& provider, const InputImageList& inputs, TaskFrom from);
+  // Adds `path` on `screen`, runs it through that tool and answers its history row.
+  OutputFile runOne(TaskProvider& provider, const QString& screen, TaskFrom from, const QString& path);
 
   std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
 

@@ -62,11 +62,14 @@ TEST_F(ImageTest, TheGifCompressorTakesLongAnimationsWithOnePaletteOfTheQualitys
     int frames;
     QSize size;
     bool smaller;  // a quality that keeps fewer colours than the source has gives a smaller file
+    // ffmpeg's own palette per file and changed rectangles are tighter than one shared palette:
+    // the compressed file comes out larger, and the original's bytes are kept.
+    bool kept;
   };
   const std::vector<Case> cases{
-      {pattern, 20, 71, QSize(320, 240), true},
-      {gifMakerOutput(dir, 5.0), 80, 50, QSize(202, 360), false},
-      {boxes, 80, 2, QSize(40, 30), false},
+      {pattern, 20, 71, QSize(320, 240), true, false},
+      {gifMakerOutput(dir, 5.0), 80, 50, QSize(202, 360), false, true},
+      {boxes, 80, 2, QSize(40, 30), false, false},
   };
   auto provider = makeProvider();
   provider->openScreen("gifimageCompressor");
@@ -91,7 +94,14 @@ TEST_F(ImageTest, TheGifCompressorTakesLongAnimationsWithOnePaletteOfTheQualitys
     EXPECT_EQ(after.frames, c.frames);
     EXPECT_EQ(after.size, c.size);
     EXPECT_EQ(image_test::shownFrameSizes(*row->outputPath), QList<QSize>(c.frames, c.size)) << "every frame whole";
-    EXPECT_LE(after.colours.size(), GifCompressorTasks::colorsFor(c.quality)) << "one palette over all frames";
+    if (c.kept) {
+      QFile in(c.path);
+      QFile out(*row->outputPath);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
+      EXPECT_EQ(out.readAll(), in.readAll()) << "the original's bytes";
+    } else {
+      EXPECT_LE(after.colours.size(), GifCompressorTasks::colorsFor(c.quality)) << "one palette over all frames";
+    }
     if (c.smaller) {
       EXPECT_LT(QFileInfo(*row->outputPath).size(), QFileInfo(c.path).size());
     }

@@ -55,6 +55,11 @@ void QueueBatch::requireVideoOutput() {
   _models.last().needsVideo = true;
 }
 
+void QueueBatch::keepSmallerInput() {
+  if (_committed || _models.isEmpty()) throw std::logic_error("No task of this batch to keep an input of");
+  _models.last().keepSmallerInput = true;
+}
+
 QCoro::Task<void> QueueBatch::commit() {
   if (_committed) throw std::logic_error("The batch was committed already");
   const QPointer<TaskProviderBase> provider = _provider;

@@ -51,6 +51,8 @@ class QueueBatch {
 
   // The last added task fails when its output holds no video stream.
   void requireVideoOutput();
+  // The last added task's output, when no smaller than its input, becomes a copy of the input.
+  void keepSmallerInput();
 
   int size() const { return static_cast<int>(_models.size()); }
   const QList<RunTaskModel>& models() const { return _models; }

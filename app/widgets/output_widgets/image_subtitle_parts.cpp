@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "models/output_file.h"
+#include "providers/tools/image/image_tool_frame.h"
 #include "theme.h"
 #include "utils/helpers.h"
 #include "widgets/get_edit_info.h"
@@ -45,6 +46,26 @@ QString editsText(const OutputFile& file) {
   return file.imageEditorOptions ? getImageEditSubtitle(*file.imageEditorOptions) : QString();
 }
 
+bool keptOriginal(const OutputFile& file) {
+  const bool compressor = file.from == TaskFrom::imageCompressor || file.from == TaskFrom::gifCompressor;
+  return compressor && file.outputImageInfo && inputSize(file) > 0 && outputSize(file) == inputSize(file);
+}
+
+QString keptOriginalNote(const OutputFile& file) {
+  return keptOriginal(file) ? QStringLiteral("No smaller: original kept") : QString();
+}
+
+QString framesNote(const OutputFile& file) {
+  const int frames = file.inputImageInfo ? file.inputImageInfo->frames : 1;
+  if (frames <= 1 || keptOriginal(file) || !file.outputPath || ImageToolFrame::keepsEveryFrame(*file.outputPath))
+    return {};
+  const QString extension = inputExtension(file);
+  const bool pages = extension == QLatin1String("TIF") || extension == QLatin1String("TIFF");
+  return QStringLiteral("Only the first of %1 %2")
+      .arg(frames)
+      .arg(pages ? QStringLiteral("pages") : QStringLiteral("frames"));
+}
+
 QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, QList<QWidget*> second,
                const OutputFile& file, bool pending) {
   auto* column = new QVBoxLayout(owner);
@@ -60,6 +81,8 @@ QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, Q
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(0);
+  const QString frames = framesNote(file);
+  if (!frames.isEmpty()) second << new SubtitleText(frames, false, owner);
   for (QWidget* view : second) {
     if (bottom->count() > 0) bottom->addSpacing(6);
     bottom->addWidget(view);
@@ -88,6 +111,8 @@ QWidget* buildCompressor(QWidget* owner, const QString& badge, const OutputFile&
   QList<QWidget*> second;
   if (!pending) {
     second << new SizeChangeBadge(inputSize(file), outputSize(file), owner);
+    const QString kept = keptOriginalNote(file);
+    if (!kept.isEmpty()) second << new SubtitleText(kept, false, owner);
     const QString edits = editsText(file);
     if (!edits.isEmpty()) second << new SubtitleText(edits, false, owner);
   }

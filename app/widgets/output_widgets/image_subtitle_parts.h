@@ -23,7 +23,18 @@ qint64 outputSize(const OutputFile& file);
 // The applied-edits text of the record's editor options ("" when none).
 QString editsText(const OutputFile& file);
 
-// A summary's two rows: the badge and `first` texts; then `second` widgets and the time line.
+// Whether a compressor's finished output is the input's own bytes: it came out no smaller, and
+// the compressors then keep the input as it was (their output is exactly the input's size).
+bool keptOriginal(const OutputFile& file);
+// "No smaller: original kept" for such an output; "" otherwise.
+QString keptOriginalNote(const OutputFile& file);
+
+// "Only the first of 20 frames" ("pages" for a TIFF) when the record's input holds several and
+// its output's format holds one picture; "" otherwise.
+QString framesNote(const OutputFile& file);
+
+// A summary's two rows: the badge and `first` texts; then `second` widgets, the frames note and
+// the time line.
 QWidget* build(QWidget* owner, const QString& badge, const QStringList& first, QList<QWidget*> second,
                const OutputFile& file, bool pending);
 

@@ -44,9 +44,11 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   // The palette is taken from every frame laid side by side in a near-square grid (frame t at
   // column t mod C, row t div C), so that each pixel counts once while the grid's sides stay
   // near the square root of all frames' area: a column of frames passes ImageMagick's limit on
-  // a side (16000 pixels here) at a few dozen frames. The few empty cells of the last row take
-  // the first frame's corner colour; a transparent fill would put transparency into the palette
-  // of a GIF that has none, and writing a GIF with transparency takes many times as long.
+  // a side (16000 pixels here) at a few dozen frames. The frames are copied into the grid, not
+  // laid over it: laid over a colour, their transparent pixels would take that colour and the
+  // palette would lose transparency, so that what an animation cleared came back in that colour.
+  // The few empty cells of the last row take the first frame's corner colour; a transparent
+  // fill would put transparency into the palette of a GIF that has none.
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
   const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
   const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
@@ -61,8 +63,12 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    QStringLiteral("-set"),
                    QStringLiteral("page"),
                    cell,
+                   QStringLiteral("-compose"),
+                   QStringLiteral("Copy"),
                    QStringLiteral("-layers"),
                    QStringLiteral("merge"),
+                   QStringLiteral("-compose"),
+                   QStringLiteral("Over"),
                    QStringLiteral("+repage"),
                    QStringLiteral("+dither"),
                    QStringLiteral("-colors"),
@@ -80,11 +86,15 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   if (!preserveMetadata) args << QStringLiteral("-strip");
   // "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
   // canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
-  // tool) shows it in the background colour. The first frame is laid back on a transparent canvas.
+  // tool) shows it in the background colour. The first frame is laid back on a transparent canvas,
+  // keeping the disposal the optimiser chose for it: without it a sprite that moves on a
+  // transparent background stays where the first frame drew it.
   args << QStringLiteral("-layers") << QStringLiteral("Optimize") << QStringLiteral("(") << QStringLiteral("-clone")
-       << QStringLiteral("0") << QStringLiteral("-set") << QStringLiteral("background") << QStringLiteral("none")
-       << QStringLiteral("-flatten") << QStringLiteral(")") << QStringLiteral("-swap") << QStringLiteral("0")
-       << QStringLiteral("+delete");
+       << QStringLiteral("0") << QStringLiteral("-set") << QStringLiteral("option:gifCompressorDispose")
+       << QStringLiteral("%D") << QStringLiteral("-set") << QStringLiteral("background") << QStringLiteral("none")
+       << QStringLiteral("-flatten") << QStringLiteral("-set") << QStringLiteral("dispose")
+       << QStringLiteral("%[gifCompressorDispose]") << QStringLiteral(")") << QStringLiteral("-swap")
+       << QStringLiteral("0") << QStringLiteral("+delete");
   return ImageToolFrame::command(input, args, outputPath, true);
 }
 
@@ -95,5 +105,5 @@ PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) c
       [input, resolved](const QString& out) {
         return _getGifCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata);
       },
-      [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; });
+      [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; }, true);
 }

@@ -80,5 +80,5 @@ PlannedTask ImageCompressorTasks::plan(const std::shared_ptr<InputImage>& input)
       [input, resolved](const QString& out) {
         return _getCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata, *resolved.format);
       },
-      [resolved](OutputFile& record) { record.imageCompressorOptions = resolved; });
+      [resolved](OutputFile& record) { record.imageCompressorOptions = resolved; }, true);
 }

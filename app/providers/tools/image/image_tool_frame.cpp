@@ -1,5 +1,7 @@
 #include "providers/tools/image/image_tool_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QFileInfo>
@@ -61,13 +63,60 @@ bool keepsEveryFrame(const QString& outputPath) {
   return kSeveral.contains(QFileInfo(outputPath).suffix(), Qt::CaseInsensitive);
 }
 
+namespace {
+
+bool isAnimationPath(const QString& path) {
+  return isGifPath(path) || QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
+}
+
+bool isTiffPath(const QString& path) {
+  static const QStringList kTiff{QStringLiteral("tif"), QStringLiteral("tiff")};
+  return kTiff.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QStringList delayArguments(const QList<PictureFrames::Delay>& delays) {
+  if (delays.isEmpty()) return {};
+  const bool same = std::all_of(delays.begin(), delays.end(), [&](const auto& d) { return d == delays.first(); });
+  if (same) {
+    return {QStringLiteral("-set"), QStringLiteral("delay"),
+            QString::number(delays.first().numerator) + QLatin1Char('x') + QString::number(delays.first().denominator)};
+  }
+  // One test per run of equal delays: "t<3?5:t<7?20:9".
+  const auto hundredths = [](const PictureFrames::Delay& d) {
+    return QString::number(std::lround(100.0 * d.numerator / d.denominator));
+  };
+  QString chain;
+  for (qsizetype i = 1; i < delays.size(); ++i) {
+    if (hundredths(delays[i]) != hundredths(delays[i - 1])) {
+      chain += QStringLiteral("t<%1?%2:").arg(i).arg(hundredths(delays[i - 1]));
+    }
+  }
+  chain += hundredths(delays.last());
+  return {QStringLiteral("-set"), QStringLiteral("delay"), QStringLiteral("%[fx:") + chain + QLatin1Char(']')};
+}
+
 QStringList inputArguments(const QString& path, const QString& outputPath) {
+  const bool every = keepsEveryFrame(outputPath);
+  const PictureFrames::Frames frames = PictureFrames::read(path);
+  if (frames.animatedPng && every) {
+    // The frames come through ImageMagick's ffmpeg delegate, whole and without their delays;
+    // each replaces the one before, as a transparent pixel must not show the frame before it.
+    return QStringList{QStringLiteral("APNG:") + inputArgument(path)} + delayArguments(frames.delays) +
+           QStringList{QStringLiteral("-set"), QStringLiteral("dispose"), QStringLiteral("Background")};
+  }
   QStringList args{inputArgument(path)};
   // A GIF's later frames may hold only what changed since the one before: each is made whole
   // before a frame becomes a picture of its own (a WebP or TIFF frame, or the only picture).
   if (isGifPath(path) && !isGifPath(outputPath)) args << QStringLiteral("-coalesce");
   // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
-  if (!keepsEveryFrame(outputPath)) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  if (!every) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  if (every && frames.count > 1 && isTiffPath(path) && isAnimationPath(outputPath)) {
+    args << QStringLiteral("-alpha") << QStringLiteral("set") << QStringLiteral("-background") << QStringLiteral("none")
+         << QStringLiteral("-layers") << QStringLiteral("trim-bounds") << QStringLiteral("-set")
+         << QStringLiteral("dispose") << QStringLiteral("Background") << QStringLiteral("-coalesce");
+  }
   return args;
 }
 
@@ -120,19 +169,24 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
 
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
-                 std::function<QStringList(const QString&)> arguments, std::function<void(OutputFile&)> store) {
+                 std::function<QStringList(const QString&)> arguments, std::function<void(OutputFile&)> store,
+                 bool keepSmallerInput) {
   OutputPathOptions naming;
   if (format) naming.selectedFormat = *format;
   return {input->path, folder, naming,
-          [from, input, deleteOriginal, arguments = std::move(arguments), store = std::move(store)](
+          [from, input, deleteOriginal, keepSmallerInput, arguments = std::move(arguments), store = std::move(store)](
               QueueBatch& batch, const QString& out) {
             OutputFile record(from, MediaInformation{}, input->path, OutputStatus::inQueue);
             record.outputPath = out;
-            record.inputImageInfo = ImageInfoX{input->size, input->width, input->height, input->extensionName};
+            record.inputImageInfo = ImageInfoX{input->size, input->width, input->height, input->extensionName,
+                                               PictureFrames::read(input->path).count};
             record.imageEditorOptions = input->editorOptions;
             if (store) store(record);
             batch.add(std::move(record), {RunTaskArgs(arguments(out), std::chrono::microseconds(0), out)},
                       {input->path}, deleteOriginal, {input->id});
+            const bool sameFormat =
+                QFileInfo(input->path).suffix().compare(QFileInfo(out).suffix(), Qt::CaseInsensitive) == 0;
+            if (keepSmallerInput && sameFormat) batch.keepSmallerInput();
           }};
 }
 

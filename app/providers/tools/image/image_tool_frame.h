@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "models/input_image.h"
 #include "models/task_enums.h"
 #include "providers/tool_tasks.h"
+#include "utils/picture_frames.h"
 
 class OutputFile;
 
@@ -41,11 +43,20 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
                     bool gif = false);
 // `path` as ImageMagick must be given it to read that very file, every frame of it.
 QString inputArgument(const QString& path);
-// Whether a file named `outputPath` can hold several frames or pages (GIF, WebP, TIFF).
+// Whether a file named `outputPath` can hold several frames or pages (GIF, WebP, TIFF). A PNG
+// cannot: ImageMagick 6 writes an animated PNG as one frame.
 bool keepsEveryFrame(const QString& outputPath);
 // The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
-// another format, then "-delete" "1--1" unless the output keeps every frame.
+// another format, then "-delete" "1--1" unless the output keeps every frame. An animated PNG
+// whose frames the output keeps is read as "APNG:" with each frame's delay set again (they do
+// not survive the read) and each whole frame replacing the one before; pages of different sizes
+// going into an animation are laid each on its own frame of a canvas that holds the largest
+// ("-layers" "trim-bounds", then made whole over a cleared canvas), so that no page is cut to
+// the first page's size.
 QStringList inputArguments(const QString& path, const QString& outputPath);
+// "-set" "delay" with the frames' delays: "numerator x denominator" when all are the same,
+// else each frame's in hundredths of a second, chosen by its index. Nothing for no delays.
+QStringList delayArguments(const QList<PictureFrames::Delay>& delays);
 // `path` as ImageMagick must be given it to write that very file ("%" doubled).
 QString outputArgument(const QString& path);
 // Whether a file named `outputPath` is written without transparency: JPEG, and HEIC as
@@ -63,10 +74,11 @@ bool isGifPath(const QString& path);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
 // when set), its record carries the input's facts and edits plus what `store` adds, and its
-// one command is `arguments(outputPath)`.
+// one command is `arguments(outputPath)`. With `keepSmallerInput`, an output of the input's own
+// format that comes out no smaller than the input is replaced by the input's bytes.
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
                  std::function<QStringList(const QString& outputPath)> arguments,
-                 std::function<void(OutputFile& record)> store);
+                 std::function<void(OutputFile& record)> store, bool keepSmallerInput = false);
 
 }  // namespace ImageToolFrame

@@ -1,0 +1,143 @@
+#include "utils/picture_frames.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QSet>
+#include <QtEndian>
+
+namespace PictureFrames {
+
+namespace {
+
+// More frames or pages than any tool takes: a damaged file's loop ends here.
+constexpr int kMostFrames = 100000;
+
+bool skipFrameBytes(QFile& file, qint64 bytes) { return bytes >= 0 && file.seek(file.pos() + bytes) && !file.atEnd(); }
+
+int readFrameByte(QFile& file) {
+  char byte = 0;
+  return file.getChar(&byte) ? static_cast<unsigned char>(byte) : -1;
+}
+
+// GIF: the image descriptors (0x2C) among the extension blocks, each followed by its data
+// sub-blocks, up to the trailer (0x3B).
+int gifFrames(QFile& file) {
+  const QByteArray screen = file.read(7);
+  if (screen.size() < 7) return 1;
+  const auto tableSize = [](int flags) { return (flags & 0x80) ? 3 * (1 << ((flags & 7) + 1)) : 0; };
+  if (!skipFrameBytes(file, tableSize(static_cast<unsigned char>(screen[4])))) return 1;
+  const auto skipSubBlocks = [&file] {
+    for (int length = readFrameByte(file); length > 0; length = readFrameByte(file)) {
+      if (!skipFrameBytes(file, length)) return false;
+    }
+    return true;
+  };
+  int frames = 0;
+  while (frames < kMostFrames) {
+    const int block = readFrameByte(file);
+    if (block == 0x2C) {
+      const QByteArray descriptor = file.read(9);
+      if (descriptor.size() < 9) break;
+      ++frames;
+      if (!skipFrameBytes(file, tableSize(static_cast<unsigned char>(descriptor[8])) + 1) || !skipSubBlocks()) break;
+    } else if (block == 0x21) {
+      if (readFrameByte(file) < 0 || !skipSubBlocks()) break;
+    } else {
+      break;  // the trailer, the end of the file or a damaged block
+    }
+  }
+  return std::max(frames, 1);
+}
+
+// PNG: "acTL" gives the frame count, each "fcTL" a frame's delay.
+Frames pngFrames(QFile& file) {
+  Frames frames;
+  for (;;) {
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    const QByteArray type = head.mid(4, 4);
+    if (type == "IEND") break;
+    if (type == "acTL" || type == "fcTL") {
+      const QByteArray data = file.read(length);
+      if (data.size() < static_cast<qsizetype>(length)) break;
+      if (type == "acTL" && length >= 8) {
+        frames.count = static_cast<int>(std::min<quint32>(qFromBigEndian<quint32>(data.constData()), kMostFrames));
+        frames.animatedPng = frames.count > 1;
+      } else if (type == "fcTL" && length >= 26 && frames.delays.size() < kMostFrames) {
+        const int numerator = qFromBigEndian<quint16>(data.constData() + 20);
+        const int denominator = qFromBigEndian<quint16>(data.constData() + 22);
+        frames.delays << Delay{numerator, denominator == 0 ? 100 : denominator};  // 0 stands for 100
+      }
+      if (!skipFrameBytes(file, 4)) break;
+    } else if (!skipFrameBytes(file, qint64(length) + 4)) {
+      break;
+    }
+  }
+  if (!frames.animatedPng) return Frames{};
+  return frames;
+}
+
+// TIFF: one image file directory per page, each naming the next.
+int tiffPages(QFile& file, bool littleEndian) {
+  const auto u32 = [littleEndian](const QByteArray& bytes) {
+    return littleEndian ? qFromLittleEndian<quint32>(bytes.constData()) : qFromBigEndian<quint32>(bytes.constData());
+  };
+  const auto u16 = [littleEndian](const QByteArray& bytes) {
+    return littleEndian ? qFromLittleEndian<quint16>(bytes.constData()) : qFromBigEndian<quint16>(bytes.constData());
+  };
+  QByteArray bytes = file.read(4);
+  if (bytes.size() < 4) return 1;
+  quint32 offset = u32(bytes);
+  QSet<quint32> seen;
+  int pages = 0;
+  while (offset != 0 && !seen.contains(offset) && pages < kMostFrames && file.seek(offset)) {
+    seen.insert(offset);
+    bytes = file.read(2);
+    if (bytes.size() < 2) break;
+    ++pages;
+    if (!file.seek(offset + 2 + 12 * qint64(u16(bytes)))) break;
+    bytes = file.read(4);
+    if (bytes.size() < 4) break;
+    offset = u32(bytes);
+  }
+  return std::max(pages, 1);
+}
+
+// WebP: one "ANMF" chunk per frame of an animation.
+int webpFrames(QFile& file) {
+  int frames = 0;
+  while (frames < kMostFrames) {
+    const QByteArray head = file.read(8);
+    if (head.size() < 8) break;
+    const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
+    if (head.left(4) == "ANMF") ++frames;
+    if (!file.seek(file.pos() + length + (length & 1))) break;
+  }
+  return std::max(frames, 1);
+}
+
+}  // namespace
+
+Frames read(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray magic = file.read(12);
+  Frames frames;
+  if (magic.startsWith("GIF87a") || magic.startsWith("GIF89a")) {
+    file.seek(6);
+    frames.count = gifFrames(file);
+  } else if (magic.startsWith("\x89PNG\r\n\x1a\n")) {
+    file.seek(8);
+    frames = pngFrames(file);
+  } else if (magic.startsWith("II*") || magic.startsWith(QByteArray("MM\0*", 4))) {
+    file.seek(4);
+    frames.count = tiffPages(file, magic.startsWith("II"));
+  } else if (magic.startsWith("RIFF") && magic.mid(8, 4) == "WEBP") {
+    frames.count = webpFrames(file);
+  }
+  return frames;
+}
+
+}  // namespace PictureFrames

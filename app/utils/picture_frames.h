@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The frames or pages a picture file holds, read from the file's structure without decoding a
+// pixel or starting a process: the frames of a GIF, an animated PNG or an animated WebP, the
+// pages of a TIFF. The file's content decides, not its name.
+namespace PictureFrames {
+
+// A frame's time on screen: numerator / denominator seconds.
+struct Delay {
+  int numerator = 0;
+  int denominator = 100;
+
+  bool operator==(const Delay&) const = default;
+};
+
+struct Frames {
+  int count = 1;  // 1 for a one-picture file, one that cannot be read, or another format
+  // An animated PNG: ImageMagick 6 reads its frames only when told the format ("APNG:"); as a
+  // PNG it reads the first frame alone.
+  bool animatedPng = false;
+  QList<Delay> delays;  // an animated PNG's, frame by frame
+
+  bool operator==(const Frames&) const = default;
+};
+
+Frames read(const QString& path);
+
+}  // namespace PictureFrames
