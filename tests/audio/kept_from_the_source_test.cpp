@@ -27,6 +27,15 @@ using sound_files::Chapter;
 using sound_files::SoundFacts;
 using sound_files::soundFacts;
 
+// Runs a tool's command with the worker's leading arguments; a refusal fails the test with the
+// command and ffmpeg's words.
+bool ranAsTheToolDoes(const QStringList& args) {
+  QString log;
+  if (runFfmpeg(args, &log)) return true;
+  ADD_FAILURE() << args.join(' ').toStdString() << "\n" << log.toStdString();
+  return false;
+}
+
 // The converter's own command for `source` to `format` with every other choice "Same as input";
 // the output's path, empty with a failure when ffmpeg refused.
 QString convertedAsTheToolDoes(const QString& source, const QString& format) {
@@ -39,13 +48,7 @@ QString convertedAsTheToolDoes(const QString& source, const QString& format) {
                              .filePath(QString("%1_to_%2.%3")
                                            .arg(QFileInfo(source).completeBaseName(), format,
                                                 AudioEncoderRules::extensionFor(format)));
-  QString log;
-  const QStringList args = AudioConverterTasks::commandFor(*input, resolved, output);
-  if (!runFfmpeg(args, &log)) {
-    ADD_FAILURE() << args.join(' ').toStdString() << "\n" << log.toStdString();
-    return {};
-  }
-  return output;
+  return ranAsTheToolDoes(AudioConverterTasks::commandFor(*input, resolved, output)) ? output : QString();
 }
 
 // The rules behind the runs below, case by case.
@@ -243,8 +246,7 @@ TEST(StudioSoundMerged, TheDeepestPartSetsTheBits) {
   const QString output = QDir(folder.scratch()).filePath("merged.aiff");
   const QStringList args =
       audio_test::mergerCommand({audio_test::probedInput(plain), audio_test::probedInput(deep)}, output, "aiff");
-  QString log;
-  ASSERT_TRUE(runFfmpeg(args, &log)) << args.join(' ').toStdString() << "\n" << log.toStdString();
+  ASSERT_TRUE(ranAsTheToolDoes(args));
   const SoundFacts facts = soundFacts(output);
   EXPECT_EQ(facts.codec, "pcm_s24be");
   EXPECT_EQ(facts.bitsPerSample, 24);
@@ -278,8 +280,7 @@ TEST_P(PhoneClipToFlv, TheSoundIsResampledToARateFlvTakes) {
   const QStringList args = QFileInfo(source).suffix() == "3gp"
                                ? VideoConverterTasks::_getConvertCommand(input, output, "copy", "H264")
                                : VideoCompressorTasks::_getCommand(input, output, "28", 500, false);
-  QString log;
-  ASSERT_TRUE(runFfmpeg(args, &log)) << args.join(' ').toStdString() << "\n" << log.toStdString();
+  ASSERT_TRUE(ranAsTheToolDoes(args));
   const SoundFacts facts = soundFacts(output);
   EXPECT_EQ(facts.formatName, "flv");
   EXPECT_EQ(facts.codec, "mp3");

@@ -295,7 +295,7 @@ TEST_F(RealFiles, ACompleteAacWhoseLengthIsOnlyEstimatedIsNoFailure) {
   provider->openScreen("videoAudioExtractor");
   const QString talk = fixtures::loudThenQuiet(folder("long"), "talk.wav", 0.5, 3.0);
   ASSERT_FALSE(talk.isEmpty());
-  const QString clip = sound_files::clipOverSound(folder("long"), "talk.mp4", talk);
+  const QString clip = sound_files::clipOverSound(folder("long"), "talk.mp4", talk, 3.5);
   ASSERT_FALSE(clip.isEmpty());
   auto video = std::make_shared<InputVideo>(audio_test::probe(clip), clip);
   video->audioExtractorOptions.format = "aac";

@@ -82,10 +82,11 @@ QString phoneClip(const QString& dir, const QString& name, int sampleRate, doubl
                     "-c:v", flash ? "flv" : "h263", "-c:a", "aac", "-ac", "1", "-b:a", "24k"});
 }
 
-QString clipOverSound(const QString& dir, const QString& name, const QString& sound) {
+QString clipOverSound(const QString& dir, const QString& name, const QString& sound, double seconds) {
   return soundMade(dir, name,
-                   {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-i", sound, "-map", "0:v", "-map", "1:a",
-                    "-shortest", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k"});
+                   {"-f", "lavfi", "-i", QString("testsrc=size=64x48:rate=10:duration=%1").arg(seconds), "-i", sound,
+                    "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+                    "128k"});
 }
 
 SoundFacts soundFacts(const QString& path) {

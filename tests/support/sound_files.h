@@ -36,9 +36,8 @@ QString studioSound(const QString& dir, const QString& name, int sampleRate, int
 // `sampleRate` Hz.
 QString phoneClip(const QString& dir, const QString& name, int sampleRate, double seconds);
 
-// A short video (a 64x48 test pattern, H.264) over the whole of `sound`, which is copied as it is
-// where the container takes it, else made AAC.
-QString clipOverSound(const QString& dir, const QString& name, const QString& sound);
+// A 64x48 test pattern of `seconds` (H.264) over `sound` of the same length, made AAC.
+QString clipOverSound(const QString& dir, const QString& name, const QString& sound, double seconds);
 
 // What ffprobe tells of a file's container and first sound.
 struct SoundFacts {
