@@ -62,16 +62,17 @@ TEST(AudioConverterArguments, RatesAreFittedToTheEncoder) {
     QStringList sampleRateArgs;
   } cases[] = {
       {"chosen values the encoder takes", "mp3", "44100", 2, "192", "44100", {"-b:a", "192k"}, {"-ar", "44100"}},
-      {"copy adds nothing", "mp3", "44100", 2, "copy", "copy", {}, {}},
+      // "Same as input" is the source's bit rate (a WAV's 1411 kbit/s) as near as the encoder takes it.
+      {"copy keeps the rate and the bit rate", "mp3", "44100", 2, "copy", "copy", {"-b:a", "320k"}, {}},
       {"mp3 writes nothing above 48 kHz", "mp3", "44100", 2, "320", "96000", {"-b:a", "320k"}, {"-ar", "48000"}},
       {"opus writes 48 kHz", "opus", "44100", 2, "128", "22050", {"-b:a", "128k"}, {"-ar", "48000"}},
       {"opus mono tops out at 256k", "opus", "48000", 1, "320", "copy", {"-b:a", "256k"}, {}},
-      {"copy of a rate wma cannot write", "wma", "96000", 2, "copy", "copy", {}, {"-ar", "48000"}},
+      {"copy of a rate wma cannot write", "wma", "96000", 2, "copy", "copy", {"-b:a", "320k"}, {"-ar", "48000"}},
       {"vorbis mono at 44.1 kHz tops out at 224k", "ogg", "44100", 1, "320", "copy", {"-b:a", "224k"}, {}},
       {"vorbis stereo starts at 64k", "ogg", "44100", 2, "32", "copy", {"-b:a", "64k"}, {}},
       {"vorbis takes no bit rate above 48 kHz", "ogg", "96000", 2, "128", "copy", {}, {}},
       {"dts stereo at 48 kHz needs 320k", "dts", "48000", 2, "128", "copy", {"-b:a", "320k"}, {}},
-      {"ac3 at 22.05 kHz goes to 32 kHz", "ac3", "44100", 2, "copy", "22050", {}, {"-ar", "32000"}},
+      {"ac3 at 22.05 kHz goes to 32 kHz", "ac3", "44100", 2, "copy", "22050", {"-b:a", "320k"}, {"-ar", "32000"}},
       {"lossless formats keep any value", "flac", "44100", 2, "96", "192000", {"-b:a", "96k"}, {"-ar", "192000"}},
   };
   for (const auto& c : cases) {

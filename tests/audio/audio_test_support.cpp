@@ -185,6 +185,14 @@ bool AudioTest::queue(TaskProvider& provider, const InputAudioList& inputs, Task
 }
 
 QList<OutputFile> AudioTest::runTasks(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from, int tasks) {
+  return runQueued(provider, inputs, from, tasks);
+}
+
+QList<OutputFile> AudioTest::runTasks(TaskProvider& provider, const InputVideoList& inputs, TaskFrom from, int tasks) {
+  return runQueued(provider, inputs, from, tasks);
+}
+
+QList<OutputFile> AudioTest::runQueued(TaskProvider& provider, const QueueInputs& inputs, TaskFrom from, int tasks) {
   QList<OutputFile> ended;
   QObject context;
   // Taken when its status arrives: a finished record leaves `outputs` once it is stored.

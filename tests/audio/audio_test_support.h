@@ -84,10 +84,14 @@ class AudioTest : public ::testing::Test {
   // Queues `inputs` with `from` and waits until `tasks` tasks have ended (failed or succeeded);
   // their records as they ended, in that order.
   QList<OutputFile> runTasks(TaskProvider& provider, const InputAudioList& inputs, TaskFrom from, int tasks);
+  // The same for a video tool's inputs (the audio extractor's).
+  QList<OutputFile> runTasks(TaskProvider& provider, const InputVideoList& inputs, TaskFrom from, int tasks);
 
   std::shared_ptr<RecordingFeedback> feedback = std::make_shared<RecordingFeedback>();
 
  private:
+  QList<OutputFile> runQueued(TaskProvider& provider, const QueueInputs& inputs, TaskFrom from, int tasks);
+
   test_support::AppFolder _folder;
 };
 

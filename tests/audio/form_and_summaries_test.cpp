@@ -95,6 +95,9 @@ TEST(MetadataForm, LeavingANumberKeepsItACountWithinItsTotal) {
       {"total below zero", Field::tpaTotalDisks, "-2", "3", std::nullopt, "1", "1", "1"},
       {"a lone minus is emptied", Field::track, "-", "3", "5", "", "", "5"},
       {"no total: any count", Field::track, "123456", std::nullopt, std::nullopt, "9999", "9999", std::nullopt},
+      // A total read from a file may pass every whole-number type.
+      {"total past 2^63", Field::track, "3", std::nullopt, "99999999999999999999", "3", "3", "99999999999999999999"},
+      {"total left past 2^63", Field::totalTrackNo, "99999999999999999999", "3", std::nullopt, "9999", "3", "9999"},
   };
   for (const auto& c : cases) {
     AudioMetadataOptions record;

@@ -22,6 +22,7 @@
 #include "providers/tools/video/audio_extractor_tasks.h"
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
+#include "support/sound_files.h"
 #include "utils/value_tables.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(RealFiles, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesIt
   }
   const QList<OutputFile> ended = runTasks(*provider, inputs, TaskFrom::audioConverter, inputs.size());
   ASSERT_EQ(ended.size(), inputs.size());
-  const QStringList holding = {"mp3", "flac", "alac"};
+  const QStringList holding = {"mp3", "flac", "alac", "aac"};
   for (const OutputFile& record : ended) {
     const QString format = *record.audioConverterOptions->formatConvertTo;
     SCOPED_TRACE(format.toStdString());
@@ -141,7 +142,7 @@ TEST_F(RealFiles, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesIt
     const AudioFacts facts = audioFacts(*record.outputPath);
     expectCoverAsHeld(facts, holding.contains(format));
     EXPECT_NEAR(facts.duration, 1.0, format == "dts" ? 0.35 : 0.12);
-    if (format != "ac3" && format != "dts" && format != "aac") {
+    if (format != "ac3" && format != "dts") {
       EXPECT_EQ(facts.tags.value("title"), "Song");  // raw streams hold no tags
     }
   }
@@ -285,20 +286,24 @@ TEST_F(RealFiles, TheMergerAndExtractorBringSurroundDownForWma) {
   EXPECT_EQ(audioFacts(extracted, false).sampleRate, 48000);
 }
 
-// Loud for half a second, then quiet: converted to raw AAC, the stream's length is estimated
-// from its loud start, far below what it holds. The whole file is there, and the task succeeds.
+// Loud for half a second, then quiet: extracted from a clip as raw AAC, the stream's length is
+// estimated from its loud start, far below what it holds. The whole file is there, and the task
+// succeeds. (The converter writes AAC into M4A, whose length is exact.)
 TEST_F(RealFiles, ACompleteAacWhoseLengthIsOnlyEstimatedIsNoFailure) {
   useRealTools();
   auto provider = makeProvider();
-  provider->openScreen("audioConverter");
-  const QString input = fixtures::loudThenQuiet(folder("long"), "talk.wav", 0.5, 3.0);
-  ASSERT_FALSE(input.isEmpty());
-  auto audio = probedInput(input);
-  audio->converterOptions.formatConvertTo = "aac";
-  const QList<OutputFile> ended = runTasks(*provider, {audio}, TaskFrom::audioConverter, 1);
+  provider->openScreen("videoAudioExtractor");
+  const QString talk = fixtures::loudThenQuiet(folder("long"), "talk.wav", 0.5, 3.0);
+  ASSERT_FALSE(talk.isEmpty());
+  const QString clip = sound_files::clipOverSound(folder("long"), "talk.mp4", talk, 3.5);
+  ASSERT_FALSE(clip.isEmpty());
+  auto video = std::make_shared<InputVideo>(audio_test::probe(clip), clip);
+  video->audioExtractorOptions.format = "aac";
+  const QList<OutputFile> ended = runTasks(*provider, InputVideoList{video}, TaskFrom::audioExtractor, 1);
   ASSERT_EQ(ended.size(), 1);
   const OutputFile& record = ended.front();
   ASSERT_TRUE(record.outputPath.has_value());
+  EXPECT_TRUE(record.outputPath->endsWith(".aac"));
   // The case is real: the reader's estimate falls short of what is decoded.
   EXPECT_LT(audioFacts(*record.outputPath, false).duration, 2.5);
   EXPECT_NEAR(decodedSeconds(*record.outputPath), 3.5, 0.1);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 
 #include <QRegularExpression>
@@ -101,6 +100,20 @@ QString MetadataFormController::editNumber(Field field, const QString& text) {
   return kept;
 }
 
+namespace {
+
+// A number text of the record as a count within `range`. A tag may hold any length of digits
+// (ffmpeg writes a total of 99999999999999999999 as read): the number is compared while it is a
+// double, so no cast ever meets a value past the range.
+int metadataCountWithin(const QString& text, WholeRange range) {
+  const double whole = std::trunc(text.toDouble());
+  if (!(whole > range.least)) return range.least;  // a NaN too
+  if (whole >= range.most) return range.most;
+  return static_cast<int>(whole);
+}
+
+}  // namespace
+
 QString MetadataFormController::leaveNumber(Field field) {
   std::optional<QString>& text = slot(field);
   if (!text || !isNumberText(*text)) {
@@ -109,11 +122,10 @@ QString MetadataFormController::leaveNumber(Field field) {
     return text.value_or(QString());
   }
   constexpr WholeRange range = OptionBounds::kTagCount;
-  const double whole = std::trunc(text->toDouble());
-  int number = whole <= range.least ? range.least : whole >= range.most ? range.most : int(whole);
+  int number = metadataCountWithin(*text, range);
   // A number stays within its total; a total lowered below its number takes the number down.
   if (const auto total = totalOf(field); total && slot(*total) && isNumberText(*slot(*total))) {
-    number = std::min(number, range.clamp(std::int64_t(std::trunc(slot(*total)->toDouble()))));
+    number = std::min(number, metadataCountWithin(*slot(*total), range));
   }
   text = QString::number(number);
   if (const auto counted = numberOf(field); counted && slot(*counted) && isNumberText(*slot(*counted)) &&

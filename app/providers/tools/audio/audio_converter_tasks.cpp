@@ -84,8 +84,9 @@ QStringList AudioConverterTasks::commandFor(const InputAudio& input, const Audio
   const QString format = resolved.formatConvertTo.value_or(QString());
   const RateArguments rates = suitedArguments(input.mediaInformation, format, resolved.biterate.value_or("copy"),
                                               resolved.sampleRate.value_or("copy"));
-  return _getAudioConverterCommand(input, outputPath, rates.bitrate, rates.sampleRate,
-                                   AudioEncoderRules::encoderArguments(format),
+  const QStringList encoder = AudioEncoderRules::encoderArguments(format) +
+                              AudioEncoderRules::sampleDepthArguments(format, input.mediaInformation.firstAudioStream());
+  return _getAudioConverterCommand(input, outputPath, rates.bitrate, rates.sampleRate, encoder,
                                    streamArguments(input.mediaInformation, format));
 }
 
@@ -103,6 +104,7 @@ QStringList AudioConverterTasks::streamArguments(const MediaInformation& info, c
   }
   const AudioStream* audio = info.firstAudioStream();
   if (audio && audio->channels) args << AudioEncoderRules::channelArguments(format, static_cast<int>(*audio->channels));
+  args << AudioEncoderRules::tagArguments(format, info);
   return args;
 }
 
@@ -138,7 +140,13 @@ AudioConverterTasks::RateArguments AudioConverterTasks::suitedArguments(const Me
     arguments.sampleRate = sampleRateArguments(QString::number(outputRate));
   }
 
-  if (const std::optional<int> wished = wholeNumber(bitrate)) {
+  // "Same as input" is the source's bit rate, as near as the encoder takes it (ffmpeg's own
+  // default would double a 32 kbit/s talk, or halve a 256 kbit/s song).
+  std::optional<int> wishedKbps = wholeNumber(bitrate);
+  if (!wishedKbps && !AudioEncoderRules::ignoresBitrate(format) && AudioEncoderRules::sourceKbps(info) > 0) {
+    wishedKbps = AudioEncoderRules::sourceKbps(info);
+  }
+  if (const std::optional<int> wished = wishedKbps) {
     // Without a known rate the encoder's own limits at 44.1 kHz are the guess.
     const int rate = outputRate > 0 ? outputRate : 44100;
     if (const std::optional<int> kbps = AudioEncoderRules::suitedBitrate(format, *wished, rate, channels)) {

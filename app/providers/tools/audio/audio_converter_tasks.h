@@ -42,7 +42,8 @@ class AudioConverterTasks : public OptionsToolTasks<InputAudio, AudioConverterOp
                                 const QString& outputPath);
   // Which streams of a file of `info` an output of `format` gets, for a file with pictures: its
   // first sound with its cover as attached picture where the output holds one, else no picture
-  // ("-vn"); then the channel count the encoder writes where it does not take the file's.
+  // ("-vn"); then the channel count the encoder writes where it does not take the file's; then
+  // what carries the file's tags where the output would leave them out.
   static QStringList streamArguments(const MediaInformation& info, const QString& format);
 
   // "-b:a" and the key with "k" ("192" -> 192k); nothing for "copy".
@@ -53,7 +54,8 @@ class AudioConverterTasks : public OptionsToolTasks<InputAudio, AudioConverterOp
   // The bit-rate and sample-rate arguments `format`'s encoder takes for a file of `info`: the
   // chosen values where it takes them, else the nearest ones it takes (no "-b:a" when it takes
   // none of the table's). With "copy", a rate the encoder cannot write becomes the nearest one
-  // it writes, and the bit rate is left to the encoder.
+  // it writes, and the bit rate is the source's as near as the encoder takes it (none for a
+  // lossless format or an unknown source rate).
   struct RateArguments {
     QStringList bitrate;
     QStringList sampleRate;

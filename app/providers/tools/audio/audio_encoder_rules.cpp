@@ -1,8 +1,10 @@
 #include "providers/tools/audio/audio_encoder_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "utils/task_helper/audio_stream.h"
 #include "utils/task_helper/media_information.h"
 #include "utils/value_tables.h"
 
@@ -33,6 +35,7 @@ QList<int> encoderRates(const QString& format) {
   if (is(format, "mp3") || is(format, "wma") || is(format, "dts")) return upTo48k;
   if (is(format, "opus")) return {8000, 12000, 16000, 24000, 48000};
   if (is(format, "ac3")) return {32000, 44100, 48000};
+  if (is(format, "flv")) return {11025, 22050, 44100};
   if (is(format, "aac"))
     return {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
   return {};
@@ -65,11 +68,47 @@ std::optional<BitrateRange> vorbisRange(int sampleRate, int channels) {
 
 }  // namespace
 
-QString extensionFor(const QString& format) { return is(format, "alac") ? QStringLiteral("m4a") : format.toLower(); }
+QString extensionFor(const QString& format) {
+  return is(format, "alac") || is(format, "aac") ? QStringLiteral("m4a") : format.toLower();
+}
 
 QStringList encoderArguments(const QString& format) {
   if (is(format, "alac")) return {QStringLiteral("-c:a"), QStringLiteral("alac")};
   return {};
+}
+
+QStringList sampleDepthArguments(const QString& format, const AudioStream* source) {
+  if (!source || !(is(format, "wav") || is(format, "aiff"))) return {};
+  static const QStringList lossless{QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("wavpack"),
+                                    QStringLiteral("ape"),  QStringLiteral("tta"),  QStringLiteral("truehd"),
+                                    QStringLiteral("mlp"),  QStringLiteral("tak")};
+  const QString& codec = source->codec_name;
+  const bool exact = lossless.contains(codec) || codec.startsWith(QLatin1String("pcm_")) ||
+                     codec.startsWith(QLatin1String("dsd_"));
+  // What the decoder gives: 32-bit integers for 24 or 32 bits, floats for float PCM and DSD.
+  static const QStringList deep{QStringLiteral("s32"), QStringLiteral("s32p"), QStringLiteral("s64"),
+                                QStringLiteral("s64p"), QStringLiteral("flt"), QStringLiteral("fltp"),
+                                QStringLiteral("dbl"), QStringLiteral("dblp")};
+  if (!exact || !deep.contains(source->sample_fmt.value_or(QString()))) return {};
+  return {QStringLiteral("-c:a"), is(format, "wav") ? QStringLiteral("pcm_s24le") : QStringLiteral("pcm_s24be")};
+}
+
+QStringList tagArguments(const QString& format, const MediaInformation& info) {
+  QStringList args;
+  if (is(format, "aiff")) args << QStringLiteral("-write_id3v2") << QStringLiteral("1");
+  if (info.fileFormatInfo.format_name == QLatin1String("ogg") && info.firstAudioStream()) {
+    args << QStringLiteral("-map_metadata:g") << QStringLiteral("0:s:a:0");
+  }
+  return args;
+}
+
+int sourceKbps(const MediaInformation& info) {
+  const AudioStream* audio = info.firstAudioStream();
+  bool read = false;
+  double bitsPerSecond = audio && audio->bit_rate ? audio->bit_rate->toDouble(&read) : 0;
+  if (!read || bitsPerSecond <= 0) bitsPerSecond = static_cast<double>(info.bitrate().value_or(0));
+  // Above any encoder's most, and far from an int's.
+  return static_cast<int>(std::clamp(std::round(bitsPerSecond / 1000), 0.0, 100000.0));
 }
 
 bool isExperimental(const QString& format) { return is(format, "dts"); }
@@ -166,6 +205,14 @@ QStringList channelArguments(const QString& format, int channels) {
 QStringList sampleRateArguments(const QString& format, int sampleRate) {
   if (sampleRate <= 0 || writesSampleRate(format, sampleRate)) return {};
   return {QStringLiteral("-ar"), QString::number(suitedSampleRate(format, sampleRate))};
+}
+
+QStringList keptSampleRateArguments(const QString& format, int sampleRate) {
+  if (sampleRate <= 0 || writesSampleRate(format, sampleRate)) return {};
+  const QList<int> written = encoderRates(format);
+  const auto above = std::find_if(written.begin(), written.end(), [&](int rate) { return rate >= sampleRate; });
+  const int kept = above != written.end() ? *above : *std::max_element(written.begin(), written.end());
+  return {QStringLiteral("-ar"), QString::number(kept)};
 }
 
 bool mp4Carries(const QString& codec, int sampleRate) {

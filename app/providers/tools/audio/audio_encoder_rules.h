@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class MediaInformation;
+struct AudioStream;
 
 // What the encoder behind each audio format of audioFormatValues accepts, so that no offered
 // choice makes ffmpeg refuse to start: the file extension a format is written with, the
@@ -16,14 +17,31 @@ class MediaInformation;
 // this system's ffmpeg (libmp3lame, aac, libvorbis, libopus, wmav2, ac3, dca, alac, flac).
 namespace AudioEncoderRules {
 
-// The output extension: the format key, except ALAC, which ffmpeg writes into ".m4a" (it has
-// no ".alac" muxer).
+// The output extension: the format key, except ALAC and AAC, written into ".m4a". ffmpeg has no
+// ".alac" muxer; a ".aac" file is a raw ADTS stream with no index and no place for tags, chapters
+// or a cover, whose length players only estimate from its first frames (and seek by guess).
+// AAC's own file is the MP4 audio file, which holds all of them and its exact length.
 QString extensionFor(const QString& format);
 // Arguments naming the encoder where the container's default is another one ("-c:a" "alac"
 // for ALAC in ".m4a"); empty otherwise.
 QStringList encoderArguments(const QString& format);
+// The encoder of a PCM format for `source`'s samples: WAV and AIFF keep up to 24 bits of a
+// lossless source of more than 16 ("-c:a" "pcm_s24le" / "pcm_s24be"), where ffmpeg's default
+// writes 16. Empty for other formats, for 16 bits or less, for lossy sources (decoded to floats
+// whose extra bits hold no more of the sound) and for an unknown source.
+QStringList sampleDepthArguments(const QString& format, const AudioStream* source);
+// Arguments that make the output carry the source's tags where its muxer leaves them out by
+// default: the ID3 block of AIFF (its own chunks hold a title and a comment only), and the tags
+// an Ogg file keeps on its stream (ffmpeg copies the container's tags, which are none there).
+QStringList tagArguments(const QString& format, const MediaInformation& info);
+// The source's bit rate in kbit/s, to keep as "the same as input": its first sound's, else the
+// file's (which counts a cover too); 0 when unknown.
+int sourceKbps(const MediaInformation& info);
 // Whether the format's encoder is marked experimental and needs "-strict" "-2" (DTS).
 bool isExperimental(const QString& format);
+
+// Besides the formats of audioFormatValues, the rules know "flv": the MP3 the video tools write
+// into FLV, whose header flags only 44.1, 22.05 and 11.025 kHz (the muxer refuses any other).
 
 // The sample rates (Hz) of audioSampleRateValues offered for the format, in table order: those
 // its encoder writes (for Vorbis, which takes no bit rate above 48 kHz, those up to 48 kHz).
@@ -67,6 +85,11 @@ QStringList channelArguments(const QString& format, int channels);
 // "-ar" and the nearest rate the encoder writes where it cannot write `sampleRate` (WMA refuses
 // a rate above 48 kHz where the others pick one); empty otherwise and for an unknown rate (0).
 QStringList sampleRateArguments(const QString& format, int sampleRate);
+
+// "-ar" and the lowest rate the encoder writes at or above `sampleRate` (so that no sound the
+// source holds is cut off), else its highest, where it cannot write `sampleRate`; empty otherwise
+// and for an unknown rate (0). For a video container's sound ("flv").
+QStringList keptSampleRateArguments(const QString& format, int sampleRate);
 
 // Whether an MP4 file takes an audio stream of `codec` (ffprobe's name) at `sampleRate` Hz as it
 // is ("-c:a copy") for players to read: AAC, ALAC, AC-3, E-AC-3 and Opus at any rate, MP3 from

@@ -103,6 +103,13 @@ QStringList AudioMergerTasks::_getFFmpegCommand(const InputList& inputs, const Q
                                               AudioEncoderRules::extensionFor(format));
   }
   args << AudioEncoderRules::encoderArguments(format);
+  // As many bits as the deepest part holds, where the format keeps them.
+  for (const auto& input : inputs) {
+    const QStringList depth = AudioEncoderRules::sampleDepthArguments(format, input->mediaInformation.firstAudioStream());
+    if (depth.isEmpty()) continue;
+    args << depth;
+    break;
+  }
   if (!format.isEmpty()) args << AudioEncoderRules::channelArguments(format, channels);
 
   const QString rateKey = format.isEmpty() ? sampleRate : AudioEncoderRules::offeredSampleRateKey(format, sampleRate);

@@ -72,7 +72,7 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
   args << QStringLiteral("-map") << QStringLiteral("[v]");
   if (info.hasAudio()) args << QStringLiteral("-map") << QStringLiteral("0:a");
   args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
-  if (info.hasAudio()) args << getAudioCodec(extension);
+  if (info.hasAudio()) args << VideoToolFrame::audioCodecArguments(info, extension);
   // Only the subtitles the output's container can carry, as the converter keeps them.
   args << getSubtitleCodecArgs(info.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);

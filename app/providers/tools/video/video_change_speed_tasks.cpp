@@ -103,7 +103,7 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
   args << QStringLiteral("-i") << input.path;
   args << _getSpeedArgs(label, info, encoder);
   args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
-  if (info.hasAudio()) args << getAudioCodec(extension);
+  if (info.hasAudio()) args << VideoToolFrame::audioCodecArguments(info, extension);
   // Subtitles are not re-timed with the picture: past 1x they would show at the wrong times,
   // so they are carried over only at 1x.
   if (label == QLatin1String("1x")) args << getSubtitleCodecArgs(info.subtitleStreams, extension);

@@ -81,7 +81,7 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
     args << QStringLiteral("-cpu-used") << QStringLiteral("4");
   } else {
     args << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
-    if (hasAudio) args << getAudioCodec(extension);
+    if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
     args << subtitles;
   }
   const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation,

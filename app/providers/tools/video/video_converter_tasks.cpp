@@ -96,7 +96,7 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
     args << QStringLiteral("-vf") << picture;
   }
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
-  if (hasAudio) args << getAudioCodec(extension);
+  if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

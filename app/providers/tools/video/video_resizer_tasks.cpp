@@ -127,7 +127,7 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   }
   args << encoding;
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoding.value(1));
-  if (hasAudio) args << getAudioCodec(extension);
+  if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

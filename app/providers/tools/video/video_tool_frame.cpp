@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "providers/tools/audio/audio_encoder_rules.h"
+#include "utils/codec_helpers.h"
 #include "utils/helpers.h"
 #include "utils/task_helper/media_information.h"
 #include "utils/task_helper/video_stream.h"
@@ -113,6 +115,11 @@ QStringList playablePixelFormat(const MediaInformation& info, const QString& enc
   const VideoStream* video = info.firstVideoStream();
   if (!video || !video->pix_fmt || playable.contains(*video->pix_fmt)) return {};
   return {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+}
+
+QStringList audioCodecArguments(const MediaInformation& info, const QString& extension) {
+  return getAudioCodec(extension) +
+         AudioEncoderRules::keptSampleRateArguments(extension, static_cast<int>(info.sampleRate().value_or(0)));
 }
 
 QStringList keepFrameTimes(const QString& extension) {

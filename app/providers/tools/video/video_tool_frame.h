@@ -60,6 +60,11 @@ QStringList playablePixelFormat(const MediaInformation& info, const QString& enc
 // copies). Empty for an MPEG program stream, whose pictures carry no times of their own.
 QStringList keepFrameTimes(const QString& extension);
 
+// The sound's encoder for an output of `extension` (getAudioCodec), and "-ar" with a rate the
+// container takes where it cannot hold the input's (FLV's MP3: 44.1, 22.05 or 11.025 kHz only,
+// so a phone's 8 kHz would make the muxer refuse the stream once the run has begun).
+QStringList audioCodecArguments(const MediaInformation& info, const QString& extension);
+
 // The trim-range row's text: two spaces, the start, " - " and the end in clock form.
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);
 
