@@ -53,7 +53,8 @@ QStringList playablePixelFormat(const MediaInformation& info, const QString& enc
 // copies). Empty for an MPEG program stream, whose pictures carry no times of their own.
 QStringList keepFrameTimes(const QString& extension);
 
-// The trim-range row's text: two spaces, the start, " - " and the end in clock form.
+// The trim-range row's text: two spaces, the start, " - " and the end as the trim editors show
+// them (TrimTimes).
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);
 
 }  // namespace VideoToolFrame
