@@ -58,9 +58,9 @@ class VideoEditorTasks : public ToolTasks {
   // How one clip is read from its file. Its frames are those of its range in whole milliseconds
   // (FrameGrid): reading starts half a frame before the first (so that a frame stamped a little
   // early is still read) and may stop at the end of the last; the picture is cut half a frame
-  // after the last frame's start, and the sound to exactly the frames' time, so that no piece of
-  // the join is longer than its pictures. Times after `seek` are counted from `seek`, as the
-  // filters see them. Without a frame rate the clip is read from begin to end.
+  // after the last frame's start, and the sound starts with the first frame (it lasts as long as
+  // the clip's share of the export, `ClipInExport`). Times after `seek` are counted from `seek`,
+  // as the filters see them. Without a frame rate the clip is read from begin to end.
   struct ClipReading {
     std::chrono::microseconds seek{0};
     std::chrono::microseconds to{0};
