@@ -34,6 +34,7 @@ ClipModel ClipModel::fromJson(const Json& map) {
   requireObjectValue(map, "ClipModel");
   const auto begin = requireMillis(map, "begin");
   const auto end = requireMillis(map, "end");
+  if (end < begin) throw JsonReadError("end", kEndsBeforeBegin);
   const QString id = requireString(map, "id");
   const QString name = requireString(map, "name");
   const QString videoFilePath = requireString(map, "videoFilePath");

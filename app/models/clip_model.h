@@ -20,8 +20,11 @@ class ClipModel {
             int audioTrackIndex = 0);
 
   // All keys required but "cropSize" and "cropOffset"; durations whole milliseconds, sizes reals
-  // (a whole number is accepted). The stored "id" replaces the drawn one.
+  // (a whole number is accepted). The stored "id" replaces the drawn one. A clip that ends before
+  // it begins is refused (JsonReadError on "end" with kEndsBeforeBegin as its problem): no player
+  // or ffmpeg can read it.
   static ClipModel fromJson(const Json& map);
+  static constexpr const char* kEndsBeforeBegin = "before \"begin\"";
   Json toJson() const;
 
   std::chrono::microseconds begin;

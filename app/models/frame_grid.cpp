@@ -67,6 +67,11 @@ std::int64_t FrameGrid::firstFrameFrom(std::int64_t ms) const {
   return ceilDiv(Wide(ms) * _num, Wide(1000) * _den);
 }
 
+std::int64_t FrameGrid::nearestFrame(Duration time) const {
+  if (time.count() <= 0) return 0;
+  return floorDiv(Wide(time.count()) * _num + Wide(500000) * _den, Wide(1000000) * _den);
+}
+
 std::optional<FrameGrid::Frames> FrameGrid::framesOf(std::int64_t beginMs, std::int64_t endMs) const {
   if (endMs <= 0 || endMs <= beginMs) return std::nullopt;
   const Frames frames{firstFrameFrom(beginMs), frameAt(endMs - 1)};

@@ -39,6 +39,8 @@ class FrameGrid {
   std::int64_t frameAt(std::int64_t ms) const;
   // The first frame that starts at or after millisecond `ms`.
   std::int64_t firstFrameFrom(std::int64_t ms) const;
+  // The frame whose start lies nearest to `time` (halves to the later one); 0 before the first.
+  std::int64_t nearestFrame(Duration time) const;
 
   // The frames of a clip from `beginMs` to `endMs`: first to last inclusive, none when the range
   // holds no frame's start.

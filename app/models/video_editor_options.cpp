@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "utils/error_catcher/error_catcher.h"
+
 using namespace json_read;
 
 VideoEditorOptions::VideoEditorOptions(QString id, std::vector<ClipModel> clips, double aspectRatio,
@@ -20,7 +22,18 @@ VideoEditorOptions VideoEditorOptions::fromJson(const Json& map) {
   if (const Json* list = optionalValue(map, "clips")) {
     if (!list->is_array()) requireArray(map, "clips");  // names the key and the wrong type
     for (std::size_t i = 0; i < list->size(); ++i) {
-      clips.push_back(nested("clips[" + std::to_string(i) + "]", [&] { return ClipModel::fromJson((*list)[i]); }));
+      const std::string where = "clips[" + std::to_string(i) + "]";
+      try {
+        clips.push_back(nested(where, [&] { return ClipModel::fromJson((*list)[i]); }));
+      } catch (const JsonReadError& error) {
+        // A stored clip that ends before it begins (a damaged or hand-edited document) is left
+        // out: which of its two times is wrong cannot be told, and ffmpeg refuses such a
+        // reading. The playground's other clips stay the user's.
+        if (error.path() != where + ".end" || error.problem() != ClipModel::kEndsBeforeBegin) throw;
+        ErrorCatcher::instance()._handleAsyncError(
+            QStringLiteral("A playground's clip is left out: %1").arg(QString::fromUtf8(error.what())),
+            QStringLiteral("VideoEditorOptions.fromJson"));
+      }
     }
   }
 

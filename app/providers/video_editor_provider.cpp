@@ -178,6 +178,13 @@ QCoro::Task<void> VideoEditorProvider::init(VideoEditorOptions document) {
   dragOffset = 0;
   infos = std::move(document.infos);
   updateTotalDuration();
+  // A player opens on its file's first frame; the first clip may have cut that one away.
+  if (ClipPlayer* player = videoController()) {
+    const EditorSeekCount counted(this, _seeksInFlight);
+    QCoro::Task<void> seeking = player->seekTo(pictureTarget(0, clipsManager.at(0).begin));
+    co_await std::move(seeking);
+    if (!self || _disposed) co_return;
+  }
   if (_services.loadSettle.count() > 0) {
     QCoro::Task<void> settle = TaskProviderBase::pauseFor(_services.loadSettle);
     co_await std::move(settle);

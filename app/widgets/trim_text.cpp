@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "utils/helpers.h"
+#include "utils/trim_times.h"
 #include "widgets/icon_view.h"
 #include "widgets/subtitle_text.h"
 #include "widgets/text_label.h"
@@ -28,17 +28,12 @@ TrimText::TrimText(std::optional<std::chrono::microseconds> start,
 QString TrimText::rangeText(std::optional<std::chrono::microseconds> start,
                             std::optional<std::chrono::microseconds> end) {
   if (!start) return {};
-  const auto e = end.value_or(std::chrono::microseconds(0));
-  return DurationExtension::fmt(*start) + QStringLiteral(" - ") + DurationExtension::fmt(e);
+  const TrimTimes::Shown shown = TrimTimes::shown(*start, end.value_or(std::chrono::microseconds(0)));
+  return shown.start + QStringLiteral(" - ") + shown.end;
 }
 
 QString TrimText::lengthText(std::optional<std::chrono::microseconds> start,
                              std::optional<std::chrono::microseconds> end) {
   if (!start) return {};
-  // To the nearest second: a part kept from a handle's place is a few thousandths short of the
-  // whole second it reads as (14.991 s is 00:15, not 00:14).
-  const std::chrono::microseconds length = end.value_or(std::chrono::microseconds(0)) - *start;
-  const auto halfSecond = std::chrono::microseconds(500000);
-  const auto rounded = std::chrono::floor<std::chrono::seconds>(length + halfSecond);
-  return DurationExtension::fmt(std::chrono::duration_cast<std::chrono::microseconds>(rounded));
+  return TrimTimes::shown(*start, end.value_or(std::chrono::microseconds(0))).length;
 }

@@ -18,10 +18,10 @@ class TrimText : public QWidget {
   TrimText(std::optional<std::chrono::microseconds> start, std::optional<std::chrono::microseconds> end,
            QWidget* parent = nullptr);
 
-  // "00:05 - 01:20"; empty while the start is unset.
+  // "00:05 - 01:20" as the trim editors show them (TrimTimes); empty while the start is unset.
   static QString rangeText(std::optional<std::chrono::microseconds> start,
                            std::optional<std::chrono::microseconds> end);
-  // The trimmed length to the nearest second (halves up), "01:15".
+  // The trimmed length as the trim editors show it (TrimTimes), "01:15".
   static QString lengthText(std::optional<std::chrono::microseconds> start,
                             std::optional<std::chrono::microseconds> end);
 

@@ -203,7 +203,8 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   ASSERT_TRUE(dialog->state().hasTrim());
   EXPECT_EQ(*dialog->state().trimStart, std::chrono::microseconds(500ms));
   ASSERT_NE(dialog->trimText(), nullptr);
-  EXPECT_EQ(dialog->trimText()->label(), "  00:00 - 00:01");
+  // Each time to the nearest second, as the trim editor's footer writes the same range.
+  EXPECT_EQ(dialog->trimText()->label(), "  00:01 - 00:02");
 
   // Opened again, the editor starts from the present range.
   click(dialog->chip());

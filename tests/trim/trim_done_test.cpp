@@ -32,43 +32,9 @@ using test_support::waitUntil;
 using Duration = std::chrono::microseconds;
 using Reported = std::optional<TrimRange::Range>;
 
-AudioTrimProvider::WaveformLoader silentWaveform() {
-  return [](QString, Duration, std::shared_ptr<RunStop>) -> QCoro::Task<std::vector<WaveformData>> {
-    co_return std::vector<WaveformData>{{0, 0.5}, {90, 0.5}};
-  };
-}
-
-// A real editor page of either kind over stand-in players: the probe says `probed`, the player
-// `played`; Done's report lands in `report`.
-TrimEditorPage* makeEditor(bool video, Duration probed, Duration played, Reported* report, bool* reported,
-                           TrimEditorPage::RestoreSize restoreSize = &trim_test::keepSize) {
-  auto onTrimmed = [report, reported](Reported range) {
-    *report = range;
-    *reported = true;
-  };
-  if (video) {
-    auto player = std::make_unique<test_support::FakeVideoPlayer>();
-    player->openDuration = played;
-    auto* provider = new VideoTrimProvider("/clip.mp4", probed, probed, 0s, std::move(player),
-                                           std::make_unique<trim_test::FakeTicker>());
-    return new VideoTrimEditor("Trim video", onTrimmed, provider, std::move(restoreSize));
-  }
-  auto player = std::make_unique<test_support::FakeAudioPlayer>();
-  player->openDuration = played;
-  auto* provider =
-      new AudioTrimProvider("/song.mp3", std::nullopt, probed, probed, 0s, std::move(player), silentWaveform());
-  return new AudioTrimEditor(onTrimmed, provider, std::move(restoreSize));
-}
-
-bool ready(TrimEditorPage* page) {
-  if (auto* audio = qobject_cast<AudioTrimEditor*>(page)) return audio->provider()->isReady();
-  return !static_cast<VideoTrimEditor*>(page)->provider()->isLoading();
-}
-
-TrimProviderBase* providerOf(TrimEditorPage* page) {
-  if (auto* audio = qobject_cast<AudioTrimEditor*>(page)) return audio->provider();
-  return static_cast<VideoTrimEditor*>(page)->provider();
-}
+using trim_test::makeEditor;
+using trim_test::providerOf;
+using trim_test::ready;
 
 TEST(TrimDone, AWholeFileRangeIsNoTrimAndAMovedHandleIsOne) {
   const struct {

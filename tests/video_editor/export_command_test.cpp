@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -31,9 +32,20 @@ VideoEditorOptions workedExample(const QString& padding) {
   return document({first, second}, std::move(infos), 0.5625, "9:16", padding);
 }
 
-// Every chain is brought to the reference file's rate before its pixel aspect and time stamps.
+// Every chain is brought to the reference file's rate before its pixel aspect and time stamps,
+// each frame of the export showing the clip's frame begun by then.
 QString withRate(QString graph, const QString& rate = "30") {
-  return graph.replace(",setsar=1:1", ",fps=" + rate + ",setsar=1:1");
+  return graph.replace(",setsar=1:1", ",fps=" + rate + ":round=up,setsar=1:1");
+}
+
+// Each chain ends with exactly its share of the export's frames, its last frame held if the
+// rate's rounding left it short.
+QString withFrames(QString graph, const std::vector<int>& frames) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const QString label = QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1]").arg(i);
+    graph.replace(label, QStringLiteral(",tpad=stop=-1:stop_mode=clone,trim=end_frame=%1").arg(frames[i]) + label);
+  }
+  return graph;
 }
 
 // Each chain first keeps its clip's own frames, the first at 0: the picture up to half a frame
@@ -51,21 +63,23 @@ TEST(PlaygroundExportCommand, WorkedExampleWithAColourGivesThePaddedGraph) {
       "setpts=PTS-STARTPTS[v0];[0:a:0]anull[a0];[1:v]null,scale=606:340,pad=606:1080:(606-iw)/2:(1080-ih)/2:#000000,"
       "setsar=1:1,setpts=PTS-STARTPTS[v1];anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.000000[a1];"
       "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]";
-  EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withCuts(withRate(part)));
+  EXPECT_EQ(VideoEditorTasks::filterGraph(workedExample("#000000")), withFrames(withCuts(withRate(part)), {300, 150}));
 }
 
 // The rate is set once before the split: after the overlay it would lose each clip's last frame.
 TEST(PlaygroundExportCommand, WorkedExampleWithBlurSetsTheRateBeforeSplittingAndCropsOnlyTheClip) {
   const QString graph = VideoEditorTasks::filterGraph(workedExample("blur"));
   const QString clip0 =
-      "[0:v]trim=end=9.983332,setpts=PTS-STARTPTS,fps=30,split[full0][fit0];"
+      "[0:v]trim=end=9.983332,setpts=PTS-STARTPTS,fps=30:round=up,split[full0][fit0];"
       "[full0]scale=606:1080,gblur=sigma=50:steps=5[bg0];"
       "[fit0]crop=600:1080:660:0,scale=600:1080[orginal0];"
-      "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v0];";
+      "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,tpad=stop=-1:stop_mode=clone,trim=end_frame=300,setsar=1:1,"
+      "setpts=PTS-STARTPTS[v0];";
   const QString clip1 =
-      "[1:v]trim=end=4.983332,setpts=PTS-STARTPTS,fps=30,split[full1][fit1];"
+      "[1:v]trim=end=4.983332,setpts=PTS-STARTPTS,fps=30:round=up,split[full1][fit1];"
       "[full1]scale=606:1080,gblur=sigma=50:steps=5[bg1];[fit1]scale=606:340[orginal1];"
-      "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1,setpts=PTS-STARTPTS[v1];";
+      "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,tpad=stop=-1:stop_mode=clone,trim=end_frame=150,setsar=1:1,"
+      "setpts=PTS-STARTPTS[v1];";
   EXPECT_EQ(graph, clip0 + "[0:a:0]atrim=start=0.000000:end=10.000000,asetpts=PTS-STARTPTS[a0];" + clip1 +
                        "anullsrc=channel_layout=mono:sample_rate=44100,atrim=duration=5.000000[a1];"
                        "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]");
@@ -153,7 +167,7 @@ TEST(PlaygroundExportCommand, OneFrameRateForEveryChainFromTheReferenceFile) {
   doc.infos[kClipA] = (fakeInfo(kClipA, QSize(1920, 1080), 1, "10.0", "30000/1001"));
   doc.infos[kClipB] = (fakeInfo(kClipB, QSize(1920, 1080), 0, "5.0", "25/1"));
   EXPECT_EQ(VideoEditorTasks::frameRate(doc), "30000/1001");
-  EXPECT_EQ(VideoEditorTasks::filterGraph(doc).count(",fps=30000/1001,"), 2);
+  EXPECT_EQ(VideoEditorTasks::filterGraph(doc).count(",fps=30000/1001:round=up,"), 2);
   // A rate ffprobe could not tell falls back to 30.
   for (const char* unusable : {"0/0", "", "90000/1x", "1000/1"}) {
     doc.infos[kClipA] = (fakeInfo(kClipA, QSize(1920, 1080), 1, "10.0", unusable));

@@ -119,6 +119,11 @@ QSizeF VideoEditorTasks::outputFrame(const VideoEditorOptions& options) {
   return QSizeF(static_cast<double>(evenBelow(fitted.width())), static_cast<double>(evenBelow(fitted.height())));
 }
 
+FrameGrid VideoEditorTasks::outputGrid(const VideoEditorOptions& options) {
+  if (const std::optional<FrameGrid> grid = FrameGrid::fromRate(frameRate(options))) return *grid;
+  return *FrameGrid::fromRate(QString::number(kFallbackFrameRate));
+}
+
 QString VideoEditorTasks::frameRate(const VideoEditorOptions& options) {
   const int reference = referenceClip(options);
   if (reference >= 0) {
@@ -182,12 +187,32 @@ QString VideoEditorTasks::secondsText(std::chrono::microseconds value) {
   return text;
 }
 
+std::vector<VideoEditorTasks::ClipInExport> VideoEditorTasks::clipsInExport(const VideoEditorOptions& options) {
+  const FrameGrid output = outputGrid(options);
+  std::vector<ClipInExport> clips;
+  std::chrono::microseconds framesEnd{0};
+  std::int64_t exportFrames = 0;
+  for (const ClipModel& clip : options.clips) {
+    ClipInExport part;
+    part.reading = clipReading(clip, exportGridOf(options, clip));
+    framesEnd += part.reading.length;
+    // A clip of no length (an empty range) stays without frames.
+    const std::int64_t end = part.reading.length.count() > 0
+                                 ? std::max(exportFrames + 1, output.nearestFrame(framesEnd))
+                                 : exportFrames;
+    part.frames = end - exportFrames;
+    part.length = output.start(end) - output.start(exportFrames);
+    exportFrames = end;
+    clips.push_back(part);
+  }
+  return clips;
+}
+
 std::chrono::microseconds VideoEditorTasks::exportLength(const VideoEditorOptions& options) {
   std::chrono::microseconds frames{0};
-  for (const ClipModel& clip : options.clips) frames += clipReading(clip, exportGridOf(options, clip)).length;
+  for (const ClipInExport& clip : clipsInExport(options)) frames += clip.length;
   // Whole milliseconds, rounded up: the last frame must start before the end.
-  const auto framesMs = Ms((frames.count() + 999) / 1000);
-  return std::max<std::chrono::microseconds>(std::chrono::duration_cast<Ms>(options.totalDuration), framesMs);
+  return Ms((frames.count() + 999) / 1000);
 }
 
 QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
@@ -198,8 +223,12 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
   const QSizeF frame = outputFrame(options);
   const long long W = wholeNumber(frame.width());
   const long long H = wholeNumber(frame.height());
-  const QString rate = frameRate(options);
+  // Each export frame shows the clip's frame on screen at its time, the last one begun by then:
+  // the nearest would take a frame that begins up to half a frame later, and so open a faster
+  // clip on its second frame.
+  const QString rate = frameRate(options) + QStringLiteral(":round=up");
   const int n = static_cast<int>(options.clips.size());
+  const std::vector<ClipInExport> parts = clipsInExport(options);
 
   QString graph;
   QString concatInputs;
@@ -217,10 +246,16 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
                                        .arg(wholeNumber(clip.cropOffset->x()))
                                        .arg(wholeNumber(clip.cropOffset->y()))
                                  : QString();
-    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
+    const ClipInExport& part = parts[static_cast<std::size_t>(i)];
+    const ClipReading& reading = part.reading;
     // The clip's own frames only, the first at 0 before the rate is set.
     const QString cut = QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
-    const QString tail = QStringLiteral(",setsar=1:1,setpts=PTS-STARTPTS[v%1];").arg(i);
+    // Exactly the clip's share of the export's frames, its last frame held if the rate's
+    // rounding left it one short.
+    const QString tail =
+        QStringLiteral(",tpad=stop=-1:stop_mode=clone,trim=end_frame=%1,setsar=1:1,setpts=PTS-STARTPTS[v%2];")
+            .arg(part.frames)
+            .arg(i);
     if (blur) {
       const QString picture =
           (cropped ? crop + QLatin1Char(',') : QString()) +
@@ -239,8 +274,8 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     graph += hasAudio ? QStringLiteral("[%1:a:%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS[a%1];")
                             .arg(i)
                             .arg(clip.audioTrackIndex)
-                            .arg(filterSeconds(reading.soundStart), filterSeconds(reading.soundEnd))
-                      : silenceFilter(i, filterSeconds(reading.length));
+                            .arg(filterSeconds(reading.soundStart), filterSeconds(reading.soundStart + part.length))
+                      : silenceFilter(i, filterSeconds(part.length));
     concatInputs += QStringLiteral("[v%1][a%1]").arg(i);
   }
   return graph + concatInputs + QStringLiteral("concat=n=%1:v=1:a=1[outv][outa]").arg(n);
@@ -254,9 +289,17 @@ QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& option
     if (!QDir::isAbsolutePath(clip.videoFilePath)) {
       throw std::invalid_argument("A clip's file is not an absolute path");
     }
-    const ClipReading reading = clipReading(clip, exportGridOf(options, clip));
-    args << QStringLiteral("-ss") << ffmpegTime(reading.seek) << QStringLiteral("-to") << ffmpegTime(reading.to)
-         << QStringLiteral("-i") << clip.videoFilePath;
+    // ffmpeg refuses a reading that ends before it begins.
+    if (clip.end < clip.begin) throw std::invalid_argument("A clip ends before it begins");
+  }
+  const std::vector<ClipInExport> parts = clipsInExport(options);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    // The sound runs on as long as the clip's share of the export, which may end a little after
+    // its last frame.
+    const ClipReading& reading = parts[i].reading;
+    const std::chrono::microseconds to = std::max(reading.to, reading.seek + reading.soundStart + parts[i].length);
+    args << QStringLiteral("-ss") << ffmpegTime(reading.seek) << QStringLiteral("-to") << ffmpegTime(to)
+         << QStringLiteral("-i") << options.clips[i].videoFilePath;
   }
   args << QStringLiteral("-filter_complex") << filterGraph(options);
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]")

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include <QSizeF>
 #include <QString>
@@ -50,13 +52,15 @@ class VideoEditorTasks : public ToolTasks {
   static QSizeF outputFrame(const VideoEditorOptions& options);
   // The reference clip's frame rate as ffprobe gives it ("30", "30000/1001"), else 30.
   static QString frameRate(const VideoEditorOptions& options);
+  // The export's frames, at that rate.
+  static FrameGrid outputGrid(const VideoEditorOptions& options);
 
   // How one clip is read from its file. Its frames are those of its range in whole milliseconds
   // (FrameGrid): reading starts half a frame before the first (so that a frame stamped a little
   // early is still read) and may stop at the end of the last; the picture is cut half a frame
-  // after the last frame's start, and the sound to exactly the frames' time, so that no piece of
-  // the join is longer than its pictures. Times after `seek` are counted from `seek`, as the
-  // filters see them. Without a frame rate the clip is read from begin to end.
+  // after the last frame's start, and the sound starts with the first frame (it lasts as long as
+  // the clip's share of the export, `ClipInExport`). Times after `seek` are counted from `seek`,
+  // as the filters see them. Without a frame rate the clip is read from begin to end.
   struct ClipReading {
     std::chrono::microseconds seek{0};
     std::chrono::microseconds to{0};
@@ -68,6 +72,17 @@ class VideoEditorTasks : public ToolTasks {
   };
   static ClipReading clipReading(const ClipModel& clip, const std::optional<FrameGrid>& grid);
 
+  // One clip in the export: how it is read, and the frames of the export's rate it gets. Each
+  // clip ends at the export frame nearest to where its own frames end on the export's time line
+  // (one frame at least), so the clips' parts add up to the export's frames without drift; its
+  // sound lasts exactly as long as those frames, so no cut gets a gap or an overlap of sound.
+  struct ClipInExport {
+    ClipReading reading;
+    std::int64_t frames = 0;
+    std::chrono::microseconds length{0};
+  };
+  static std::vector<ClipInExport> clipsInExport(const VideoEditorOptions& options);
+
   // The source fitted inside W x H keeping its aspect, even sides: "scale=w:h".
   static QString _getScaleFilter(int width, int height, int sourceWidth, int sourceHeight);
   // Hours without leading zeros, two-digit minutes and seconds, six fraction digits:
@@ -75,7 +90,6 @@ class VideoEditorTasks : public ToolTasks {
   static QString ffmpegTime(std::chrono::microseconds value);
   // Whole milliseconds as seconds in the shortest form with at least one decimal: "15.0".
   static QString secondsText(std::chrono::microseconds value);
-  // How long the export lasts: the playground's length, or its clips' frames when they last
-  // longer (a trim that does not lie on a frame's start holds that frame whole).
+  // How long the export lasts: its frames (`clipsInExport`), in whole milliseconds rounded up.
   static std::chrono::microseconds exportLength(const VideoEditorOptions& options);
 };

@@ -1,6 +1,7 @@
 #include "screens/trim/trim_editor_page.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -143,12 +144,22 @@ void TrimEditorPage::resizeEvent(QResizeEvent*) {
 
 void TrimEditorPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), ThemeProvider::of(this).window); }
 
+void TrimEditorPage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (!event->isAutoRepeat()) runUnawaited(close());
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void TrimEditorPage::takeFocus() {
   if (!_focusHolder->hasFocus()) _focusHolder->setFocus(Qt::OtherFocusReason);
 }
 
 void TrimEditorPage::done() {
   if (!_onTrimmed) return;
+  // A time typed and not yet entered is the one the user sees: it counts.
+  if (_bottomBar) _bottomBar->commitTyped();
   const TrimRange::Range range = _trim->range();
   _onTrimmed(TrimRange::isWholeFile(range, _trim->fileDuration()) ? std::nullopt : std::optional(range));
 }

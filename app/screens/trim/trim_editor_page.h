@@ -22,8 +22,8 @@ class ZoomSlider;
 // What the audio and the video trim editor pages share: the keys' focus holder, the header with
 // Close and Done, the failure text, the button bar (time readout; back, play and forward; marker
 // and zoom), the timeline and the bottom bar. "Done" hands the range to `onTrimmed`, none when it
-// is the whole file (the opener closes the page); "Close" closes it with nothing and restores the
-// window size.
+// is the whole file (the opener closes the page), with a time still being typed taken first;
+// "Close" and Escape close it with nothing and restore the window size.
 class TrimEditorPage : public QWidget {
   Q_OBJECT
 
@@ -76,6 +76,8 @@ class TrimEditorPage : public QWidget {
   // The timeline follows the window's width (the least zoom fits the file to it).
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Escape closes the editor, as it closes the viewers (a field takes its own Escape first).
+  void keyPressEvent(QKeyEvent* event) override;
 
   TrimParts::FocusHolder* _focusHolder;
   TrimParts::Header* _header;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 
 #include "providers/theme_provider.h"
 #include "utils/helpers.h"
+#include "utils/trim_times.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
 #include "widgets/my_back_button.h"
 #include "widgets/squircle_border.h"
@@ -24,7 +27,6 @@
 #include "widgets/timeline/timeline_scroll.h"
 #include "widgets/timeline/timeline_wheel.h"
 #include "widgets/trim/trim_provider_base.h"
-#include "widgets/trim_text.h"
 
 namespace TrimParts {
 
@@ -168,24 +170,20 @@ BottomBar::BottomBar(TrimProviderBase* provider, QWidget* parent)
     : ColorBox([](const Fh& set) { return set.background; }, parent, 1, 0), _provider(provider) {
   setObjectName(QStringLiteral("trimBottomBar"));
   setFixedHeight(56);
-  QPointer<TrimProviderBase> state(provider);
-  auto handBack = [state](bool hasFocus) {
-    if (!hasFocus && state) state->focus();
+  const TrimTimes::Shown shown = TrimTimes::shown(provider->start(), provider->end());
+  // The keys go back to the page only when the focus left both fields: taking them while the
+  // other field is being focused would pull the focus from under the click or the Tab.
+  auto handBack = [this](bool hasFocus) {
+    const QWidget* now = QApplication::focusWidget();
+    if (!hasFocus && _provider && !(now && isAncestorOf(now))) _provider->focus();
   };
   _startField = new DurationTextField(
-      fmt(provider->start()),
-      [state](const QString& text) {
-        if (state) state->commitStart(text);
-      },
-      handBack, this);
+      shown.start, [this](const QString&) { commitIfTyped(_startField); }, handBack, this);
   _startField->setObjectName(QStringLiteral("trimStartField"));
   _endField = new DurationTextField(
-      fmt(provider->end()),
-      [state](const QString& text) {
-        if (state) state->commitEnd(text);
-      },
-      handBack, this);
+      shown.end, [this](const QString&) { commitIfTyped(_endField); }, handBack, this);
   _endField->setObjectName(QStringLiteral("trimEndField"));
+  for (DurationTextField* field : {_startField, _endField}) field->editor()->installEventFilter(this);
   auto* lengthBox = new ColorBox([](const Fh& set) { return set.surface; }, this);
   _length = new TextLabel(lengthText(), TextStyle{12, 400, 0, std::nullopt}, [](const Fh& set) { return set.text; },
                           lengthBox);
@@ -205,14 +203,55 @@ BottomBar::BottomBar(TrimProviderBase* provider, QWidget* parent)
 
 QString BottomBar::lengthText() const {
   if (!_provider) return QString();
-  return QStringLiteral("   ") + TrimText::lengthText(_provider->start(), _provider->end()) + QStringLiteral("   ");
+  return QStringLiteral("   ") + TrimTimes::shown(_provider->start(), _provider->end()).length + QStringLiteral("   ");
 }
 
 void BottomBar::refresh() {
   if (!_provider) return;
-  _startField->setValue(fmt(_provider->start()));
-  _endField->setValue(fmt(_provider->end()));
+  const TrimTimes::Shown shown = TrimTimes::shown(_provider->start(), _provider->end());
+  _startField->setValue(shown.start);
+  _endField->setValue(shown.end);
   _length->setLabel(lengthText());
+}
+
+void BottomBar::commitTyped() {
+  commitIfTyped(_startField);
+  commitIfTyped(_endField);
+}
+
+void BottomBar::commitIfTyped(DurationTextField* field) {
+  // The field shows its time rounded: handing that text back would move the time to it.
+  if (!_provider || !field || field->text() == field->value()) return;
+  if (field == _startField) {
+    _provider->commitStart(field->text());
+  } else {
+    _provider->commitEnd(field->text());
+  }
+}
+
+DurationTextField* BottomBar::fieldOf(QObject* editor) const {
+  for (DurationTextField* field : {_startField, _endField}) {
+    if (field && field->editor() == editor) return field;
+  }
+  return nullptr;
+}
+
+bool BottomBar::eventFilter(QObject* watched, QEvent* event) {
+  DurationTextField* field = fieldOf(watched);
+  if (!field || event->type() != QEvent::KeyPress) return ColorBox::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+    DurationTextField* other = field == _startField ? _endField : _startField;
+    other->editor()->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    other->editor()->selectAll();
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    field->editor()->setText(field->value());
+    if (_provider) _provider->focus();
+    return true;
+  }
+  return ColorBox::eventFilter(watched, event);
 }
 
 TrimArea::TrimArea(TrimProviderBase* provider, Style style, QWidget* parent)

@@ -85,8 +85,11 @@ class TimeReadout : public QWidget {
   QPointer<TrimProviderBase> _provider;
 };
 
-// The start field, the length label and the end field, centred on the background colour. A
-// field that loses the focus hands the keys back to the page.
+// The start field, the length label and the end field, centred on the background colour, the
+// three written alike (TrimTimes). A field hands only what was typed into it to the state holder:
+// a visit that types nothing moves no time. Tab and Shift+Tab go from one field to the other;
+// Escape drops what was typed and gives the keys back to the page, as does a field that loses
+// the focus to anything but the other field.
 class BottomBar : public ColorBox {
  public:
   BottomBar(TrimProviderBase* provider, QWidget* parent);
@@ -94,11 +97,20 @@ class BottomBar : public ColorBox {
   DurationTextField* startField() const { return _startField; }
   DurationTextField* endField() const { return _endField; }
   QString lengthText() const;
+  // Hands what is typed in either field and not yet handed over to the state holder (the page's
+  // button was clicked with the focus still in the field).
+  void commitTyped();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  DurationTextField* fieldOf(QObject* editor) const;
+  void commitIfTyped(DurationTextField* field);
+
   QPointer<TrimProviderBase> _provider;
-  DurationTextField* _startField;
-  DurationTextField* _endField;
+  DurationTextField* _startField = nullptr;
+  DurationTextField* _endField = nullptr;
   TextLabel* _length;
 };
 

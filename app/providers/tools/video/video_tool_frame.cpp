@@ -10,6 +10,7 @@
 #include "utils/helpers.h"
 #include "utils/task_helper/media_information.h"
 #include "utils/task_helper/video_stream.h"
+#include "utils/trim_times.h"
 
 namespace VideoToolFrame {
 
@@ -130,7 +131,8 @@ QStringList keepFrameTimes(const QString& extension) {
 }
 
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end) {
-  return QStringLiteral("  ") + DurationExtension::fmt(start) + QStringLiteral(" - ") + DurationExtension::fmt(end);
+  const TrimTimes::Shown shown = TrimTimes::shown(start, end);
+  return QStringLiteral("  ") + shown.start + QStringLiteral(" - ") + shown.end;
 }
 
 }  // namespace VideoToolFrame

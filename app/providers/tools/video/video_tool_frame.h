@@ -65,7 +65,8 @@ QStringList keepFrameTimes(const QString& extension);
 // so a phone's 8 kHz would make the muxer refuse the stream once the run has begun).
 QStringList audioCodecArguments(const MediaInformation& info, const QString& extension);
 
-// The trim-range row's text: two spaces, the start, " - " and the end in clock form.
+// The trim-range row's text: two spaces, the start, " - " and the end as the trim editors show
+// them (TrimTimes).
 QString trimRangeText(std::chrono::microseconds start, std::chrono::microseconds end);
 
 }  // namespace VideoToolFrame
