@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include "providers/theme_provider.h"
+#include "screens/home/demo_animation.h"
 #include "widgets/squircle_border.h"
 #include "widgets/text_style.h"
 
@@ -141,12 +142,16 @@ const TextStyle kHighlightLine{13, 400, 0, std::nullopt};
 }  // namespace
 
 HighlightCard::HighlightCard(std::function<void()> onTap, QWidget* parent)
-    : HoverArea(std::move(onTap), parent), _movie(new QMovie(QStringLiteral(":/assets/images/cropper_demo.gif"), QByteArray(), this)) {
+    : HoverArea(std::move(onTap), parent),
+      _animation(new DemoAnimation(QStringLiteral(":/assets/images/cropper_demo.gif"), 10, this)) {
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  connect(_movie, &QMovie::frameChanged, this, [this] { update(pictureRect().toAlignedRect()); });
-  _movie->start();
+}
+
+void HighlightCard::resizeEvent(QResizeEvent* event) {
+  HoverArea::resizeEvent(event);
+  _animation->setGeometry(pictureRect().toAlignedRect());
 }
 
 QRectF HighlightCard::pictureRect() const {
@@ -165,25 +170,13 @@ QSize HighlightCard::sizeHint() const { return QSize(400, heightForWidth(400)); 
 void HighlightCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
   const Fh& set = ThemeProvider::of(this);
   QPainterPath card;
   card.addRoundedRect(QRectF(rect()), 10, 10);
   p.fillPath(card, set.surface);
 
+  // The picture is the animation's own child widget.
   const QRectF picture = pictureRect();
-  QPainterPath clip;
-  clip.addRoundedRect(picture, 10, 10);
-  p.save();
-  p.setClipPath(clip);
-  const QPixmap frame = _movie->currentPixmap();
-  if (frame.isNull()) {
-    p.fillRect(picture, set.background);
-  } else {
-    p.drawPixmap(picture, frame, QRectF(frame.rect()));
-  }
-  p.restore();
-
   double y = picture.bottom() + 10;
   drawText(p, QRectF(kInnerMargin, y, width() - 2 * kInnerMargin, kHighlightTitle.lineHeight()), kTitle,
            kHighlightTitle, set.text, Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,7 +7,7 @@
 #include "screens/home/hover_area.h"
 #include "widgets/icons.h"
 
-class QMovie;
+class DemoAnimation;
 class QVariantAnimation;
 
 // The home page's cards; each keeps its own hover flag (HoverArea).
@@ -84,7 +84,7 @@ class HighlightCard : public HoverArea {
   static inline const QString kTitle = QStringLiteral("Video Playground");
   static inline const QString kLine = QStringLiteral("Cut, trim, merge and crop video files clip by clip with super ease.");
 
-  QMovie* movie() const { return _movie; }
+  DemoAnimation* animation() const { return _animation; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -92,9 +92,10 @@ class HighlightCard : public HoverArea {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QRectF pictureRect() const;
 
-  QMovie* _movie;
+  DemoAnimation* _animation;
 };
