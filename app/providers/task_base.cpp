@@ -1,5 +1,6 @@
 #include "providers/task_base.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVariant>
@@ -55,6 +57,10 @@ QHash<const QWidget*, QPointer<TaskProviderBase>>& scopes() {
   static QHash<const QWidget*, QPointer<TaskProviderBase>> all;
   return all;
 }
+
+// How soon a history row that could not be written is tried again, and how seldom at most.
+constexpr std::chrono::milliseconds kFirstRowRetryGap{1000};
+constexpr std::chrono::milliseconds kLastRowRetryGap{60000};
 
 bool hasAudioOutputCover(TaskFrom from) {
   return from == TaskFrom::audioConverter || from == TaskFrom::audioMerger || from == TaskFrom::audioMetadata ||
@@ -280,6 +286,12 @@ QCoro::Task<std::optional<bool>> TaskProviderBase::_storeFinished(std::shared_pt
   }
   if (!alive(self)) co_return std::nullopt;
 
+  QCoro::Task<std::optional<bool>> storing = _storeRow(record);
+  co_return co_await std::move(storing);
+}
+
+QCoro::Task<std::optional<bool>> TaskProviderBase::_storeRow(std::shared_ptr<OutputFile> record) {
+  QPointer<TaskProviderBase> self(this);
   bool stored = true;
   try {
     co_await Cache::database().addFile(*record);
@@ -289,20 +301,66 @@ QCoro::Task<std::optional<bool>> TaskProviderBase::_storeFinished(std::shared_pt
     stored = false;
   }
   if (!alive(self)) co_return std::nullopt;
-  // Settled: the row is written, or cannot be (the user hears of that).
-  outputJournal().drop(record->id);
-
-  if (stored) {
-    // The row is stored: a usage record that cannot be made is only reported.
-    try {
-      co_await _queueUsageRecord(*record);
-    } catch (...) {
-      if (!alive(self)) co_return std::nullopt;
-      ErrorCatcher::instance().reportException(std::current_exception());
-    }
-    if (!alive(self)) co_return std::nullopt;
+  if (!stored) {
+    // A full disk or a locked database: the note keeps the output for a later try (and for the
+    // next start, should this run end first).
+    _unsavedRows.insert(record->id, record);
+    _scheduleRowRetry();
+    co_return false;
   }
-  co_return stored;
+  // Settled: the row is written.
+  outputJournal().drop(record->id);
+  // The row is stored: a usage record that cannot be made is only reported.
+  try {
+    co_await _queueUsageRecord(*record);
+  } catch (...) {
+    if (!alive(self)) co_return std::nullopt;
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  if (!alive(self)) co_return std::nullopt;
+  co_return true;
+}
+
+void TaskProviderBase::_scheduleRowRetry() {
+  if (!_rowRetry) {
+    _rowRetry = new QTimer(this);
+    _rowRetry->setSingleShot(true);
+    connect(_rowRetry, &QTimer::timeout, this, [this] { runUnawaited(_retryUnsavedRows()); });
+  }
+  if (_rowRetry->isActive() || _retryingRows) return;
+  _rowRetry->start(_rowRetryGap);
+}
+
+QCoro::Task<void> TaskProviderBase::_retryUnsavedRows() {
+  QPointer<TaskProviderBase> self(this);
+  _retryingRows = true;
+  bool anyStored = false;
+  for (const QString& id : _unsavedRows.keys()) {
+    const std::shared_ptr<OutputFile> record = _unsavedRows.value(id);
+    bool stored = true;
+    try {
+      co_await Cache::database().addFile(*record);
+    } catch (...) {
+      stored = false;  // reported at the first try
+    }
+    if (!alive(self)) co_return;
+    if (!stored) continue;
+    _unsavedRows.remove(id);
+    outputJournal().drop(id);
+    anyStored = true;
+  }
+  _retryingRows = false;
+  if (anyStored) {
+    RefreshNotifier& refresh = Cache::refreshNotifier();
+    refresh.setValue(refresh.value() + 1);
+  }
+  if (_unsavedRows.isEmpty()) {
+    _rowRetryGap = kFirstRowRetryGap;
+    co_return;
+  }
+  // Less often the longer there is no room, up to once a minute.
+  _rowRetryGap = std::min<std::chrono::milliseconds>(_rowRetryGap * 2, kLastRowRetryGap);
+  _scheduleRowRetry();
 }
 
 void TaskProviderBase::_dropRetriedExportsOf(const OutputFile& done) {
@@ -351,28 +409,36 @@ QCoro::Task<void> TaskProviderBase::_settleLeftovers() {
     journal.drop(leftover.id);
   }
   for (const OutputJournal::Leftover& leftover : finished) {
+    bool settled = false;
     try {
-      QCoro::Task<void> settling = _settleFinished(*leftover.record, *leftover.run);
-      co_await std::move(settling);
+      QCoro::Task<bool> settling = _settleFinished(*leftover.record, *leftover.run);
+      settled = co_await std::move(settling);
     } catch (...) {
       if (!alive(self)) co_return;
       ErrorCatcher::instance().reportException(std::current_exception());
     }
-    // One the state holder could not finish is left to the next start.
     if (!alive(self)) co_return;
-    journal.drop(leftover.id);
+    // One whose row could not be written (or checked) is left to a later try or the next start.
+    if (settled) journal.drop(leftover.id);
   }
 }
 
-QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJournal::Run run) {
+QCoro::Task<bool> TaskProviderBase::_settleFinished(Json recordJson, OutputJournal::Run run) {
   QPointer<TaskProviderBase> self(this);
-  const auto record = std::make_shared<OutputFile>(OutputFile::fromJson(recordJson));
+  std::shared_ptr<OutputFile> record;
+  try {
+    record = std::make_shared<OutputFile>(OutputFile::fromJson(recordJson));
+  } catch (...) {
+    // A record no start can read: nothing to settle, ever.
+    ErrorCatcher::instance().reportException(std::current_exception());
+    co_return true;
+  }
   const QString path = run.outputPath;
   // Moved or deleted since, or stored before the end: nothing to add.
-  if (!QFileInfo(path).isFile()) co_return;
+  if (!QFileInfo(path).isFile()) co_return true;
   QCoro::Task<bool> checking = Cache::database().hasFile(record->id);
   const bool stored = co_await std::move(checking);
-  if (stored || !alive(self)) co_return;
+  if (stored || !alive(self)) co_return stored;
 
   // The check of the output that the run did not get to, as the worker makes it.
   TaskStatusMessage message;
@@ -386,7 +452,7 @@ QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJourn
         size.reset();  // width and height 0
       }
     }
-    message = TaskStatusMessage::magickSuccess(record->id, run.timeMs, path, RunTask::pictureFacts(path, size));
+    message = RunTask::magickOutcome(record->id, run.timeMs, path, size);
   } else {
     std::optional<MediaInformation> info;
     try {
@@ -395,10 +461,11 @@ QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJourn
     } catch (...) {
       info.reset();
     }
-    if (!alive(self)) co_return;
+    if (!alive(self)) co_return false;
     message = RunTask::ffmpegOutcome(record->id, path, run.needsVideo, run.expectedMs, run.writtenMs, run.timeMs, info);
   }
-  if (!alive(self) || message.status != OutputStatus::success) co_return;
+  if (!alive(self)) co_return false;
+  if (message.status != OutputStatus::success) co_return true;
 
   _takeSuccess(*record, message);
   QCoro::Task<std::optional<bool>> storing = _storeFinished(record);
@@ -407,6 +474,7 @@ QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJourn
     RefreshNotifier& refresh = Cache::refreshNotifier();
     refresh.setValue(refresh.value() + 1);
   }
+  co_return added.value_or(false);
 }
 
 QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> record) {
@@ -558,6 +626,8 @@ void TaskProviderBase::dispose() {
       releaseOutputPathOf(*record);
     }
   }
+  // Rows still unwritten stay in the journal for the next start.
+  if (_rowRetry) _rowRetry->stop();
   // The worker's destructor clears its queue, ends its processes and stops its thread.
   delete _worker;
   _worker = nullptr;

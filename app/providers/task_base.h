@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QList>
+#include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "worker/worker_ports.h"
 
 class Feedback;
+class QTimer;
 class QWidget;
 class RunTaskWorker;
 class ToolTasks;
@@ -202,11 +204,17 @@ class TaskProviderBase : public QObject {
   // Picture, history row and usage record of a finished output; answers whether the row was
   // written, nothing when the state holder went meanwhile.
   QCoro::Task<std::optional<bool>> _storeFinished(std::shared_ptr<OutputFile> record);
+  // History row and usage record. The output's note goes once its row is written; a row that
+  // cannot be written (a full disk, a locked database) keeps it and is tried again later.
+  QCoro::Task<std::optional<bool>> _storeRow(std::shared_ptr<OutputFile> record);
+  void _scheduleRowRetry();
+  QCoro::Task<void> _retryUnsavedRows();
   // A success message's output facts into the record (the metadata tool's file replaces its input).
   void _takeSuccess(OutputFile& record, const TaskStatusMessage& message);
   QCoro::Task<void> _settleLeftovers();
-  // An output whose programs all exited 0 but whose run ended before its row was written.
-  QCoro::Task<void> _settleFinished(Json recordJson, OutputJournal::Run run);
+  // An output whose programs all exited 0 but whose run ended before its row was written;
+  // answers whether it is settled (its note can go).
+  QCoro::Task<bool> _settleFinished(Json recordJson, OutputJournal::Run run);
   void _markNotStored(const std::shared_ptr<OutputFile>& record);
   // Removes the retried entries of the project `done` exported.
   void _dropRetriedExportsOf(const OutputFile& done);
@@ -217,6 +225,11 @@ class TaskProviderBase : public QObject {
   std::map<TaskFrom, std::unique_ptr<ToolTasks>> _tools;
   PlaygroundQueueOperation _playgroundQueue;
   QSet<QString> _retriedExports;
+  // Finished outputs whose history row could not be written yet, by id, and their next try.
+  QMap<QString, std::shared_ptr<OutputFile>> _unsavedRows;
+  QTimer* _rowRetry = nullptr;
+  std::chrono::milliseconds _rowRetryGap{1000};
+  bool _retryingRows = false;
   bool _disposed = false;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,10 @@ constexpr std::chrono::milliseconds kShutdownWait{5000};
 // within a millisecond, a large one's once per row of pixels. A row shows no more than this, and
 // every sample wakes the UI thread.
 constexpr std::chrono::milliseconds kMagickSampleGap{50};
+
+// The longest length an output is judged by, in milliseconds: far past any real one, and with
+// its margin still within microseconds' range.
+constexpr std::int64_t kLongestJudgedMs = std::numeric_limits<std::int64_t>::max() / 1000 / 4;
 
 std::int64_t wholeMillisOf(std::chrono::microseconds d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -326,7 +331,17 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
 TaskStatusMessage RunTask::ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
                                          std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
                                          std::int64_t endMs, const std::optional<MediaInformation>& info) {
+  // The figures may come from a note on disk: bounded, so that no length overflows in microseconds.
+  expectedMs = std::clamp<std::int64_t>(expectedMs, 0, kLongestJudgedMs);
+  if (writtenMs) writtenMs = std::clamp<std::int64_t>(*writtenMs, 0, kLongestJudgedMs);
   const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
+  // ffmpeg exits 0 when nothing at all was encoded ("Output file is empty"): a file of no bytes,
+  // or a container that holds no stream, is no output.
+  const bool noStream = info && !info->hasVideo() && !info->hasAudio() && !info->hasSubtitle();
+  if (QFileInfo(outputPath).size() <= 0 || noStream) {
+    _deleteOutput(outputPath);
+    return TaskStatusMessage::failed(id, endMs, emptyOutputReason());
+  }
   if (needsVideo && info && info->videoCount() == 0) {
     // A video task whose output has no picture made nothing worth keeping.
     _deleteOutput(outputPath);
@@ -342,6 +357,17 @@ TaskStatusMessage RunTask::ffmpegOutcome(const QString& id, const QString& outpu
   }
   return TaskStatusMessage::ffmpegSuccess(id, outputPath, info, endMs);
 }
+
+TaskStatusMessage RunTask::magickOutcome(const QString& id, std::int64_t endMs, const QString& outputPath,
+                                         const std::optional<QSize>& size) {
+  if (QFileInfo(outputPath).size() <= 0) {
+    _deleteOutput(outputPath);
+    return TaskStatusMessage::failed(id, endMs, emptyOutputReason());
+  }
+  return TaskStatusMessage::magickSuccess(id, endMs, outputPath, pictureFacts(outputPath, size));
+}
+
+QString RunTask::emptyOutputReason() { return QStringLiteral("The output is empty: nothing was encoded."); }
 
 ImageInfoX RunTask::pictureFacts(const QString& outputPath, const std::optional<QSize>& size) {
   ImageInfoX x;
@@ -484,9 +510,13 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
                TaskStatusMessage::failed(task.id, watch.elapsed(),
                                          failureReasonOf(task, std::make_exception_ptr(missingOutput(outputPath)))));
   } else {
-    const ImageInfoX imageInfo = pictureFacts(outputPath, info);
-    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
-    _fillPlace(place, TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
+    const TaskStatusMessage message = magickOutcome(task.id, watch.elapsed(), outputPath, info);
+    if (message.status == OutputStatus::success) {
+      if (task.deleteOriginal) _deleteInputs(task.inputPaths);
+    } else {
+      dropRunNote(task.id);
+    }
+    _fillPlace(place, message);
   }
   --_finishing;
   emit finishingDone();

@@ -87,12 +87,19 @@ class RunTask : public QObject {
   static std::chrono::microseconds judgedLength(std::chrono::microseconds probed,
                                                 std::optional<std::chrono::microseconds> written);
   // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`) and
-  // the length ffmpeg reported writing (`writtenMs`, none when it reported none): failed when a
-  // video task's output holds no picture (the output is then deleted) or when its judged length
-  // is much shorter than `expectedMs` (it stays); else success.
+  // the length ffmpeg reported writing (`writtenMs`, none when it reported none): failed when the
+  // output is empty (no bytes, or no stream) or a video task's output holds no picture (the
+  // output is then deleted), or when its judged length is much shorter than `expectedMs` (it
+  // stays); else success. Lengths are bounded, so figures read from a note cannot overflow.
   static TaskStatusMessage ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
                                          std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
                                          std::int64_t endMs, const std::optional<MediaInformation>& info);
+  // How a magick task whose program exited 0 ends: failed when its picture is empty (which is then
+  // deleted), else success with the picture's facts.
+  static TaskStatusMessage magickOutcome(const QString& id, std::int64_t endMs, const QString& outputPath,
+                                         const std::optional<QSize>& size);
+  // Why a task whose program exited 0 made nothing: its output is empty.
+  static QString emptyOutputReason();
   // The facts of a magick task's picture: its length, `size` (0 by 0 when unknown) and extension.
   static ImageInfoX pictureFacts(const QString& outputPath, const std::optional<QSize>& size);
 

@@ -959,3 +959,24 @@ TEST_F(RunTaskTest, MagickProgressComesFromTheMonitorFieldNotTheFileName) {
     EXPECT_LE(sample.percentage, 100.0);
   }
 }
+
+// ffmpeg exits 0 when it encoded nothing at all ("Output file is empty"): a GIF of no bytes, or
+// an MP4 that holds no stream, is no output and never a success.
+TEST_F(RunTaskTest, AnOutputWithNothingEncodedFailsAndGoes) {
+  init();
+  const QString clip = path("one frame.mp4");
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                    "testsrc=size=64x48:rate=25", "-frames:v", "1", clip}));
+  const QStringList none = {"-i", clip, "-vf", "select=gt(n\\,5)"};
+  start({ffmpegTask("gif", {none + QStringList{path("none.gif")}}, path("none.gif"), {40ms}),
+         ffmpegTask("mp4", {none + QStringList{"-c:v", "libx264", path("none.mp4")}}, path("none.mp4"), {40ms})});
+  ASSERT_TRUE(waitIdle());
+  for (const QString& id : QStringList{"gif", "mp4"}) {
+    SCOPED_TRACE(id.toStdString());
+    const auto terminal = log.terminalOf(id);
+    ASSERT_EQ(terminal.size(), 1);
+    EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+    EXPECT_EQ(terminal[0].reason, RunTask::emptyOutputReason());
+    EXPECT_FALSE(QFile::exists(path("none." + id)));
+  }
+}
