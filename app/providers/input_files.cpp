@@ -41,6 +41,9 @@ using namespace std::chrono_literals;
 
 const QString kSomethingWentWrong = QStringLiteral("Something went wrong");
 
+// How far a file's time may lag the moment it was written (see pruneThumbnails).
+constexpr int kPruneClockSlackSeconds = 2;
+
 bool holderAlive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
 
 QString gathering(qsizetype count) {
@@ -482,7 +485,10 @@ QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSi
 
 QCoro::Task<void> InputFiles::pruneThumbnails() {
   QPointer<TaskProviderBase> self(this);
-  const QDateTime began = QDateTime::currentDateTime();
+  // File times come from the kernel's coarse clock, a tick behind this one, and some file systems
+  // keep whole seconds: a picture made just after this moment may carry an earlier time. Those of
+  // the last seconds stay, for a later prune.
+  const QDateTime began = QDateTime::currentDateTime().addSecs(-kPruneClockSlackSeconds);
   QCoro::Task<QSet<QString>> reading = Cache::database().pictureNamesInUse();
   QSet<QString> named = co_await std::move(reading);
   if (!holderAlive(self)) co_return;
