@@ -29,6 +29,7 @@ TEST_F(StartPruneTest, TheHomeWindowsStartRemovesPicturesNothingNames) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("picture");
+    ASSERT_TRUE(file.flush());
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
   }
 
