@@ -289,6 +289,9 @@ TEST_F(InputFilesTest, ThePruneKeepsEveryPictureStillNamed) {
   awaitTask(provider->addInputVideos({clip}, nullptr));
   const std::shared_ptr<InputVideo> input = videos("videoCompressor").first();
   ASSERT_TRUE(waitUntil([&] { return input->thumbnailPath.has_value(); }));
+  QFile made(*input->thumbnailPath);  // an earlier run's picture, as the others
+  ASSERT_TRUE(made.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(made.setFileTime(earlier, QFileDevice::FileModificationTime));
   input->thumbnailPath = dir + "/input_3.jpg";
 
   awaitTask(provider->pruneThumbnails());

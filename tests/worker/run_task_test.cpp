@@ -516,11 +516,14 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
   struct Case {
     QString id;
     QStringList args;  // exit 0 either way
+    OutputStatus status;
   };
   const QString in = path("in.txt");
   const std::vector<Case> cases = {
-      {"garbage", {"fake:write", path("garbage.mp4")}},  // written, but not media: probes to nothing
-      {"nothing", {}},                                   // no output at all
+      // written, but not media: probes to nothing
+      {"garbage", {"fake:write", path("garbage.mp4")}, OutputStatus::success},
+      // no output at all: nothing to keep
+      {"nothing", {}, OutputStatus::failed},
   };
   for (const auto& c : cases) {
     touch(in);
@@ -530,7 +533,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
     EXPECT_TRUE(QFile::exists(in)) << c.id.toStdString();
     const auto terminal = log.terminalOf(c.id);
     ASSERT_EQ(terminal.size(), 1);
-    EXPECT_EQ(terminal[0].status, OutputStatus::success);
+    EXPECT_EQ(terminal[0].status, c.status);
+    if (c.status != OutputStatus::success) continue;
     EXPECT_TRUE(terminal[0].contains("outputInfo"));
     EXPECT_FALSE(terminal[0].outputInfo.has_value());
   }
