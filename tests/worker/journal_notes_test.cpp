@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/app_folder.h"
 #include "support/journal_entries.h"
 #include "worker/output_journal.h"
 
@@ -19,12 +20,6 @@ namespace {
 QByteArray noteBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putNoteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // Two finished forms of one run whose figures differ in their last digits, as a rewrite in place
@@ -72,7 +67,7 @@ TEST(JournalNoteReading, ATornNoteReadsAsOneOfItsWholeFormsOrNone) {
   const QString path = QDir(journal.folder()).filePath("torn.run");
   int whole = 0;
   for (qsizetype cut = 0; cut <= note.secondBytes.size(); ++cut) {
-    putNoteBytes(path, note.secondBytes.left(cut) + note.firstBytes.mid(cut));
+    ASSERT_TRUE(test_support::writeFile(path, note.secondBytes.left(cut) + note.firstBytes.mid(cut)));
     journal_entries::endWriters(journal.folder());
     const std::optional<OutputJournal::Run> read = runOf(journal, "torn");
     SCOPED_TRACE(cut);
@@ -94,7 +89,7 @@ TEST(JournalNoteReading, ALiveWritersNoteIsNeverRemovedWhateverStateItIsReadIn) 
   for (qsizetype cut = 0; cut <= note.secondBytes.size(); cut += 7) {
     SCOPED_TRACE(cut);
     const QByteArray halfway = note.secondBytes.left(cut) + note.firstBytes.mid(cut);
-    putNoteBytes(path, halfway);
+    ASSERT_TRUE(test_support::writeFile(path, halfway));
     EXPECT_TRUE(journal.leftovers().isEmpty()) << "a live writer's note is not a leftover";
     EXPECT_EQ(noteBytes(path), halfway);
   }
@@ -127,8 +122,8 @@ TEST(JournalNoteReading, ANoteOfNoKnownWriterIsRemovedAndTheOthersRead) {
   journal.writeRun("good", run);
   journal_entries::endWriters(journal.folder());
   const QString odd = QDir(journal.folder()).filePath("odd.run");
-  putNoteBytes(odd, R"({"writer":5,"content":{"outputPath":"/x.mp4","existedBefore":false,"finished":false,)"
-                    R"("isImage":false,"needsVideo":false,"expectedMs":0,"timeMs":0}})");
+  test_support::writeFile(odd, R"({"writer":5,"content":{"outputPath":"/x.mp4","existedBefore":false,"finished":false,)"
+                               R"("isImage":false,"needsVideo":false,"expectedMs":0,"timeMs":0}})");
   QList<OutputJournal::Leftover> read;
   ASSERT_NO_THROW(read = journal.leftovers());
   ASSERT_EQ(read.size(), 1);
