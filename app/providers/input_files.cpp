@@ -33,6 +33,7 @@
 #include "utils/task_helper/magick_limits.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/video_stream.h"
+#include "utils/thumbnails.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -40,9 +41,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kSomethingWentWrong = QStringLiteral("Something went wrong");
-
-// How far a file's time may lag the moment it was written (see pruneThumbnails).
-constexpr int kPruneClockSlackSeconds = 2;
 
 bool holderAlive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
 
@@ -485,10 +483,7 @@ QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSi
 
 QCoro::Task<void> InputFiles::pruneThumbnails() {
   QPointer<TaskProviderBase> self(this);
-  // File times come from the kernel's coarse clock, a tick behind this one, and some file systems
-  // keep whole seconds: a picture made just after this moment may carry an earlier time. Those of
-  // the last seconds stay, for a later prune.
-  const QDateTime began = QDateTime::currentDateTime().addSecs(-kPruneClockSlackSeconds);
+  const QDateTime began = Thumbnails::pruneBegins();
   QCoro::Task<QSet<QString>> reading = Cache::database().pictureNamesInUse();
   QSet<QString> named = co_await std::move(reading);
   if (!holderAlive(self)) co_return;
@@ -505,11 +500,7 @@ QCoro::Task<void> InputFiles::pruneThumbnails() {
     }
   }
   for (const auto& record : outputs) name(record->thumbnailPath);
-  const QDir folder(thumbnailsDir());
-  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
-    if (named.contains(file.fileName()) || file.lastModified() >= began) continue;
-    QFile::remove(file.absoluteFilePath());
-  }
+  Thumbnails::removeUnnamed(named, began);
 }
 
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {

@@ -137,23 +137,19 @@ class TaskProviderBase : public QObject {
   // stopped) and frees the output names of the tasks that will now never run.
   void dispose();
   bool isDisposed() const { return _disposed; }
+  // Whether `holder` is still there and not disposed: what a continuation checks after a wait.
+  static bool isAlive(const QPointer<TaskProviderBase>& holder) { return holder && !holder->isDisposed(); }
 
   // ---- Shared with the tools ----
   Feedback& feedback() const { return *_feedback; }
   std::shared_ptr<Feedback> feedbackHandle() const { return _feedback; }
-  // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
-  // different folders apart.
-  static QString thumbnailPathFor(const QString& filePath, const QString& id);
-  // "<thumbnails>/<cleaned base name>_<key>.jpg" for a picture of an input file, the key made
-  // from the file's absolute path, size and modification time and `what` (which picture): the
-  // same unchanged file always gets the same name, a changed file a new one.
-  static QString inputPicturePath(const QString& filePath, const QString& what);
   // The thumbnail of an input video (the frame at 1 s), made by the worker unless this file,
   // unchanged, has one already. Answers its path also when none could be made (a tile shows a
   // missing picture as none). Throws when the worker is gone.
   QCoro::Task<QString> inputThumbnail(QString filePath);
   // The embedded cover of an input audio file, copied unless it was before; none without one.
   QCoro::Task<std::optional<QString>> inputCover(QString filePath);
+  // The thumbnails folder (Thumbnails::folder).
   static QString thumbnailsDir();
   // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
   static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
