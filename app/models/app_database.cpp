@@ -26,6 +26,7 @@
 #include "models/video_editor_options.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
+#include "utils/thumbnails.h"
 
 namespace {
 
@@ -622,16 +623,11 @@ QCoro::Task<QList<AllOutputFile>> AppDatabase::getHistoryRows(int offset, TaskFr
 
 QCoro::Task<QSet<QString>> AppDatabase::pictureNamesInUse() {
   QCoro::Task<QSet<QString>> task = run<QSet<QString>>([](QSqlDatabase& db) {
-    // A name runs back from ".jpg" to the folder's slash or the JSON text's quote.
-    static const QRegularExpression picture(QStringLiteral(R"re([^/"\\]+\.jpg)re"));
     QSet<QString> names;
     for (const QString& table : {QStringLiteral("all_output_files"), QStringLiteral("playgrounds")}) {
       QSqlQuery query = prepared(db, QStringLiteral("SELECT data FROM ") + table);
       while (query.next()) {
-        const QString data = query.value(0).toString();
-        for (QRegularExpressionMatchIterator it = picture.globalMatch(data); it.hasNext();) {
-          names.insert(it.next().captured(0));
-        }
+        Thumbnails::addNamesIn(query.value(0).toString(), names);
       }
     }
     return names;

@@ -33,6 +33,7 @@
 #include "utils/task_helper/magick_limits.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/video_stream.h"
+#include "utils/thumbnails.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -482,7 +483,7 @@ QCoro::Task<QString> InputFiles::_pictureRefusal(QString path, std::optional<QSi
 
 QCoro::Task<void> InputFiles::pruneThumbnails() {
   QPointer<TaskProviderBase> self(this);
-  const QDateTime began = QDateTime::currentDateTime();
+  const QDateTime began = Thumbnails::pruneBegins();
   QCoro::Task<QSet<QString>> reading = Cache::database().pictureNamesInUse();
   QSet<QString> named = co_await std::move(reading);
   if (!holderAlive(self)) co_return;
@@ -499,11 +500,7 @@ QCoro::Task<void> InputFiles::pruneThumbnails() {
     }
   }
   for (const auto& record : outputs) name(record->thumbnailPath);
-  const QDir folder(thumbnailsDir());
-  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
-    if (named.contains(file.fileName()) || file.lastModified() >= began) continue;
-    QFile::remove(file.absoluteFilePath());
-  }
+  Thumbnails::removeUnnamed(named, began);
 }
 
 QCoro::Task<std::optional<ImageWithSize>> InputFiles::awAddImage(QString path) {

@@ -1,5 +1,6 @@
 #include "providers/task_base.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,12 +11,10 @@
 #include <utility>
 
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVariant>
@@ -30,14 +29,13 @@
 #include "providers/queue_refused.h"
 #include "providers/screen_registry.h"
 #include "providers/tool_tasks.h"
+#include "utils/app_folders.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/output_path.h"
-#include "utils/task_helper/image_size_reader.h"
-#include "utils/task_helper/task_helper.h"
-#include "worker/run_task.h"
+#include "utils/thumbnails.h"
 #include "worker/run_task_worker.h"
 
 namespace {
@@ -45,8 +43,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kOutputList = QStringLiteral("outputList");
-
-bool alive(const QPointer<TaskProviderBase>& self) { return self && !self->isDisposed(); }
 
 void reportText(const QString& message) { ErrorCatcher::instance()._handleAsyncError(message, QString()); }
 
@@ -157,7 +153,7 @@ bool r::shouldRebuildVideo(const QString& key, const QWidget* context) {
 
 QCoro::Task<void> TaskProviderBase::init() {
   const QString tempDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString supportDir = AppFolders::supportDir();
   const BoxStorageImplementation& settings = Cache::settingsBox();
   // The setup stores both before a state holder is made; a missing one reaches the worker as an
   // empty path, so its tasks fail and are reported instead of running a wrong program.
@@ -250,7 +246,7 @@ QCoro::Task<void> TaskProviderBase::saveAndRemoveFromMemory(QString id) {
 
   QCoro::Task<std::optional<bool>> storing = _storeFinished(record);
   const std::optional<bool> stored = co_await std::move(storing);
-  if (!stored || !alive(self)) co_return;
+  if (!stored || !isAlive(self)) co_return;
   // The output is finished (and its original may be gone): it stays a success.
   if (!*stored) _markNotStored(record);
 
@@ -275,34 +271,44 @@ QCoro::Task<std::optional<bool>> TaskProviderBase::_storeFinished(std::shared_pt
   try {
     co_await _storePicture(record);
   } catch (...) {
-    if (!alive(self)) co_return std::nullopt;
+    if (!isAlive(self)) co_return std::nullopt;
     ErrorCatcher::instance().reportException(std::current_exception());
   }
-  if (!alive(self)) co_return std::nullopt;
+  if (!isAlive(self)) co_return std::nullopt;
 
+  QCoro::Task<std::optional<bool>> storing = _storeRow(record);
+  co_return co_await std::move(storing);
+}
+
+QCoro::Task<std::optional<bool>> TaskProviderBase::_storeRow(std::shared_ptr<OutputFile> record) {
+  QPointer<TaskProviderBase> self(this);
   bool stored = true;
   try {
     co_await Cache::database().addFile(*record);
   } catch (...) {
-    if (!alive(self)) co_return std::nullopt;
+    if (!isAlive(self)) co_return std::nullopt;
     ErrorCatcher::instance().reportException(std::current_exception());
     stored = false;
   }
-  if (!alive(self)) co_return std::nullopt;
-  // Settled: the row is written, or cannot be (the user hears of that).
-  outputJournal().drop(record->id);
-
-  if (stored) {
-    // The row is stored: a usage record that cannot be made is only reported.
-    try {
-      co_await _queueUsageRecord(*record);
-    } catch (...) {
-      if (!alive(self)) co_return std::nullopt;
-      ErrorCatcher::instance().reportException(std::current_exception());
-    }
-    if (!alive(self)) co_return std::nullopt;
+  if (!isAlive(self)) co_return std::nullopt;
+  if (!stored) {
+    // A full disk or a locked database: the note keeps the output for a later try (and for the
+    // next start, should this run end first).
+    _unsavedRows.insert(record->id, record);
+    _scheduleRowRetry();
+    co_return false;
   }
-  co_return stored;
+  // Settled: the row is written.
+  outputJournal().drop(record->id);
+  // The row is stored: a usage record that cannot be made is only reported.
+  try {
+    co_await _queueUsageRecord(*record);
+  } catch (...) {
+    if (!isAlive(self)) co_return std::nullopt;
+    ErrorCatcher::instance().reportException(std::current_exception());
+  }
+  if (!isAlive(self)) co_return std::nullopt;
+  co_return true;
 }
 
 void TaskProviderBase::_dropRetriedExportsOf(const OutputFile& done) {
@@ -326,99 +332,16 @@ void TaskProviderBase::_takeSuccess(OutputFile& record, const TaskStatusMessage&
   if (record.from == TaskFrom::audioMetadata) renameFile(record);
 }
 
-// ---- What an ended run left ----
-
-OutputJournal TaskProviderBase::outputJournal() {
-  // The folder that init hands the worker's runner, by the runner's own rule.
-  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return OutputJournal(QDir(supportDir).filePath(QStringLiteral("Tervik")));
-}
-
-QCoro::Task<void> TaskProviderBase::_settleLeftovers() {
-  QPointer<TaskProviderBase> self(this);
-  const OutputJournal journal = outputJournal();
-  QList<OutputJournal::Leftover> finished;
-  // At once, before anything can be queued: a removed name may then be given to a new output.
-  for (const OutputJournal::Leftover& leftover : journal.leftovers()) {
-    const std::optional<OutputJournal::Run>& run = leftover.run;
-    if (run && run->finished && leftover.record) {
-      finished << leftover;
-      continue;
-    }
-    // Written by a run that never finished: half an output. A file that was there before the
-    // run is not known to be ours.
-    if (run && !run->finished && !run->existedBefore) QFile::remove(run->outputPath);
-    journal.drop(leftover.id);
-  }
-  for (const OutputJournal::Leftover& leftover : finished) {
-    try {
-      QCoro::Task<void> settling = _settleFinished(*leftover.record, *leftover.run);
-      co_await std::move(settling);
-    } catch (...) {
-      if (!alive(self)) co_return;
-      ErrorCatcher::instance().reportException(std::current_exception());
-    }
-    // One the state holder could not finish is left to the next start.
-    if (!alive(self)) co_return;
-    journal.drop(leftover.id);
-  }
-}
-
-QCoro::Task<void> TaskProviderBase::_settleFinished(Json recordJson, OutputJournal::Run run) {
-  QPointer<TaskProviderBase> self(this);
-  const auto record = std::make_shared<OutputFile>(OutputFile::fromJson(recordJson));
-  const QString path = run.outputPath;
-  // Moved or deleted since, or stored before the end: nothing to add.
-  if (!QFileInfo(path).isFile()) co_return;
-  QCoro::Task<bool> checking = Cache::database().hasFile(record->id);
-  const bool stored = co_await std::move(checking);
-  if (stored || !alive(self)) co_return;
-
-  // The check of the output that the run did not get to, as the worker makes it.
-  TaskStatusMessage message;
-  if (run.isImage) {
-    std::optional<QSize> size = ImageSizeReader::readHeader(path);
-    if (!size) {
-      try {
-        QCoro::Task<std::optional<QSize>> reading = ImageSizeReader::read(path);
-        size = co_await std::move(reading);
-      } catch (...) {
-        size.reset();  // width and height 0
-      }
-    }
-    message = TaskStatusMessage::magickSuccess(record->id, run.timeMs, path, RunTask::pictureFacts(path, size));
-  } else {
-    std::optional<MediaInformation> info;
-    try {
-      QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
-      info = co_await std::move(probing);
-    } catch (...) {
-      info.reset();
-    }
-    if (!alive(self)) co_return;
-    message = RunTask::ffmpegOutcome(record->id, path, run.needsVideo, run.expectedMs, run.writtenMs, run.timeMs, info);
-  }
-  if (!alive(self) || message.status != OutputStatus::success) co_return;
-
-  _takeSuccess(*record, message);
-  QCoro::Task<std::optional<bool>> storing = _storeFinished(record);
-  const std::optional<bool> added = co_await std::move(storing);
-  if (added && *added && alive(self)) {
-    RefreshNotifier& refresh = Cache::refreshNotifier();
-    refresh.setValue(refresh.value() + 1);
-  }
-}
-
 QCoro::Task<void> TaskProviderBase::_storePicture(std::shared_ptr<OutputFile> record) {
   if (!record->outputPath) co_return;
   const QString output = *record->outputPath;
   if (record->outputIsVideoFile()) {
-    const QString picture = thumbnailPathFor(output, record->id);
+    const QString picture = Thumbnails::outputPicturePath(output, record->id);
     co_await worker().generateThumbnail(output, picture);
     // Set also when no picture was made: views show a missing file as no picture.
     record->thumbnailPath = picture;
   } else if (hasAudioOutputCover(record->from)) {
-    const QString picture = thumbnailPathFor(output, record->id);
+    const QString picture = Thumbnails::outputPicturePath(output, record->id);
     bool copied = false;
     try {
       copied = co_await worker().generateAlbumCover(output, picture);
@@ -511,7 +434,7 @@ QCoro::Task<void> TaskProviderBase::addToQueueWrapper(std::function<QCoro::Task<
     co_await step();
     co_await pauseFor(500ms);
     card->close();
-    if (alive(self) && onDone) onDone();
+    if (isAlive(self) && onDone) onDone();
   } catch (const QueueRefused& refused) {
     refusal = refused.message();
   } catch (...) {
@@ -558,6 +481,8 @@ void TaskProviderBase::dispose() {
       releaseOutputPathOf(*record);
     }
   }
+  // Rows still unwritten stay in the journal for the next start.
+  if (_rowRetry) _rowRetry->stop();
   // The worker's destructor clears its queue, ends its processes and stops its thread.
   delete _worker;
   _worker = nullptr;
@@ -565,12 +490,7 @@ void TaskProviderBase::dispose() {
 
 // ---- Shared with the tools' task objects ----
 
-QString TaskProviderBase::thumbnailsDir() {
-  if (const auto dir = TaskHelper::instance().thumbnailsDir) return *dir;
-  // The process runner's own rule, for a UI side whose runner is not initialised yet.
-  const QString supportDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return QDir(QDir(supportDir).filePath(QStringLiteral("Tervik"))).filePath(QStringLiteral("thumbnails"));
-}
+QString TaskProviderBase::thumbnailsDir() { return Thumbnails::folder(); }
 
 QCoro::Task<void> TaskProviderBase::pauseFor(std::chrono::milliseconds duration) {
   QTimer timer;
@@ -580,59 +500,23 @@ QCoro::Task<void> TaskProviderBase::pauseFor(std::chrono::milliseconds duration)
   co_await qCoro(timer).waitForTimeout();
 }
 
-QString TaskProviderBase::thumbnailPathFor(const QString& filePath, const QString& id) {
-  const QString name = removeCharacters(QFileInfo(filePath).completeBaseName()) + QLatin1Char('_') + id;
-  return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
-}
-
-QString TaskProviderBase::inputPicturePath(const QString& filePath, const QString& what) {
-  const QFileInfo file(filePath);
-  QCryptographicHash key(QCryptographicHash::Sha1);
-  key.addData(file.absoluteFilePath().toUtf8());
-  key.addData(QByteArray::number(file.size()) + '\n');
-  key.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n');
-  key.addData(what.toUtf8());
-  const QString name = removeCharacters(file.completeBaseName(), false) + QLatin1Char('_') +
-                       QString::fromLatin1(key.result().toHex().left(16));
-  return QDir(thumbnailsDir()).filePath(name + QStringLiteral(".jpg"));
-}
-
-namespace {
-
-// Pictures are written under a passing name and put in place whole, so a picture that exists is
-// a finished one (a run ended half-way leaves only the passing name, which the prune removes).
-QString passingNameOf(const QString& picture) {
-  return picture.chopped(4) + QStringLiteral(".part.jpg");
-}
-
-bool putInPlace(const QString& part, const QString& picture) {
-  if (QFileInfo(part).size() <= 0) {
-    QFile::remove(part);
-    return false;
-  }
-  // rename(2) replaces a picture another add has put there meanwhile: the same picture.
-  return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(picture).constData()) == 0;
-}
-
-}  // namespace
-
 QCoro::Task<QString> TaskProviderBase::inputThumbnail(QString filePath) {
-  const QString picture = inputPicturePath(filePath, QStringLiteral("frame at 1 s"));
+  const QString picture = Thumbnails::inputPicturePath(filePath, QStringLiteral("frame at 1 s"));
   if (QFileInfo(picture).size() > 0) co_return picture;
-  const QString part = passingNameOf(picture);
+  const QString part = Thumbnails::passingNameOf(picture);
   QCoro::Task<void> making = worker().generateThumbnail(filePath, part);
   co_await std::move(making);
-  putInPlace(part, picture);
+  Thumbnails::putInPlace(part, picture);
   co_return picture;
 }
 
 QCoro::Task<std::optional<QString>> TaskProviderBase::inputCover(QString filePath) {
-  const QString picture = inputPicturePath(filePath, QStringLiteral("cover"));
+  const QString picture = Thumbnails::inputPicturePath(filePath, QStringLiteral("cover"));
   if (QFileInfo(picture).size() > 0) co_return picture;
-  const QString part = passingNameOf(picture);
+  const QString part = Thumbnails::passingNameOf(picture);
   QCoro::Task<bool> copying = worker().generateAlbumCover(filePath, part);
   const bool copied = co_await std::move(copying);
-  if (!copied || !putInPlace(part, picture)) {
+  if (!copied || !Thumbnails::putInPlace(part, picture)) {
     QFile::remove(part);
     co_return std::nullopt;
   }

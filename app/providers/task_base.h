@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QList>
+#include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "worker/worker_ports.h"
 
 class Feedback;
+class QTimer;
 class QWidget;
 class RunTaskWorker;
 class ToolTasks;
@@ -135,23 +137,19 @@ class TaskProviderBase : public QObject {
   // stopped) and frees the output names of the tasks that will now never run.
   void dispose();
   bool isDisposed() const { return _disposed; }
+  // Whether `holder` is still there and not disposed: what a continuation checks after a wait.
+  static bool isAlive(const QPointer<TaskProviderBase>& holder) { return holder && !holder->isDisposed(); }
 
   // ---- Shared with the tools ----
   Feedback& feedback() const { return *_feedback; }
   std::shared_ptr<Feedback> feedbackHandle() const { return _feedback; }
-  // "<thumbnails>/<removeCharacters(base name)>_<id>.jpg": the id keeps same-named files of
-  // different folders apart.
-  static QString thumbnailPathFor(const QString& filePath, const QString& id);
-  // "<thumbnails>/<cleaned base name>_<key>.jpg" for a picture of an input file, the key made
-  // from the file's absolute path, size and modification time and `what` (which picture): the
-  // same unchanged file always gets the same name, a changed file a new one.
-  static QString inputPicturePath(const QString& filePath, const QString& what);
   // The thumbnail of an input video (the frame at 1 s), made by the worker unless this file,
   // unchanged, has one already. Answers its path also when none could be made (a tile shows a
   // missing picture as none). Throws when the worker is gone.
   QCoro::Task<QString> inputThumbnail(QString filePath);
   // The embedded cover of an input audio file, copied unless it was before; none without one.
   QCoro::Task<std::optional<QString>> inputCover(QString filePath);
+  // The thumbnails folder (Thumbnails::folder).
   static QString thumbnailsDir();
   // Waits `duration` on the UI thread's event loop, never less (a coarse timer may fire early).
   static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
@@ -202,11 +200,17 @@ class TaskProviderBase : public QObject {
   // Picture, history row and usage record of a finished output; answers whether the row was
   // written, nothing when the state holder went meanwhile.
   QCoro::Task<std::optional<bool>> _storeFinished(std::shared_ptr<OutputFile> record);
+  // History row and usage record. The output's note goes once its row is written; a row that
+  // cannot be written (a full disk, a locked database) keeps it and is tried again later.
+  QCoro::Task<std::optional<bool>> _storeRow(std::shared_ptr<OutputFile> record);
+  void _scheduleRowRetry();
+  QCoro::Task<void> _retryUnsavedRows();
   // A success message's output facts into the record (the metadata tool's file replaces its input).
   void _takeSuccess(OutputFile& record, const TaskStatusMessage& message);
   QCoro::Task<void> _settleLeftovers();
-  // An output whose programs all exited 0 but whose run ended before its row was written.
-  QCoro::Task<void> _settleFinished(Json recordJson, OutputJournal::Run run);
+  // An output whose programs all exited 0 but whose run ended before its row was written;
+  // answers whether it is settled (its note can go).
+  QCoro::Task<bool> _settleFinished(Json recordJson, OutputJournal::Run run);
   void _markNotStored(const std::shared_ptr<OutputFile>& record);
   // Removes the retried entries of the project `done` exported.
   void _dropRetriedExportsOf(const OutputFile& done);
@@ -217,6 +221,11 @@ class TaskProviderBase : public QObject {
   std::map<TaskFrom, std::unique_ptr<ToolTasks>> _tools;
   PlaygroundQueueOperation _playgroundQueue;
   QSet<QString> _retriedExports;
+  // Finished outputs whose history row could not be written yet, by id, and their next try.
+  QMap<QString, std::shared_ptr<OutputFile>> _unsavedRows;
+  QTimer* _rowRetry = nullptr;
+  std::chrono::milliseconds _rowRetryGap{1000};
+  bool _retryingRows = false;
   bool _disposed = false;
 };
 

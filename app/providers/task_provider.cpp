@@ -177,8 +177,10 @@ QCoro::Task<void> TaskProvider::cancelTaskFromQueue(OutputFile file) {
   const QString id = file.id;
   co_await worker().cancelTaskFromQueue(id);
   if (!self || self->isDisposed()) co_return;
-  // It will not run (or was cancelled running, its output deleted): nothing of it is kept.
-  outputJournal().drop(id);
+  // It will not run, or the worker had just taken it and ends its program now. The worker's own
+  // note of the run stays until the program has ended and the output is deleted (the loop's
+  // message then drops the rest): a crash meanwhile leaves the next start an output to remove.
+  outputJournal().dropRecord(id);
   const std::shared_ptr<OutputFile> record = outputs.value(id);
   // Gone (cleared meanwhile) or cancelled already: the counters were settled then.
   if (!record || record->status == OutputStatus::cancelled) co_return;

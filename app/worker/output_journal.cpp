@@ -1,10 +1,13 @@
 #include "worker/output_journal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <QByteArray>
 #include <QDir>
@@ -51,35 +54,90 @@ OutputJournal::Run runOf(const Json& json) {
   return run;
 }
 
-// The content of a journal file, or nothing when it cannot be read (a write cut short).
-std::optional<Json> readJournalFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray text = file.readAll();
-  try {
-    Json json = json_read::parseDocument(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-    json_read::requireObjectValue(json, "journal entry");
-    return json;
-  } catch (const std::exception&) {
-    return std::nullopt;
+// A note on disk: its writer's stamp on the first line, then the length and checksum of its
+// content, then the content (JSON) and spaces up to the note's size. The writer comes first and
+// stays the same when its writer rewrites the note, so a reader that meets a note in the middle
+// of a rewrite still learns whose it is; the length and checksum tell a whole content from a
+// torn one (a rewrite cut short by a power cut, or read half-way), which reads as none.
+constexpr std::string_view kNoteHeader = "tervik-note ";
+
+std::uint64_t noteChecksum(std::string_view text) {
+  // FNV-1a: a torn note is not a forgery, a cheap hash tells it.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
   }
+  return hash;
+}
+
+std::string noteText(const QString& writer, const Json& content) {
+  const std::string body = content.dump();
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%zu %016llx\n", body.size(),
+                static_cast<unsigned long long>(noteChecksum(body)));
+  return std::string(kNoteHeader) + writer.toStdString() + '\n' + figures + body;
+}
+
+// What a reader finds in a note file.
+struct ReadNote {
+  // The writer's stamp; empty when the first line names none.
+  QString writer;
+  // The content, when it is whole.
+  std::optional<Json> content;
+};
+
+ReadNote readNote(const QString& path) {
+  ReadNote note;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return note;
+  const QByteArray bytes = file.readAll();
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const std::size_t writerEnd = text.find('\n');
+  if (!text.starts_with(kNoteHeader) || writerEnd == std::string_view::npos) return note;
+  note.writer = QString::fromUtf8(text.substr(kNoteHeader.size(), writerEnd - kNoteHeader.size()));
+  const std::size_t figuresEnd = text.find('\n', writerEnd + 1);
+  if (figuresEnd == std::string_view::npos) return note;
+  const std::string figures(text.substr(writerEnd + 1, figuresEnd - writerEnd - 1));
+  unsigned long long length = 0;
+  unsigned long long checksum = 0;
+  int used = 0;
+  if (std::sscanf(figures.c_str(), "%llu %llx%n", &length, &checksum, &used) != 2 ||
+      static_cast<std::size_t>(used) != figures.size() || length > text.size() - figuresEnd - 1) {
+    return note;
+  }
+  const std::string_view body = text.substr(figuresEnd + 1, length);
+  if (noteChecksum(body) != checksum) return note;
+  try {
+    Json json = json_read::parseDocument(body);
+    json_read::requireObjectValue(json, "journal entry");
+    note.content = std::move(json);
+  } catch (const std::exception&) {
+    note.content.reset();
+  }
+  return note;
 }
 
 // Room left after a new note's text, so that its later form fits where it stands: a run's
 // finished note grows by its figures and ffmpeg's written length, well under this.
 constexpr std::size_t kNoteRoom = 128;
 
-// Writes `text` as a new file at `native` in one write; false (errno set) when the file exists
-// or cannot be made. A start that ends between the making and the write leaves an empty file,
-// which no start can read and so removes: nothing was run by then.
-bool writeNewNote(const QByteArray& native, std::string text) {
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+// Writes `text` as a new note at `native`; false (errno set) when one is there or none can be
+// made. The note appears whole or not at all (written unnamed, then linked in place): a reader
+// never meets a note whose writer it cannot read.
+bool writeNewNote(const QByteArray& folder, const QByteArray& native, std::string text) {
   text.append(kNoteRoom, ' ');
-  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (made) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    made = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  const int error = errno;
   ::close(fd);
-  if (!whole) ::unlink(native.constData());
-  return whole;
+  errno = made ? 0 : error;
+  return made;
 }
 
 // Writes `text` over the note at `native` in place, padded with spaces to the note's own size, in
@@ -114,16 +172,15 @@ QString OutputJournal::_path(const QString& id, const char* kind) const {
 }
 
 void OutputJournal::_write(const QString& path, const Json& content) const {
-  Json entry = Json::object();
-  entry["writer"] = ProcessStamp::own().toStdString();
-  entry["content"] = content;
-  const std::string text = entry.dump();
+  const std::string text = noteText(ProcessStamp::own(), content);
   const QByteArray native = QFile::encodeName(path);
+  const QByteArray folder = QFile::encodeName(_folder);
   // The folder is made only when the first write finds it missing.
-  if (writeNewNote(native, text)) return;
-  if (errno == ENOENT && QDir().mkpath(_folder) && writeNewNote(native, text)) return;
+  if (writeNewNote(folder, native, text)) return;
+  if (errno == ENOENT && QDir().mkpath(_folder) && writeNewNote(folder, native, text)) return;
   if (overwriteNote(native, text)) return;
-  // Too long for the note it replaces: written beside, then swapped in, whole or not at all.
+  // New where the file system makes no unnamed files, or too long for the note it replaces:
+  // written beside, then put in place, whole or not at all.
   const QString part = path + QLatin1Char('.') + ProcessStamp::own() + QLatin1Char('.') + QLatin1String(kPartKind);
   QFile file(part);
   const QByteArray bytes = QByteArray::fromStdString(text);
@@ -133,6 +190,10 @@ void OutputJournal::_write(const QString& path, const Json& content) const {
   }
   file.close();
   const QByteArray from = QFile::encodeName(part);
+  if (::link(from.constData(), native.constData()) == 0) {
+    ::unlink(from.constData());
+    return;
+  }
   // Swapped rather than renamed over: a rename that replaces a file makes ext4 write the new one
   // out at once.
   if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE) == 0) {
@@ -148,9 +209,11 @@ void OutputJournal::writeRun(const QString& id, const Run& run) const { _write(_
 
 void OutputJournal::dropRun(const QString& id) const { QFile::remove(_path(id, kRunKind)); }
 
+void OutputJournal::dropRecord(const QString& id) const { QFile::remove(_path(id, kRecordKind)); }
+
 void OutputJournal::drop(const QString& id) const {
   dropRun(id);
-  QFile::remove(_path(id, kRecordKind));
+  dropRecord(id);
 }
 
 QList<OutputJournal::Leftover> OutputJournal::leftovers() const {
@@ -167,25 +230,31 @@ QList<OutputJournal::Leftover> OutputJournal::leftovers() const {
     }
     if (kind != QLatin1String(kRecordKind) && kind != QLatin1String(kRunKind)) continue;
     const QString id = name.section(QLatin1Char('.'), 0, -2);
-    const std::optional<Json> entry = readJournalFile(path);
-    if (!entry) {
-      QFile::remove(path);
+    const ReadNote note = readNote(path);
+    // The writer first: a live writer's note may be read in the middle of its rewrite.
+    if (ProcessStamp::namesLiveProcess(note.writer)) {
+      live.insert(id);
       continue;
     }
-    if (ProcessStamp::namesLiveProcess(QString::fromStdString(entry->value("writer", std::string())))) {
-      live.insert(id);
+    // A note appears whole, so one that names no writer was never a live one's; one whose
+    // content is torn (cut short by a power cut) reads as none.
+    std::optional<Run> run;
+    try {
+      if (note.content && kind == QLatin1String(kRunKind)) run = runOf(*note.content);
+    } catch (const std::exception&) {
+      run.reset();
+    }
+    const bool readable = kind == QLatin1String(kRecordKind) ? note.content.has_value() : run.has_value();
+    if (!readable) {
+      QFile::remove(path);
       continue;
     }
     Leftover& leftover = byId[id];
     leftover.id = id;
-    try {
-      if (kind == QLatin1String(kRecordKind)) {
-        leftover.record = entry->at("content");
-      } else {
-        leftover.run = runOf(entry->at("content"));
-      }
-    } catch (const std::exception&) {
-      QFile::remove(path);
+    if (run) {
+      leftover.run = std::move(run);
+    } else {
+      leftover.record = *note.content;
     }
   }
   QList<Leftover> all;

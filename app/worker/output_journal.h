@@ -17,8 +17,10 @@
 //   as finished, once every program has exited 0 (before the output is checked).
 // The worker drops its note when it ends a task without a usable output (cancelled, failed); the
 // state holder drops both once a task's end is settled (its history row written, or nothing of
-// it to keep). Each file names the process that wrote it: entries of a program that still runs
-// are left to it. A note that cannot be written is skipped; the task runs all the same.
+// it to keep). Each file names the process that wrote it on its first line: entries of a program
+// that still runs are left to it, even when read in the middle of a rewrite. Each also carries the
+// length and checksum of its content, so a note torn by a power cut reads as none. A note that
+// cannot be written is skipped; the task runs all the same.
 class OutputJournal {
  public:
   // The worker's note of a run.
@@ -55,11 +57,12 @@ class OutputJournal {
   void writeRecord(const QString& id, const Json& record) const;
   void writeRun(const QString& id, const Run& run) const;
   void dropRun(const QString& id) const;
+  void dropRecord(const QString& id) const;
   // The run note first: a record left alone is dropped unread by a later start.
   void drop(const QString& id) const;
 
-  // The entries that no running program writes, by id; unreadable files are left out (and
-  // removed).
+  // The entries that no running program writes, by id; files that cannot be read whole are
+  // left out, and removed unless a running program wrote them.
   QList<Leftover> leftovers() const;
 
  private:

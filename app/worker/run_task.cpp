@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "utils/task_helper/image_size_reader.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_session.h"
+#include "worker/output_check.h"
 #include "worker/output_journal.h"
 #include "worker/task_failure_reason.h"
 
@@ -45,22 +47,6 @@ QString realText(double value) {
   QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
   if (!text.contains('.') && !text.contains('e')) text += QStringLiteral(".0");
   return text;
-}
-
-// The length an output of `info` is judged by, with what ffmpeg reported writing (`writtenMs`).
-std::chrono::microseconds lengthOf(const MediaInformation& info, std::optional<std::int64_t> writtenMs) {
-  return RunTask::judgedLength(info.duration(), writtenMs ? std::optional<std::chrono::microseconds>(
-                                                                std::chrono::milliseconds(*writtenMs))
-                                                          : std::nullopt);
-}
-
-// An ffmpeg output that is worth its inputs: it exists, is not empty, probes and is as long as
-// the task expected (a truncated input can convert "successfully" into a much shorter file).
-bool usableOutput(const QString& path, const std::optional<MediaInformation>& info,
-                  std::optional<std::int64_t> writtenMs, std::int64_t expectedMs) {
-  const QFileInfo file(path);
-  return info.has_value() && file.isFile() && file.size() > 0 &&
-         RunTask::durationMatches(lengthOf(*info, writtenMs), std::chrono::milliseconds(expectedMs));
 }
 
 void reportFailedCommand(const RunTaskArgs& command, const TaskHelperSession& session) {
@@ -268,12 +254,12 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   switch (status) {
     case OutputStatus::cancelled:
       // After the process has exited, so nothing it writes later can survive.
-      _deleteOutput(outputPath);
+      OutputCheck::deleteOutput(outputPath);
       dropRunNote(task.id);
       _send(TaskStatusMessage::cancelled(task.id, endMs));
       co_return;
     case OutputStatus::failed:
-      _deleteOutput(outputPath);
+      OutputCheck::deleteOutput(outputPath);
       dropRunNote(task.id);
       _send(TaskStatusMessage::failed(task.id, endMs, reason));
       co_return;
@@ -310,10 +296,10 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
       info.reset();  // no information; the task still succeeded
     }
   }
-  const TaskStatusMessage message =
-      ffmpegOutcome(task.id, task.outputPath, task.needsVideo, expectedMs, writtenMs, endMs, info);
+  const TaskStatusMessage message = OutputCheck::ffmpegOutcomeDeletingUnusable(
+      task.id, task.outputPath, task.needsVideo, expectedMs, writtenMs, endMs, info);
   if (message.status == OutputStatus::success) {
-    if (task.deleteOriginal && usableOutput(task.outputPath, info, writtenMs, expectedMs)) {
+    if (task.deleteOriginal && OutputCheck::isUsableOutput(task.outputPath, info, writtenMs, expectedMs)) {
       _deleteInputs(task.inputPaths);
     }
   } else {
@@ -322,38 +308,6 @@ QCoro::Task<void> RunTask::_finishFfmpegTask(RunTaskModel task, std::int64_t exp
   _fillPlace(place, message);
   --_finishing;
   emit finishingDone();
-}
-
-TaskStatusMessage RunTask::ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
-                                         std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
-                                         std::int64_t endMs, const std::optional<MediaInformation>& info) {
-  const std::chrono::microseconds expected = std::chrono::milliseconds(expectedMs);
-  if (needsVideo && info && info->videoCount() == 0) {
-    // A video task whose output has no picture made nothing worth keeping.
-    _deleteOutput(outputPath);
-    return TaskStatusMessage::failed(id, endMs, TaskFailureReason::noVideoStream());
-  }
-  if (info && info->fileFormatInfo.duration) {
-    // ffmpeg can meet decode errors in a damaged input and still exit 0: an output much shorter
-    // than the task should make is a failure the user has to hear of. The file stays.
-    const std::chrono::microseconds length = lengthOf(*info, writtenMs);
-    if (isShortOutput(length, expected)) {
-      return TaskStatusMessage::failed(id, endMs, TaskFailureReason::shortOutput(length, expected));
-    }
-  }
-  return TaskStatusMessage::ffmpegSuccess(id, outputPath, info, endMs);
-}
-
-ImageInfoX RunTask::pictureFacts(const QString& outputPath, const std::optional<QSize>& size) {
-  ImageInfoX x;
-  x.size = QFileInfo(outputPath).size();
-  if (size) {
-    x.width = size->width();
-    x.height = size->height();
-  }
-  const qsizetype dot = outputPath.lastIndexOf('.');
-  x.extensionName = dot < 0 ? outputPath : outputPath.mid(dot + 1);
-  return x;
 }
 
 void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
@@ -365,26 +319,6 @@ void RunTask::_onFfmpegStats(const QString& argId, const Statistics& sample) {
   std::int64_t done = 0;
   for (const auto& [id, share] : _progress.doneMs) done += share;
   _sendSample(sample.copyWith(overallPercentage(done, _progress.totalMs)));
-}
-
-std::chrono::microseconds RunTask::durationMargin(std::chrono::microseconds expected) {
-  return std::max<std::chrono::microseconds>(std::chrono::milliseconds(500), expected / 100);
-}
-
-bool RunTask::durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected) {
-  if (actual.count() <= 0 || expected.count() <= 0) return false;
-  const std::chrono::microseconds margin = durationMargin(expected);
-  return actual >= expected - margin && actual <= expected + margin;
-}
-
-std::chrono::microseconds RunTask::judgedLength(std::chrono::microseconds probed,
-                                                std::optional<std::chrono::microseconds> written) {
-  return written ? std::max(probed, *written) : probed;
-}
-
-bool RunTask::isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {
-  if (expected.count() <= 0) return false;  // nothing to compare with
-  return actual < expected - durationMargin(expected);
 }
 
 double RunTask::overallPercentage(std::int64_t doneMs, std::int64_t totalMs) {
@@ -420,7 +354,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       if (!cancelled && exitCode != 0) {
         // ImageMagick may still write a picture it could not make as asked (an unresized copy
         // when the size is past its limits): nothing of a failed run may pass for its output.
-        _deleteOutput(outputPath);
+        OutputCheck::deleteOutput(outputPath);
         dropRunNote(task.id);
         reportFailedMagick(command, *session);
         const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
@@ -434,7 +368,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
     _currentProcess = nullptr;
     _flushHeldMagickSample();
     if (!_cancelled(task.id)) {
-      _deleteOutput(outputPath);
+      OutputCheck::deleteOutput(outputPath);
       dropRunNote(task.id);
       _send(TaskStatusMessage::failed(task.id, watch.elapsed(), failureReasonOf(task, std::current_exception())));
       co_return;
@@ -443,7 +377,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   }
   if (cancelled) {
     // The program has ended, or been killed after the grace: nothing can write the picture now.
-    _deleteOutput(outputPath);
+    OutputCheck::deleteOutput(outputPath);
     dropRunNote(task.id);
     _send(TaskStatusMessage::cancelled(task.id, watch.elapsed()));
     co_return;
@@ -486,9 +420,14 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
                TaskStatusMessage::failed(task.id, watch.elapsed(),
                                          failureReasonOf(task, std::make_exception_ptr(missingOutput(outputPath)))));
   } else {
-    const ImageInfoX imageInfo = pictureFacts(outputPath, info);
-    if (task.deleteOriginal && file.size() > 0) _deleteInputs(task.inputPaths);
-    _fillPlace(place, TaskStatusMessage::magickSuccess(task.id, watch.elapsed(), outputPath, imageInfo));
+    const TaskStatusMessage message =
+        OutputCheck::magickOutcomeDeletingEmpty(task.id, watch.elapsed(), outputPath, info);
+    if (message.status == OutputStatus::success) {
+      if (task.deleteOriginal) _deleteInputs(task.inputPaths);
+    } else {
+      dropRunNote(task.id);
+    }
+    _fillPlace(place, message);
   }
   --_finishing;
   emit finishingDone();
@@ -609,10 +548,6 @@ void RunTask::_deleteInputs(const QStringList& inputs) {
   for (const QString& input : inputs) {
     if (!QFile::remove(input)) break;
   }
-}
-
-void RunTask::_deleteOutput(const QString& path) {
-  if (!path.isEmpty()) QFile::remove(path);  // a missing file is no failure here
 }
 
 void RunTask::_send(const TaskStatusMessage& message) {

@@ -73,29 +73,6 @@ class RunTask : public QObject {
   // The task's overall percentage from the done and expected milliseconds, to two decimals;
   // 0 when nothing is expected.
   static double overallPercentage(std::int64_t doneMs, std::int64_t totalMs);
-  // Whether an output of `actual` length is the whole of what a task expected: within half a
-  // second or 1 % of `expected`, whichever is more. Nothing matches an unknown (zero) length.
-  static bool durationMatches(std::chrono::microseconds actual, std::chrono::microseconds expected);
-  // Whether an output of `actual` length falls short of `expected` by more than that margin (a
-  // truncated input); never for an unknown (zero) expected length.
-  static bool isShortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);
-  static std::chrono::microseconds durationMargin(std::chrono::microseconds expected);
-  // The length an output is judged by: the probe's, or the length ffmpeg reported writing where
-  // that is longer. A raw stream (ADTS AAC and the like) has no length of its own: the probe
-  // estimates it from the bit rate of its start, which falls far short where a loud start is
-  // followed by quiet; the frames ffmpeg wrote are counted exactly.
-  static std::chrono::microseconds judgedLength(std::chrono::microseconds probed,
-                                                std::optional<std::chrono::microseconds> written);
-  // How an ffmpeg task whose programs all exited 0 ends, by the probe of its output (`info`) and
-  // the length ffmpeg reported writing (`writtenMs`, none when it reported none): failed when a
-  // video task's output holds no picture (the output is then deleted) or when its judged length
-  // is much shorter than `expectedMs` (it stays); else success.
-  static TaskStatusMessage ffmpegOutcome(const QString& id, const QString& outputPath, bool needsVideo,
-                                         std::int64_t expectedMs, std::optional<std::int64_t> writtenMs,
-                                         std::int64_t endMs, const std::optional<MediaInformation>& info);
-  // The facts of a magick task's picture: its length, `size` (0 by 0 when unknown) and extension.
-  static ImageInfoX pictureFacts(const QString& outputPath, const std::optional<QSize>& size);
-
   // Teardown: empties the queue, ends every process of this thread and serves events (for a few
   // seconds at most) until the processes have exited and the operations waiting on them have
   // ended, so no child outlives the worker and nothing resumes on a freed object.
@@ -154,7 +131,6 @@ class RunTask : public QObject {
   // A compressed picture no smaller than its one input is replaced by a copy of the input,
   // written beside it first so that a failed copy leaves the compressed picture.
   static void _keepSmallerInput(const RunTaskModel& task);
-  static void _deleteOutput(const QString& path);
   void _send(const TaskStatusMessage& message);
   void _sendSample(const Statistics& sample);
   // A magick run's sample, sent at most every kMagickSampleGap (see the source).

@@ -13,6 +13,7 @@
 #include "state/state_test_support.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
+#include "utils/thumbnails.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(InputFilesTest, AddingVideosKeepsNewVideosSkipsRepeatsAndReportsTheRest) 
 
   // The thumbnail follows on its own, named for the file.
   ASSERT_TRUE(waitUntil([&] { return added[0]->thumbnailPath.has_value(); }));
-  EXPECT_EQ(*added[0]->thumbnailPath, TaskProviderBase::inputPicturePath(clip, "frame at 1 s"));
+  EXPECT_EQ(*added[0]->thumbnailPath, Thumbnails::inputPicturePath(clip, "frame at 1 s"));
   EXPECT_TRUE(waitUntil([&] { return QFileInfo(*added[0]->thumbnailPath).size() > 0; }));
   EXPECT_TRUE(provider->rebuildKeys.contains(added[0]->id));
 
@@ -289,6 +290,9 @@ TEST_F(InputFilesTest, ThePruneKeepsEveryPictureStillNamed) {
   awaitTask(provider->addInputVideos({clip}, nullptr));
   const std::shared_ptr<InputVideo> input = videos("videoCompressor").first();
   ASSERT_TRUE(waitUntil([&] { return input->thumbnailPath.has_value(); }));
+  QFile made(*input->thumbnailPath);  // an earlier run's picture, as the others
+  ASSERT_TRUE(made.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(made.setFileTime(earlier, QFileDevice::FileModificationTime));
   input->thumbnailPath = dir + "/input_3.jpg";
 
   awaitTask(provider->pruneThumbnails());
@@ -361,7 +365,7 @@ TEST_F(InputFilesTest, TheMetadataPagePrefillsTheTagsAndTakesTheCover) {
   EXPECT_TRUE(provider->rebuildKeys.contains("audioMetadata"));
 
   ASSERT_TRUE(waitUntil([&] { return added[2]->coverPath.has_value(); }));
-  EXPECT_EQ(*added[2]->coverPath, TaskProviderBase::inputPicturePath(covered, "cover"));
+  EXPECT_EQ(*added[2]->coverPath, Thumbnails::inputPicturePath(covered, "cover"));
   EXPECT_EQ(added[2]->audioMetadataOptions.artworkPath, added[2]->coverPath);
   EXPECT_TRUE(QFileInfo::exists(*added[2]->coverPath));
   EXPECT_FALSE(added[0]->coverPath.has_value());

@@ -18,6 +18,7 @@
 #include "state/state_test_support.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
+#include "utils/thumbnails.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(ParallelInputsTest, TheListKeepsTheGivenOrderWhenLaterFilesFinishFirst) {
   const InputVideoList added = videos("videoCompressor");
   ASSERT_TRUE(thumbnailsSet(added, 30000));
   for (const auto& input : added) {
-    EXPECT_EQ(*input->thumbnailPath, TaskProviderBase::inputPicturePath(input->path, "frame at 1 s"));
+    EXPECT_EQ(*input->thumbnailPath, Thumbnails::inputPicturePath(input->path, "frame at 1 s"));
   }
 }
 

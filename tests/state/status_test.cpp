@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QFileInfo>
-
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/web_service.h"
 #include "utils/output_path.h"
+#include "utils/thumbnails.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(StatusTest, ASuccessStoresOneHistoryRowWithItsThumbnailAndRaisesTheRefres
   // The name carries a one-second stamp, so compare everything but the stamp.
   const QRegularExpression stamp(QStringLiteral("_\\d{14}_"));
   EXPECT_EQ(QString(*rows[0].thumbnailPath).replace(stamp, "_S_").toStdString(),
-            TaskProviderBase::thumbnailPathFor(output, file->id).replace(stamp, "_S_").toStdString());
+            Thumbnails::outputPicturePath(output, file->id).replace(stamp, "_S_").toStdString());
   EXPECT_TRUE(rows[0].thumbnailPath->contains(file->id));
   EXPECT_EQ(Cache::refreshNotifier().value(), refreshBefore + 1);
   EXPECT_EQ(provider->queuedCount, 0);

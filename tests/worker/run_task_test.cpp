@@ -21,6 +21,8 @@
 #include "support/app_folder.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "support/private_mounts.h"
+#include "worker/output_check.h"
 #include "worker/run_task.h"
 #include "worker/task_failure_reason.h"
 #include "worker_test_support.h"
@@ -36,9 +38,6 @@ using worker_test::patternArgs;
 using worker_test::waitUntil;
 
 namespace {
-
-// Set in the copy of this test binary that runs in a mount namespace of its own.
-constexpr const char* kInPrivateMounts = "TERVIK_TEST_IN_PRIVATE_MOUNTS";
 
 void touch(const QString& path, const QByteArray& bytes = "x") {
   QFile f(path);
@@ -516,11 +515,14 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
   struct Case {
     QString id;
     QStringList args;  // exit 0 either way
+    OutputStatus status;
   };
   const QString in = path("in.txt");
   const std::vector<Case> cases = {
-      {"garbage", {"fake:write", path("garbage.mp4")}},  // written, but not media: probes to nothing
-      {"nothing", {}},                                   // no output at all
+      // written, but not media: probes to nothing
+      {"garbage", {"fake:write", path("garbage.mp4")}, OutputStatus::success},
+      // no output at all: nothing to keep
+      {"nothing", {}, OutputStatus::failed},
   };
   for (const auto& c : cases) {
     touch(in);
@@ -530,7 +532,8 @@ TEST_F(RunTaskTest, DeleteOriginalKeepsTheInputsWhenTheOutputIsUnusable) {
     EXPECT_TRUE(QFile::exists(in)) << c.id.toStdString();
     const auto terminal = log.terminalOf(c.id);
     ASSERT_EQ(terminal.size(), 1);
-    EXPECT_EQ(terminal[0].status, OutputStatus::success);
+    EXPECT_EQ(terminal[0].status, c.status);
+    if (c.status != OutputStatus::success) continue;
     EXPECT_TRUE(terminal[0].contains("outputInfo"));
     EXPECT_FALSE(terminal[0].outputInfo.has_value());
   }
@@ -590,7 +593,7 @@ TEST_F(RunTaskTest, AnOutputMatchesItsExpectedDurationWithinHalfASecondOrOnePerc
       {microseconds(10s), microseconds(0), false},       {microseconds(0), microseconds(0), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunTask::durationMatches(c.actual, c.expected), c.matches)
+    EXPECT_EQ(OutputCheck::durationMatches(c.actual, c.expected), c.matches)
         << c.actual.count() << " of " << c.expected.count();
   }
 }
@@ -740,21 +743,8 @@ TEST_F(RunTaskTest, AnOutputFolderWithoutWritePermissionFailsTheTask) {
   const QString locked = path("locked");
   ASSERT_TRUE(QDir().mkpath(locked));
   if (geteuid() == 0) {
-    if (!qEnvironmentVariableIsSet(kInPrivateMounts)) {
-      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
-      QProcess child;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QString::fromLatin1(kInPrivateMounts), QStringLiteral("1"));
-      child.setProcessEnvironment(env);
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "--",
-                                              QCoreApplication::applicationFilePath(), filter});
-      ASSERT_TRUE(child.waitForFinished(120000));
-      const QString output = QString::fromUtf8(child.readAll());
-      EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-      EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-      EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+    if (!test_support::inPrivateMounts()) {
+      test_support::runCurrentTestInPrivateMounts();
       return;
     }
     ASSERT_EQ(mount("tmpfs", QFile::encodeName(locked).constData(), "tmpfs", MS_RDONLY, nullptr), 0)
@@ -862,7 +852,7 @@ TEST(RunTaskDuration, AShortOutputIsOneBelowTheExpectedLengthByMoreThanTheMargin
       {5000ms, 2000ms, false}, {0ms, 2000ms, true},    {400ms, 0ms, false},  // nothing expected
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunTask::isShortOutput(c.actual, c.expected), c.isShort)
+    EXPECT_EQ(OutputCheck::isShortOutput(c.actual, c.expected), c.isShort)
         << c.actual.count() << " of " << c.expected.count();
   }
 }
@@ -957,5 +947,26 @@ TEST_F(RunTaskTest, MagickProgressComesFromTheMonitorFieldNotTheFileName) {
   for (const Statistics& sample : log.samples) {
     EXPECT_GE(sample.percentage, 0.0);
     EXPECT_LE(sample.percentage, 100.0);
+  }
+}
+
+// ffmpeg exits 0 when it encoded nothing at all ("Output file is empty"): a GIF of no bytes, or
+// an MP4 that holds no stream, is no output and never a success.
+TEST_F(RunTaskTest, AnOutputWithNothingEncodedFailsAndGoes) {
+  init();
+  const QString clip = path("one frame.mp4");
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                    "testsrc=size=64x48:rate=25", "-frames:v", "1", clip}));
+  const QStringList none = {"-i", clip, "-vf", "select=gt(n\\,5)"};
+  start({ffmpegTask("gif", {none + QStringList{path("none.gif")}}, path("none.gif"), {40ms}),
+         ffmpegTask("mp4", {none + QStringList{"-c:v", "libx264", path("none.mp4")}}, path("none.mp4"), {40ms})});
+  ASSERT_TRUE(waitIdle());
+  for (const QString& id : QStringList{"gif", "mp4"}) {
+    SCOPED_TRACE(id.toStdString());
+    const auto terminal = log.terminalOf(id);
+    ASSERT_EQ(terminal.size(), 1);
+    EXPECT_EQ(terminal[0].status, OutputStatus::failed);
+    EXPECT_EQ(terminal[0].reason, OutputCheck::emptyOutputReason());
+    EXPECT_FALSE(QFile::exists(path("none." + id)));
   }
 }

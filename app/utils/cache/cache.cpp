@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include "utils/app_folders.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/cache/settings_box.h"
@@ -26,10 +26,7 @@ Cache::DatabaseOpener& databaseOpener() {
 
 }  // namespace
 
-QString Cache::dataFolder() {
-  const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return QDir(QDir(appSupport).filePath(QStringLiteral("Tervik"))).filePath(QStringLiteral("data"));
-}
+QString Cache::dataFolder() { return QDir(AppFolders::appDir()).filePath(QStringLiteral("data")); }
 
 void Cache::setDatabaseOpener(DatabaseOpener opener) { databaseOpener() = std::move(opener); }
 

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include "utils/app_folders.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
 #include "utils/task_helper/magick_progress.h"
@@ -156,14 +157,14 @@ void TaskHelperBase::sweepMagickTemp(const QString& root) {
 }
 
 void TaskHelperBase::_setPaths(const QString& supportDir, const QString& ffmpeg, const QString& magick) {
-  appDir = QDir(supportDir).filePath(QStringLiteral("Tervik"));
+  appDir = AppFolders::appDirIn(supportDir);
   ffmpegPath = ffmpeg;
   magickPath = magick;
   QStringList pieces = ffmpeg.split('/');
   pieces.removeLast();
   pieces.append(QStringLiteral("ffprobe"));
   ffprobePath = pieces.join('/');
-  thumbnailsDir = QDir(*appDir).filePath(QStringLiteral("thumbnails"));
+  thumbnailsDir = AppFolders::thumbnailsDirIn(*appDir);
   magickTempDir = QDir(*appDir).filePath(QStringLiteral("magick-temp"));
 }
 

@@ -1,0 +1,215 @@
+// The note of each output (OutputJournal) lasts as long as its output may need the next start: a
+// cancel keeps it until the killed program is gone, a history row that cannot be written keeps it
+// until the row is written (in this run once there is room, or by the next start), and the start
+// settles every note it can read whatever the others hold.
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "providers/task_provider.h"
+#include "state/fake_tool_provider.h"
+#include "state/state_test_support.h"
+#include "support/journal_entries.h"
+#include "support/media_fixtures.h"
+#include "support/private_mounts.h"
+#include "utils/cache/cache.h"
+#include "utils/output_path.h"
+#include "worker/output_journal.h"
+
+namespace {
+
+using state_test::awaitTask;
+using state_test::StateTest;
+using state_test::waitUntil;
+
+class OutputNotesTest : public StateTest {
+ protected:
+  void TearDown() override {
+    provider.reset();
+    StateTest::TearDown();
+  }
+
+  // A video input in the scratch folder and the output name its converter task will get.
+  std::shared_ptr<InputVideo> video(const QString& name, QString* output) {
+    auto input = std::make_shared<InputVideo>(MediaInformation(), scratch() + "/" + name);
+    *output = awaitTask(getOutputPath(input->path, "Same as input", {.selectedFormat = "mp4"}));
+    releaseOutputPath(*output);
+    return input;
+  }
+  std::shared_ptr<OutputFile> queue(const std::shared_ptr<InputVideo>& input) {
+    const int before = static_cast<int>(provider->outputs.size());
+    provider->addToQueue(InputVideoList{input}, nullptr, TaskFrom::videoConverter);
+    EXPECT_TRUE(waitUntil([&] { return provider->outputs.size() > before; }));
+    return provider->outputs.values().constLast();
+  }
+  QStringList notes() const { return QDir(journal.folder()).entryList(QDir::Files, QDir::Name); }
+  QStringList notesOf(const QString& id) const {
+    return notes().filter(QRegularExpression("^" + QRegularExpression::escape(id) + "\\."));
+  }
+  bool inHistory(const QString& id) {
+    for (const OutputFile& row : history()) {
+      if (row.id == id) return true;
+    }
+    return false;
+  }
+
+  const OutputJournal journal = TaskProviderBase::outputJournal();
+  std::unique_ptr<FakeToolProvider> provider;
+};
+
+}  // namespace
+
+// The worker answers a cancel at once, while the program it asked to end may still write (this
+// one ignores the request and is killed after the grace). Until it is gone, a crash must leave the
+// next start a note of the half-written output; once it is gone, the output and the notes are.
+TEST_F(OutputNotesTest, ACancelAsTheTaskStartsKeepsTheNoteUntilTheKilledProgramIsGone) {
+  useFakeFfmpeg();
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  QString output;
+  const auto input = video("clip.mp4", &output);
+  const QString pids = scratch() + "/stubborn.pids";
+  provider->fakeArgs = {"fake:write", output, "fake:stubborn", pids};
+  const std::shared_ptr<OutputFile> task = queue(input);
+  ASSERT_EQ(task->outputPath, output);
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(pids).size() > 0; })) << "the program started";
+  QFile pidFile(pids);
+  ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+  const qint64 program = pidFile.readAll().split(' ').first().toLongLong();
+
+  awaitTask(provider->cancelTaskFromQueue(*task));
+  EXPECT_EQ(task->status, OutputStatus::cancelled);
+  ASSERT_TRUE(fake_tools::processRuns(program)) << "still writing";
+  ASSERT_TRUE(QFile::exists(output));
+  // What a crash now would leave: the journal as the next start finds it.
+  const QString copy = folder("next-start");
+  const OutputJournal left(copy);
+  QDir().mkpath(left.folder());
+  for (const QString& name : notes()) QFile::copy(QDir(journal.folder()).filePath(name), QDir(left.folder()).filePath(name));
+  journal_entries::endWriters(left.folder());
+  const QList<OutputJournal::Leftover> leftovers = left.leftovers();
+  ASSERT_EQ(leftovers.size(), 1) << "the half-written output is noted";
+  ASSERT_TRUE(leftovers[0].run.has_value());
+  EXPECT_EQ(leftovers[0].run->outputPath, output);
+  EXPECT_FALSE(leftovers[0].run->finished);
+
+  // Killed after the grace: the output is deleted, and only then its notes.
+  ASSERT_TRUE(waitUntil([&] { return !fake_tools::processRuns(program) && notes().isEmpty(); }));
+  EXPECT_FALSE(QFile::exists(output));
+}
+
+// A full disk refuses a finished output's history row: the output keeps its note, its row is
+// written once there is room again, and one still missing when the run ends is written by the
+// next start. The data folder is a small file system of its own, filled while the task runs.
+TEST_F(OutputNotesTest, ARowThatCannotBeWrittenKeepsItsNoteUntilItIsWrittenNowOrAtTheNextStart) {
+  if (!test_support::inPrivateMounts()) {
+    test_support::runCurrentTestInPrivateMounts();
+    return;
+  }
+  Cache::resetForTesting();
+  const QString data = Cache::dataFolder();
+  ASSERT_TRUE(test_support::mountSmallDisk(data, 2 * 1024 * 1024));
+  awaitTask(Cache::init());
+  putSetting("sendData", false);
+  ASSERT_TRUE(history().isEmpty());  // the database is made while there is room
+  // The fake behind a gate: the disk is filled once the task's notes are written.
+  const fake_tools::FakeTool fake = fake_tools::writeFakeTool(folder("fake"), "ffmpeg");
+  const fake_tools::GatedTool gated = fake_tools::writeGatedTool(folder("bin"), "ffmpeg", fake.path);
+  QFile::link("/usr/bin/ffprobe", folder("bin") + "/ffprobe");
+  putSetting("useLocalFfmpeg", gated.path);
+  const QString filler = data + "/filler";
+  const auto finishOnAFullDisk = [&](const QString& name) {
+    QString output;
+    const auto input = video(name, &output);
+    provider->fakeArgs = {"fake:write", output};
+    QFile::remove(gated.gatePath);
+    const std::shared_ptr<OutputFile> task = queue(input);
+    EXPECT_TRUE(waitUntil([&] { return notesOf(task->id).size() == 2; })) << "record and run noted";
+    EXPECT_TRUE(test_support::fillDisk(filler));
+    const int toasts = static_cast<int>(feedback->toasts().size());
+    gated.open();
+    EXPECT_TRUE(waitUntil([&] { return feedback->toasts().size() > toasts; }));
+    EXPECT_EQ(feedback->toasts().constLast(), QFileInfo(output).fileName() + " is done, but the history could not be saved");
+    EXPECT_EQ(task->status, OutputStatus::success);
+    return task->id;
+  };
+
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  const QString now = finishOnAFullDisk("now.mp4");
+  EXPECT_EQ(notesOf(now), QStringList({now + ".record", now + ".run"})) << "kept for a later try";
+  EXPECT_FALSE(inHistory(now));
+  ASSERT_TRUE(QFile::remove(filler));
+  ASSERT_TRUE(waitUntil([&] { return inHistory(now) && notesOf(now).isEmpty(); })) << "written once there is room";
+
+  const QString later = finishOnAFullDisk("later.mp4");
+  provider.reset();  // the run ends before there is room
+  EXPECT_EQ(notesOf(later), QStringList({later + ".record", later + ".run"}));
+  ASSERT_TRUE(QFile::remove(filler));
+  journal_entries::endWriters(journal.folder());
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  ASSERT_TRUE(waitUntil([&] { return inHistory(later) && notes().isEmpty(); })) << "written by the next start";
+  EXPECT_EQ(history().size(), 2);
+}
+
+// The start settles each note on its own: one it cannot read (whose writer is not even text) is
+// removed and keeps no other from being settled; a finished output is judged by bounded figures
+// (a note that expects more than any length is no success), and an empty one is no output.
+TEST_F(OutputNotesTest, TheStartSettlesEveryNoteItCanReadAndJudgesEachOutputSoundly) {
+  useRealTools();
+  putSetting("sendData", false);
+  const QString media = folder("media");
+  QDir().mkpath(journal.folder());
+  QFile odd(QDir(journal.folder()).filePath("odd.run"));
+  ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+  odd.write(R"({"writer":5,"content":{"outputPath":"/x.mp4","existedBefore":false,"finished":false,)"
+            R"("isImage":false,"needsVideo":false,"expectedMs":0,"timeMs":0}})");
+  odd.close();
+
+  const QString half = QDir(media).filePath("half_(1).mp4");
+  writeFile(half, "part of a video");
+  OutputJournal::Run writing;
+  writing.outputPath = half;
+  journal.writeRecord("half", record(TaskFrom::videoConverter, "/in.mp4", half)->toJson());
+  journal.writeRun("half", writing);
+
+  const auto finished = [](const QString& output, std::int64_t expectedMs, bool isImage) {
+    OutputJournal::Run run;
+    run.outputPath = output;
+    run.finished = true;
+    run.isImage = isImage;
+    run.expectedMs = expectedMs;
+    run.timeMs = 10;
+    return run;
+  };
+  const QString clip = fixtures::videoWithTone(media, "clip_(1).mp4", 1.0);
+  const auto endless = record(TaskFrom::videoConverter, "/in.mp4", clip);
+  journal.writeRecord(endless->id, endless->toJson());
+  journal.writeRun(endless->id, finished(clip, std::numeric_limits<std::int64_t>::max() / 1000 + 1000, false));
+  const QString emptyClip = QDir(media).filePath("empty_(1).mp4");
+  writeFile(emptyClip, "");
+  const auto empty = record(TaskFrom::videoConverter, "/in.mp4", emptyClip);
+  journal.writeRecord(empty->id, empty->toJson());
+  journal.writeRun(empty->id, finished(emptyClip, 1000, false));
+  const QString emptyPicture = QDir(media).filePath("empty_(1).png");
+  writeFile(emptyPicture, "");
+  const auto picture = record(TaskFrom::imageConverter, "/in.jpg", emptyPicture);
+  journal.writeRecord(picture->id, picture->toJson());
+  journal.writeRun(picture->id, finished(emptyPicture, 0, true));
+  journal_entries::endWriters(journal.folder());
+
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  ASSERT_TRUE(waitUntil([&] { return notes().isEmpty(); })) << notes().join(' ').toStdString();
+  EXPECT_FALSE(QFile::exists(half)) << "the half-written output is removed";
+  EXPECT_TRUE(history().isEmpty()) << "no output here is a success";
+  EXPECT_TRUE(QFile::exists(clip)) << "a short output stays, as a failed task's does";
+  EXPECT_FALSE(QFile::exists(emptyClip));
+  EXPECT_FALSE(QFile::exists(emptyPicture));
+}
