@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "providers/tools/audio/audio_merger_tasks.h"
 #include "providers/tools/audio/audio_metadata_tasks.h"
 #include "support/app_folder.h"
+#include "support/row_names.h"
 #include "utils/value_tables.h"
 
 namespace {
@@ -122,13 +124,18 @@ class AudioRealRuns : public ::testing::Test {
   static inline QStringList inputs;
 };
 
+// One ctest entry per format: the runs of all formats take minutes on a busy machine.
+class AudioConverterRealRuns : public AudioRealRuns, public ::testing::WithParamInterface<std::string> {};
+
 // Every format on mono and stereo tones of 44.1 and 96 kHz: each offered sample rate and each
 // offered bit rate at least once, and on every tone the extreme pairs (lowest rate with the
 // highest bit rate, highest rate with the lowest); every other case trimmed.
-TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
+TEST_P(AudioConverterRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
   std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
+    // The cases of the other formats are made too, only to keep the count that picks the trimmed ones.
+    const size_t first = runs.size();
     const QStringList rates = AudioEncoderRules::sampleRateKeys(format);
     const QStringList bitrates =
         AudioEncoderRules::ignoresBitrate(format) ? QStringList({"copy", "320"}) : bitrateKeys();
@@ -146,11 +153,15 @@ TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
       runs.push_back(converterRun(input, format, bitrates[1], rates.last(), serial % 2 == 1, serial));
       ++serial;
     }
+    if (format.toStdString() != GetParam()) runs.resize(first);
   }
   runAll(runs);
   check(runs);
   std::cout << "converter runs: " << runs.size() << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioConverterRealRuns,
+                         ::testing::ValuesIn(test_support::rowKeys(audioFormatValues().keys())));
 
 // The whole product (every format x offered bit rate x offered sample rate x the four tones,
 // untrimmed and trimmed); long, so run by name.
