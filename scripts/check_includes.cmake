@@ -2,14 +2,14 @@
 # batch: what a build with -DTERVIK_UNITY_BUILD=OFF compiles. A source that uses a name only a
 # neighbour of its batch includes fails here, though the unity build passes. Usage:
 #   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> [-D PART=<i> -D PARTS=<n>]
-#         [-D BASE_DIR=<source dir>] -P scripts/check_includes.cmake
+#         [-D CCACHE=<ccache> -D BASE_DIR=<source dir>] -P scripts/check_includes.cmake
 # PART i of PARTS n checks every n-th source from the i-th (0-based), so that a large library is
 # checked by several ctest entries side by side.
 #
-# Each compiler run goes through the build's launcher (ccache when there is one), which keeps a
-# passing run by the contents of the source and of every header it reads: unchanged files are
-# not compiled again, also in another clone of the tree (BASE_DIR makes its paths relative), and
-# a changed source or header is. A failing run is never kept.
+# With CCACHE each compiler run goes through it, which keeps a passing run by the contents of the
+# source and of every header it reads: unchanged files are not compiled again, also in another
+# clone of the tree (BASE_DIR makes its paths relative), and a changed source or header is. A
+# failing run is never kept.
 if(NOT BUILD_DIR OR NOT TARGET)
   message(FATAL_ERROR "BUILD_DIR and TARGET must be set")
 endif()
@@ -34,18 +34,18 @@ foreach(_i RANGE ${_last})
   string(JSON _command GET "${_json}" ${_i} command)
   string(JSON _directory GET "${_json}" ${_i} directory)
   separate_arguments(_args UNIX_COMMAND "${_command}")
-  # The launcher, the compiler and its flags, without the output, the batch itself and debug
+  # The compiler and its flags, without a launcher, the output, the batch itself and debug
   # information (none is made when checking syntax; with it ccache would key on the folder).
-  set(_run "")
+  set(_run ${CCACHE})
   set(_compiler "")
   set(_skip_next FALSE)
   foreach(_arg IN LISTS _args)
     if(_skip_next)
       set(_skip_next FALSE)
     elseif(NOT _compiler)
-      list(APPEND _run "${_arg}")
       if(_arg MATCHES "(^|/)(c\\+\\+|g\\+\\+|clang\\+\\+)(-[0-9.]+)?$")
         set(_compiler "${_arg}")
+        list(APPEND _run "${_arg}")
       endif()
     elseif(_arg STREQUAL "-o" OR _arg STREQUAL "-c")
       set(_skip_next TRUE)
