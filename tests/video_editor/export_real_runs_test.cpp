@@ -439,14 +439,25 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
 
 namespace {
 
-// One ctest entry per rotation and player: all of them take minutes on a busy machine.
+// One ctest entry per rotation, player and fill: all of them take minutes on a busy machine.
 struct PhoneRotation {
   int degrees;
   bool playerReports;
+  bool cropped;
 };
 
 void PrintTo(const PhoneRotation& r, std::ostream* out) {
-  *out << r.degrees << (r.playerReports ? " reported" : " unknown");
+  *out << r.degrees << (r.playerReports ? " reported" : " unknown") << (r.cropped ? " crop" : " fit");
+}
+
+std::vector<PhoneRotation> everyPhoneRotation() {
+  std::vector<PhoneRotation> all;
+  for (int degrees : {90, 180, 270}) {
+    for (bool playerReports : {false, true}) {
+      for (bool cropped : {true, false}) all.push_back({degrees, playerReports, cropped});
+    }
+  }
+  return all;
 }
 
 class RotatedPhoneRealFilesTest : public PlaygroundRealFilesTest,
@@ -471,7 +482,7 @@ TEST_P(RotatedPhoneRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpr
     const QSizeF shown = degrees == 180 ? QSizeF(64, 36) : QSizeF(36, 64);
     for (const auto& [playerReports, cropped] : {std::pair{false, true}, std::pair{false, false},
                                                  std::pair{true, true}, std::pair{true, false}}) {
-      if (playerReports != GetParam().playerReports) continue;
+      if (playerReports != GetParam().playerReports || cropped != GetParam().cropped) continue;
       SCOPED_TRACE(playerReports ? "the player reports the stored pixels" : "the player knows no size yet");
       SCOPED_TRACE(cropped ? "cropped to 1:1" : "fitted into 1:1");
       QStringList outputs;
@@ -503,10 +514,7 @@ TEST_P(RotatedPhoneRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpr
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rotations, RotatedPhoneRealFilesTest,
-                         ::testing::Values(PhoneRotation{90, false}, PhoneRotation{90, true}, PhoneRotation{180, false},
-                                           PhoneRotation{180, true}, PhoneRotation{270, false},
-                                           PhoneRotation{270, true}));
+INSTANTIATE_TEST_SUITE_P(Rotations, RotatedPhoneRealFilesTest, ::testing::ValuesIn(everyPhoneRotation()));
 
 // A typed name is taken by the file picker: a picture is refused by its name, as the tool
 // pages refuse it, and never becomes a clip of no length.
