@@ -3,6 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 # Where `make install` puts the program: the user's own folders unless told otherwise.
 PREFIX ?= $(HOME)/.local
+# More options of the build's configure step (CI: -DTERVIK_DEBUG_INFO_LEVEL=1).
+CMAKE_OPTIONS ?=
+BENCHMARKS = OFF
 
 .PHONY: deps configure build run test bench clean install uninstall
 
@@ -10,7 +13,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERVIK_BUILD_BENCHMARKS=$(BENCHMARKS) $(CMAKE_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -18,6 +21,9 @@ build: configure
 run: build
 	$(BUILD)/bin/Tervik
 
+# The tests' build also builds the benchmarks (it never runs them), so that no change breaks them
+# unseen; a few programs more in the same tree cost far less than a tree of their own.
+test: BENCHMARKS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

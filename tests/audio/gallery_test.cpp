@@ -64,7 +64,7 @@ class AudioGallery : public AudioTest {
 
   template <class Page>
   Page* render(PageHost<Page>& host, const QString& name, const Fh& colours, int expanded = -1) {
-    EXPECT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
     if (expanded >= 0) host.page->list()->tileAt(expanded)->setExpanded(true);
     spin(50);
     const QString path = QDir(galleryDir()).filePath(name + "_" + setName(colours) + ".png");

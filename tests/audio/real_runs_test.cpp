@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "providers/tools/audio/audio_merger_tasks.h"
 #include "providers/tools/audio/audio_metadata_tasks.h"
 #include "support/app_folder.h"
+#include "support/row_names.h"
 #include "utils/value_tables.h"
 
 namespace {
@@ -122,13 +124,18 @@ class AudioRealRuns : public ::testing::Test {
   static inline QStringList inputs;
 };
 
+// One ctest entry per format: the runs of all formats take minutes on a busy machine.
+class AudioConverterRealRuns : public AudioRealRuns, public ::testing::WithParamInterface<std::string> {};
+
 // Every format on mono and stereo tones of 44.1 and 96 kHz: each offered sample rate and each
 // offered bit rate at least once, and on every tone the extreme pairs (lowest rate with the
 // highest bit rate, highest rate with the lowest); every other case trimmed.
-TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
+TEST_P(AudioConverterRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
   std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
+    // The cases of the other formats are made too, only to keep the count that picks the trimmed ones.
+    const size_t first = runs.size();
     const QStringList rates = AudioEncoderRules::sampleRateKeys(format);
     const QStringList bitrates =
         AudioEncoderRules::ignoresBitrate(format) ? QStringList({"copy", "320"}) : bitrateKeys();
@@ -146,11 +153,15 @@ TEST_F(AudioRealRuns, EveryOfferedChoiceOfTheConverterRuns) {
       runs.push_back(converterRun(input, format, bitrates[1], rates.last(), serial % 2 == 1, serial));
       ++serial;
     }
+    if (format.toStdString() != GetParam()) runs.resize(first);
   }
   runAll(runs);
   check(runs);
   std::cout << "converter runs: " << runs.size() << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioConverterRealRuns,
+                         ::testing::ValuesIn(test_support::rowKeys(audioFormatValues().keys())));
 
 // The whole product (every format x offered bit rate x offered sample rate x the four tones,
 // untrimmed and trimmed); long, so run by name.
@@ -171,9 +182,12 @@ TEST_F(AudioRealRuns, DISABLED_TheWholeProductOfTheConverterRuns) {
   std::cout << "converter runs: " << runs.size() << std::endl;
 }
 
+// One ctest entry per format: the merges of all formats take minutes on a busy machine.
+class AudioMergerRealRuns : public AudioRealRuns, public ::testing::WithParamInterface<std::string> {};
+
 // Every format of the merger on three inputs of different rates and channel counts, with
 // "Auto" for both rates and with chosen ones.
-TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
+TEST_P(AudioMergerRealRuns, EveryFormatOfTheMergerRuns) {
   const QString dir = folder->scratch();
   const QString a = tone(dir, "merge_a.mp3", 22050, 1, 1.0);
   const QString b = tone(dir, "merge_b.flac", 96000, 2, 1.0);
@@ -181,6 +195,7 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
   std::vector<FfmpegRun> runs;
   int serial = 0;
   for (const auto& [format, row] : audioFormatValues()) {
+    if (format.toStdString() != GetParam()) continue;
     for (const auto& [bitrate, rate] :
          {qMakePair(QString("copy"), QString("copy")), qMakePair(QString("128"), QString("44100"))}) {
       AudioMergerTasks::InputList inputs{probedInput(a), probedInput(b), probedInput(c)};
@@ -201,6 +216,9 @@ TEST_F(AudioRealRuns, EveryFormatOfTheMergerRuns) {
   runAll(runs);
   check(runs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioMergerRealRuns,
+                         ::testing::ValuesIn(test_support::rowKeys(audioFormatValues().keys())));
 
 // A mono file before a stereo one whose right channel is silent: the merge is stereo, and the
 // stereo part keeps its silent right channel.
@@ -228,9 +246,12 @@ TEST_F(AudioRealRuns, AMonoFileBeforeAStereoOneGivesAStereoMerge) {
   EXPECT_LT(peak("c1"), -60.0);
 }
 
+// One ctest entry per container: the runs of all four take minutes on a busy machine.
+class AudioMetadataRealRuns : public AudioRealRuns, public ::testing::WithParamInterface<std::string> {};
+
 // The metadata tool on MP3, M4A, FLAC and OGG, keeping, replacing and removing the picture:
 // streams copied, tags by their standard names, other tags kept, the picture as asked.
-TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
+TEST_P(AudioMetadataRealRuns, TheMetadataToolOnFourContainers) {
   const QString dir = folder->scratch();
   const QString cover = audio_test::picture(dir, "meta_cover.jpg");
   const QStringList tags = {"-metadata", "title=Old", "-metadata", "lyricist=Lee", "-metadata", "genre=Jazz"};
@@ -248,6 +269,7 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
   std::vector<std::optional<QString>> artwork;
   int serial = 0;
   for (const Source& source : sources) {
+    if (QFileInfo(source.path).suffix().toStdString() != GetParam()) continue;
     for (const std::optional<QString>& picture :
          {std::optional<QString>(), std::optional<QString>(cover), std::optional<QString>("removed")}) {
       auto input = probedInput(source.path);
@@ -292,5 +314,7 @@ TEST_F(AudioRealRuns, TheMetadataToolOnFourContainers) {
     EXPECT_EQ(run.facts.attachedPicture, picture);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, AudioMetadataRealRuns, ::testing::Values("mp3", "m4a", "flac", "ogg"));
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(WaveformGallery, Page) {
     tool->defaults.backgroundImage.reset();
     {
       PageHost<WaveformVideo> host(*provider, *set, 900);
-      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
       host.page->list()->tileAt(1)->setExpanded(true);
       save(host.window.get(), "waveform_page_colour", *set);
       host.page->waveColorSwatch()->toggleOverlay();
@@ -94,7 +94,7 @@ TEST_F(WaveformGallery, Page) {
     tool->defaults.useImageSize = true;
     {
       PageHost<WaveformVideo> host(*provider, *set, 900);
-      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
       host.page->list()->tileAt(0)->setExpanded(true);
       save(host.window.get(), "waveform_page_picture", *set);
     }

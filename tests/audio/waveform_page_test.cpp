@@ -117,17 +117,17 @@ TEST_F(AudioTest, OneSolidColorChoiceAfterAPictureOpensTheOverlay) {
   awaitTask(host.page->pickBackground(fixtures::stillImage(scratch(), "wide.png", QSize(192, 108))));
   ASSERT_TRUE(d.backgroundImage);
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }));
   EXPECT_FALSE(d.backgroundImage);
   EXPECT_TRUE(host.page->backgroundSwatch()->isOverlayOpen());
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }));
   EXPECT_FALSE(host.page->backgroundSwatch()->isOverlayOpen());
   // Without a picture the same choice opens and closes it as before.
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 1; }));
   host.page->backgroundSwatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }));
 }
 
 // The same in a file's panel whose owner makes it anew on every change, as the page's list does.
@@ -149,11 +149,11 @@ TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
   window.show();
   const auto swatch = [&] { return panel->findChild<WVBackgroundImage*>(); };
   swatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 1; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 1; }));
   EXPECT_FALSE(input->audioWaveformOptions.backgroundImage);
   EXPECT_TRUE(swatch()->isOverlayOpen());
   swatch()->choose(WVBackgroundImage::kSolidColor);
-  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 0; }));
 }
 
 // The wave's "Color" swatch, on the page and in a file's panel, as the user clicks it: a click
@@ -192,7 +192,7 @@ TEST_F(AudioTest, ClickingTheWaveColorSwatchOpensItsPanel) {
     EXPECT_EQ(openOverlays(window.get()), 1) << "the click opens the panel";
     EXPECT_TRUE(swatch->isOverlayOpen());
     QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
-    EXPECT_TRUE(waitUntil([&] { return openOverlays(window.get()) == 0; }, 5000)) << "the next click closes it";
+    EXPECT_TRUE(waitUntil([&] { return openOverlays(window.get()) == 0; })) << "the next click closes it";
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(AudioTest, ClosingTheWindowWithACodeTypedInTheColourFieldRebuildsNothing)
   ASSERT_NE(panel, nullptr);
   AccentLineEdit* field = panel->hexField()->editor();
   field->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
   field->selectAll();
   QTest::keyClicks(field, QStringLiteral("#12AB34"));
 
@@ -305,7 +305,7 @@ TEST_F(AudioTest, WaveformModeMenuShowsEveryTitleWhole) {
       }
       return titles;
     };
-    EXPECT_TRUE(waitUntil([&] { return menu->entries().size() == 4 && cut().isEmpty(); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return menu->entries().size() == 4 && cut().isEmpty(); }))
         << cut().join(", ").toStdString();
     EXPECT_TRUE(host.window->rect().contains(menu->geometry())) << "the menu stays inside the window";
     OverlayLayer::layersOf(host.window.get()).last()->close();

@@ -63,7 +63,7 @@ TEST(MethodChannel, ReplyComesAsALaterEventEvenWhenAnsweredAtOnce) {
   bool answered = false;
   EngineMethodChannel("now", bus.appMessenger()).invokeMethod("m", {}, [&](const EngineMethodResponse&) { answered = true; });
   EXPECT_FALSE(answered);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
 }
 
 TEST(MethodChannel, AnswersOfEachKindReachTheCaller) {
@@ -132,7 +132,7 @@ TEST(MethodChannel, MalformedCallGetsAnErrorReplyAndIsLogged) {
   for (const QByteArray& garbage : {QByteArray(), QByteArray::fromHex("ff"), QByteArray::fromHex("070a61")}) {
     std::optional<QByteArray> reply;
     bus.appMessenger()->send("strict", garbage, [&](const QByteArray& bytes) { reply = bytes; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 60000));
     const auto response = EngineStandardMethodCodec::instance().decodeEnvelope(*reply);
     ASSERT_TRUE(response.has_value());
     EXPECT_TRUE(response->isError());

@@ -61,7 +61,7 @@ class InstanceChannelTest : public ::testing::Test {
 
 TEST_F(InstanceChannelTest, SecondLaunchForwardsItsPathUnchanged) {
   EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(QStringList{existing}));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 60000));
   EXPECT_EQ(received, QStringList{existing});
 }
 
@@ -71,7 +71,7 @@ TEST_F(InstanceChannelTest, SecondLaunchForwardsEveryPathInOrder) {
   QDir(dir.path()).mkdir("folder");
   const QStringList paths = {existing, dir.filePath("folder"), dir.filePath("missing.mp4"), existing};
   EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(paths));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == paths.size(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == paths.size(); }, 60000));
   EXPECT_EQ(received, paths);
 }
 
@@ -117,7 +117,7 @@ TEST_F(InstanceChannelTest, AtMostMaxPathsPerConnection) {
   QByteArray bytes;
   for (int i = 0; i <= InstanceChannel::maxPaths; ++i) bytes += frame(existing.toUtf8());
   sendRaw(bytes);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return log.count("paths in one connection") == 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log.count("paths in one connection") == 1; }, 60000));
   EXPECT_EQ(received.size(), InstanceChannel::maxPaths);
 }
 

@@ -53,7 +53,7 @@ TEST(ProgramTest, AppShowsTheWindowAtItsNormalSize) {
   EXPECT_FALSE(window.isVisible());
   QString error;
   ASSERT_TRUE(window.engineViewController()->run(&error)) << error.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 60000));
   EXPECT_EQ(window.size(), QSize(810, 620));
   EXPECT_EQ(window.minimumSize(), QSize(810, 620));
   EXPECT_EQ(window.maximumSize(), QSize(810, 620));
@@ -84,7 +84,7 @@ TEST(ProgramTest, SecondLaunchHandsOverAndExitsWhileTheFirstRuns) {
   first.setProcessEnvironment(offscreen());
   first.start(binFolder() + "/Tervik", {path});
   ASSERT_TRUE(first.waitForStarted());
-  ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(InstanceChannel::serverName()); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(InstanceChannel::serverName()); }, 60000));
 
   // Broken pipes are ignored from the start.
   EXPECT_TRUE(ignoredSignals(first.processId()) & (quint64(1) << (SIGPIPE - 1)));

@@ -124,13 +124,13 @@ TEST_F(ImageTest, TheEditorsSquareCropIsWhatTheToolWrites) {
   auto* screen = new ImageEditorScreen(input, [&edited] { ++edited; });
   theme->setChild(screen);
   window.show();
-  ASSERT_TRUE(waitUntil([&] { return screen->state().measured(); }, 5000)) << "measured 500 ms after showing";
+  ASSERT_TRUE(waitUntil([&] { return screen->state().measured(); })) << "measured 500 ms after showing";
   EXPECT_TRUE(screen->preview()->box()->isVisible());
   screen->rotateRight();
   screen->chooseRatio(1);
   EXPECT_DOUBLE_EQ(screen->state().innerRect().width(), screen->state().innerRect().height());
   screen->done();
-  ASSERT_TRUE(waitUntil([&] { return edited == 1; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return edited == 1; }));
   ASSERT_TRUE(input->editorOptions.cropWidth.has_value());
   EXPECT_NEAR(*input->editorOptions.cropWidth, 60, 1e-6);
   EXPECT_NEAR(*input->editorOptions.cropHeight, 60, 1e-6);
@@ -182,7 +182,7 @@ TEST_F(ImageTest, TheEditorsBackLinkSitsBelowTheWindowsButtons) {
   ImageEditorScreen* screen = showCropEditor(window, *provider);
   QWidget* back = screen->findChild<QWidget*>("imageEditorBack");
   ASSERT_NE(back, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return back->isVisible() && back->height() > 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return back->isVisible() && back->height() > 0; }));
   const QRect shown(back->mapTo(&window, QPoint(0, 0)), back->size());
   EXPECT_GE(shown.top(), window.property(OverlayLayer::windowDragStripProperty).toInt()) << "top " << shown.top();
   EXPECT_FALSE(OverlayLayer::inWindowDragStrip(back, QPointF(back->rect().center())));
@@ -210,7 +210,7 @@ TEST_F(ImageTest, TheEditorCoversThePageKeepsThePictureInsideAndResizesFromTheCo
   screen->setParent(theme);
   screen->setGeometry(theme->rect());
   window.show();
-  ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }));
 
   const QImage shot = window.grab().toImage();
   int red = 0;
@@ -287,7 +287,7 @@ class ImageGallery : public ImageTest {
     ownOptions(*inputs[1]);
     for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
       PageHost<Page> host(*provider, *set, 1040);
-      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
       host.page->list()->tileAt(1)->setExpanded(true);
       spin(3000);  // the HEIC thumbnail comes through ImageMagick
       const QString path = QDir(galleryDir()).filePath(name + "_" + setName(*set) + ".png");
@@ -338,7 +338,7 @@ TEST_F(ImageGallery, EditorWithACropInBothColourSets) {
     layout->addWidget(screen);
     theme->setChild(backdrop);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return screen->state().measured() && screen->pictureLoaded(); }));
     screen->chooseRatio(0);
     screen->toggleFlipX();
     spin(100);

@@ -226,22 +226,18 @@ QWidget* OnscreenProgram::topOverlayContent() const {
 QWidget* OnscreenProgram::openNewPlayground(const QString& file) {
   openTool(QStringLiteral("videoEditor"));
   QWidget* card = nullptr;
-  const bool offered = waitUntil(
-      [&] {
-        card = _window->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
-        return card && card->isVisible();
-      },
-      10000);
+  const bool offered = waitUntil([&] {
+    card = _window->findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
+    return card && card->isVisible();
+  });
   EXPECT_TRUE(offered) << "the playgrounds page offers a new playground";
   if (!offered) return nullptr;
   screen_driver::click(card);
   QWidget* page = nullptr;
-  const bool dropped = waitUntil(
-      [&] {
-        page = topOverlayContent();
-        return page && screen_driver::dropFiles(page, {file});
-      },
-      10000);
+  const bool dropped = waitUntil([&] {
+    page = topOverlayContent();
+    return page && screen_driver::dropFiles(page, {file});
+  });
   EXPECT_TRUE(dropped) << "the editor opens and takes dropped files";
   if (!dropped) return nullptr;
   // The clip's box shows on the timeline once the file is in.

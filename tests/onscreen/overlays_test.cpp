@@ -133,12 +133,10 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
   // Waits for an overlay other than `previous` to open.
   QWidget* waitForOverlay(QWidget* previous = nullptr) {
     QWidget* found = nullptr;
-    waitUntil(
-        [&] {
-          found = newestOverlay();
-          return found && found != previous;
-        },
-        15000);
+    waitUntil([&] {
+      found = newestOverlay();
+      return found && found != previous;
+    });
     waitForStillScreen();
     return found;
   }
@@ -182,7 +180,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     const QList<QWidget*> swatches = findVisibleByClass(app(), "MyColorPicker");
     ASSERT_FALSE(swatches.isEmpty());
     click(swatches.first());
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), "Solid color").isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), "Solid color").isEmpty(); }));
     waitForStillScreen();
   }
 
@@ -202,7 +200,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     ASSERT_TRUE(clickText(chip, 30000));
     ASSERT_NE(waitForOverlay(dialog), nullptr) << chip.toStdString() << " opens its editor";
     // The editor has its picture and controls in place.
-    waitUntil([&] { return findVisibleTextContaining(window(), "Loading") == nullptr; }, 10000);
+    waitUntil([&] { return findVisibleTextContaining(window(), "Loading") == nullptr; });
     waitForStillScreen();
   }
 
@@ -338,7 +336,7 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
       QLineEdit* hex = overlay ? overlay->findChild<QLineEdit*>() : nullptr;
       ASSERT_NE(hex, nullptr) << "the panel has a hex field";
       click(hex);
-      ASSERT_TRUE(waitUntil([&] { return hex->hasFocus(); }, 3000)) << "the hex field takes the focus";
+      ASSERT_TRUE(waitUntil([&] { return hex->hasFocus(); })) << "the hex field takes the focus";
       pressKey(win, Qt::Key_A, Qt::ControlModifier);
       typeText(win, QStringLiteral("#3366AA"));
       pressKey(win, Qt::Key_Return);
@@ -371,14 +369,14 @@ TEST_P(OverlaysTest, CoversThePageAndGoesWithoutATrace) {
 
   // The patch must come back whole: nothing of the overlay may stay where it was.
   const auto shown = [&] { return PageProbe::shownPixels(screen(), probe->visibleArea()); };
-  const bool gone = waitUntil([&] { return shown() == PageProbe::allPixels(probe->visibleArea()); }, 5000);
+  const bool gone = waitUntil([&] { return shown() == PageProbe::allPixels(probe->visibleArea()); });
   if (!gone) keepScreen(QStringLiteral("onscreen_left_on_the_window"));
   EXPECT_TRUE(gone) << "something of the overlay stays on the window after " << closeName(c.close) << " (" << shown()
                     << " of " << PageProbe::allPixels(probe->visibleArea()) << " pixels of the page show)";
 
   const int pressesBefore = probe->presses();
   clickAt(win, probe->visibleArea().center());
-  EXPECT_TRUE(waitUntil([&] { return probe->presses() == pressesBefore + 1; }, 3000))
+  EXPECT_TRUE(waitUntil([&] { return probe->presses() == pressesBefore + 1; }))
       << "the page takes a click where the overlay was";
 }
 

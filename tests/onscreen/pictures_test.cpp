@@ -103,7 +103,7 @@ class PicturesTest : public OnscreenProgram, public ::testing::WithParamInterfac
 
   void openDialogChip(const QString& file, const QString& chip) {
     openWithProgram(file);
-    ASSERT_TRUE(waitUntil([&] { return topOverlayContent() != nullptr; }, 10000)) << "the opened-file dialog shows";
+    ASSERT_TRUE(waitUntil([&] { return topOverlayContent() != nullptr; })) << "the opened-file dialog shows";
     if (chip.isEmpty()) return;
     ASSERT_TRUE(clickText(chip, 30000));
   }
@@ -144,7 +144,7 @@ TEST_P(PicturesTest, ShowsAPictureThatMoves) {
     picture = pictureIn(topOverlayContent(), c.place->plays);
     return picture && litShare(screen(), rectInWindow(picture)) > 0.3;
   };
-  const bool shown = waitUntil(drawn, 20000);
+  const bool shown = waitUntil(drawn);
   if (!shown) keepScreen(QStringLiteral("onscreen_black_picture"));
   EXPECT_TRUE(shown) << "the picture stays black";
   EXPECT_EQ(findVisibleTextContaining(window(), QStringLiteral("cannot be played")), nullptr)
@@ -160,7 +160,7 @@ TEST_P(PicturesTest, ShowsAPictureThatMoves) {
     click(play);
     before = screen();
   }
-  EXPECT_TRUE(waitUntil([&] { return changedShare(before, screen(), area) > 0.01; }, 10000))
+  EXPECT_TRUE(waitUntil([&] { return changedShare(before, screen(), area) > 0.01; }))
       << "the picture does not move while playing";
   EXPECT_EQ(findVisibleTextContaining(window(), QStringLiteral("cannot be played")), nullptr);
 }

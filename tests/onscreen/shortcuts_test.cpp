@@ -124,7 +124,7 @@ TEST_P(ShortcutsTest, EachActsOnce) {
   const Snapshot before = snapshotOf(state);
 
   pressKey(window(), c.shortcut->key, c.shortcut->modifiers);
-  EXPECT_TRUE(waitUntil([&] { return c.shortcut->actedOnce(snapshotOf(state), before); }, 3000))
+  EXPECT_TRUE(waitUntil([&] { return c.shortcut->actedOnce(snapshotOf(state), before); }))
       << c.shortcut->name << " did not act; focus: "
       << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
       << ", position " << before.position.count() << " -> " << snapshotOf(state).position.count() << ", clips "

@@ -82,10 +82,10 @@ class TextsOnScreenTest : public OnscreenProgram {
     ASSERT_EQ(resizer()->defaults.fit, QStringLiteral("blur"));
     click(paddingSwatch());
     // The menu takes a choice once it has opened.
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Solid color")).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Solid color")).isEmpty(); }));
     waitForStillScreen();
     ASSERT_TRUE(clickText(QStringLiteral("Solid color")));
-    const bool open = waitUntil([&] { return ColorPanel::openIn(window()) != nullptr; }, 10000);
+    const bool open = waitUntil([&] { return ColorPanel::openIn(window()) != nullptr; });
     if (!open) keepScreen(QStringLiteral("texts_no_panel"));
     ASSERT_TRUE(open) << "\"Solid color\" opens the colour panel";
     waitForStillScreen();
@@ -118,7 +118,7 @@ TEST_F(TextsOnScreenTest, SolidColorTakesAtOnceAndTheSwatchShowsTheColour) {
   if (HasFatalFailure()) return;
   // Closed without picking anything.
   pressKey(window(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }));
   waitForStillScreen();
   const QString fit = resizer()->defaults.fit.value_or(QString());
   ASSERT_TRUE(colorFromHex(fit).has_value()) << "the padding is a colour now, not " << fit.toStdString();
@@ -149,14 +149,14 @@ TEST_F(TextsOnScreenTest, TheColourSquareFollowsAWholeCodeAsItIsTyped) {
   if (HasFailure()) keepScreen(QStringLiteral("texts_square_follows"));
   // Closed with Escape: the typed code is dropped, as the panel's Escape does.
   pressKey(window(), Qt::Key_Escape);
-  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }));
 }
 
 TEST_F(TextsOnScreenTest, TheDialogsResizerShowsItsDimmedHeightLabel) {
   QWidget* dialog = openPictureDialog();
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(clickText(QStringLiteral("Resizer")));
-  ASSERT_TRUE(waitUntil([&] { return !findVisibleText(dialog, QStringLiteral("Height:")).isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !findVisibleText(dialog, QStringLiteral("Height:")).isEmpty(); }));
   waitForStillScreen();
   const QImage shot = screen();
   for (const char* label : {"Width:", "Height:"}) {

@@ -142,30 +142,26 @@ TEST_P(VideoViewerFit, ShowsTheWholeFrameAtItsOwnShape) {
   ASSERT_FALSE(clip.isEmpty());
   ASSERT_TRUE(EditorRegistry::instance().openVideoPlayer(app(), clip));
   VideoPlayerScreen* viewer = nullptr;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        viewer = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
-        return viewer && viewer->controller()->isPlaying();
-      },
-      20000))
-      << "the video viewer plays";
+  ASSERT_TRUE(waitUntil([&] {
+    viewer = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
+    return viewer && viewer->controller()->isPlaying();
+  })) << "the video viewer plays";
   // Paused, the controls stay: the picture must show whole beside them too.
   viewer->controller()->playOrPause();
-  ASSERT_TRUE(waitUntil([&] { return !viewer->controller()->isPlaying(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !viewer->controller()->isPlaying(); }));
   waitForStillScreen();
   const QRect area = rectInWindow(viewer);
   const double ratio = double(shape.size.width()) / shape.size.height();
   QImage shot;
   QRect frame;
-  const bool whole = waitUntil(
-      [&] {
+  const bool whole =
+      waitUntil([&] {
         shot = screen();
         frame = shownFrameRect(shot, area);
         return frame.isValid() && std::abs(double(frame.width()) / frame.height() - ratio) < 0.03 &&
                std::all_of(std::begin(kFrameEdges), std::end(kFrameEdges),
                            [&](FrameEdge e) { return frameEdgeShows(shot, frame, e); });
-      },
-      10000);
+      });
   if (!whole) keepScreen(QStringLiteral("onscreen_viewer_fit_%1").arg(shape.name));
   EXPECT_TRUE(whole) << "shown at " << frame.width() << "x" << frame.height() << " (" << frame.x() << "," << frame.y()
                      << "), the file is " << shape.size.width() << "x" << shape.size.height();
@@ -211,39 +207,33 @@ class ViewerClosing : public OnscreenProgram, public ::testing::WithParamInterfa
       case ClosingViewer::video: {
         const QString clip = fixtures::videoOnly(mediaFolder(), "clip.mp4", 2.0);
         if (clip.isEmpty() || !registry.openVideoPlayer(app(), clip)) return nullptr;
-        waitUntil(
-            [&] {
-              auto* screen = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
-              shown = screen && screen->controller()->isPlaying() ? screen : nullptr;
-              return shown != nullptr;
-            },
-            20000);
+        waitUntil([&] {
+          auto* screen = qobject_cast<VideoPlayerScreen*>(topOverlayContent());
+          shown = screen && screen->controller()->isPlaying() ? screen : nullptr;
+          return shown != nullptr;
+        });
         break;
       }
       case ClosingViewer::image: {
         const QString picture = fixtures::stillImage(mediaFolder(), "picture.png", QSize(640, 480));
         if (picture.isEmpty() || !registry.openImageViewer(app(), picture)) return nullptr;
-        waitUntil(
-            [&] {
-              auto* screen = qobject_cast<ImageViewScreen*>(topOverlayContent());
-              shown = screen && screen->imageView()->state() == ZoomableImageView::State::shown ? screen : nullptr;
-              return shown != nullptr;
-            },
-            20000);
+        waitUntil([&] {
+          auto* screen = qobject_cast<ImageViewScreen*>(topOverlayContent());
+          shown = screen && screen->imageView()->state() == ZoomableImageView::State::shown ? screen : nullptr;
+          return shown != nullptr;
+        });
         break;
       }
       case ClosingViewer::audio: {
         const QString song = fixtures::audioOnly(mediaFolder(), "song.mp3", 10.0);
         if (song.isEmpty() || !registry.openAudioPlayer(app(), song, std::nullopt, "song.mp3")) return nullptr;
-        waitUntil(
-            [&] {
-              // Playing, and in its place once it has slid in.
-              auto* card = qobject_cast<AudioPlayerScreen*>(topOverlayContent());
-              const bool settled = card && card->cardRect().right() + 20 == card->rect().right();
-              shown = settled && card->controller()->isPlaying() ? card : nullptr;
-              return shown != nullptr;
-            },
-            20000);
+        waitUntil([&] {
+          // Playing, and in its place once it has slid in.
+          auto* card = qobject_cast<AudioPlayerScreen*>(topOverlayContent());
+          const bool settled = card && card->cardRect().right() + 20 == card->rect().right();
+          shown = settled && card->controller()->isPlaying() ? card : nullptr;
+          return shown != nullptr;
+        });
         break;
       }
     }
@@ -285,7 +275,7 @@ TEST_P(ViewerClosing, ClosesTheViewerWhereverTheClickLeftTheFocus) {
     ASSERT_TRUE(button->isVisible()) << "the viewer shows a close button";
     screen_driver::click(button);
   }
-  const bool closed = waitUntil([&] { return OverlayLayer::layersOf(window()).isEmpty(); }, 10000);
+  const bool closed = waitUntil([&] { return OverlayLayer::layersOf(window()).isEmpty(); });
   if (!closed) keepScreen(QStringLiteral("onscreen_viewer_still_open_%1").arg(c.name));
   EXPECT_TRUE(closed) << "the viewer stays open";
   // Closing the song's card stops the sound with it.

@@ -46,14 +46,14 @@ class WindowTest : public OnscreenProgram {
     const bool moved = QProcess::execute("xdotool", {"windowsize", id, QString::number(bounds.width()),
                                                      QString::number(bounds.height()), "windowmove", id,
                                                      QString::number(bounds.x()), QString::number(bounds.y())}) == 0;
-    const bool there = moved && waitUntil([&] { return window()->geometry() == bounds; }, 10000);
+    const bool there = moved && waitUntil([&] { return window()->geometry() == bounds; });
     waitForStillScreen();
     return there;
   }
 
   // Waits until the window has `bounds` and keeps them (any animation has ended).
   bool windowSettlesAt(const QRect& bounds) {
-    const bool reached = waitUntil([&] { return window()->geometry() == bounds; }, 10000);
+    const bool reached = waitUntil([&] { return window()->geometry() == bounds; });
     waitForStillScreen();
     return reached && window()->geometry() == bounds;
   }
@@ -82,14 +82,12 @@ class WindowTest : public OnscreenProgram {
 
   // Waits until no sheet (full-window page) is open over the window.
   bool sheetsClosed() {
-    return waitUntil(
-        [&] {
-          for (OverlayLayer* layer : OverlayLayer::layersOf(window())) {
-            if (layer->objectName() == QLatin1String("sheetLayer")) return false;
-          }
-          return true;
-        },
-        15000);
+    return waitUntil([&] {
+      for (OverlayLayer* layer : OverlayLayer::layersOf(window())) {
+        if (layer->objectName() == QLatin1String("sheetLayer")) return false;
+      }
+      return true;
+    });
   }
 };
 
@@ -281,13 +279,10 @@ TEST_F(WindowTest, TheMetadataFormFitsTheWindow) {
   ASSERT_TRUE(link && link->isVisible()) << "the row offers \"Change metadata\"";
   click(link);
   QWidget* form = nullptr;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        form = topOverlayContent();
-        return form && form->objectName() == QLatin1String("audioMetadataForm");
-      },
-      10000))
-      << "the form opens";
+  ASSERT_TRUE(waitUntil([&] {
+    form = topOverlayContent();
+    return form && form->objectName() == QLatin1String("audioMetadataForm");
+  })) << "the form opens";
   waitForStillScreen();
 
   // Inside the window, clear of its rounded bottom corners.

@@ -187,7 +187,7 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   ASSERT_TRUE(dialog->chip()->isEnabled());
 
   click(dialog->chip());
-  ASSERT_TRUE(waitUntil([&] { return requests.size() == 1 && OverlayLayer::enclosing(requests[0].page); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 1 && OverlayLayer::enclosing(requests[0].page); }));
   EXPECT_EQ(requests[0].title, "Trim video");
   EXPECT_EQ(requests[0].path, path);
   // No range yet: the whole file.
@@ -198,8 +198,8 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
   requests[0].onTrimmed(TrimRange::Range{500ms, 1500ms});
   // The editor is out of sight at once, before the window's animated resize.
   EXPECT_TRUE(!requests[0].page || !requests[0].page->isVisible());
-  ASSERT_TRUE(waitUntil([&] { return !requests[0].page; }, 5000));
-  EXPECT_TRUE(waitUntil([&] { return host->window()->size() == QSize(810, 620); }, 5000)) << "the normal size again";
+  ASSERT_TRUE(waitUntil([&] { return !requests[0].page; }));
+  EXPECT_TRUE(waitUntil([&] { return host->window()->size() == QSize(810, 620); })) << "the normal size again";
   ASSERT_TRUE(dialog->state().hasTrim());
   EXPECT_EQ(*dialog->state().trimStart, std::chrono::microseconds(500ms));
   ASSERT_NE(dialog->trimText(), nullptr);
@@ -208,19 +208,19 @@ TEST_F(OpenedFileDialogTest, TheTrimChipOpensTheEditorFromThePresentRangeAndItsD
 
   // Opened again, the editor starts from the present range.
   click(dialog->chip());
-  ASSERT_TRUE(waitUntil([&] { return requests.size() == 2 && OverlayLayer::enclosing(requests[1].page); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 2 && OverlayLayer::enclosing(requests[1].page); }));
   EXPECT_EQ(requests[1].start, std::chrono::microseconds(500ms));
   EXPECT_EQ(requests[1].end, std::chrono::microseconds(1500ms));
   // Leaving it any other way changes nothing.
   closeDialog(requests[1].page);
-  ASSERT_TRUE(waitUntil([&] { return !requests[1].page; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !requests[1].page; }));
   EXPECT_EQ(*dialog->state().trimEnd, std::chrono::microseconds(1500ms));
 
   // Done on the whole file clears the range.
   click(dialog->chip());
-  ASSERT_TRUE(waitUntil([&] { return requests.size() == 3 && OverlayLayer::enclosing(requests[2].page); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return requests.size() == 3 && OverlayLayer::enclosing(requests[2].page); }));
   requests[2].onTrimmed(std::nullopt);
-  ASSERT_TRUE(waitUntil([&] { return !requests[2].page; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !requests[2].page; }));
   EXPECT_FALSE(dialog->state().hasTrim());
   EXPECT_EQ(dialog->trimText(), nullptr);
 }
@@ -236,7 +236,7 @@ TEST_F(OpenedFileDialogTest, AnEditInAPanelShowsAtOnce) {
   ASSERT_NE(remove, nullptr);
   click(remove->toggle());
   EXPECT_EQ(dialog->state().inputVideo->converterOptions.deleteOriginalFile, true);
-  ASSERT_TRUE(waitUntil([&] { return !before; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return !before; }));
   ASSERT_NE(converter->child(), nullptr);
   auto* shown = converter->child()->findChild<DeleteOriginalFileSwitch*>();
   ASSERT_NE(shown, nullptr);
@@ -322,7 +322,7 @@ TEST_F(OpenedFileDialogTest, TheEditChipOpensTheImageEditorOnTheDialogsRecord) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(dialog->state().fileType, FileType::gif);
   click(dialog->chip());
-  ASSERT_TRUE(waitUntil([&] { return page && OverlayLayer::enclosing(page); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return page && OverlayLayer::enclosing(page); }));
   EXPECT_EQ(edited, dialog->state().inputImage);
   // The editor writes the record, calls back and closes itself.
   edited->editorOptions.flipX = true;
@@ -413,7 +413,7 @@ TEST_F(OpenedFileDialogTest, APressOnTheDimmedAreaClosesTheDialogEvenWhileItLoad
   // Outside: goes, with its load still under way in the worker.
   pressOn(layer, QPoint(10, 10));
   EXPECT_TRUE(!layer || layer->isClosed());
-  ASSERT_TRUE(waitUntil([&] { return !dialog; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !dialog; }));
   // The load's outstanding probe ends in the worker; nothing of the dialog is touched.
   probe.open();
   ASSERT_TRUE(waitUntil([&] { return probe.finishedRuns() == 1; }));

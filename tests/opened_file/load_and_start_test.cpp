@@ -152,7 +152,7 @@ TEST_F(OpenedFileLoad, AFileThatCannotBeLoadedEndsWithAnErrorTextAndAReport) {
     EXPECT_FALSE(state.fileType.has_value());
     EXPECT_FALSE(state.inputVideo || state.inputAudio || state.inputImage);
     EXPECT_EQ(changes, 1);
-    ASSERT_TRUE(waitUntil([&] { return !reports->reports.empty(); }, 5000)) << path.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !reports->reports.empty(); })) << path.toStdString();
     EXPECT_EQ(reports->reports.front().type, "other");
     EXPECT_TRUE(reports->reports.front().error.contains("cannot be loaded"))
         << reports->reports.front().error.toStdString();
@@ -269,7 +269,7 @@ TEST_F(StartedVideo, EachStartQueuesAgainWithTheOptionsSetForTheFile) {
     EXPECT_EQ(call.videos.front().converterOptions.formatConvertTo, QStringLiteral("mkv"));
   }
   // Each queueing ran behind its own busy card, and nothing went wrong.
-  EXPECT_TRUE(waitUntil([&] { return feedback->openCards() == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return feedback->openCards() == 0; }));
   EXPECT_EQ(feedback->cards().size(), 2u);
   EXPECT_TRUE(feedback->toasts().isEmpty());
 }

@@ -258,7 +258,7 @@ TEST(DurationTextField, EnterCommitsAndTheOwnersValueReturnsAfterAShortDelay) {
   EXPECT_EQ(owner.commits, std::vector<QString>{"99:99"});
   EXPECT_EQ(field.text(), "99:99");  // for now
   // The owner refuses and keeps its time: the field shows it again.
-  EXPECT_TRUE(waitUntil([&] { return field.text() == "00:10"; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return field.text() == "00:10"; }));
 
   // An accepted entry: the owner rebuilds with it, and it stays.
   field.editor()->selectAll();
@@ -332,7 +332,7 @@ TEST(TaskFromPopup, ShowsItsValueAndOffersEveryOriginWithTheCurrentOneMarked) {
   ASSERT_TRUE(waitUntil([&] {
     items = provider.window()->findChildren<MyPopupMenuItem*>();
     return items.size() == 19;
-  }, 5000));
+  }));
   auto labelOf = [](MyPopupMenuItem* item) { return static_cast<TextLabel*>(item->child())->label(); };
   EXPECT_EQ(labelOf(items.first()), "All");
   EXPECT_EQ(labelOf(items.last()), "GIF Compressor");
@@ -347,7 +347,7 @@ TEST(TaskFromPopup, ShowsItsValueAndOffersEveryOriginWithTheCurrentOneMarked) {
   }
   EXPECT_EQ(marked, 1);
   items[6]->handleTap();  // Video Merger
-  ASSERT_TRUE(waitUntil([&] { return !chosen.empty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !chosen.empty(); }));
   EXPECT_EQ(chosen, std::vector<TaskFrom>{TaskFrom::videoMerger});
   EXPECT_EQ(popup->faceText(), "GIF Maker");  // until the owner hands the new value back
   popup->setValue(TaskFrom::videoMerger);

@@ -203,7 +203,7 @@ TEST_F(PageTest, TheSectionsFollowTheStateHolder) {
       if (tile->isVisible() && tile->retryButton()) return true;
     }
     return false;
-  }, 5000));
+  }));
 }
 
 // At 100 % the finished task's row takes over from the running one: "No history found." is never

@@ -307,8 +307,7 @@ TEST(OutputMenu, AFileActionTheDesktopCouldNotDoIsToldWithAToast) {
     const QList<MyPopupMenuEntry*> items = popup->buildItems();
     qobject_cast<MyPopupMenuItem*>(items[c.entry])->runOnTap();
     EXPECT_TRUE(outputs_test::waitUntil(
-        [&] { return recorder.opened.size() + recorder.revealed.size() == 1 && toastsOver(&window) == c.toasts; },
-        5000));
+        [&] { return recorder.opened.size() + recorder.revealed.size() == 1 && toastsOver(&window) == c.toasts; }));
     EXPECT_EQ(recorder.opened.size() + recorder.revealed.size(), 1);
     EXPECT_EQ(toastsOver(&window), c.toasts);
     qDeleteAll(items);
@@ -384,7 +383,7 @@ TEST_F(RunningRowTest, ARowRebuiltMidTaskStartsFromTheLastSampleAndFollowsNewOne
   emit provider->statsStream(sample);
   EXPECT_EQ(view->rightText(), "50.0%");
   EXPECT_DOUBLE_EQ(*view->bar()->value(), 0.5);
-  EXPECT_TRUE(outputs_test::waitUntil([&] { return view->bar()->shownValue() == 0.5; }, 5000));
+  EXPECT_TRUE(outputs_test::waitUntil([&] { return view->bar()->shownValue() == 0.5; }));
 }
 
 TEST_F(RunningRowTest, TheFirstSampleMovesTheBarFromZeroWithoutALastSample) {

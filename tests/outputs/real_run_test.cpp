@@ -124,7 +124,7 @@ TEST_F(RealRunTest, AQueuedTaskShowsAMovingPercentageThenLandsInRecent) {
   EXPECT_EQ(stored.status, OutputStatus::success);
   ASSERT_TRUE(stored.outputPath.has_value());
   EXPECT_TRUE(QFileInfo::exists(*stored.outputPath));
-  ASSERT_TRUE(waitUntil([&] { return page->historyList()->tileFor(stored.id) != nullptr; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return page->historyList()->tileFor(stored.id) != nullptr; }));
   EXPECT_NE(page->historyList()->tileFor(stored.id)->menu(), nullptr);
 }
 

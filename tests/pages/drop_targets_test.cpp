@@ -142,7 +142,7 @@ TEST(DropTargets, TheWindowKeepsRunningWhileAFolderIsExpanded) {
   ASSERT_TRUE(started.tryAcquire(1, 5000));
   bool timerFired = false;
   QTimer::singleShot(10, [&] { timerFired = true; });
-  EXPECT_TRUE(waitUntil([&] { return timerFired; }, 2000)) << "the event loop runs during the listing";
+  EXPECT_TRUE(waitUntil([&] { return timerFired; })) << "the event loop runs during the listing";
   EXPECT_FALSE(done);
   EXPECT_NE(listingThread, QThread::currentThreadId());
   release.release();

@@ -189,12 +189,12 @@ TEST(InputLists, LongListsBuildOnlyTheRowsNearTheView) {
   auto* list = new InputVideoFileList(params);
   auto* view = page(list);
   Window window(view, QSize(610, 560));
-  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > 3; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > 3; }));
   const int built = list->builtRowCount();
   EXPECT_GT(built, 3);
   EXPECT_LT(built, 20);
   view->setScrollOffset(view->maxScrollOffset() / 2);
-  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > built; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return list->builtRowCount() > built; }));
   EXPECT_GT(list->builtRowCount(), built);
   EXPECT_LT(list->builtRowCount(), 60);
 }
@@ -282,6 +282,6 @@ TEST(InputLists, DraggingNearTheBottomScrollsThePage) {
   QTest::mouseMove(handle, QPoint(start.x(), 395));
   ASSERT_TRUE(list->isDragging());
   const int before = view->scrollOffset();
-  ASSERT_TRUE(waitUntil([&] { return view->scrollOffset() > before + 50; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return view->scrollOffset() > before + 50; }));
   QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(start.x(), 395));
 }

@@ -76,12 +76,12 @@ TEST(NavigationBar, LargeTitleSwitchesAtFortyEightWithoutHysteresis) {
   EXPECT_EQ(bar->largeTitleTargetOpacity(), 0);
   // The subtitle fades over 150 ms rather than vanishing at once.
   EXPECT_GT(bar->largeTitleOpacity(), 0.5);
-  ASSERT_TRUE(pages_test::waitUntil([&] { return bar->largeTitleOpacity() == 0; }, 1000));
+  ASSERT_TRUE(pages_test::waitUntil([&] { return bar->largeTitleOpacity() == 0; }));
 
   bar->setShrinkOffset(47.9);
   EXPECT_TRUE(bar->showLargeTitle());
   EXPECT_EQ(title->style().fontSize, 28);
-  ASSERT_TRUE(pages_test::waitUntil([&] { return bar->largeTitleOpacity() == 1; }, 1000));
+  ASSERT_TRUE(pages_test::waitUntil([&] { return bar->largeTitleOpacity() == 1; }));
 }
 
 TEST(NavigationBar, OnlyATranslucentBackgroundBlurs) {

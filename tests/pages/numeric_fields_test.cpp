@@ -199,12 +199,10 @@ TEST_F(NumericFields, ANumberPastItsRangeIsKeptAtTheRangesEdgeAndShownSo) {
     if (field) {
       EXPECT_EQ(field->text(), c.kept);
     }
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          QLineEdit* shown = lineOf(content, c.field);
-          return shown && shown->text() == c.kept;
-        },
-        10000));
+    EXPECT_TRUE(waitUntil([&] {
+      QLineEdit* shown = lineOf(content, c.field);
+      return shown && shown->text() == c.kept;
+    }));
   }
 }
 

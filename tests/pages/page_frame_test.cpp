@@ -80,7 +80,7 @@ TEST(PageFrame, ScrollingCollapsesTheBarPinsTheHeaderAndClearsTheLastTile) {
   SliverScrollView* view = page->scrollView();
   const int bottomBarTop = page->bottomBar()->mapTo(page, QPoint(0, 0)).y();
   view->setScrollOffset(400);
-  EXPECT_TRUE(waitUntil([&] { return page->navigationBar()->height() == 44 && page->header()->y() == 44; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return page->navigationBar()->height() == 44 && page->header()->y() == 44; }));
   EXPECT_EQ(page->navigationBar()->height(), 44);
   EXPECT_FALSE(page->navigationBar()->showLargeTitle());
   EXPECT_EQ(page->header()->y(), 44);
@@ -129,7 +129,7 @@ TEST(PageFrame, RebuildsKeepTheScrollPositionAndReusedParts) {
   second.list = new InputVideoFileList({});
   second.title = "Converter";
   page->setParams(second);
-  EXPECT_TRUE(waitUntil([&] { return !oldList; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !oldList; }));
   EXPECT_EQ(page->header(), header.data());
   EXPECT_TRUE(header);
   EXPECT_FALSE(oldList) << "a part not handed in again is deleted";

@@ -62,7 +62,7 @@ QWidget* typedRowsOf(QWidget* page) {
 void typedClick(QWidget* widget) {
   QWidget* top = widget->window();
   const auto at = [&] { return widget->mapTo(top, widget->rect().center()); };
-  EXPECT_TRUE(waitUntil([&] { return top->childAt(at()) == widget; }, 3000)) << "the window shows it";
+  EXPECT_TRUE(waitUntil([&] { return top->childAt(at()) == widget; })) << "the window shows it";
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at());
 }
 
@@ -149,7 +149,7 @@ TEST_F(TypedValues, WidthThenHeightAreKeptWhereverTheyAreTypedAndTheRowIsDrawnOn
           ASSERT_TRUE(QTest::qWaitForWindowActive(top));
           InputFileList* list = c.list(page);
           ASSERT_NE(list, nullptr);
-          ASSERT_TRUE(waitUntil([&] { return list->tileAt(0) != nullptr; }, 5000));
+          ASSERT_TRUE(waitUntil([&] { return list->tileAt(0) != nullptr; }));
           QPointer<InputFileTile> tile = list->tileAt(0);
           // Where the fields are: the file's panel, opened by its strip and scrolled into view
           // under the pinned header, or the page's rows.
@@ -158,23 +158,22 @@ TEST_F(TypedValues, WidthThenHeightAreKeptWhereverTheyAreTypedAndTheRowIsDrawnOn
           };
           if (c.ownPanel) {
             typedClick(tile->stripRow());
-            ASSERT_TRUE(waitUntil([&] { return typedField(holder(), "heightField") != nullptr; }, 5000))
+            ASSERT_TRUE(waitUntil([&] { return typedField(holder(), "heightField") != nullptr; }))
                 << "the strip opens the panel";
             SliverScrollView* view = SliverScrollView::enclosing(list);
             ASSERT_NE(view, nullptr);
-            ASSERT_TRUE(waitUntil(
-                [&] {
+            ASSERT_TRUE(
+                waitUntil([&] {
                   view->setScrollOffset(view->scrollOffset() + tile->mapTo(view->viewport(), QPoint(0, 0)).y() -
                                         view->pinnedBottom());
                   QWidget* height = typedField(holder(), "heightField");
                   return height && view->viewport()->rect().contains(
                                        QRect(height->mapTo(view->viewport(), QPoint(0, 0)), height->size()));
-                },
-                5000));
+                }));
           }
 
           typedClick(typedField(holder(), "widthField")->editor());
-          ASSERT_TRUE(waitUntil([&] { return typedField(holder(), "widthField")->editor()->hasFocus(); }, 3000));
+          ASSERT_TRUE(waitUntil([&] { return typedField(holder(), "widthField")->editor()->hasFocus(); }));
           typedKeys(top, QStringLiteral("200"));
           if (move == MoveOn::tab) {
             QTest::keyClick(top->windowHandle(), Qt::Key_Tab);

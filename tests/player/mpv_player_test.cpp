@@ -45,7 +45,7 @@ TEST(MpvPlayer, OpensAGeneratedClipPausedAtItsStart) {
   EXPECT_FALSE(player->isPlaying());
   EXPECT_NEAR(ms(player->duration()), 3000, 50);
   EXPECT_EQ(player->position(), 0us);
-  ASSERT_TRUE(waitUntil([&] { return !player->size().isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !player->size().isEmpty(); }));
   EXPECT_EQ(player->size(), QSize(320, 240));
   EXPECT_NEAR(player->aspectRatio(), 4.0 / 3.0, 1e-9);
   EXPECT_DOUBLE_EQ(player->volume(), 1.0);
@@ -108,14 +108,14 @@ TEST(MpvPlayer, APlayerWhoseViewIsNotReadyOpensEveryShape) {
     awaitTask(player.open(shape.path));
     ASSERT_TRUE(player.isInitialized());
     EXPECT_NEAR(ms(player.duration()), 2000, 50);
-    ASSERT_TRUE(waitUntil([&] { return !player.size().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !player.size().isEmpty(); }));
     EXPECT_EQ(player.size(), shape.size);
     awaitTask(player.seekTo(1s));
     const std::optional<PlayerDuration> forward = awaitTask(player.stepForward());
     ASSERT_TRUE(forward);
     EXPECT_NEAR(ms(*forward), 1000 + shape.frameMs, 5);
     player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.position() > *forward + 100ms; }, 5000)) << "it plays";
+    ASSERT_TRUE(waitUntil([&] { return player.position() > *forward + 100ms; })) << "it plays";
   }
 }
 
@@ -133,18 +133,18 @@ TEST(MpvPlayer, TracksOfTwoAudioStreamsAndASubtitleSwitch) {
 
   EXPECT_EQ(player->activeAudioTrack(), 0);  // the back end's default
   player->setActiveAudioTracks({1});
-  ASSERT_TRUE(waitUntil([&] { return player->activeAudioTrack() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player->activeAudioTrack() == 1; }));
   player->setActiveAudioTracks({2});  // "None": one past the last track
-  ASSERT_TRUE(waitUntil([&] { return !player->activeAudioTrack(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !player->activeAudioTrack(); }));
   player->setActiveAudioTracks({0});
-  ASSERT_TRUE(waitUntil([&] { return player->activeAudioTrack() == 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player->activeAudioTrack() == 0; }));
   player->setActiveSubtitleTracks({0});
-  ASSERT_TRUE(waitUntil([&] { return player->activeSubtitleTrack() == 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player->activeSubtitleTrack() == 0; }));
   player->setActiveSubtitleTracks({1});
-  ASSERT_TRUE(waitUntil([&] { return !player->activeSubtitleTrack(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !player->activeSubtitleTrack(); }));
   // Playing goes on with the chosen tracks.
   player->play();
-  ASSERT_TRUE(waitUntil([&] { return player->position() > 300ms; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player->position() > 300ms; }));
 }
 
 TEST(MpvPlayer, StreamsWithoutALanguageHaveNoLanguage) {
@@ -156,10 +156,10 @@ TEST(MpvPlayer, StreamsWithoutALanguageHaveNoLanguage) {
 TEST(MpvPlayer, LoopingStartsAgainAtTheEnd) {
   auto player = openVideo(player_test::tenFpsClip());
   player->setLooping(true);
-  ASSERT_TRUE(waitUntil([&] { return player->isLooping(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return player->isLooping(); }));
   awaitTask(player->seekTo(2600ms));
   player->play();
-  ASSERT_TRUE(waitUntil([&] { return player->position() < 1s && player->position() > 0us; }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return player->position() < 1s && player->position() > 0us; }));
   EXPECT_TRUE(player->isPlaying());
   player->setLooping(false);
 }
@@ -169,19 +169,19 @@ TEST(MpvPlayer, WithoutLoopingItStopsAtTheEndAndPlayStartsAgain) {
   awaitTask(player->seekTo(2700ms));
   player->play();
   EXPECT_TRUE(player->isPlaying());
-  ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
   EXPECT_NEAR(ms(player->position()), 3000, 100);
   player->play();
-  ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && player->position() < 1s; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player->isPlaying() && player->position() < 1s; }));
 }
 
 TEST(MpvPlayer, SpeedAndVolumeAreKept) {
   auto player = openVideo(player_test::tenFpsClip());
   player->setVolume(0.3);
   player->setSpeed(2.0);
-  ASSERT_TRUE(waitUntil([&] { return std::abs(player->volume() - 0.3) < 1e-6 && player->speed() == 2.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return std::abs(player->volume() - 0.3) < 1e-6 && player->speed() == 2.0; }));
   player->setVolume(7);
-  ASSERT_TRUE(waitUntil([&] { return player->volume() == 1.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return player->volume() == 1.0; }));
 }
 
 TEST(MpvPlayer, FilesThatCannotPlayFailQuicklyWithAMessage) {
@@ -231,14 +231,14 @@ TEST(MpvPlayer, AudioPlayerPlaysPausesSeeksAndStops) {
   EXPECT_NEAR(ms(*player.duration()), 200000, 200);
   player.setVolume(1);
   player.resume();
-  ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && player.position() > 200ms; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && player.position() > 200ms; }));
   EXPECT_GT(positions, 0);
   player.pause();
-  ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }));
   awaitTask(player.seek(60s));
   EXPECT_NEAR(ms(player.position()), 60000, 50);
   player.stop();
-  ASSERT_TRUE(waitUntil([&] { return player.position() < 100ms; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return player.position() < 100ms; }));
   EXPECT_FALSE(player.isPlaying());
 }
 
@@ -248,24 +248,22 @@ TEST(MpvPlayer, OpeningAndClosingAHundredTimesLeaksNothing) {
     auto player = std::make_unique<MpvVideoPlayer>(headless());
     awaitTask(player->open(clip));
     player->play();
-    waitUntil([&] { return player->position() > 0us; }, 3000);
+    waitUntil([&] { return player->position() > 0us; });
     player.reset();
     MpvAudioPlayer audio(MpvAudioPlayer::Options{.audioOutput = false});
     awaitTask(audio.setSource(clip));
     audio.resume();
   };
   for (int i = 0; i < 3; ++i) cycle();  // libraries set up their lazy parts once
-  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 10000));
+  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }));
   test_support::spin(200);  // the last cores' threads wind down before the count
   const int fds = player_test::openFdCount();
   const int threads = player_test::threadCount();
   for (int i = 0; i < 100; ++i) cycle();
   // The cores end in the background: wait for them, then nothing may have grown.
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds && player_test::threadCount() <= threads;
-      },
-      10000));
+  EXPECT_TRUE(waitUntil([&] {
+    return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds && player_test::threadCount() <= threads;
+  }));
   EXPECT_EQ(MpvCore::liveCount(), 0);
   EXPECT_LE(player_test::openFdCount(), fds);
   EXPECT_LE(player_test::threadCount(), threads);

@@ -74,13 +74,13 @@ TEST_P(ViewerGallery, VideoPlayer) {
   ThemeProvider host(set(), screen);
   host.resize(900, 680);
   host.show();
-  ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }));
   movePointer(screen, QPoint(450, 300));
   QTest::qWait(1200);
   const QString prefix = QString("video_player_%1_").arg(setName(set()));
   save(&host, prefix + "controls");
   clock->advance(1500ms);
-  ASSERT_TRUE(waitUntil([&] { return screen->barsOpacity() == 0.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return screen->barsOpacity() == 0.0; }));
   save(&host, prefix + "hidden");
   screen->controller()->playOrPause();
   QTest::qWait(300);
@@ -118,7 +118,7 @@ TEST_P(ViewerGallery, AudioPlayer) {
     host.show();
     EditorRegistry::instance().openAudioPlayer(page, song, withCover ? std::optional<QString>(cover) : std::nullopt,
                                                "A very long song title that does not fit.mp3");
-    ASSERT_TRUE(waitUntil([&] { return card && card->controller()->hasPosition(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card && card->controller()->hasPosition(); }));
     QTest::qWait(1300);
     save(&host, QString("audio_player_%1_%2").arg(setName(set()), withCover ? "cover" : "no_cover"));
     card->controller()->close();
@@ -139,7 +139,7 @@ TEST_P(ViewerGallery, ImageViewer) {
   ThemeProvider host(set(), screen);
   host.resize(900, 680);
   host.show();
-  ASSERT_TRUE(waitUntil([&] { return screen->imageView()->state() == ZoomableImageView::State::shown; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return screen->imageView()->state() == ZoomableImageView::State::shown; }));
   const QString prefix = QString("image_viewer_%1_").arg(setName(set()));
   save(&host, prefix + "fitted");
   screen->imageView()->zoomAt(QPointF(450, 340), 3);
@@ -165,7 +165,7 @@ TEST(ViewerOnX, OpeningAndClosingTheVideoScreenLeaksNothing) {
     auto host = std::make_unique<ThemeProvider>(Fh::darkSet(), screen);
     host->resize(900, 680);
     host->show();
-    ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return screen->controller()->isPlaying(); }));
     QTest::qWait(50);
     test_support::awaitTask(screen->controller()->close());
     host.reset();
@@ -173,12 +173,11 @@ TEST(ViewerOnX, OpeningAndClosingTheVideoScreenLeaksNothing) {
   // The count is taken after some cycles: the toolkit and the GL driver open a few files of
   // their own once, on a busy machine not always in the first cycle. A leak grows with the cycles.
   for (int i = 0; i < 6; ++i) cycle();
-  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 10000));
+  ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }));
   const QStringList before = player_test::openFdTargets();
   for (int i = 0; i < 16; ++i) cycle();
   // The cores end in the background: wait for them, then nothing may have grown.
-  EXPECT_TRUE(
-      waitUntil([&] { return MpvCore::liveCount() == 0 && player_test::openFdCount() <= before.size(); }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return MpvCore::liveCount() == 0 && player_test::openFdCount() <= before.size(); }));
   EXPECT_EQ(MpvCore::liveCount(), 0);
   EXPECT_LE(player_test::openFdCount(), before.size())
       << "before: " << before.join(' ').toStdString()

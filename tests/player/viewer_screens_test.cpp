@@ -114,14 +114,14 @@ TEST(VideoPlayerScreen, BarsFadeOutWhilePlayingAndStayWhilePaused) {
   QMouseEvent move(QEvent::MouseMove, QPointF(400, 300), v.screen->mapToGlobal(QPointF(400, 300)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(v.screen, &move);
-  ASSERT_TRUE(waitUntil([&] { return v.screen->controller()->hoverFlag(); }, 2000));
-  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 1.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return v.screen->controller()->hoverFlag(); }));
+  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 1.0; }));
   EXPECT_EQ(v.screen->cursor().shape(), Qt::ArrowCursor);
   v.clock.advance(1500ms);
-  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 0.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 0.0; }));
   EXPECT_EQ(v.screen->cursor().shape(), Qt::BlankCursor);
   v.player->pause();
-  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 1.0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return v.screen->barsOpacity() == 1.0; }));
 }
 
 TEST(VideoPlayerScreen, KeysReachTheControllerAndEscapeClosesTheSheet) {

@@ -135,12 +135,10 @@ class SettingsPageTest : public settings_test::SettingsTest {
   template <class T>
   T* overlay() const {
     T* found = nullptr;
-    waitUntil(
-        [&] {
-          found = _window->findChild<T*>();
-          return found != nullptr;
-        },
-        10000);
+    waitUntil([&] {
+      found = _window->findChild<T*>();
+      return found != nullptr;
+    });
     return found;
   }
 
@@ -214,12 +212,10 @@ TEST_F(SettingsPageTest, TheSuffixMenuOffersBothStylesAndWritesTheChoice) {
   SettingsPage* page = showPage();
   click(page->suffixMenu());
   QList<MyPopupMenuItem*> items;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        items = window()->findChildren<MyPopupMenuItem*>();
-        return items.size() == 2;
-      },
-      10000));
+  ASSERT_TRUE(waitUntil([&] {
+    items = window()->findChildren<MyPopupMenuItem*>();
+    return items.size() == 2;
+  }));
   EXPECT_EQ(items[0]->value().toString(), "Incremental counter");
   EXPECT_EQ(items[1]->value().toString(), "Timestamp");
   EXPECT_EQ(items[0]->height(), 26);

@@ -136,9 +136,9 @@ TEST(TerminalSessionTest, KillHangsUpFirstAndKillsWhatIgnoresTheHangUp) {
   for (const Case& c :
        {Case{"echo armed; sleep 60", 128 + SIGHUP}, Case{"trap '' HUP; echo armed; sleep 60 & wait", 128 + SIGKILL}}) {
     Program run({"-c", c.script});
-    ASSERT_TRUE(waitUntil([&] { return run.output.contains("armed"); }, 5000)) << c.script;
+    ASSERT_TRUE(waitUntil([&] { return run.output.contains("armed"); })) << c.script;
     run.session.kill(300);
-    ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); }, 5000)) << c.script;
+    ASSERT_TRUE(waitUntil([&] { return run.exitCode.has_value(); })) << c.script;
     EXPECT_EQ(*run.exitCode, c.exitCode) << c.script;
     EXPECT_EQ(run.exits, 1);
   }

@@ -93,7 +93,9 @@ QString frameCodedClip(const QString& dir, const QString& name, int clipCode, do
 
 std::string frameName(const FrameCode& code) {
   if (code.clip < 1 || code.frame < 0) return "?";
-  return std::string(1, static_cast<char>('A' + code.clip - 1)) + std::to_string(code.frame);
+  // Put together in a QString: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string's
+  // concatenation here.
+  return QStringLiteral("%1%2").arg(QChar('A' + code.clip - 1)).arg(code.frame).toStdString();
 }
 
 void PrintTo(const FrameCode& code, std::ostream* out) { *out << frameName(code); }

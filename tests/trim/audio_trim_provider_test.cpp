@@ -40,7 +40,7 @@ std::unique_ptr<AudioTrimProvider> openAudio(Duration length, FakeAudioPlayer** 
   if (player) *player = fake.get();
   auto provider = std::make_unique<AudioTrimProvider>("/song.mp3", std::nullopt, length, length, 0s, std::move(fake),
                                                       twoSamples());
-  waitUntil([&] { return provider->isReady(); }, 2000);
+  waitUntil([&] { return provider->isReady(); });
   return provider;
 }
 
@@ -135,11 +135,11 @@ TEST_F(AudioLoading, ClosingTheEditorWhileTheWaveformLoadsStopsTheRunAndDropsIts
   auto* editor = new AudioTrimEditor({}, provider, &trim_test::keepSize);
   editor->resize(900, 680);
   editor->show();
-  ASSERT_TRUE(waitUntil([] { return TaskHelperSession::runningInThisThread() == 1; }, 10000));
+  ASSERT_TRUE(waitUntil([] { return TaskHelperSession::runningInThisThread() == 1; }));
   EXPECT_FALSE(provider->isWaveformLoaded());
   delete editor;
   // The run ends soon after and nothing touches the closed editor.
-  EXPECT_TRUE(waitUntil([] { return TaskHelperSession::runningInThisThread() == 0; }, 10000));
+  EXPECT_TRUE(waitUntil([] { return TaskHelperSession::runningInThisThread() == 0; }));
   test_support::spin(200);  // a late result would have been written by now
   EXPECT_TRUE(QDir(*TaskHelper::instance().thumbnailsDir).entryList(QDir::Files).isEmpty());
 }

@@ -61,7 +61,7 @@ TEST(TrimDone, AWholeFileRangeIsNoTrimAndAMovedHandleIsOne) {
     ThemeProvider host(Fh::darkSet(), page);
     host.resize(900, 680);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     TrimProviderBase* provider = providerOf(page);
     if (c.startDrag != 0) {
       // 45 pixels a second at this zoom: 90 pixels are two seconds.
@@ -95,7 +95,7 @@ TEST(TrimDone, CloseTakesThePageAwayBeforeTheWindowsSizeIsGivenBack) {
     auto* layer = new OverlayLayer(&host, OverlayLayer::Barrier::blocking, page);
     layer->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
     layer->open();
-    ASSERT_TRUE(waitUntil([&] { return page && page->isVisible() && ready(page); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page && page->isVisible() && ready(page); }));
 
     auto* close = page->findChild<QWidget*>("trimClose");
     ASSERT_NE(close, nullptr);
@@ -109,7 +109,7 @@ TEST(TrimDone, CloseTakesThePageAwayBeforeTheWindowsSizeIsGivenBack) {
       host.grab().save(QDir(gallery).filePath(video ? "trim_closing_video.png" : "trim_closing_audio.png"));
     }
     gate.setObjectName(QStringLiteral("open"));
-    EXPECT_TRUE(waitUntil([&] { return restored && !page; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restored && !page; }));
     EXPECT_FALSE(reported);
   }
 }
@@ -123,15 +123,15 @@ TEST(TrimDone, AtItsLeastZoomTheAudioTimelineFillsTheWindowsWidth) {
     ThemeProvider host(Fh::lightSet(), page);
     host.resize(width, 680);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return ready(page); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     TrimProviderBase* provider = providerOf(page);
-    ASSERT_TRUE(waitUntil([&] { return provider->viewWidth() == width; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return provider->viewWidth() == width; }));
     EXPECT_DOUBLE_EQ(provider->pixelsPerSecond(), provider->lowerPixelPerSecondBound());
     EXPECT_NEAR(provider->getWidth(provider->fileDuration()), width, 1);
 
     // A window made narrower again keeps the zoom at its least, and that fits the new width.
     host.resize(width - 200, 680);
-    ASSERT_TRUE(waitUntil([&] { return provider->viewWidth() == width - 200; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return provider->viewWidth() == width - 200; }));
     EXPECT_NEAR(provider->getWidth(provider->fileDuration()), width - 200, 1);
   }
 }

@@ -60,7 +60,7 @@ TEST_P(TrimGallery, VideoTrimEditor) {
   ThemeProvider host(set(), editor);
   host.resize(900, 680);
   host.show();
-  ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }));
   provider->commitStart("00:08");
   provider->commitEnd("00:27");
   provider->addMarker(5s);
@@ -75,7 +75,7 @@ TEST_P(TrimGallery, VideoTrimEditor) {
   ThemeProvider brokenHost(set(), brokenEditor);
   brokenHost.resize(900, 680);
   brokenHost.show();
-  ASSERT_TRUE(waitUntil([&] { return broken->failure().has_value(); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return broken->failure().has_value(); }));
   save(&brokenHost, QString("video_trim_%1_unopenable").arg(setName(set())));
 }
 

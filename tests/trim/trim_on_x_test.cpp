@@ -81,29 +81,29 @@ TEST_F(TrimOnXTest, TheVideoEditorDrawsEveryShapeAtItsRatioPlaysAndSteps) {
     ThemeProvider host(Fh::darkSet(), page);
     host.resize(900, 680);
     if (c.shownLate) {
-      ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }, 20000));
+      ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }));
       ASSERT_FALSE(provider->failure()) << provider->failure()->toStdString();
     }
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !provider->isLoading(); }));
     ASSERT_FALSE(provider->failure()) << provider->failure()->toStdString();
     QWidget* view = page->videoView();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return litPoints(view->grab().toImage()) > 4; }, 10000)) << "a picture";
+    EXPECT_TRUE(waitUntil([&] { return litPoints(view->grab().toImage()) > 4; })) << "a picture";
     auto ratioOf = [&] { return view->height() > 0 ? double(view->width()) / view->height() : 0.0; };
-    EXPECT_TRUE(waitUntil([&] { return std::abs(ratioOf() - c.ratio) < 0.02; }, 5000)) << ratioOf();
+    EXPECT_TRUE(waitUntil([&] { return std::abs(ratioOf() - c.ratio) < 0.02; })) << ratioOf();
     saveForLooking(&host, QString("video_trim_x_%1").arg(c.slug));
 
     // A frame step shows the next frame (testsrc counts its frames on the picture).
     const QImage before = view->grab().toImage();
     awaitTask(provider->toNextFrame());
     EXPECT_NEAR(double(provider->position().count()), 40000, 2000);
-    EXPECT_TRUE(waitUntil([&] { return view->grab().toImage() != before; }, 5000)) << "the next frame";
+    EXPECT_TRUE(waitUntil([&] { return view->grab().toImage() != before; })) << "the next frame";
 
     provider->play();
-    ASSERT_TRUE(waitUntil([&] { return provider->isPlaying(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return provider->position() > 500ms; }, 10000)) << "the time moves";
+    ASSERT_TRUE(waitUntil([&] { return provider->isPlaying(); }));
+    EXPECT_TRUE(waitUntil([&] { return provider->position() > 500ms; })) << "the time moves";
     provider->stop();
   }
 }
@@ -126,7 +126,7 @@ TEST_F(TrimOnXTest, TheAudioEditorShowsTheCoverItIsGiven) {
     host.show();
     QWidget* area = page->findChild<QWidget*>("trimCover");
     ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return area->height() > 100; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return area->height() > 100; }));
     const QColor middle = area->grab().toImage().pixelColor(area->width() / 2, area->height() / 2);
     EXPECT_EQ(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, withCover)
         << middle.name().toStdString();

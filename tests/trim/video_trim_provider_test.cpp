@@ -32,7 +32,7 @@ Editor open(Duration probed, Duration end, Duration start, Duration reported = 1
   e.player = player.get();
   e.ticker = ticker.get();
   e.provider = std::make_unique<VideoTrimProvider>("/clip.mp4", probed, end, start, std::move(player), std::move(ticker));
-  test_support::waitUntil([&] { return !e.provider->isLoading(); }, 2000);
+  test_support::waitUntil([&] { return !e.provider->isLoading(); });
   return e;
 }
 

@@ -381,8 +381,8 @@ TEST_F(MyColorPickerTest, PanelOfARebuiltChooserClosesEachWay) {
         host->hide();
         break;
     }
-    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; }, 2000)) << c.name;
-    EXPECT_TRUE(test_support::waitUntil([&] { return !panel; }, 2000)) << "deleted: " << c.name;
+    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; })) << c.name;
+    EXPECT_TRUE(test_support::waitUntil([&] { return !panel; })) << "deleted: " << c.name;
     delete host;
   }
 }

@@ -4,13 +4,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
-
 #include <qcoro/qcorotask.h>
 
 #include "models/compressor_options.h"
 #include "providers/theme_provider.h"
+#include "support/wait.h"
 #include "uikit/kit_test_support.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
@@ -187,13 +186,13 @@ TEST(MyTextField, BlankTextFallsBackToTheLastValueWhenFocusLeaves) {
   host.show();
   EXPECT_EQ(field->editor()->placeholderText(), QStringLiteral("#FF0000"));
   field->editor()->setFocus();
-  QTRY_VERIFY(field->editor()->hasFocus());
+  ASSERT_TRUE(test_support::waitUntil([&] { return field->editor()->hasFocus(); }));
   field->editor()->selectAll();
   QTest::keyClick(field->editor(), Qt::Key_Backspace);
   QTest::keyClicks(field->editor(), QStringLiteral("   "));
   EXPECT_TRUE(commits.empty()) << "typing commits nothing";
   host.other->setFocus();
-  QTRY_VERIFY(!field->editor()->hasFocus());
+  ASSERT_TRUE(test_support::waitUntil([&] { return !field->editor()->hasFocus(); }));
   ASSERT_EQ(commits.size(), 1u);
   EXPECT_EQ(commits.back(), QStringLiteral("#FF0000"));
   EXPECT_EQ(field->text(), QStringLiteral("#FF0000"));
@@ -205,7 +204,7 @@ TEST(MyTextField, EnterCommitsWhateverIsTypedAndFocusLossCommitsAgain) {
   auto* field = host.add(new MyTextField(QStringLiteral("#FF0000"), [&commits](const QString& t) { commits.push_back(t); }));
   host.show();
   field->editor()->setFocus();
-  QTRY_VERIFY(field->editor()->hasFocus());
+  ASSERT_TRUE(test_support::waitUntil([&] { return field->editor()->hasFocus(); }));
   field->editor()->selectAll();
   QTest::keyClicks(field->editor(), QStringLiteral("#00FF00"));
   QTest::keyClick(field->editor(), Qt::Key_Return);
@@ -216,7 +215,7 @@ TEST(MyTextField, EnterCommitsWhateverIsTypedAndFocusLossCommitsAgain) {
   EXPECT_EQ(commits.back(), QString()) << "Enter commits an empty text too";
   QTest::keyClicks(field->editor(), QStringLiteral("#0000FF"));
   host.other->setFocus();
-  QTRY_COMPARE(commits.size(), 3u);
+  ASSERT_TRUE(test_support::waitUntil([&] { return commits.size() == 3u; }));
   EXPECT_EQ(commits.back(), QStringLiteral("#0000FF"));
 }
 

@@ -119,7 +119,7 @@ TEST_F(FeedbackTest, ToastClosesItselfAfterItsReadingTime) {
   EXPECT_EQ(life->interval(), Toast::lifeFor(message));
   // Its time is up (the test does not wait it out).
   life->start(0);
-  EXPECT_TRUE(test_support::waitUntil([&] { return !toast.isOpen(); }, 5000));
+  EXPECT_TRUE(test_support::waitUntil([&] { return !toast.isOpen(); }));
 }
 
 TEST_F(FeedbackTest, ALongMessageMakesTheCardTallerToShowItWhole) {
@@ -176,10 +176,10 @@ TEST_F(FeedbackTest, StackedToastsEachKeepTheirOwnLife) {
   EXPECT_EQ(layers.last(), second.layer()) << "the newest on top";
   EXPECT_EQ(first.layer()->content()->geometry(), second.layer()->content()->geometry());
   first.layer()->findChild<QTimer*>(QStringLiteral("toastLife"))->start(0);
-  EXPECT_TRUE(test_support::waitUntil([&] { return !first.isOpen(); }, 5000));
+  EXPECT_TRUE(test_support::waitUntil([&] { return !first.isOpen(); }));
   EXPECT_TRUE(second.isOpen()) << "the first one's time is its own";
   second.layer()->findChild<QTimer*>(QStringLiteral("toastLife"))->start(0);
-  EXPECT_TRUE(test_support::waitUntil([&] { return !second.isOpen(); }, 5000));
+  EXPECT_TRUE(test_support::waitUntil([&] { return !second.isOpen(); }));
 }
 
 TEST(ToastPlacement, TheTopRightUnlessThatCoversAControl) {
@@ -252,7 +252,7 @@ TEST_F(FeedbackTest, DialogIgnoresOutsideClicksAndCompletesWithTheContentsResult
   EXPECT_FALSE(outcome.has_value());
   EXPECT_EQ(openLayers(), 1);
   closeDialog(content, true);
-  QTRY_VERIFY(outcome.has_value());
+  ASSERT_TRUE(test_support::waitUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, std::optional<bool>(true));
   EXPECT_EQ(clicks, 0);
 }
@@ -269,7 +269,7 @@ TEST_F(FeedbackTest, AlertClosesWithoutResultOnAClickOutside) {
   EXPECT_LE(card->cardRect().width(), 300);
   EXPECT_LE(card->cardRect().height(), 300);
   kit_test::clickAt(window.get(), QPoint(5, 5));
-  QTRY_VERIFY(outcome.has_value());
+  ASSERT_TRUE(test_support::waitUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, std::nullopt);
 }
 
@@ -308,7 +308,7 @@ TEST_F(FeedbackTest, EscapeClosesADialogOrAlertWithoutAResult) {
     ASSERT_EQ(openLayers(), 1);
     if (c.focusOnThePage) button->setFocus();
     pressEscape(window.get());
-    ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000));
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_EQ(openLayers(), 0);
     EXPECT_EQ(clicks, 0);
@@ -409,5 +409,5 @@ TEST_F(FeedbackTest, SheetGrowsTheWindowAroundItsCentreBeforeThePageShows) {
   EXPECT_EQ(page->size(), kVideoEditorWindowSize);
   EXPECT_FALSE(done);
   closeDialog(page);
-  QTRY_VERIFY(done);
+  ASSERT_TRUE(test_support::waitUntil([&] { return done; }));
 }

@@ -186,7 +186,7 @@ TEST_F(PopupMenuTest, ReturnsTheChosenValueAndMarksTheCurrentChoice) {
   QTest::qWait(350);
   kit_test::clickAt(provider.get(), centreOf(menu->entries()[0]));
   EXPECT_TRUE(selected.empty()) << "the choice arrives on the next turn of the event loop";
-  QTRY_COMPARE(selected.size(), 1u);
+  ASSERT_TRUE(test_support::waitUntil([&] { return selected.size() == 1u; }));
   EXPECT_EQ(selected[0], QVariant(QStringLiteral("mp4")));
 }
 
@@ -202,7 +202,7 @@ TEST_F(PopupMenuTest, DisabledItemsAndOutsideClicksChooseNothing) {
   kit_test::clickAt(provider.get(), QPoint(700, 500));
   QTest::qWait(20);
   EXPECT_TRUE(selected.empty());
-  QTRY_COMPARE(OverlayLayer::layersOf(provider.get()).size(), 0);
+  ASSERT_TRUE(test_support::waitUntil([&] { return OverlayLayer::layersOf(provider.get()).size() == 0; }));
 }
 
 TEST_F(PopupMenuTest, NothingArrivesWhenTheButtonIsGone) {
@@ -252,7 +252,7 @@ TEST_F(PopupMenuTest, KeyboardMovesThroughEnabledItemsAndChooses) {
   EXPECT_EQ(QApplication::focusWidget(), menu->entries()[2]) << "the disabled item takes no focus";
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(taps, std::vector<QString>{"three"});
-  QTRY_COMPARE(selected.size(), 1u);
+  ASSERT_TRUE(test_support::waitUntil([&] { return selected.size() == 1u; }));
   EXPECT_EQ(selected[0], QVariant(3));
 }
 
@@ -262,7 +262,7 @@ TEST_F(PopupMenuTest, EscapeClosesWithoutAChoice) {
   button->showButtonMenu();
   ASSERT_NE(openMenu(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  QTRY_COMPARE(OverlayLayer::layersOf(provider.get()).size(), 0);
+  ASSERT_TRUE(test_support::waitUntil([&] { return OverlayLayer::layersOf(provider.get()).size() == 0; }));
   QTest::qWait(20);
   EXPECT_TRUE(selected.empty());
 }
@@ -318,11 +318,11 @@ TEST_F(PopupMenuTest, EveryOptionMenuShowsItsTextsWhole) {
         }
         return texts;
       };
-      test_support::waitUntil([&] { return open->isVisible() && cut().isEmpty(); }, 5000);
+      test_support::waitUntil([&] { return open->isVisible() && cut().isEmpty(); });
       EXPECT_EQ(cut(), QStringList()) << "texts cut";
       EXPECT_TRUE(provider->rect().contains(open->geometry())) << "the menu stays inside the window";
       OverlayLayer::layersOf(provider.get()).last()->close();
-      EXPECT_TRUE(test_support::waitUntil([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }, 5000));
+      EXPECT_TRUE(test_support::waitUntil([this] { return OverlayLayer::layersOf(provider.get()).isEmpty(); }));
       delete menu;
     }
   }

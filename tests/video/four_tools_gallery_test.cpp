@@ -79,7 +79,7 @@ class FourToolsGallery : public VideoTest {
       provider->openScreen(screenId);
       provider->inputVideos[screenId] = inputs;
       PageHost<Page> host(*provider, *set, 1040);
-      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
       host.page->list()->tileAt(1)->setExpanded(true);
       spin(50);
       const QString path = QDir(fourToolsGalleryDir()).filePath(name + "_" + fourToolsSetName(*set) + ".png");

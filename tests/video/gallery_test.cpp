@@ -75,7 +75,7 @@ class VideoGallery : public VideoTest {
     provider->openScreen(screenId);
     provider->inputVideos[screenId] = inputs;
     PageHost<Page> host(*provider, colours, 1040);
-    ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
     host.page->list()->tileAt(1)->setExpanded(true);
     spin(50);
     const QString path = QDir(galleryDir()).filePath(name + "_" + setName(colours) + ".png");
@@ -108,7 +108,7 @@ TEST_F(VideoGallery, MergerPageInBothColourSets) {
   provider->inputVideos["videoMerger"] = inputs;
   for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
     PageHost<VideoMerger> host(*provider, *set, 1040);
-    ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
     host.page->list()->tileAt(0)->setExpanded(true);
     spin(50);
     const QString path = QDir(galleryDir()).filePath(QString("video_merger_page_%1.png").arg(setName(*set)));

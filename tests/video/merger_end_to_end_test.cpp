@@ -76,7 +76,7 @@ class Holder : public QWidget {
 template <class Page>
 void savePage(TaskProvider& provider, const Fh& colours, const QString& name, int expanded) {
   PageHost<Page> host(provider, colours, 900);
-  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
   if (expanded >= 0) host.page->list()->tileAt(expanded)->setExpanded(true);
   spin(300);
   const QString path = QDir(mergerGalleryDir()).filePath(name + "_" + mergerSetName(colours) + ".png");

@@ -128,7 +128,7 @@ TEST_F(ToolPages, MergerReorderTableAndTheNextMergeFollowsIt) {
 TEST_F(ToolPages, MergerListIsReorderableWithoutStartAndShowsBoxesOnlyWhileSomethingIsSelected) {
   const InputVideoList inputs = addInputs("videoMerger", 2);
   PageHost<VideoMerger> host(*provider);
-  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 2; }));
   EXPECT_TRUE(host.page->list()->isReorderable());
   EXPECT_FALSE(host.page->list()->params().selectable);
   EXPECT_FALSE(host.page->list()->params().showStart);
@@ -152,7 +152,7 @@ TEST_F(ToolPages, MergerOffersTheAudioTrackOnlyForInputsWithSeveral) {
   EXPECT_EQ(VideoMerger::audioTracksOf(MediaInformation()).size(), 0);
 
   PageHost<VideoMerger> host(*provider);
-  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 2; }));
   // Only the input with a choice offers "Individual options".
   EXPECT_EQ(host.page->list()->tileAt(0)->findChild<QWidget*>("individualOptionsLabel"), nullptr);
   EXPECT_NE(host.page->list()->tileAt(1)->findChild<QWidget*>("individualOptionsLabel"), nullptr);

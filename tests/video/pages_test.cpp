@@ -218,7 +218,7 @@ TEST_F(VideoPages, TrimRangeRowShowsAndClearsTheRangeAndTrimWaitsForItsEditor) {
   inputs[0]->converterOptions.end = 3725s;
   VideoTrimOpener::setFactory({});
   PageHost<VideoConverter> host(*provider);
-  ASSERT_TRUE(waitUntil([&] { return host.page->findChild<TextLabel*>("trimRangeText") != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return host.page->findChild<TextLabel*>("trimRangeText") != nullptr; }));
   EXPECT_EQ(host.page->findChild<TextLabel*>("trimRangeText")->label(), "  01:05 - 01:02:05");
 
   ASSERT_FALSE(VideoTrimOpener::isAvailable());

@@ -51,7 +51,7 @@ TEST_F(VideoTest, ARangeChosenInTheTrimEditorGivesAnOutputOfThatLength) {
   {
     PageHost<VideoConverter> host(*provider);
     host.page->openTrim(input);
-    ASSERT_TRUE(waitUntil([] { return openEditor() && !openEditor()->provider()->isLoading(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return openEditor() && !openEditor()->provider()->isLoading(); }));
     VideoTrimEditor* editor = openEditor();
     EXPECT_EQ(editor->provider()->start(), 0s);
     EXPECT_EQ(editor->provider()->end(), 4s);
@@ -62,7 +62,7 @@ TEST_F(VideoTest, ARangeChosenInTheTrimEditorGivesAnOutputOfThatLength) {
     QTest::mouseClick(done, Qt::LeftButton);
     EXPECT_EQ(input->converterOptions.start, std::chrono::microseconds(1s));
     EXPECT_EQ(input->converterOptions.end, std::chrono::microseconds(3s));
-    EXPECT_TRUE(waitUntil([] { return openEditor() == nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil([] { return openEditor() == nullptr; }));
 
     QTest::mouseClick(host.page->page()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }));

@@ -178,14 +178,14 @@ TEST_F(ClipDragTest, EachStepStartsASeekAndTheEndHandleMovesThePlayheadToTheClip
   auto* fake = fakeFor(pathOf(1));
   ASSERT_NE(fake, nullptr);
   // The picture at the clip's end is its last frame (30 frames a second), not the first one after.
-  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 5966666"); }, 2000));
+  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 5966666"); }));
 
   ClipDrag::startHandleDragStart(*editor, box);
   ClipDrag::startHandleDragStep(*editor, box, 10);  // half a second
   EXPECT_EQ(beginOf(*editor, 1), 1500);
   // The start handle keeps the playhead where the edge was.
   EXPECT_EQ(dragMs(editor->currentPosition), 4000);
-  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 1500000"); }, 2000));
+  ASSERT_TRUE(test_support::waitUntil([&] { return fake->calls.contains("seek 1500000"); }));
   ClipDrag::startHandleDragEnd(*editor, box);
   ClipDrag::endHandleDragEnd(*editor, box);
   EXPECT_EQ(dragMs(editor->totalDuration), 4000 + 4500);

@@ -108,14 +108,14 @@ TEST_F(EditorOnXTest, AReopenedPlaygroundShowsItsPicture) {
   VideoEditor* page = show(std::nullopt, Fh::darkSet());
   awaitTask(page->editor().addFile(clip));
   auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-  ASSERT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "a new playground draws";
+  ASSERT_TRUE(waitUntil([&] { return previewDrawn(preview); })) << "a new playground draws";
   const VideoEditorOptions saved = page->editor().options();
   window.reset();
 
   page = show(saved, Fh::darkSet());
-  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }));
   preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-  EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "a reopened playground draws";
+  EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); })) << "a reopened playground draws";
 }
 
 // A playground stored by its Close and opened again from the database shows its clips on the
@@ -133,19 +133,19 @@ TEST_F(EditorOnXTest, AReopenedStoredPlaygroundShowsItsClipsWithoutAClick) {
   ASSERT_EQ(stored.size(), 1);
 
   page = show(stored.first(), Fh::darkSet());
-  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }));
   const auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
   const auto laidOut = [&] {
     if (row->boxes().size() != 2 || !row->isVisible()) return false;
     return std::all_of(row->boxes().begin(), row->boxes().end(),
                        [](const PlaygroundUi::ClipWidget* box) { return box->isVisible() && box->width() > 0; });
   };
-  ASSERT_TRUE(waitUntil(laidOut, 5000)) << "boxes: " << row->boxes().size();
+  ASSERT_TRUE(waitUntil(laidOut)) << "boxes: " << row->boxes().size();
   const QList<PlaygroundUi::ClipWidget*>& boxes = row->boxes();
   EXPECT_GT(boxes.at(1)->x(), boxes.at(0)->x()) << "side by side in list order";
   EXPECT_GT(boxes.at(1)->width(), boxes.at(0)->width()) << "3 s is wider than 2 s";
   auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-  EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); }, 10000)) << "the reopened playground draws";
+  EXPECT_TRUE(waitUntil([&] { return previewDrawn(preview); })) << "the reopened playground draws";
 }
 
 // Keys typed into the window reach the focus widget as a user's do. Wherever a click leaves the
@@ -159,7 +159,7 @@ TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
   for (const QString& clip : clips) awaitTask(state.addFile(clip));
   auto* timeline = page->findChild<PlaygroundUi::Timeline*>();
   auto* row = timeline->clipRow();
-  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }));
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QWindow* typed = window->windowHandle();
@@ -186,7 +186,7 @@ TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
          clickBox(0, boxMiddle(0));
          auto* field = timeline->clipBar()->startField()->editor();
          QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
-         ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 2000));
+         ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
          state.markers.clear();
          QTest::keyClick(typed, Qt::Key_M);
          QTest::keyClick(typed, Qt::Key_Space);
@@ -214,17 +214,17 @@ TEST_F(EditorOnXTest, ShortcutsActOnceWhereverAClickLeavesTheFocus) {
 
     const auto position = state.currentPosition;
     QTest::keyClick(typed, Qt::Key_Right);
-    EXPECT_TRUE(waitUntil([&] { return state.currentPosition > position; }, 5000)) << "Right: " << place.name;
+    EXPECT_TRUE(waitUntil([&] { return state.currentPosition > position; })) << "Right: " << place.name;
 
     QTest::keyClick(typed, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(state.clipsManager.size(), 3) << "Ctrl+B cuts once: " << place.name;
     QTest::keyClick(typed, Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_TRUE(waitUntil([&] { return state.currentIndex == 2; }, 5000)) << "Ctrl+Right: " << place.name;
+    EXPECT_TRUE(waitUntil([&] { return state.currentIndex == 2; })) << "Ctrl+Right: " << place.name;
     QTest::keyClick(typed, Qt::Key_Backspace);
-    EXPECT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2; }, 5000)) << "Backspace: " << place.name;
+    EXPECT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2; })) << "Backspace: " << place.name;
     QTest::qWait(100);
     EXPECT_EQ(state.clipsManager.size(), 2) << "deleted once: " << place.name;
-    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000)) << place.name;
+    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; })) << place.name;
   }
 }
 
@@ -290,7 +290,7 @@ TEST_F(EditorOnXTest, PlaybackGoesForwardFromEachClipsEndToTheNextClipsStart) {
     }
     while (state.playbackSpeed != c.speed) state.nextSpeed();
     auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-    ASSERT_TRUE(waitUntil([&] { return fixtures::readFrameCode(preview->shownPicture()).has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return fixtures::readFrameCode(preview->shownPicture()).has_value(); }));
     // Every player's view is made by now (one per file, when it opened).
     ShownFrames shown(preview, state);
     std::vector<std::int64_t> playheads;
@@ -353,7 +353,7 @@ TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOn
   for (const QString& file : files) awaitTask(state.addFile(file));
   auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
   auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
-  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 4; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 4; }));
   const auto highlighted = [&] {
     std::vector<int> selected;
     for (int i = 0; i < row->boxes().size(); ++i) {
@@ -368,12 +368,10 @@ TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOn
   ASSERT_TRUE(waitUntil([&] { return !state.isPlaying; }, 30000));
   EXPECT_EQ(state.currentPosition, 0s);
   std::optional<fixtures::FrameCode> code;
-  const bool agreed = waitUntil(
-      [&] {
-        code = fixtures::readFrameCode(preview->shownPicture());
-        return code && code->clip - 1 == state.currentIndex && highlighted() == std::vector<int>{state.currentIndex};
-      },
-      5000);
+  const bool agreed = waitUntil([&] {
+    code = fixtures::readFrameCode(preview->shownPicture());
+    return code && code->clip - 1 == state.currentIndex && highlighted() == std::vector<int>{state.currentIndex};
+  });
   ASSERT_TRUE(agreed) << "current " << state.currentIndex << ", highlighted "
                       << (highlighted().empty() ? -1 : highlighted().front()) << ", shown clip "
                       << (code ? code->clip - 1 : -1);
@@ -382,7 +380,7 @@ TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOn
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
-  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 3; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 3; }));
   for (const ClipModel& clip : state.clipsManager.clips()) {
     EXPECT_NE(clip.videoFilePath, files.at(code->clip - 1)) << "Delete removed the clip shown and highlighted";
   }
@@ -410,12 +408,10 @@ TEST_F(EditorOnXTest, ThePausedPictureIsTheFrameAtThePlayhead) {
     auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
     std::optional<fixtures::FrameCode> shown;
     const auto shows = [&](fixtures::FrameCode expected) {
-      return waitUntil(
-          [&] {
-            shown = fixtures::readFrameCode(preview->shownPicture());
-            return shown == expected;
-          },
-          5000);
+      return waitUntil([&] {
+        shown = fixtures::readFrameCode(preview->shownPicture());
+        return shown == expected;
+      });
     };
     const struct {
       const char* what;
@@ -456,12 +452,12 @@ TEST_F(EditorOnXTest, Gallery) {
     state.addMarker(3s);
     state.addMarker(12s);
     auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
-    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 3; }));
     QTest::mouseClick(row->boxes().at(1), Qt::LeftButton, Qt::NoModifier, row->boxes().at(1)->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }));
     state.addCropToAsset();
     auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-    waitUntil([&] { return previewDrawn(preview); }, 5000);
+    waitUntil([&] { return previewDrawn(preview); });
     QTest::qWait(300);
     window->grab().save(dir + "/playground_editor_x_" + (set->isDark() ? "dark" : "light") + ".png");
     window.reset();

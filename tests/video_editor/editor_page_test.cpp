@@ -155,7 +155,7 @@ TEST_F(EditorPageTest, ANewPlaygroundShowsTheWholePageWithTheShortcutsFocused) {
   EXPECT_FALSE(page->spinner()->isVisible());
   EXPECT_NE(page->findChild<MyBackButton*>("editorClose"), nullptr);
   EXPECT_EQ(page->shortcutHolder()->size(), QSize(1, 1));
-  EXPECT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }));
   EXPECT_EQ(page->navBar()->height(), PlaygroundUi::NavBar::kHeight);
 }
 
@@ -170,7 +170,7 @@ TEST_F(EditorPageTest, AStoredPlaygroundShowsOnlyTheSpinnerUntilItHasLoaded) {
       << "Close is not reachable while loading";
   EXPECT_FALSE(page->content()->isEnabled());
   EXPECT_FALSE(page->shortcutHolder()->hasFocus());
-  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !page->editor().isLoading; }));
   ASSERT_NE(page->content(), nullptr);
   EXPECT_TRUE(page->content()->isVisible());
   EXPECT_TRUE(page->content()->isEnabled());
@@ -331,7 +331,7 @@ TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTarge
   EXPECT_TRUE(page->content()->isDragging());
   QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &drop);
-  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 4 && !page->isAddingFiles(); }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 4 && !page->isAddingFiles(); }))
       << page->editor().clipsManager.size() << " " << expected.join(",").toStdString();
   QStringList order;
   for (const ClipModel& clip : page->editor().clipsManager.clips()) order << clip.videoFilePath;
@@ -343,7 +343,7 @@ TEST_F(EditorPageTest, DroppedFoldersAddTheirFilesOneAfterTheOtherInTheDropTarge
   QApplication::sendEvent(page->content(), &enterAgain);
   QDropEvent second(QPointF(500, 300), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &second);
-  EXPECT_TRUE(waitUntil([&] { return !page->isAddingFiles() && page->editor().clipsManager.size() == 4; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !page->isAddingFiles() && page->editor().clipsManager.size() == 4; }));
   EXPECT_EQ(page->editor().clipsManager.size(), 4);
 }
 
@@ -356,10 +356,10 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   key(holder, Qt::Key_Right, true);
   key(holder, Qt::Key_Right, true);
   // Three frames on at 30 frames a second, then one back.
-  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 100ms; }, 2000))
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 100ms; }))
       << page->editor().currentPosition.count();
   key(holder, Qt::Key_Left, true);
-  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 66ms; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentPosition == 66ms; }));
 
   key(holder, Qt::Key_Space);
   EXPECT_TRUE(page->editor().isPlaying);
@@ -377,34 +377,34 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   ASSERT_EQ(page->editor().clipsManager.size(), 3) << "Ctrl+B cuts at the playhead";
   EXPECT_EQ(page->editor().currentIndex, 1);
   key(holder, Qt::Key_Right, false, Qt::ControlModifier);
-  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 2; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 2; }));
   key(holder, Qt::Key_Left, true, Qt::ControlModifier);
-  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 1; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->editor().currentIndex == 1; }));
   key(holder, Qt::Key_B, true, Qt::ControlModifier);
   EXPECT_EQ(page->editor().clipsManager.size(), 3) << "a held Ctrl+B cuts once";
 
   key(holder, Qt::Key_Backspace);
-  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2; }));
   key(holder, Qt::Key_Delete);
-  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }));
   key(holder, Qt::Key_Delete, true);  // held: once only
   QTest::qWait(20);  // a second delete would have run by now
   EXPECT_EQ(page->editor().clipsManager.size(), 1);
   key(holder, Qt::Key_Delete);
-  EXPECT_TRUE(waitUntil([&] { return page->editor().clipsManager.isEmpty(); }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return page->editor().clipsManager.isEmpty(); }));
 }
 
 TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
   VideoEditor* page = show();
   awaitTask(page->editor().addFile(kPageClipA));
-  ASSERT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return page->shortcutHolder()->hasFocus(); }));
   key(QApplication::focusWidget(), Qt::Key_M);
   EXPECT_EQ(page->editor().markers.size(), 1u) << "the shortcuts work while the page holds the focus";
 
   page->openExportDialog();
   MyTextField* field = page->exportDialog()->fileNameField();
   field->editor()->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
   field->editor()->setCursorPosition(field->editor()->text().size());
   for (auto [code, text] : {std::pair{Qt::Key_M, "m"}, std::pair{Qt::Key_Space, " "}}) {
     key(QApplication::focusWidget(), code, false, Qt::NoModifier, text);
@@ -422,11 +422,11 @@ TEST_F(EditorPageTest, KeysGoToAFocusedTextFieldAndNotToTheShortcuts) {
 
   // A field on the page itself (a clip's start or end) gives it back when the state asks.
   QTest::keyClick(field->editor(), Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return page->exportDialog() == nullptr; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return page->exportDialog() == nullptr; }));
   auto* pageField = new MyTextField("00:00", {}, std::nullopt, page->content()->child());
   pageField->show();
   pageField->editor()->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return pageField->editor()->hasFocus(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return pageField->editor()->hasFocus(); }));
   key(QApplication::focusWidget(), Qt::Key_M, false, Qt::NoModifier, "m");
   EXPECT_EQ(page->editor().markers.size(), 1u);
   page->editor().focus();
@@ -459,7 +459,7 @@ TEST_F(EditorPageTest, TheDialogClosesOnAPressOutsideItsAreaAndKeepsWhatWasCommi
   window->resize(1200, 800);
   page->openExportDialog();
   OverlayLayer* larger = OverlayLayer::enclosing(page->exportDialog());
-  ASSERT_TRUE(waitUntil([&] { return larger->size() == QSize(1200, 800); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return larger->size() == QSize(1200, 800); }));
   QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(750, 160));  // outside the 1000 by 730 one
   EXPECT_FALSE(larger->isClosed());
   QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(350, 400));
@@ -526,7 +526,7 @@ TEST_F(EditorPageTest, ThePaddingChooserWritesBlurAndParsedColours) {
   chooser->choose(QStringLiteral("Solid"));
   ASSERT_TRUE(chooser->isPanelOpen());
   OverlayLayer::enclosing(page->exportDialog())->close();
-  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window.get()) == nullptr; }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window.get()) == nullptr; }));
 }
 
 TEST_F(EditorPageTest, TheRegisteredFactoryMakesThisPage) {

@@ -121,13 +121,10 @@ class EditorRealUseTest : public EditorTest {
 
   VideoEditor* openedEditor() {
     VideoEditor* editor = nullptr;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          editor = window->findChild<VideoEditor*>();
-          return editor && editor->content() && editor->content()->isVisible() &&
-                 editor->content()->isEnabled();
-        },
-        20000));
+    EXPECT_TRUE(waitUntil([&] {
+      editor = window->findChild<VideoEditor*>();
+      return editor && editor->content() && editor->content()->isVisible() && editor->content()->isEnabled();
+    }));
     return editor;
   }
 
@@ -167,12 +164,12 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   QTest::keyClick(page->shortcutHolder(), Qt::Key_B, Qt::ControlModifier);
   ASSERT_EQ(state.clipsManager.size(), 3);
   QTest::keyClick(page->shortcutHolder(), Qt::Key_Delete);
-  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2 && state.totalDuration == 2s; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.size() == 2 && state.totalDuration == 2s; }));
   auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
-  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 2; }));
   PlaygroundUi::ClipWidget* squareBox = row->boxes().at(1);
   QTest::mouseClick(squareBox, Qt::LeftButton, Qt::NoModifier, squareBox->rect().center());
-  ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }));
   HoverIconButton* crop = page->findChild<PlaygroundUi::ButtonsBar*>()->button(QStringLiteral("Enable/Disable Crop"));
   ASSERT_NE(crop, nullptr);
   QTest::mouseClick(crop, Qt::LeftButton);
@@ -187,9 +184,9 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   QTest::keyClick(name->editor(), Qt::Key_Return);
   QTest::mouseClick(page->exportDialog()->exportButton(), Qt::LeftButton);
 
-  ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000)) << "the page goes";
-  EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; })) << "the page goes";
+  EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }));
+  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return provider->outputs.isEmpty(); }, 180000));
   EXPECT_TRUE(feedback->toasts().isEmpty()) << feedback->toasts().join("; ").toStdString();
 
@@ -216,7 +213,7 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
             << facts["format"].toObject()["duration"].toString().toStdString() << " s" << std::endl;
 
   // Reopened from the playgrounds page, as it was saved.
-  ASSERT_TRUE(waitUntil([&] { return !home->controller()->loadedPlaygrounds.isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !home->controller()->loadedPlaygrounds.isEmpty(); }));
   const VideoEditorOptions stored = home->controller()->loadedPlaygrounds.first();
   EXPECT_EQ(stored.id, id);
   // The stored document, for a run of the program over the same files (TERVIK_PLAYGROUND_OUT).
@@ -239,8 +236,8 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
 
   // Close saves and returns to the page at the normal size.
   QTest::mouseClick(again->findChild<MyBackButton*>("editorClose"), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000));
-  EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(810, 620); }));
   EXPECT_EQ(editor_test::storedPlaygroundCount(), 1);
 }
 
@@ -264,11 +261,11 @@ TEST_F(EditorRealUseTest, ClosingAReopenedProjectEndsItsPlayersAndTheirThreads) 
     home->openPlayground(project);
     VideoEditor* page = openedEditor();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->editor().playerCount() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return page->editor().playerCount() == 2; }));
     EXPECT_EQ(MpvCore::liveCount(), 2);
     QTest::mouseClick(page->findChild<MyBackButton*>("editorClose"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }, 20000));
-    EXPECT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VideoEditor*>() == nullptr; }));
+    EXPECT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }));
   };
   // Idle threads of Qt's shared pool (the saves use it) would otherwise stay half a minute.
   const int poolExpiry = QThreadPool::globalInstance()->expiryTimeout();
@@ -277,7 +274,7 @@ TEST_F(EditorRealUseTest, ClosingAReopenedProjectEndsItsPlayersAndTheirThreads) 
   openAndClose();
   const int threads = threadsOfThisProcess();
   for (int i = 0; i < 3; ++i) openAndClose();
-  EXPECT_TRUE(waitUntil([&] { return threadsOfThisProcess() <= threads; }, 20000))
+  EXPECT_TRUE(waitUntil([&] { return threadsOfThisProcess() <= threads; }))
       << threadsOfThisProcess() << " threads after three more opens, " << threads << " after the first";
   QThreadPool::globalInstance()->setExpiryTimeout(poolExpiry);
 }

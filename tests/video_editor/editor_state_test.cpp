@@ -153,7 +153,7 @@ TEST_F(EditorStateTest, AStoredPlaygroundIsBusyUntilItsSettleTimeAfterThePlayers
   timer.start();
   auto editor = makeEditor(doc);
   EXPECT_TRUE(editor->isLoading);
-  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }));
   EXPECT_GE(timer.elapsed(), 150);
   EXPECT_EQ(players.size(), 3u);  // one per distinct file
   EXPECT_EQ(editor->clipsManager.clips(), doc.clips);
@@ -167,7 +167,7 @@ TEST_F(EditorStateTest, AStoredPlaygroundWhoseFileWillNotPlayStillLoadsAndKeepsT
   VideoEditorOptions doc = source->options();
   failNextOpen = true;  // kA's player
   auto editor = makeEditor(doc);
-  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }));
   EXPECT_EQ(editor->clipsManager.size(), 3);
   EXPECT_TRUE(editor->unplayablePaths.contains(kA));
   EXPECT_EQ(editor->videoController(), nullptr);
@@ -182,7 +182,7 @@ TEST_F(EditorStateTest, StoredFillAndNameAreCheckedBeforeTheyAreUsed) {
   doc.paddingColor = "#000000,movie=/etc/passwd";
   doc.fileName = "../../.bashrc";
   auto editor = makeEditor(doc);
-  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !editor->isLoading; }));
   EXPECT_EQ(editor->paddingColor, "blur");
   EXPECT_EQ(editor->fileName, "untitled playground");
 }
@@ -240,7 +240,7 @@ TEST_F(EditorStateTest, WhilePlayingThePlayheadShowsThePlayersPicture) {
   b->setPosition(6200ms);
   clock->tick();
   EXPECT_EQ(editor->currentIndex, 3);
-  ASSERT_TRUE(waitUntil([&] { return fakeFor(kC)->calls.contains("play"); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return fakeFor(kC)->calls.contains("play"); }));
 }
 
 // While a seek of the editor's is under way the picture stays at the sought place: so does the
@@ -259,7 +259,7 @@ TEST_F(EditorStateTest, ASeekUnderWayHoldsThePlayheadAtTheSoughtPlace) {
     a->setPosition(3700ms);
     clock->tick();
     return editor->currentPosition == 3700ms;
-  }, 2000));
+  }));
 }
 
 // Stopping leaves the playhead on the frame the player stopped at; a frame step goes one frame
@@ -294,7 +294,7 @@ TEST_F(EditorStateTest, AtDoubleSpeedATenSecondClipPassesInAboutFiveSecondsOfTic
   EXPECT_EQ(editor->currentIndex, 1);
   // Another file: the old player paused, the new one at the clip's start with its track, playing.
   EXPECT_TRUE(fakeFor(kA)->calls.contains("pause"));
-  ASSERT_TRUE(waitUntil([&] { return fakeFor(kB)->calls.contains("play"); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return fakeFor(kB)->calls.contains("play"); }));
   EXPECT_TRUE(fakeFor(kB)->calls.contains("audioTracks 0"));
 }
 
@@ -462,7 +462,7 @@ TEST_F(EditorStateTest, TheNextClipBecomesCurrentOnceItsPlayerIsAtItsStart) {
   clock->tick();
   EXPECT_EQ(editor->currentPosition, 10s);
   b->releaseSeeks();
-  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 1; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 1; }));
   EXPECT_EQ(editor->currentPosition, 10s);
   EXPECT_EQ(b->calls.mid(b->calls.size() - 2), QStringList({"seek 0", "play"}));
   EXPECT_EQ(b->playEnd, 6s);

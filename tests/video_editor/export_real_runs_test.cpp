@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "support/frame_code.h"
 #include "support/media_fixtures.h"
 #include "support/phone_media.h"
+#include "support/row_names.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/helpers.h"
@@ -183,11 +186,14 @@ TEST_F(ExportRealRunTest, CropsWithBlurAndWithAColour) {
   }
 }
 
-TEST_F(ExportRealRunTest, EveryRatioOfTheTable) {
+// One ctest entry per ratio: all of them take minutes on a busy machine.
+class ExportRatioRunTest : public ExportRealRunTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ExportRatioRunTest, EveryRatioOfTheTable) {
   const Source wide = source(folder("in"), "wide.mp4", QSize(320, 180), 25, true);
   const Source tall = source(folder("in"), "tall.mp4", QSize(180, 320), 30, false);
   for (const auto& [name, row] : videoRatioValues()) {
-    if (name == QLatin1String("Auto")) continue;  // the playground never offers it
+    if (name.toStdString() != GetParam()) continue;
     const double ratio = row.value.toDouble();
     for (const QString& padding : {QString("blur"), QString("#000000")}) {
       SCOPED_TRACE(name.toStdString() + " " + padding.toStdString());
@@ -196,6 +202,15 @@ TEST_F(ExportRealRunTest, EveryRatioOfTheTable) {
     }
   }
 }
+
+// Every ratio but "Auto", which the playground never offers.
+QStringList offeredRatios() {
+  QStringList keys = videoRatioValues().keys();
+  keys.removeAll(QStringLiteral("Auto"));
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ExportRatioRunTest, ::testing::ValuesIn(test_support::rowKeys(offeredRatios())));
 
 // The whole road: the export queued through the state holder runs on the worker and lands in
 // the history as a playable file beside the first clip; a retry takes a new name and, once done,
@@ -422,13 +437,42 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(reopened, QSize(96, 72))), fixtures::codedFrames(1, 0, 59));
 }
 
+namespace {
+
+// One ctest entry per rotation, player and fill: all of them take minutes on a busy machine.
+struct PhoneRotation {
+  int degrees;
+  bool playerReports;
+  bool cropped;
+};
+
+void PrintTo(const PhoneRotation& r, std::ostream* out) {
+  *out << r.degrees << (r.playerReports ? " reported" : " unknown") << (r.cropped ? " crop" : " fit");
+}
+
+std::vector<PhoneRotation> everyPhoneRotation() {
+  std::vector<PhoneRotation> all;
+  for (int degrees : {90, 180, 270}) {
+    for (bool playerReports : {false, true}) {
+      for (bool cropped : {true, false}) all.push_back({degrees, playerReports, cropped});
+    }
+  }
+  return all;
+}
+
+class RotatedPhoneRealFilesTest : public PlaygroundRealFilesTest,
+                                  public ::testing::WithParamInterface<PhoneRotation> {};
+
+}  // namespace
+
 // A phone's portrait video (landscape pixels with a rotation flag), whether its player does not
 // know the picture yet or reports the stored pixels (as the player does whose output turns the
 // picture): the clip, the preview, the ratio's crop and the export all take the upright picture,
 // pixel for pixel as for the same picture stored upright. Before, the clip was landscape, the
 // preview a landscape box and the export squashed the upright frames into a landscape picture.
-TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpright) {
+TEST_P(RotatedPhoneRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpright) {
   for (int degrees : {90, 180, 270}) {
+    if (degrees != GetParam().degrees) continue;
     SCOPED_TRACE(degrees);
     const QString name = QStringLiteral("phone%1.mp4").arg(degrees);
     const QString rotated = fixtures::rotatedClip(folder("in"), name, QSize(64, 36), degrees, 1.0, true);
@@ -438,6 +482,7 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
     const QSizeF shown = degrees == 180 ? QSizeF(64, 36) : QSizeF(36, 64);
     for (const auto& [playerReports, cropped] : {std::pair{false, true}, std::pair{false, false},
                                                  std::pair{true, true}, std::pair{true, false}}) {
+      if (playerReports != GetParam().playerReports || cropped != GetParam().cropped) continue;
       SCOPED_TRACE(playerReports ? "the player reports the stored pixels" : "the player knows no size yet");
       SCOPED_TRACE(cropped ? "cropped to 1:1" : "fitted into 1:1");
       QStringList outputs;
@@ -468,6 +513,8 @@ TEST_F(PlaygroundRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUprig
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rotations, RotatedPhoneRealFilesTest, ::testing::ValuesIn(everyPhoneRotation()));
 
 // A typed name is taken by the file picker: a picture is refused by its name, as the tool
 // pages refuse it, and never becomes a clip of no length.

@@ -105,7 +105,7 @@ TEST_F(PlaygroundTimelineTest, PressingAClipSelectsItAndMovesThePlayheadThere) {
   EXPECT_EQ(timelineMs(editor->currentPosition), 16500);
   EXPECT_TRUE(editor->rebuildKeys.contains("veCropArea"));
   QTest::mouseRelease(box(2), Qt::LeftButton, {}, QPoint(10, 20));
-  ASSERT_TRUE(waitUntil([&] { return box(2)->isSelected(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return box(2)->isSelected(); }));
   EXPECT_FALSE(box(0)->isSelected());
   EXPECT_TRUE(box(2)->showsHandles());
   EXPECT_EQ(timeline->clipBar()->startField()->text(), "00:00");
@@ -241,13 +241,13 @@ TEST_F(PlaygroundTimelineTest, TheFieldsCommitOnReturnAndShowTheKeptValueAgain) 
   QTest::keyClick(start->editor(), Qt::Key_Return);
   EXPECT_EQ(timelineMs(editor->clipsManager.at(1).begin), 0);
   EXPECT_EQ(timelineMs(editor->currentPosition), 4000);
-  ASSERT_TRUE(waitUntil([&] { return start->text() == "00:00"; }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return start->text() == "00:00"; }));
 
   end->editor()->setFocus();
   end->editor()->setText("00:10");  // the file's length
   QTest::keyClick(end->editor(), Qt::Key_Return);
   EXPECT_EQ(timelineMs(editor->clipsManager.at(1).end), 7000);
-  EXPECT_TRUE(waitUntil([&] { return end->text() == "00:07"; }, 1000));
+  EXPECT_TRUE(waitUntil([&] { return end->text() == "00:07"; }));
 }
 
 TEST_F(PlaygroundTimelineTest, LeavingAFieldHandsTheFocusBackToTheEditor) {
@@ -257,10 +257,10 @@ TEST_F(PlaygroundTimelineTest, LeavingAFieldHandsTheFocusBackToTheEditor) {
   QLineEdit other(holder.get());
   other.show();
   timeline->clipBar()->endField()->editor()->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return timeline->clipBar()->endField()->editor()->hasFocus(); }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return timeline->clipBar()->endField()->editor()->hasFocus(); }));
   requests = 0;
   other.setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(waitUntil([&] { return requests > 0; }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return requests > 0; }));
 }
 
 TEST_F(PlaygroundTimelineTest, WithoutClipsOnlyTheRulerAndThePlayheadShow) {
@@ -278,10 +278,10 @@ TEST_F(PlaygroundTimelineTest, AMarkersDeleteButtonRemovesItFromTheEditor) {
   ASSERT_EQ(timeline->markerLines().size(), 1);
   PositionMarker* line = timeline->markerLines().first();
   QTest::mouseMove(line, QPoint(10, 130));
-  ASSERT_TRUE(waitUntil([&] { return line->isHovered(); }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return line->isHovered(); }));
   QTest::mouseClick(line, Qt::LeftButton, {}, line->deleteButtonRect().center().toPoint());
   EXPECT_TRUE(editor->markers.empty());
-  ASSERT_TRUE(waitUntil([&] { return timeline->markerLines().isEmpty(); }, 1000));
+  ASSERT_TRUE(waitUntil([&] { return timeline->markerLines().isEmpty(); }));
 }
 
 // Pictures of the section in both colour sets for looking at (TERVIK_GALLERY_DIR names the folder).

@@ -222,27 +222,24 @@ class PlaygroundsPageTest : public PlaygroundsTest {
 
 TEST_F(PlaygroundsPageTest, TwentyFiveRowsLoadTenAtATimeAsThePageScrollsToItsEnd) {
   storeMany(25);
-  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }));
   awaitTask(page->controller()->getHistory());
-  ASSERT_TRUE(waitUntil([&] { return rowCount() == 10; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 10; }));
   for (int expected : {20, 25}) {
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          QScrollBar* bar = page->scrollView()->verticalScrollBar();
-          bar->setValue(bar->maximum());
-          return rowCount() == expected;
-        },
-        5000))
-        << expected;
+    ASSERT_TRUE(waitUntil([&] {
+      QScrollBar* bar = page->scrollView()->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      return rowCount() == expected;
+    })) << expected;
   }
   EXPECT_EQ(page->bar()->heading()->label(), "Recent playgrounds");
 }
 
 TEST_F(PlaygroundsPageTest, WithNoPlaygroundStoredTheEmptyCardSaysSo) {
-  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }));
   auto* text = page->findChild<TextLabel*>("emptyPlaygroundsText");
   ASSERT_NE(text, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }));
   EXPECT_EQ(text->label(), "No recent playgrounds found.");
 }
 
@@ -259,12 +256,12 @@ TEST_F(PlaygroundsPageTest, WithoutTheEditorOpenAndCreateShowTheNotBuiltSheet) {
   PlaygroundEditorOpener::setFactory({});
   ASSERT_FALSE(PlaygroundEditorOpener::isAvailable());
   page->createPlayground();
-  ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>("playgroundEditorNotAvailable") != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>("playgroundEditorNotAvailable") != nullptr; }));
   auto* sheet = window->findChild<QWidget*>("playgroundEditorNotAvailable");
   EXPECT_EQ(sheet->findChild<TextLabel*>("notAvailableText")->label(), "The playground editor is not built yet.");
   const QString present = fixtures::videoOnly(folder("media"), "present.mp4", 0.5, QSize(64, 48));
   page->openPlayground(stored(2, present));
-  ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>("playgroundEditorNotAvailable").size() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>("playgroundEditorNotAvailable").size() == 2; }));
   EXPECT_TRUE(feedback->toasts().isEmpty());
 }
 
@@ -281,7 +278,7 @@ TEST_F(PlaygroundsPageTest, ARegisteredEditorGetsAProviderOverTheDocument) {
   page->openPlayground(stored(7, present));
   PlaygroundEditorOpener::setFactory({});
   EXPECT_EQ(seenId, idOf(7));
-  ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>("registeredEditor") != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget*>("registeredEditor") != nullptr; }));
 }
 
 TEST_F(PlaygroundsPageTest, TheExportSummaryCountsClipsAndShowsTheLength) {
@@ -307,7 +304,7 @@ TEST_F(PlaygroundsPageTest, Gallery) {
     ThemeProvider holder(*set, empty);
     holder.resize(610, 620);
     holder.show();
-    ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }));
     QTest::qWait(100);
     holder.grab().save(dir + "/playgrounds_empty_" + QString(set->isDark() ? "dark" : "light") + ".png");
   }
@@ -319,7 +316,7 @@ TEST_F(PlaygroundsPageTest, Gallery) {
       ThemeProvider holder(*set, full);
       holder.resize(610, 620);
       holder.show();
-      ASSERT_TRUE(waitUntil([&] { return full->findChildren<PlaygroundRow*>().size() == 10; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return full->findChildren<PlaygroundRow*>().size() == 10; }));
       full->controller()->toggleRowSelection(idOf(24), false);
       QTest::qWait(100);
       holder.grab().save(dir + "/playgrounds_" + name + ".png");

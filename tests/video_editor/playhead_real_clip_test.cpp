@@ -39,12 +39,12 @@ TEST_F(PlayheadRealClipTest, ACutLandsOnTheFrameShownHoweverSeldomTheClockTicked
 
   editor->play();
   // The thread was busy while the picture went on for a second: one tick comes after it all.
-  ASSERT_TRUE(waitUntil([&] { return mpv->position() >= 1s; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return mpv->position() >= 1s; }));
   clock->tick();
   EXPECT_LE(std::abs(realClipMs(editor->currentPosition - mpv->position())), realClipMs(kRealClipFrame));
 
   editor->stop();
-  ASSERT_TRUE(waitUntil([&] { return !mpv->isPlaying(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !mpv->isPlaying(); }));
   const std::chrono::microseconds shown = mpv->position();
   EXPECT_LE(std::abs(realClipMs(editor->currentPosition - shown)), realClipMs(kRealClipFrame));
 
@@ -120,20 +120,18 @@ TEST_F(PlayheadRealClipTest, PartsOfOneFilePlayOnForwardOnly) {
   editor->play();
   std::int64_t playhead = realClipMs(editor->currentPosition);
   bool sawSecondPart = false;
-  const bool ended = waitUntil(
-      [&] {
-        clock->tick();
-        if (!editor->isPlaying) return true;
-        const std::int64_t now = realClipMs(editor->currentPosition);
-        EXPECT_GE(now, playhead) << "the playhead went back";
-        playhead = now;
-        if (editor->currentIndex == 1) {
-          sawSecondPart = true;
-          EXPECT_GE(realClipMs(mpv->position()), 960) << "the second part shows its own frames";
-        }
-        return false;
-      },
-      20000);
+  const bool ended = waitUntil([&] {
+    clock->tick();
+    if (!editor->isPlaying) return true;
+    const std::int64_t now = realClipMs(editor->currentPosition);
+    EXPECT_GE(now, playhead) << "the playhead went back";
+    playhead = now;
+    if (editor->currentIndex == 1) {
+      sawSecondPart = true;
+      EXPECT_GE(realClipMs(mpv->position()), 960) << "the second part shows its own frames";
+    }
+    return false;
+  });
   ASSERT_TRUE(ended);
   EXPECT_TRUE(sawSecondPart);
   EXPECT_GE(playhead, 1900);

@@ -368,7 +368,7 @@ TEST_F(PreviewTest, ThePreviewShowsTheFrameTheExportMakes) {
           EXPECT_NEAR(window.width(), shown.width(), 1);
           EXPECT_NEAR(window.height(), shown.height(), 1);
           if (fill.padding == "blur") {
-            ASSERT_TRUE(waitUntil([&] { return preview.backdrop()->hasPicture(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return preview.backdrop()->hasPicture(); }));
           }
           // What is drawn: the picture in the middle, the fill on a free side of the frame.
           const QImage shot = preview.grab().toImage();
@@ -485,10 +485,10 @@ TEST_F(PreviewTest, ImportingShowsItsStateUntilTheFirstClipThenAddsTheRestInTurn
   EXPECT_EQ(picks, 1);
   EXPECT_EQ(preview.form(), Form::importCard);
 
-  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() >= 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() >= 1; }));
   EXPECT_EQ(preview.form(), Form::paused);
   EXPECT_EQ(editor->clipsManager.size(), 1);  // the others follow one by one
-  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 3; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 3; }));
   QStringList order;
   for (const ClipModel& clip : editor->clipsManager.clips()) order << clip.videoFilePath;
   EXPECT_EQ(order, QStringList({kWide, kTracks, kTall}));
@@ -500,7 +500,7 @@ TEST_F(PreviewTest, ImportingOnlyUnreadableFilesReturnsToTheIdleCard) {
   preview.resize(700, 400);
   setFilePickerForTesting([](const QStringList&) { return std::optional<QStringList>({"/media/x.txt", "/media/y"}); });
   click(preview.importCard());
-  ASSERT_TRUE(waitUntil([&] { return !preview.importCard()->isImporting(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !preview.importCard()->isImporting(); }));
   EXPECT_EQ(preview.importCard()->text(), "Import videos to start editing");
   EXPECT_EQ(preview.form(), Form::importCard);
 
@@ -563,17 +563,15 @@ TEST_F(PreviewTest, ChoosingAnAudioTrackSwitchesTheClipAndItsPlayer) {
   ASSERT_NE(bar->audioTrackButton(), nullptr);
   bar->audioTrackButton()->showButtonMenu();
   MyPopupMenuItem* second = nullptr;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (MyPopupMenuItem* item : host.window()->findChildren<MyPopupMenuItem*>()) {
-          if (item->value() == QVariant(1)) second = item;
-        }
-        return second != nullptr;
-      },
-      5000));
+  ASSERT_TRUE(waitUntil([&] {
+    for (MyPopupMenuItem* item : host.window()->findChildren<MyPopupMenuItem*>()) {
+      if (item->value() == QVariant(1)) second = item;
+    }
+    return second != nullptr;
+  }));
   EXPECT_FALSE(second->isHighlighted());  // no entry is marked
   second->handleTap();
-  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.at(0).audioTrackIndex == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.at(0).audioTrackIndex == 1; }));
 }
 
 TEST_F(PreviewTest, TheCropToggleAndTheDimmedIconsWhilePlaying) {
@@ -634,7 +632,7 @@ TEST_F(PreviewTest, AddClipAddsOnlyTheFirstPickedFile) {
   bar.show();
   setFilePickerForTesting([](const QStringList&) { return std::optional<QStringList>({kWide, kTracks}); });
   click(bar.button("Add Clip"));
-  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 1; }));
   test_support::spin(100);  // a second clip would have come in by now
   EXPECT_EQ(editor->clipsManager.size(), 1);
   EXPECT_EQ(editor->clipsManager.at(0).videoFilePath, kWide);
@@ -647,18 +645,18 @@ TEST_F(PreviewTest, ToolBarButtonsRunTheirSteps) {
   bar.resize(1000, 40);
   bar.show();
   click(bar.button("Next clip"));
-  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 1; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 1; }));
   click(bar.button("Previous clip"));
-  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 0; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 0; }));
   awaitTask(editor->seek(3s));
   click(bar.button("Add Marker (M)"));
   EXPECT_EQ(editor->markers.count(3s), 1u);
   click(bar.button("Cut (Ctrl + B)"));
   EXPECT_EQ(editor->clipsManager.size(), 3);
   click(bar.button("Next clip"));
-  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 2; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return editor->currentIndex == 2; }));
   click(bar.button("Delete"));
-  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 2; }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 2; }));
   click(bar.button("Play/pause"));
   EXPECT_TRUE(editor->isPlaying);
   EXPECT_EQ(bar.button("Play/pause")->toolTip(), "Play/pause");

@@ -163,7 +163,7 @@ TEST_F(RunTaskWorkerTest, RequestsAreServedWhileATaskRuns) {
   EXPECT_TRUE(log.terminalOf("long").isEmpty());  // the task is still running
   QCoro::waitFor(worker->cancelProcess(QString("long")));
   ASSERT_TRUE(waitIdle());
-  EXPECT_TRUE(waitUntil([&] { return log.terminalOf("long").size() == 2; }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return log.terminalOf("long").size() == 2; }));
   EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -263,7 +263,7 @@ TEST_F(RunTaskWorkerTest, StressOfFiftyShortTasksWithRandomCancels) {
     }
     return log.messagesOf(id).isEmpty();
   };
-  EXPECT_TRUE(waitUntil([&] { return std::all_of(ids.begin(), ids.end(), loopEnded); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return std::all_of(ids.begin(), ids.end(), loopEnded); }));
   int cancelled = 0;
   for (const QString& id : ids) {
     const auto terminal = log.terminalOf(id);
