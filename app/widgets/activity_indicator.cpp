@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -18,7 +20,16 @@ ActivityIndicator::ActivityIndicator(double radius, QColor color, QWidget* paren
     _step = (_step + 1) % kTicks;
     update();
   });
+}
+
+void ActivityIndicator::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
   _timer->start();
+}
+
+void ActivityIndicator::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  _timer->stop();
 }
 
 QSize ActivityIndicator::sizeHint() const {

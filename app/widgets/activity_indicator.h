@@ -6,7 +6,7 @@
 class QTimer;
 
 // A spinning activity indicator: twelve ticks around a circle of `radius`, the brightest one
-// going round once a second.
+// going round once a second while it is shown (a hidden one wakes nobody).
 class ActivityIndicator : public QWidget {
   Q_OBJECT
 
@@ -17,6 +17,8 @@ class ActivityIndicator : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   double _radius;

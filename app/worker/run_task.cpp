@@ -485,10 +485,12 @@ QStringList RunTask::thumbnailArguments(const QString& input, const QString& out
   const QString seek = realText(static_cast<double>(seconds) / 1000.0);
   // The picture fits in a square of the asked width, each side even (as yuv420p wants) and at
   // least 2: a 4 by 4096 video gets 2 by 200, not 200 by 204800. It is scaled before the pick:
-  // the thumbnail filter holds 100 frames, small ones this way.
+  // the thumbnail filter holds 100 frames, small ones this way. The shape is the shown one (a DVD's
+  // 720 by 480 at 32:27 shows 16:9), in square pixels, since a picture viewer ignores the ratio.
   const QString side = QString::number(std::max(2, width.value_or(80)));
   const QString fit =
-      QStringLiteral("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))'").arg(side);
+      QStringLiteral("scale=w='max(2,2*trunc(min(%1,%1*dar)/2))':h='max(2,2*trunc(min(%1,%1/dar)/2))',setsar=1")
+          .arg(side);
   const int qValue = quality >= 1 && quality <= 99 ? static_cast<int>(std::ceil((100 - quality) * 31 / 100.0)) : 1;
   // One decoding thread: each thread of a frame-threaded decoder holds frames of its own, about
   // 200 MB more for a 4K picture, and several thumbnails run at once anyway.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -14,6 +15,7 @@
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "widgets/accent_line_edit.h"
+#include "widgets/activity_indicator.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/folder_picker.h"
 #include "widgets/heading.h"
@@ -280,4 +282,22 @@ TEST_F(PickDirectoryTest, ChipShowsTheFoldersNameOrTheFixedText) {
   EXPECT_EQ(PickDirectory::displayText(QStringLiteral("/home/user/Videos/Out/")), QStringLiteral("Out"));
   EXPECT_EQ(PickDirectory::displayText(QStringLiteral("Same as first input")), QStringLiteral("Same as first input"));
   EXPECT_EQ(PickDirectory::displayText(QStringLiteral("Default")), QStringLiteral("Default"));
+}
+
+// A spinner wakes the program only while it can be seen: the outputs page keeps a hidden one
+// for the history's loading, which ticked twelve times a second all day.
+TEST(ActivityIndicatorTicks, OnlyWhileShown) {
+  QWidget window;
+  auto* spinner = new ActivityIndicator(10, QColor(Qt::gray), &window);
+  auto* ticker = spinner->findChild<QTimer*>();
+  ASSERT_TRUE(ticker);
+  EXPECT_FALSE(ticker->isActive()) << "not shown yet";
+  window.show();
+  EXPECT_TRUE(ticker->isActive());
+  spinner->hide();
+  EXPECT_FALSE(ticker->isActive());
+  spinner->show();
+  EXPECT_TRUE(ticker->isActive());
+  window.hide();
+  EXPECT_FALSE(ticker->isActive());
 }

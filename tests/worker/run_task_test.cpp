@@ -20,6 +20,7 @@
 
 #include "support/app_folder.h"
 #include "support/fake_tools.h"
+#include "support/camera_media.h"
 #include "support/media_fixtures.h"
 #include "support/private_mounts.h"
 #include "worker/output_check.h"
@@ -450,7 +451,8 @@ TEST_F(RunTaskTest, ThumbnailArgumentsFollowTimeQualityAndWidth) {
   for (const auto& c : cases) {
     const QStringList args = RunTask::thumbnailArguments("/i.mp4", "/o.jpg", c.time, c.quality, c.width);
     const QString filter =
-        QString("scale=w='max(2,2*trunc(min(%1,%1*a)/2))':h='max(2,2*trunc(min(%1,%1/a)/2))',thumbnail").arg(c.side);
+        QString("scale=w='max(2,2*trunc(min(%1,%1*dar)/2))':h='max(2,2*trunc(min(%1,%1/dar)/2))',setsar=1,thumbnail")
+            .arg(c.side);
     EXPECT_EQ(args[args.indexOf("-ss") + 1], c.seek) << c.quality;
     EXPECT_EQ(args[args.indexOf("-vf") + 1], filter) << c.quality;
     EXPECT_EQ(args[args.indexOf("-q:v") + 1], c.q) << c.quality;
@@ -491,6 +493,32 @@ TEST_F(RunTaskTest, RealThumbnailsOfAnyShapeFitTheSquare) {
     ASSERT_FALSE(video.isEmpty()) << name.toStdString();
     QCoro::waitFor(runTask->generateThumbnail(video, path(name + ".jpg"), 1s, 40, 200));
     EXPECT_EQ(QImage(path(name + ".jpg")).size(), c.thumbnail) << name.toStdString();
+  }
+  EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+// A DVD or camcorder file stores its pixels narrower or wider than it is shown: the thumbnail
+// has the shown shape in square pixels, and a disc that shows round is round in it.
+TEST_F(RunTaskTest, RealThumbnailsOfAnamorphicVideoHaveTheShownShape) {
+  init();
+  const struct {
+    QSize stored;
+    const char* sar;
+    QSize thumbnail;
+  } cases[] = {
+      {QSize(720, 480), "32:27", QSize(200, 112)},
+      {QSize(720, 576), "16:15", QSize(200, 150)},
+      {QSize(352, 240), "40:33", QSize(200, 112)},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString("dvd%1x%2").arg(c.stored.width()).arg(c.stored.height());
+    const QString video = fixtures::anamorphicDisc(dir.path(), name + ".mp4", c.stored, c.sar, 0.4);
+    ASSERT_FALSE(video.isEmpty()) << name.toStdString();
+    QCoro::waitFor(runTask->generateThumbnail(video, path(name + ".jpg"), 1s, 40, 200));
+    const QImage thumbnail(path(name + ".jpg"));
+    EXPECT_EQ(thumbnail.size(), c.thumbnail) << name.toStdString();
+    const QRect disc = fixtures::brightArea(thumbnail.convertToFormat(QImage::Format_Grayscale8));
+    EXPECT_NEAR(disc.width(), disc.height(), 3) << name.toStdString();
   }
   EXPECT_EQ(reports->reports.size(), 0u);
 }
