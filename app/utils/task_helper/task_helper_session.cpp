@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "utils/next_signal.h"
+#include "utils/task_helper/orphan_guard.h"
 #include "utils/task_helper/process_stamp.h"
 
 namespace {
@@ -31,17 +33,11 @@ bool groupHasLiveMember(qint64 groupId) {
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {
     bool isPid = false;
-    entry.toLongLong(&isPid);
+    const qint64 pid = entry.toLongLong(&isPid);
     if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
-    // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its ")".
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 7 || fields[2].toLongLong() != groupId) continue;
-    constexpr qulonglong kExiting = 0x4;  // PF_EXITING
-    const bool exiting = (fields[6].toULongLong() & kExiting) != 0;
-    if (fields[0] != "Z" && fields[0] != "X" && fields[0] != "D" && !exiting) return true;
+    const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+    if (!process || process->group != groupId) continue;  // not of the group, or ended meanwhile
+    if (process->state != 'Z' && process->state != 'X' && process->state != 'D' && !process->exiting()) return true;
   }
   return false;
 }
@@ -101,9 +97,13 @@ TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& 
   // started it ends. Programs are started only by threads that live until their sessions are
   // torn down (the UI thread, the task worker's). A parent gone before the request took effect
   // is seen as a new parent: the program then never runs.
+  // What it starts in turn is ended by the orphan guard, which learns of the group before the
+  // program runs.
   const pid_t parent = ::getpid();
-  _process->setChildProcessModifier([parent] {
+  const int guard = OrphanGuard::channel();
+  _process->setChildProcessModifier([parent, guard] {
     ::setpgid(0, 0);
+    OrphanGuard::watchOwnGroup(guard);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
   });
@@ -118,6 +118,7 @@ TaskHelperSession::~TaskHelperSession() {
   // An owner that drops a running process ends it with its group (QProcess's destructor then
   // reaps it). Its last signals must not reach this half-destroyed object.
   if (_process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
+  if (!_exited) OrphanGuard::forgetGroup(_groupId > 0 ? _groupId : _process->processId());
   _process->disconnect(this);
   _releaseScratch(false);
 }
@@ -306,6 +307,7 @@ void TaskHelperSession::_tellExitOnceGroupGone() {
 void TaskHelperSession::_tellExit() {
   if (_exited) return;
   _exited = true;
+  OrphanGuard::forgetGroup(_groupId);
   _releaseScratch(!_terminating && _exitCode == 0);
   emit exited(_exitCode);
   // Let go by its owner before the end was known, and now reaped.

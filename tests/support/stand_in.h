@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QtGlobal>
+
+// A copy of the test binary that stands for the program in a test that kills it (SIGKILL): it
+// runs only the current test, in which `isStandIn()` is true; there it starts its child tree,
+// names the processes that must end with it in `pidsFile()` and waits to be killed.
+namespace test_support {
+
+bool isStandIn();
+// In the stand-in: the file to write the pids to, one a line; written whole (renamed into place).
+QString pidsFile();
+void writePids(const QList<qint64>& pids);
+// In the stand-in: waits until it is killed (or an hour has passed: a hang).
+void waitToBeKilled();
+
+// In the test: makes this process the subreaper of what the stand-in leaves (so a process that
+// ends with it is collected here and counts as ended), starts the stand-in with `pids` as its
+// file and answers the pids it wrote once it has written them (empty if it failed first).
+QList<qint64> startStandIn(QProcess& standIn, const QString& pids);
+// Kills the stand-in (SIGKILL) and waits until it has been collected.
+bool killStandIn(QProcess& standIn);
+// Kills and collects whichever of `pids` still run, after a test that found them running.
+void endLeftovers(const QList<qint64>& pids);
+
+}  // namespace test_support

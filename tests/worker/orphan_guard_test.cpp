@@ -1,0 +1,43 @@
+// What a program started by the worker starts in turn ends with the program when the program is
+// killed (SIGKILL) with no chance to end it: a real child tree under a real kill.
+
+#include <chrono>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include "support/fake_tools.h"
+#include "support/stand_in.h"
+#include "utils/task_helper/task_helper_session.h"
+#include "worker_test_support.h"
+
+using namespace std::chrono_literals;
+
+// The program's own child ignores the hang-up and the stop request, as a delegate busy with its
+// work may; the kernel ends only the program itself with the stand-in.
+TEST(OrphanGuardTest, WhatAProgramStartedEndsWhenTheStandInIsKilled) {
+  if (test_support::isStandIn()) {
+    const QString script = QStringLiteral(
+        "trap '' HUP TERM; sleep 600 & echo $$ > '%1.tmp'; echo $! >> '%1.tmp'; mv '%1.tmp' '%1'; wait")
+                               .arg(test_support::pidsFile());
+    TaskHelperSessionPtr session = TaskHelperSession::create("/bin/sh", {"-c", script}, nullptr, nullptr);
+    QCoro::waitFor(session->start());
+    test_support::waitToBeKilled();
+    return;
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QProcess standIn;
+  const QList<qint64> pids = test_support::startStandIn(standIn, dir.filePath("pids"));
+  ASSERT_EQ(pids.size(), 2) << "the program and its child run";
+  for (const qint64 pid : pids) ASSERT_TRUE(fake_tools::processRuns(pid));
+  ASSERT_TRUE(test_support::killStandIn(standIn));
+  for (const qint64 pid : pids) {
+    EXPECT_TRUE(worker_test::waitUntil([&] { return !fake_tools::processRuns(pid); }, 30s))
+        << pid << " still runs after the program was killed";
+  }
+  test_support::endLeftovers(pids);
+}
