@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/wait.h"
 
@@ -19,10 +21,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The program with a home of the test's own, on no screen.
+// The program with a home of the test's own, on no screen. It starts once the test opens the
+// gate (a pipe both launches wait on), `delayMs` after that: two launches then start as close
+// together as the gap says, not as far apart as starting a process takes.
 class ProgramLaunch {
  public:
-  ProgramLaunch(const QString& home, const QString& file) {
+  ProgramLaunch(const QString& home, const QString& gate, int delayMs, const QString& file) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", home);
@@ -32,7 +36,9 @@ class ProgramLaunch {
     environment.insert("XDG_CACHE_HOME", home + "/cache");
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
-    _process.start(QCoreApplication::applicationDirPath() + "/Tervik", {file});
+    const QString wait = R"(exec 3<"$1"; exec 3<&-; [ "$2" = 0 ] || sleep "$2"; shift 2; exec "$@")";
+    _process.start("/bin/sh", {"-c", wait, "sh", gate, delayMs == 0 ? QString("0") : QString::number(delayMs / 1000.0, 'f', 3),
+                               QCoreApplication::applicationDirPath() + "/Tervik", file});
   }
   ~ProgramLaunch() {
     if (_process.state() != QProcess::NotRunning) {
@@ -67,14 +73,23 @@ TEST_P(TwoLaunchesTest, ExactlyOneStaysUpAndTheOthersFileReachesIt) {
   const QString files[2] = {home.filePath("first.mp4"), home.filePath("second.mp4")};
   for (const QString& file : files) QFile(file).open(QIODevice::WriteOnly);
 
-  ProgramLaunch first(home.path(), files[0]);
-  // The gap between the two launches is what the test is about.
-  QThread::msleep(static_cast<unsigned long>(GetParam()));
-  ProgramLaunch second(home.path(), files[1]);
+  const QString gate = home.filePath("gate");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+  ProgramLaunch first(home.path(), gate, 0, files[0]);
+  ProgramLaunch second(home.path(), gate, GetParam(), files[1]);
+  ASSERT_TRUE(first.process().waitForStarted() && second.process().waitForStarted());
+  // Opened for writing, the gate lets both go; held open until the end, so that one that opens
+  // it late still finds a writer.
+  const int opened = ::open(QFile::encodeName(gate).constData(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  const std::unique_ptr<int, void (*)(int*)> held(new int(opened), [](int* fd) {
+    ::close(*fd);
+    delete fd;
+  });
   ProgramLaunch* launches[2] = {&first, &second};
 
   // A generous bound for a loaded machine: one of them hands over and ends.
-  ASSERT_TRUE(test_support::waitUntil([&] { return !first.running() || !second.running(); }, 120s))
+  ASSERT_TRUE(test_support::waitUntil([&] { return !first.running() || !second.running(); }, 60s))
       << first.said().toStdString() << second.said().toStdString();
   const int ended = first.running() ? 1 : 0;
   ProgramLaunch& gone = *launches[ended];
@@ -88,5 +103,8 @@ TEST_P(TwoLaunchesTest, ExactlyOneStaysUpAndTheOthersFileReachesIt) {
   EXPECT_TRUE(kept.running()) << "the one that stays is still up: " << kept.said().toStdString();
 }
 
-// Milliseconds between the two launches.
-INSTANTIATE_TEST_SUITE_P(Gaps, TwoLaunchesTest, ::testing::Values(0, 0, 0, 10, 30, 60, 100, 150, 200, 300));
+// Milliseconds between the two launches. Two launches meet only now and then (without the lock,
+// one try in eight at no gap kept both up), so there are many tries, most at no gap at all.
+INSTANTIATE_TEST_SUITE_P(Gaps, TwoLaunchesTest,
+                         ::testing::Values(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 50, 75,
+                                           100, 150, 200, 250, 300));

@@ -98,7 +98,7 @@ TEST_F(FailureReasonTest, APictureCutShortWhileItIsReadIsTheReason) {
   ASSERT_TRUE(worker_test::waitUntil([&] { return !log.samples.isEmpty() || !log.terminalOf("cut").isEmpty(); }, 120s));
   ASSERT_TRUE(log.terminalOf("cut").isEmpty()) << "ended before it was cut";
   ASSERT_TRUE(QFile::resize(input, size / 8));
-  EXPECT_EQ(failedReason("cut"), "The input “big.png” changed while it was read.");
+  EXPECT_EQ(failedReason("cut").toStdString(), "The input “big.png” changed while it was read.");
   EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -112,10 +112,10 @@ TEST(TaskFailureReasonInputs, AnInputThatChangedSinceTheRunBeganIsNamed) {
     f.write("12345678");
   }
   const auto before = TaskFailureReason::stampInputs({a, b});
-  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1, before), "it broke");
+  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1, before).toStdString(), "it broke");
   ASSERT_TRUE(QFile::resize(b, 3));
-  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1, before),
+  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1, before).toStdString(),
             "The input “b.wav” changed while it was read.");
   // Without a stamp from the start, nothing can be told.
-  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1), "it broke");
+  EXPECT_EQ(TaskFailureReason::ofToolRun({a, b}, "it broke\n", "ffmpeg", 1).toStdString(), "it broke");
 }
