@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fake_tools.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -50,8 +51,13 @@ class ProgramLaunch {
     }
   }
   QProcess& process() { return _process; }
-  bool running() const { return _process.state() != QProcess::NotRunning; }
+  // Asked of the system: an ended launch counts at once, before its exit has been collected.
+  bool running() const {
+    return _process.state() != QProcess::NotRunning && fake_tools::processRuns(_process.processId());
+  }
+  // Read here, not by the event loop: earlier tests of this binary run the App in this process.
   const QString& said() {
+    if (_process.state() != QProcess::NotRunning) _process.waitForReadyRead(5);
     _said += QString::fromUtf8(_process.readAll());
     return _said;
   }
@@ -94,6 +100,7 @@ TEST_P(TwoLaunchesTest, ExactlyOneStaysUpAndTheOthersFileReachesIt) {
   const int ended = first.running() ? 1 : 0;
   ProgramLaunch& gone = *launches[ended];
   ProgramLaunch& kept = *launches[1 - ended];
+  ASSERT_TRUE(gone.process().waitForFinished(60000));
   EXPECT_EQ(gone.process().exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(gone.process().exitCode(), 0) << gone.said().toStdString();
   const QString handedOver = "a later launch handed over " + files[ended];

@@ -153,6 +153,7 @@ void TerminalSession::start(const Options& options) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    OrphanGuard::forgetSession(pid);
     throw startError(options.program, childError);
   }
 
