@@ -45,7 +45,7 @@ TEST(OutputNamesTest, ANameHeldByAnotherProcessIsNotHandedOutUntilThatProcessEnd
   // Nothing is written yet, so the folder alone would hand the same name out again.
   const QString ours = awaitTask(getOutputPath(input, "Same as input"));
   EXPECT_EQ(ours.toStdString(), (root + "/x2_(2).mp4").toStdString());
-  ASSERT_TRUE(test_support::killStandIn(standIn));
+  ASSERT_EQ(test_support::runningAfterKill(standIn, {}), QList<qint64>());
   const QString freed = awaitTask(getOutputPath(input, "Same as input"));
   EXPECT_EQ(freed.toStdString(), held.toStdString()) << "a name held by a process that has ended is free";
   releaseOutputPath(ours);

@@ -2,19 +2,14 @@
 // to end them: also a job in a group of its own and one that ignores the hang-up. A real shell on
 // a real pseudo-terminal under a real kill.
 
-#include <chrono>
-
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "setup/setup_test_support.h"
 #include "support/fake_tools.h"
 #include "support/stand_in.h"
 #include "utils/task_helper/terminal_session.h"
-
-using namespace std::chrono_literals;
 
 TEST(TerminalOrphansTest, TheShellsJobsEndWhenTheStandInIsKilled) {
   if (test_support::isStandIn()) {
@@ -43,10 +38,5 @@ TEST(TerminalOrphansTest, TheShellsJobsEndWhenTheStandInIsKilled) {
   const QList<qint64> pids = test_support::startStandIn(standIn, dir.filePath("pids"));
   ASSERT_EQ(pids.size(), 3) << "the shell and both jobs run";
   for (const qint64 pid : pids) ASSERT_TRUE(fake_tools::processRuns(pid));
-  ASSERT_TRUE(test_support::killStandIn(standIn));
-  for (const qint64 pid : pids) {
-    EXPECT_TRUE(setup_test::waitUntil([&] { return !fake_tools::processRuns(pid); }, 30s))
-        << pid << " still runs after the program was killed";
-  }
-  test_support::endLeftovers(pids);
+  EXPECT_EQ(test_support::runningAfterKill(standIn, pids), QList<qint64>()) << "still run after the program was killed";
 }

@@ -60,16 +60,18 @@ QList<qint64> startStandIn(QProcess& standIn, const QString& pids) {
   return listed;
 }
 
-bool killStandIn(QProcess& standIn) {
+QList<qint64> runningAfterKill(QProcess& standIn, const QList<qint64>& pids) {
   ::kill(static_cast<pid_t>(standIn.processId()), SIGKILL);
-  return standIn.waitForFinished(60000);
-}
-
-void endLeftovers(const QList<qint64>& pids) {
+  standIn.waitForFinished(60000);
+  QList<qint64> running;
+  for (const qint64 pid : pids) {
+    if (!waitUntil([pid] { return !fake_tools::processRuns(pid); }, std::chrono::seconds(30))) running << pid;
+  }
   for (const qint64 pid : pids) {
     if (fake_tools::processRuns(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
     ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
   }
+  return running;
 }
 
 }  // namespace test_support

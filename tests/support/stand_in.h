@@ -21,9 +21,8 @@ void waitToBeKilled();
 // ends with it is collected here and counts as ended), starts the stand-in with `pids` as its
 // file and answers the pids it wrote once it has written them (empty if it failed first).
 QList<qint64> startStandIn(QProcess& standIn, const QString& pids);
-// Kills the stand-in (SIGKILL) and waits until it has been collected.
-bool killStandIn(QProcess& standIn);
-// Kills and collects whichever of `pids` still run, after a test that found them running.
-void endLeftovers(const QList<qint64>& pids);
+// Kills the stand-in (SIGKILL) and answers which of `pids` still run once each has had 30 s to
+// end; those are then killed and collected.
+QList<qint64> runningAfterKill(QProcess& standIn, const QList<qint64>& pids);
 
 }  // namespace test_support

@@ -1,8 +1,6 @@
 // What a program started by the worker starts in turn ends with the program when the program is
 // killed (SIGKILL) with no chance to end it: a real child tree under a real kill.
 
-#include <chrono>
-
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,9 +10,6 @@
 #include "support/fake_tools.h"
 #include "support/stand_in.h"
 #include "utils/task_helper/task_helper_session.h"
-#include "worker_test_support.h"
-
-using namespace std::chrono_literals;
 
 // The program's own child ignores the hang-up and the stop request, as a delegate busy with its
 // work may; the kernel ends only the program itself with the stand-in.
@@ -34,10 +29,5 @@ TEST(OrphanGuardTest, WhatAProgramStartedEndsWhenTheStandInIsKilled) {
   const QList<qint64> pids = test_support::startStandIn(standIn, dir.filePath("pids"));
   ASSERT_EQ(pids.size(), 2) << "the program and its child run";
   for (const qint64 pid : pids) ASSERT_TRUE(fake_tools::processRuns(pid));
-  ASSERT_TRUE(test_support::killStandIn(standIn));
-  for (const qint64 pid : pids) {
-    EXPECT_TRUE(worker_test::waitUntil([&] { return !fake_tools::processRuns(pid); }, 30s))
-        << pid << " still runs after the program was killed";
-  }
-  test_support::endLeftovers(pids);
+  EXPECT_EQ(test_support::runningAfterKill(standIn, pids), QList<qint64>()) << "still run after the program was killed";
 }
