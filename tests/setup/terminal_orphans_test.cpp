@@ -3,11 +3,8 @@
 // a real pseudo-terminal under a real kill.
 
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "support/fake_tools.h"
 #include "support/stand_in.h"
 #include "utils/task_helper/terminal_session.h"
 
@@ -32,11 +29,5 @@ TEST(TerminalOrphansTest, TheShellsJobsEndWhenTheStandInIsKilled) {
     test_support::waitToBeKilled();
     return;
   }
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QProcess standIn;
-  const QList<qint64> pids = test_support::startStandIn(standIn, dir.filePath("pids"));
-  ASSERT_EQ(pids.size(), 3) << "the shell and both jobs run";
-  for (const qint64 pid : pids) ASSERT_TRUE(fake_tools::processRuns(pid));
-  EXPECT_EQ(test_support::runningAfterKill(standIn, pids), QList<qint64>()) << "still run after the program was killed";
+  EXPECT_EQ(test_support::leftRunningByKilledStandIn(3), QList<qint64>()) << "the shell and both jobs still run after the kill";
 }

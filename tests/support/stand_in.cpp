@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -72,6 +73,15 @@ QList<qint64> runningAfterKill(QProcess& standIn, const QList<qint64>& pids) {
     ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
   }
   return running;
+}
+
+QList<qint64> leftRunningByKilledStandIn(qsizetype count) {
+  QTemporaryDir dir;
+  QProcess standIn;
+  const QList<qint64> pids = startStandIn(standIn, dir.filePath(QStringLiteral("pids")));
+  EXPECT_EQ(pids.size(), count) << "the stand-in names what it started";
+  for (const qint64 pid : pids) EXPECT_TRUE(fake_tools::processRuns(pid)) << pid << " runs before the kill";
+  return runningAfterKill(standIn, pids);
 }
 
 }  // namespace test_support

@@ -24,5 +24,9 @@ QList<qint64> startStandIn(QProcess& standIn, const QString& pids);
 // Kills the stand-in (SIGKILL) and answers which of `pids` still run once each has had 30 s to
 // end; those are then killed and collected.
 QList<qint64> runningAfterKill(QProcess& standIn, const QList<qint64>& pids);
+// The test's whole side when the stand-in names `count` processes that must end with it: starts
+// it, checks that they run (a failure is recorded when not), kills it and answers which of them
+// still run (see runningAfterKill).
+QList<qint64> leftRunningByKilledStandIn(qsizetype count);
 
 }  // namespace test_support

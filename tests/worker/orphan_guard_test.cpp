@@ -1,13 +1,9 @@
 // What a program started by the worker starts in turn ends with the program when the program is
 // killed (SIGKILL) with no chance to end it: a real child tree under a real kill.
 
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include "support/fake_tools.h"
 #include "support/stand_in.h"
 #include "utils/task_helper/task_helper_session.h"
 
@@ -23,11 +19,5 @@ TEST(OrphanGuardTest, WhatAProgramStartedEndsWhenTheStandInIsKilled) {
     test_support::waitToBeKilled();
     return;
   }
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QProcess standIn;
-  const QList<qint64> pids = test_support::startStandIn(standIn, dir.filePath("pids"));
-  ASSERT_EQ(pids.size(), 2) << "the program and its child run";
-  for (const qint64 pid : pids) ASSERT_TRUE(fake_tools::processRuns(pid));
-  EXPECT_EQ(test_support::runningAfterKill(standIn, pids), QList<qint64>()) << "still run after the program was killed";
+  EXPECT_EQ(test_support::leftRunningByKilledStandIn(2), QList<qint64>()) << "the program and its child still run after the kill";
 }
