@@ -1,16 +1,23 @@
 #include "host/instance_channel.h"
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +47,9 @@ InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
   connect(&_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
 }
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+  if (_lockFd >= 0) ::close(_lockFd);
+}
 
 QString InstanceChannel::serverName() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -48,6 +57,49 @@ QString InstanceChannel::serverName() {
     folder = QDir::tempPath();
   }
   return folder + "/tervik-instance";
+}
+
+QString InstanceChannel::lockName() { return serverName() + ".lock"; }
+
+bool InstanceChannel::claim() {
+  if (_lockFd >= 0) return true;
+  QDir().mkpath(QFileInfo(lockName()).path());
+  // Close-on-exec: a program we start must not keep the lock after we end.
+  const int fd = ::open(QFile::encodeName(lockName()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // No lock to be had (a folder we cannot write): run alone rather than not at all.
+    qWarning().noquote() << "instance channel: cannot make the lock" << lockName();
+    return true;
+  }
+  int taken = -1;
+  do {
+    taken = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (taken != 0 && errno == EINTR);
+  if (taken != 0) {
+    ::close(fd);
+    return false;
+  }
+  _lockFd = fd;
+  return true;
+}
+
+bool InstanceChannel::claimOrHandOver(const QStringList& paths) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (claim()) {
+      listen();
+      return true;
+    }
+    // The holder listens as soon as it has the lock; a holder that ended meanwhile lets the next
+    // claim succeed.
+    if (forwardToRunningInstance(paths)) return false;
+    if (waited.elapsed() > handOverWaitMs) {
+      qWarning().noquote() << "instance channel: the running instance does not answer; the files are not opened";
+      return false;
+    }
+    QThread::msleep(10);
+  }
 }
 
 bool InstanceChannel::listen() {
@@ -117,6 +169,7 @@ void InstanceChannel::accept() {
         socket->skip(4);
         const QByteArray utf8 = socket->read(length);
         if (std::optional<QString> path = acceptablePath(utf8)) {
+          qInfo().noquote() << "instance channel: a later launch handed over" << *path;
           emit pathReceived(*path);
         }
       }

@@ -20,25 +20,33 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tervik");
 
   const QStringList paths = openedFilesFromArguments(QApplication::arguments());
-  if (InstanceChannel::forwardToRunningInstance(paths)) {
+  // Before anything else: of two launches at once, exactly one goes on.
+  InstanceChannel instanceChannel;
+  QStringList handedOver;
+  bool ready = false;
+  AppDelegate delegate;
+  QObject::connect(&instanceChannel, &InstanceChannel::pathReceived, &delegate, [&](const QString& path) {
+    // Files handed over while the window is still being set up follow the launch's own.
+    if (ready) {
+      delegate.applicationOpenFiles({path});
+    } else {
+      handedOver << path;
+    }
+  });
+  if (!instanceChannel.claimOrHandOver(paths)) {
     return 0;
   }
 
-  AppDelegate delegate;
   delegate.install();
   MainWindow window;
   window.setUp();
-
-  InstanceChannel instanceChannel;
-  QObject::connect(&instanceChannel, &InstanceChannel::pathReceived, &delegate,
-                   [&delegate](const QString& path) { delegate.applicationOpenFiles({path}); });
-  instanceChannel.listen();
 
   QString error;
   if (!window.engineViewController()->run(&error)) {
     std::fprintf(stderr, "Tervik: %s\n", qPrintable(error));
     return 1;
   }
-  delegate.applicationOpenFiles(paths);
+  delegate.applicationOpenFiles(paths + handedOver);
+  ready = true;
   return QApplication::exec();
 }

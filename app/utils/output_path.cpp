@@ -1,18 +1,29 @@
 #include "utils/output_path.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <utility>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
+#include "utils/task_helper/process_stamp.h"
 
 namespace {
 
@@ -30,6 +41,71 @@ QSet<QString>& reservedPaths() {
 }
 
 bool isReserved(const QString& path) { return reservedPaths().contains(path); }
+
+// Names held by the other running copies of the program too (one started with another home, or
+// as this one ends): a file per name in the user's runtime folder holds the stamp of the process
+// that holds it. One whose process has ended holds nothing.
+QString reservationFolder() {
+  // Asked once: Qt warns at each ask when the session names no runtime folder.
+  static const QString folder = [] {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return (runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/tervik-output-names");
+  }();
+  return folder;
+}
+
+QString reservationOf(const QString& path) {
+  return reservationFolder() + QLatin1Char('/') +
+         QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// The lock over the reservation files while it lives: choosing and holding a name is one step
+// for every process.
+class ReservationLock {
+ public:
+  ReservationLock() {
+    QDir().mkpath(reservationFolder());
+    _fd = ::open(QFile::encodeName(reservationFolder() + QStringLiteral("/.lock")).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_fd < 0) return;
+    while (::flock(_fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(std::exchange(_fd, -1));
+        return;
+      }
+    }
+  }
+  ~ReservationLock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  ReservationLock(const ReservationLock&) = delete;
+  ReservationLock& operator=(const ReservationLock&) = delete;
+  // Without it (a runtime folder we cannot write) names are held within this process only.
+  bool held() const { return _fd >= 0; }
+
+ private:
+  int _fd = -1;
+};
+
+QByteArray holderOf(const QString& path) {
+  QFile file(reservationOf(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Holds `path` for this process unless a live other one holds it. Under a held ReservationLock.
+bool holdAcrossProcesses(const QString& path) {
+  const QString holder = QString::fromLatin1(holderOf(path));
+  if (!holder.isEmpty() && holder != ProcessStamp::own() && ProcessStamp::namesLiveProcess(holder)) return false;
+  QFile file(reservationOf(path));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(ProcessStamp::own().toLatin1());
+  return true;
+}
+
+// Whether `path` is free here and in every other running copy, and then held.
+bool takeName(const QString& path, const ReservationLock& lock) {
+  if (isReserved(path)) return false;
+  return !lock.held() || holdAcrossProcesses(path);
+}
 
 QString joinPath(const QString& folder, const QString& name) {
   if (folder.isEmpty()) return name;
@@ -61,11 +137,12 @@ QString namedPath(const QString& folder, const QString& base, const QString& suf
 }
 
 // A time-stamp name handed out earlier in the same millisecond: wait for the next one.
-QString freeStampedPath(const QString& folder, const QString& base, const QString& dotExtension) {
+QString freeStampedPath(const QString& folder, const QString& base, const QString& dotExtension,
+                        const ReservationLock& lock) {
   QString path;
   for (;;) {
     path = namedPath(folder, base, outputStampSuffix(QDateTime::currentDateTime()), dotExtension);
-    if (!isReserved(path)) return path;
+    if (takeName(path, lock)) return path;
     QThread::usleep(200);
   }
 }
@@ -123,24 +200,27 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
 
   // Choosing and reserving happen without a suspension in between, so two calls never meet.
   QMutexLocker lock(&reservedMutex());
+  const ReservationLock shared;
   QString result;
   if (counter) {
     for (int i = 1; i <= 100; ++i) {
       const QString candidate = namedPath(chosen, base, outputCounterSuffix(i), dotExtension);
-      if (!isReserved(candidate) && !QFileInfo::exists(candidate)) {
+      if (!QFileInfo::exists(candidate) && takeName(candidate, shared)) {
         result = candidate;
         break;
       }
     }
   }
-  if (result.isEmpty()) result = freeStampedPath(chosen, base, dotExtension);
+  if (result.isEmpty()) result = freeStampedPath(chosen, base, dotExtension, shared);
   reservedPaths().insert(result);
   co_return result;
 }
 
 void releaseOutputPath(const QString& outputPath) {
   QMutexLocker lock(&reservedMutex());
-  reservedPaths().remove(outputPath);
+  if (!reservedPaths().remove(outputPath)) return;
+  const ReservationLock shared;
+  if (shared.held() && holderOf(outputPath) == ProcessStamp::own().toLatin1()) QFile::remove(reservationOf(outputPath));
 }
 
 QString removeCharacters(const QString& name, bool withStamp) {

@@ -190,6 +190,8 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   QString reason;
   OutputJournal::Run run = startedRun(outputPath);
   bool noted = false;
+  // What the inputs were as the task began: one changed under the run is the reason it failed.
+  const QList<TaskFailureReason::InputStamp> inputsBefore = TaskFailureReason::stampInputs(task.inputPaths);
 
   try {
     for (const RunTaskArgs& command : task.commands) {
@@ -229,7 +231,8 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       }
       if (exitCode != 0) {
         reportFailedCommand(command, *session);
-        reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), QStringLiteral("ffmpeg"), exitCode);
+        reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), QStringLiteral("ffmpeg"), exitCode,
+                                              inputsBefore);
         status = OutputStatus::failed;
         break;
       }
@@ -335,6 +338,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   const QString outputPath = task.outputPath;
   bool cancelled = false;
   OutputJournal::Run run = startedRun(outputPath);
+  const QList<TaskFailureReason::InputStamp> inputsBefore = TaskFailureReason::stampInputs(task.inputPaths);
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
     const RunTaskArgs command = task.commands.first();
@@ -360,7 +364,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
         const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
         _send(TaskStatusMessage::failed(
             task.id, watch.elapsed(),
-            TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode)));
+            TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode, inputsBefore)));
         co_return;
       }
     }

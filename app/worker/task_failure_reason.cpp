@@ -1,5 +1,6 @@
 #include "worker/task_failure_reason.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -32,7 +33,27 @@ bool isNoiseLine(const QString& line) {
   // names no cause: they come last and would hide the line that says what went wrong.
   thread_local const QRegularExpression closing(QStringLiteral(
       R"(frames left in the queue on closing$|^\[aac @ [^\]]*\] Qavg: |^Error initializing output stream [0-9:]+ -- *$)"));
-  return closing.match(line).hasMatch();
+  if (closing.match(line).hasMatch()) return true;
+  // An encoder's report of what it made (x264's, x265's and SVT's summaries at close, their
+  // notes at open): figures of the work, never why it failed.
+  thread_local const QRegularExpression statistics(QStringLiteral(
+      R"(^\[[^\]]*\] (frame [IPB]:|mb [IPB] |8x8 transform|direct mvs|coded y,|i16 v,|i8 v,|i4 v,|i8c dc,)"
+      R"(|Weighted P-Frames|ref [PB] L[01]|kb/s:|consecutive B-frames|SSIM |PSNR |final ratefactor|using cpu capabilities|264 - core )"
+      R"(|profile [^,]*, level )|^x265 \[info\]: |^encoded \d+ frames in |^Svt\[info\]: )"));
+  return statistics.match(line).hasMatch();
+}
+
+// Errors of the system that end any tool's work whatever it was doing: they are the reason, and
+// what the tool says after them are consequences.
+QString systemErrorIn(const QStringList& lines) {
+  static const QStringList errors = {QStringLiteral("No space left on device"), QStringLiteral("Disk quota exceeded"),
+                                     QStringLiteral("File too large"), QStringLiteral("Input/output error")};
+  for (const QString& line : lines) {
+    for (const QString& error : errors) {
+      if (line.contains(error)) return error;
+    }
+  }
+  return {};
 }
 
 QString seconds(std::chrono::microseconds value) {
@@ -52,27 +73,52 @@ QString missingInput(const QStringList& inputs) {
   return {};
 }
 
+QList<InputStamp> stampInputs(const QStringList& inputs) {
+  QList<InputStamp> stamps;
+  for (const QString& input : inputs) {
+    const QFileInfo info(input);
+    stamps << (info.exists() ? InputStamp{info.size(), info.lastModified().toMSecsSinceEpoch()} : InputStamp{});
+  }
+  return stamps;
+}
+
+QString changedInput(const QStringList& inputs, const QList<InputStamp>& before) {
+  if (before.size() != inputs.size()) return {};
+  const QList<InputStamp> now = stampInputs(inputs);
+  for (qsizetype i = 0; i < inputs.size(); ++i) {
+    if (now[i] != before[i]) {
+      return QStringLiteral("The input “%1” changed while it was read.").arg(QFileInfo(inputs[i]).fileName());
+    }
+  }
+  return {};
+}
+
 QString fromErrorOutput(const QString& errorOutput, const QString& tool, int exitCode) {
   thread_local const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
   // "[libopus @ 0x5617...]" names the part that failed; its address tells the user nothing.
   thread_local const QRegularExpression address(QStringLiteral(R"( @ 0x[0-9a-fA-F]+\])"));
   const QStringList lines = errorOutput.split(lineBreak, Qt::SkipEmptyParts);
   QStringList kept;
-  for (auto it = lines.crbegin(); it != lines.crend() && kept.size() < kReasonLines; ++it) {
+  const QString systemError = systemErrorIn(lines);
+  const qsizetype wanted = systemError.isEmpty() ? kReasonLines : kReasonLines - 1;
+  for (auto it = lines.crbegin(); it != lines.crend() && kept.size() < wanted; ++it) {
     QString line = *it;
     if (line.trimmed().isEmpty() || isNoiseLine(line)) continue;
     line.replace(address, QStringLiteral("]"));
     kept.prepend(line.trimmed());
   }
+  if (!systemError.isEmpty()) kept.prepend(systemError);
   if (kept.isEmpty()) return QStringLiteral("%1 ended with exit code %2.").arg(tool).arg(exitCode);
   QString reason = kept.join(QLatin1Char('\n'));
   if (reason.size() > kReasonMaxLength) reason = reason.left(kReasonMaxLength - 1) + QStringLiteral("…");
   return reason;
 }
 
-QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode) {
-  const QString missing = missingInput(inputs);
-  return missing.isEmpty() ? fromErrorOutput(errorOutput, tool, exitCode) : missing;
+QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode,
+                  const QList<InputStamp>& before) {
+  if (QString missing = missingInput(inputs); !missing.isEmpty()) return missing;
+  if (QString changed = changedInput(inputs, before); !changed.isEmpty()) return changed;
+  return fromErrorOutput(errorOutput, tool, exitCode);
 }
 
 QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {

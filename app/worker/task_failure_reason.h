@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Short texts that tell the user why a task failed; the record keeps them and the outputs page
 // shows them on the failed row.
@@ -12,13 +14,29 @@ namespace TaskFailureReason {
 // "The input “name” no longer exists." for the first input that is gone; empty while all exist.
 QString missingInput(const QStringList& inputs);
 
+// What each input was when a run started (its size and modification time; -1 for one that was
+// not there), in the order of the inputs.
+struct InputStamp {
+  qint64 size = -1;
+  qint64 modifiedMs = -1;
+  bool operator==(const InputStamp&) const = default;
+};
+QList<InputStamp> stampInputs(const QStringList& inputs);
+
+// "The input “name” changed while it was read." for the first input whose stamp differs from
+// `before` (taken as the run started); empty when none did or nothing was taken.
+QString changedInput(const QStringList& inputs, const QList<InputStamp>& before);
+
 // The last meaningful lines (two at most) of a tool's error output: banners, stream listings,
-// statistics and monitor lines and the closing "Conversion failed!" are skipped. When nothing is
-// left: "<tool> ended with exit code <n>."
+// progress, monitor lines, encoders' closing statistics and the closing "Conversion failed!" are
+// skipped. An error of the system that leaves the tool nothing to do (a full disk) comes first,
+// on a line of its own. When nothing is left: "<tool> ended with exit code <n>."
 QString fromErrorOutput(const QString& errorOutput, const QString& tool, int exitCode);
 
-// Why a tool run failed: a vanished input first, else its error output.
-QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode);
+// Why a tool run failed: a vanished input first, then an input that changed while the run read it
+// (when `before` was taken as it started), else its error output.
+QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode,
+                  const QList<InputStamp>& before = {});
 
 // An output that came out much shorter than the task should have made.
 QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);

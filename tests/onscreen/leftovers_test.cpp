@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include "support/screen_driver.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
+#include "utils/task_helper/process_stamp.h"
 
 namespace {
 
@@ -54,17 +56,12 @@ struct EndingProcess {
 
 EndingProcess endingProcessOf(qint64 pid) {
   EndingProcess process;
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return process;
-  // "pid (name) state ppid pgrp session tty tpgid flags ...": the name may hold anything.
-  const QByteArray line = stat.readAll();
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 7) return process;
+  const std::optional<ProcessStamp::Stat> stat = ProcessStamp::stat(pid);
+  if (!stat) return process;
   process.exists = true;
-  process.state = fields[0].isEmpty() ? '?' : fields[0].at(0);
-  process.parent = fields[1].toLongLong();
-  constexpr qulonglong kExiting = 0x4;  // PF_EXITING
-  process.exiting = (fields[6].toULongLong() & kExiting) != 0;
+  process.state = stat->state;
+  process.parent = stat->parent;
+  process.exiting = stat->exiting();
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (status.open(QIODevice::ReadOnly)) {
     for (const QByteArray& entry : status.readAll().split('\n')) {

@@ -1,5 +1,6 @@
 #include "onscreen/onscreen_program.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -26,6 +27,7 @@
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/orphan_guard.h"
 #include "widgets/overlay_layer.h"
 
 namespace onscreen_test {
@@ -131,9 +133,26 @@ QString leftCommandLine(const QString& pid) {
 QStringList takeLeftPrograms() {
   QStringList left;
   const qint64 self = QCoreApplication::applicationPid();
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+  // This process's own orphan guard runs on; the ended program's guard ends its groups and then
+  // itself, a moment after the program.
+  const auto comeHere = [self] {
+    QStringList pids;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+      const LeftProcessState state = leftProcessState(pid);
+      if (state.parent == self && pid.toLongLong() != OrphanGuard::watcherPid()) pids << pid;
+    }
+    return pids;
+  };
+  test_support::waitUntil(
+      [&] {
+        for (const QString& pid : comeHere()) {
+          if (!leftProcessState(pid).ended) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(10));
+  for (const QString& pid : comeHere()) {
     const LeftProcessState state = leftProcessState(pid);
-    if (state.parent != self) continue;
     if (!state.ended) {
       left << pid + QStringLiteral(": ") + leftCommandLine(pid);
       ::kill(pid.toInt(), SIGKILL);

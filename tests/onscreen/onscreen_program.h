@@ -20,7 +20,9 @@ class TervikApp;
 namespace onscreen_test {
 
 // The programs that came to this process (a child subreaper) when their parent ended: the ones
-// that still run are named ("<pid>: <command line>") and killed, every one is collected.
+// that still run once those ending on their own have ended (10 s at most) are named
+// ("<pid>: <command line>") and killed, every one is collected. This process's own orphan guard
+// is none of them.
 QStringList takeLeftPrograms();
 
 // Stores what a finished first start leaves in the settings of the data folder that

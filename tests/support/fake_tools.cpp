@@ -1,11 +1,15 @@
 #include "support/fake_tools.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include "utils/task_helper/process_stamp.h"
 
 namespace fake_tools {
 
@@ -26,12 +30,8 @@ void writeScript(const QString& path, const QString& script) {
 }  // namespace
 
 bool processRuns(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return false;
-  // "pid (name) S ...": the state follows the last parenthesis.
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+  const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+  return process && process->state != 'Z' && process->state != 'X';
 }
 
 QList<QStringList> FakeTool::runs() const {

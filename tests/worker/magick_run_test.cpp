@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "support/media_fixtures.h"
+#include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper.h"
 #include "worker/run_task.h"
 #include "worker_test_support.h"
@@ -48,25 +50,15 @@ QStringList filesBelow(const QString& root) {
 // it is gone); pid 0 while there is none.
 qint64 magickChildNamed(const QByteArray& name) {
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open) continue;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() > 1 && line.mid(open + 1, close - open - 1) == name && fields[1].toLongLong() == ::getpid()) {
-      return entry.toLongLong();
-    }
+    const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(entry.toLongLong());
+    if (process && process->name == name && process->parent == ::getpid()) return entry.toLongLong();
   }
   return 0;
 }
 
 QByteArray magickStateOf(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return {};
-  const QByteArray line = stat.readAll();
-  return line.mid(line.lastIndexOf(')') + 2, 1);
+  const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+  return process ? QByteArray(1, process->state) : QByteArray();
 }
 
 // The worker on the test thread with the real ImageMagick.

@@ -8,14 +8,32 @@
 
 namespace ProcessStamp {
 
+std::optional<Stat> stat(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (pid <= 0 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // "pid (name) state ppid pgrp session tty tpgid flags ...": the name may hold anything, so
+  // count after its last ")".
+  const QByteArray line = file.readAll();
+  const qsizetype open = line.indexOf('(');
+  const qsizetype close = line.lastIndexOf(')');
+  if (open < 0 || close < open) return std::nullopt;
+  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+  if (fields.size() < 20 || fields[0].isEmpty()) return std::nullopt;
+  Stat result;
+  result.name = line.mid(open + 1, close - open - 1);
+  result.state = fields[0].at(0);
+  result.parent = fields[1].toLongLong();
+  result.group = fields[2].toLongLong();
+  result.session = fields[3].toLongLong();
+  result.flags = fields[6].toULongLong();
+  result.startTicks = fields[19].toLongLong();
+  return result;
+}
+
 qint64 startTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
-  // "pid (name) state ppid ...": the name may hold anything, so count after its ")".
-  const QByteArray line = stat.readAll();
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return -1;
-  return fields[19].toLongLong();
+  const std::optional<Stat> process = stat(pid);
+  if (!process || process->state == 'Z' || process->state == 'X') return -1;
+  return process->startTicks;
 }
 
 QString own() {

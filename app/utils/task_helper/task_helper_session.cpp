@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -15,11 +16,13 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "utils/next_signal.h"
+#include "utils/task_helper/orphan_guard.h"
 #include "utils/task_helper/process_stamp.h"
 
 namespace {
@@ -31,17 +34,11 @@ bool groupHasLiveMember(qint64 groupId) {
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {
     bool isPid = false;
-    entry.toLongLong(&isPid);
+    const qint64 pid = entry.toLongLong(&isPid);
     if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
-    // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its ")".
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 7 || fields[2].toLongLong() != groupId) continue;
-    constexpr qulonglong kExiting = 0x4;  // PF_EXITING
-    const bool exiting = (fields[6].toULongLong() & kExiting) != 0;
-    if (fields[0] != "Z" && fields[0] != "X" && fields[0] != "D" && !exiting) return true;
+    const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+    if (!process || process->group != groupId) continue;  // not of the group, or ended meanwhile
+    if (process->state != 'Z' && process->state != 'X' && process->state != 'D' && !process->exiting()) return true;
   }
   return false;
 }
@@ -96,17 +93,6 @@ TaskHelperSession::TaskHelperSession(const QString& program, const QStringList& 
   _process->setProcessChannelMode(QProcess::SeparateChannels);
   // No tool ever waits for input from us; a closed input turns a stray "-" into an error, not a hang.
   _process->setStandardInputFile(QProcess::nullDevice());
-  // A group of its own: a stop reaches whatever the program starts, and nothing of ours.
-  // It ends with us however we end (a crash, SIGKILL): the kernel kills it when the thread that
-  // started it ends. Programs are started only by threads that live until their sessions are
-  // torn down (the UI thread, the task worker's). A parent gone before the request took effect
-  // is seen as a new parent: the program then never runs.
-  const pid_t parent = ::getpid();
-  _process->setChildProcessModifier([parent] {
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-  });
   connect(_process, &QProcess::readyReadStandardOutput, this, &TaskHelperSession::_readStdout);
   connect(_process, &QProcess::readyReadStandardError, this, &TaskHelperSession::_readStderr);
   connect(_process, &QProcess::finished, this, &TaskHelperSession::_onFinished);
@@ -118,19 +104,50 @@ TaskHelperSession::~TaskHelperSession() {
   // An owner that drops a running process ends it with its group (QProcess's destructor then
   // reaps it). Its last signals must not reach this half-destroyed object.
   if (_process->state() != QProcess::NotRunning) _signalGroup(SIGKILL);
+  OrphanGuard::forgetGroup(_guardedGroup);
   _process->disconnect(this);
   _releaseScratch(false);
 }
 
 QCoro::Task<void> TaskHelperSession::start() {
+  // A group of its own: a stop reaches whatever the program starts, and nothing of ours.
+  // It ends with us however we end (a crash, SIGKILL): the kernel kills it when the thread that
+  // started it ends. Programs are started only by threads that live until their sessions are
+  // torn down (the UI thread, the task worker's). A parent gone before the request took effect
+  // is seen as a new parent: the program then never runs. What it starts in turn is ended by the
+  // orphan guard, which learns of the group before the program runs. The child tells its pid
+  // (its group's id) through `told`, so that the guard's entry is forgotten however the start
+  // ends, a failed exec included.
+  int told[2] = {-1, -1};
+  if (::pipe2(told, O_CLOEXEC | O_NONBLOCK) != 0) told[0] = told[1] = -1;
+  const pid_t parent = ::getpid();
+  const int guard = OrphanGuard::channel();
+  const int tellEnd = told[1];
+  _process->setChildProcessModifier([parent, guard, tellEnd] {
+    ::setpgid(0, 0);
+    OrphanGuard::watchOwnGroup(guard);
+    if (tellEnd >= 0) {
+      const pid_t self = ::getpid();
+      [[maybe_unused]] const ssize_t written = ::write(tellEnd, &self, sizeof self);
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   _process->start();
+  if (told[1] >= 0) ::close(told[1]);
   // Qt settles the start either at once or later with a state change to Running or NotRunning.
   while (_process->state() == QProcess::Starting) {
     auto changed = nextSignal(_process, &QProcess::stateChanged);
     co_await std::move(changed);
   }
+  if (told[0] >= 0) {
+    pid_t child = 0;
+    if (::read(told[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) _guardedGroup = child;
+    ::close(told[0]);
+  }
   if (_process->state() == QProcess::Running) _groupId = _process->processId();
   if (_process->state() == QProcess::NotRunning && !_exited) {
+    OrphanGuard::forgetGroup(std::exchange(_guardedGroup, 0));
     throw std::runtime_error(
         QStringLiteral("%1: %2").arg(_process->program(), _process->errorString()).toStdString());
   }
@@ -306,6 +323,7 @@ void TaskHelperSession::_tellExitOnceGroupGone() {
 void TaskHelperSession::_tellExit() {
   if (_exited) return;
   _exited = true;
+  OrphanGuard::forgetGroup(std::exchange(_guardedGroup, 0));
   _releaseScratch(!_terminating && _exitCode == 0);
   emit exited(_exitCode);
   // Let go by its owner before the end was known, and now reaped.

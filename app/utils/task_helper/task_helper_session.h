@@ -126,6 +126,8 @@ class TaskHelperSession : public QObject {
   int _exitCode = -1;
   // The program's pid, which is also its group's id; 0 until it runs.
   qint64 _groupId = 0;
+  // The group the orphan guard lists for this program until its end is told (0: none).
+  qint64 _guardedGroup = 0;
   bool _terminating = false;
   QElapsedTimer _groupKilled;
   QString _scratchFolder;

@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "utils/task_helper/orphan_guard.h"
+
 namespace {
 
 void wipe(QByteArray& bytes) {
@@ -58,6 +60,7 @@ TerminalSession::~TerminalSession() {
     int status = 0;
     while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
     }
+    OrphanGuard::forgetSession(_pid);
   }
   _closeTerminal();
   if (_exitFd >= 0) ::close(_exitFd);
@@ -97,6 +100,7 @@ void TerminalSession::start(const Options& options) {
   size.ws_col = static_cast<unsigned short>(_columns);
   int master = -1;
   const pid_t parent = ::getpid();
+  const int guard = OrphanGuard::channel();
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) {
     const int error = errno;
@@ -117,6 +121,9 @@ void TerminalSession::start(const Options& options) {
     // hangs up its jobs in turn). A parent gone before the request took effect: it never runs.
     ::prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (::getppid() != parent) ::_exit(127);
+    // Its jobs make groups of their own, and some ignore the hang-up: the orphan guard ends the
+    // whole session if we end without ending it.
+    OrphanGuard::watchOwnSession(guard);
     // Line editing that counts UTF-8 characters, not bytes.
     termios mode{};
     if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
@@ -146,6 +153,7 @@ void TerminalSession::start(const Options& options) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    OrphanGuard::forgetSession(pid);
     throw startError(options.program, childError);
   }
 
@@ -317,6 +325,7 @@ void TerminalSession::_reap() {
     done = ::waitpid(_pid, &status, WNOHANG);
   } while (done < 0 && errno == EINTR);
   if (done == 0) return;
+  OrphanGuard::forgetSession(_pid);
   // What the program wrote last is still in the terminal.
   QPointer<TerminalSession> self(this);
   if (_master >= 0) _readOutput();
