@@ -100,7 +100,8 @@ TEST_P(TwoLaunchesTest, ExactlyOneStaysUpAndTheOthersFileReachesIt) {
   const int ended = first.running() ? 1 : 0;
   ProgramLaunch& gone = *launches[ended];
   ProgramLaunch& kept = *launches[1 - ended];
-  ASSERT_TRUE(gone.process().waitForFinished(60000));
+  // waitForFinished answers false for a launch whose end was already collected.
+  ASSERT_TRUE(gone.process().state() == QProcess::NotRunning || gone.process().waitForFinished(60000));
   EXPECT_EQ(gone.process().exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(gone.process().exitCode(), 0) << gone.said().toStdString();
   const QString handedOver = "a later launch handed over " + files[ended];
