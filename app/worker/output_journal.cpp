@@ -81,6 +81,10 @@ std::string noteText(const QString& writer, const Json& content) {
 
 // What a reader finds in a note file.
 struct ReadNote {
+  // Whether there was a note to read, and which file it was.
+  bool found = false;
+  dev_t device = 0;
+  ino_t inode = 0;
   // The writer's stamp; empty when the first line names none.
   QString writer;
   // The content, when it is whole.
@@ -91,6 +95,11 @@ ReadNote readNote(const QString& path) {
   ReadNote note;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return note;
+  struct stat opened {};
+  if (::fstat(file.handle(), &opened) != 0) return note;
+  note.found = true;
+  note.device = opened.st_dev;
+  note.inode = opened.st_ino;
   const QByteArray bytes = file.readAll();
   const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   const std::size_t writerEnd = text.find('\n');
@@ -231,6 +240,8 @@ QList<OutputJournal::Leftover> OutputJournal::leftovers() const {
     if (kind != QLatin1String(kRecordKind) && kind != QLatin1String(kRunKind)) continue;
     const QString id = name.section(QLatin1Char('.'), 0, -2);
     const ReadNote note = readNote(path);
+    // Gone since the listing: its writer dropped it, and may already be writing the next one.
+    if (!note.found) continue;
     // The writer first: a live writer's note may be read in the middle of its rewrite.
     if (ProcessStamp::namesLiveProcess(note.writer)) {
       live.insert(id);
@@ -246,7 +257,12 @@ QList<OutputJournal::Leftover> OutputJournal::leftovers() const {
     }
     const bool readable = kind == QLatin1String(kRecordKind) ? note.content.has_value() : run.has_value();
     if (!readable) {
-      QFile::remove(path);
+      // Only the note that was read: a writer may have put a new one in its place since.
+      struct stat now {};
+      const QByteArray native = QFile::encodeName(path);
+      if (::stat(native.constData(), &now) == 0 && now.st_dev == note.device && now.st_ino == note.inode) {
+        ::unlink(native.constData());
+      }
       continue;
     }
     Leftover& leftover = byId[id];

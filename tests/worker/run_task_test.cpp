@@ -428,8 +428,8 @@ TEST_F(RunTaskTest, ThumbnailAndCoverArgumentListsAreExact) {
   QCoro::waitFor(runTask->generateAlbumCover(path("song.mp3"), path("cover.jpg")));
   ASSERT_EQ(fake.runs().size(), 2);
   EXPECT_EQ(fake.runs()[0], QStringList({"-y", "-y", "-ss", "0.001", "-threads", "1", "-i", path("in put.mp4"), "-frames:v", "1", "-vf",
-                                         "scale=w='max(2,2*trunc(min(200,200*a)/2))':h='max(2,2*trunc(min(200,200/a)/"
-                                         "2))',thumbnail",
+                                         "scale=w='max(2,2*trunc(min(200,200*dar)/2))':h='max(2,2*trunc(min(200,200/dar)/"
+                                         "2))',setsar=1,thumbnail",
                                          "-q:v", "19", path("thumb.jpg")}));
   EXPECT_EQ(fake.runs()[1],
             QStringList({"-y", "-y", "-i", path("song.mp3"), "-an", "-vcodec", "copy", path("cover.jpg")}));
