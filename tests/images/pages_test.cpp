@@ -59,7 +59,7 @@ void runFromPage(TaskProvider& provider, const char* screen, const QStringList& 
   ASSERT_TRUE(waitUntil([&] { return host.page->inputs().size() == paths.size(); }, 60000));
   if (prepare) prepare(*host.page);
   host.page->runAction();
-  ASSERT_TRUE(waitUntil([&] { return !provider.outputs.isEmpty(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !provider.outputs.isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return provider.outputs.isEmpty(); }, 120000));
 }
 

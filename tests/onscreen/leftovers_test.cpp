@@ -154,7 +154,7 @@ class LeftoversTest : public ::testing::Test {
   bool closedAndEnded() {
     waitUntil([&] { return _closing || ended(); }, 240000);
     if (!_closing) return false;
-    return waitUntil([&] { return ended(); }, 30000) && _program.exitStatus() == QProcess::NormalExit &&
+    return waitUntil([&] { return ended(); }) && _program.exitStatus() == QProcess::NormalExit &&
            _program.exitCode() == 0;
   }
 

@@ -191,8 +191,7 @@ void OnscreenProgram::SetUp() {
       [&] {
         _app = _window->findChild<TervikApp*>();
         return _window->isVisible() && _app && _app->isShowingHome();
-      },
-      30000))
+      }))
       << "the home window shows";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
   // Keys reach the focus widget only in the active window, as they do for a user.
@@ -260,7 +259,7 @@ QWidget* OnscreenProgram::openNewPlayground(const QString& file) {
   EXPECT_TRUE(dropped) << "the editor opens and takes dropped files";
   if (!dropped) return nullptr;
   // The clip's box shows on the timeline once the file is in.
-  const bool added = waitUntil([&] { return !screen_driver::findVisibleByClass(page, "ClipWidget").isEmpty(); }, 30000);
+  const bool added = waitUntil([&] { return !screen_driver::findVisibleByClass(page, "ClipWidget").isEmpty(); });
   EXPECT_TRUE(added) << "the dropped file becomes a clip";
   waitForStillScreen();
   return added ? page : nullptr;

@@ -146,7 +146,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     openTool(tool);
     ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
     const QString name = QFileInfo(file).fileName();
-    const bool listed = waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000);
+    const bool listed = waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); });
     if (!listed) keepScreen(QStringLiteral("onscreen_file_not_listed"));
     ASSERT_TRUE(listed) << "the file is listed";
     waitForStillScreen();
@@ -175,7 +175,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     openTool(QStringLiteral("videoResizer"));
     const QString clip = overlaysBarsClip(mediaFolder(), "menu clip.mp4");
     ASSERT_TRUE(dropFiles(app(), {clip}));
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), "menu clip.mp4").isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), "menu clip.mp4").isEmpty(); }));
     waitForStillScreen();
     const QList<QWidget*> swatches = findVisibleByClass(app(), "MyColorPicker");
     ASSERT_FALSE(swatches.isEmpty());
@@ -190,7 +190,7 @@ class OverlaysTest : public OnscreenProgram, public ::testing::WithParamInterfac
     QWidget* dialog = waitForOverlay();
     ASSERT_NE(dialog, nullptr) << "the opened-file dialog shows";
     if (chip.isEmpty()) {
-      ASSERT_TRUE(waitUntil([&] { return findVisibleTextContaining(window(), "Tool(s)") != nullptr; }, 30000));
+      ASSERT_TRUE(waitUntil([&] { return findVisibleTextContaining(window(), "Tool(s)") != nullptr; }));
       waitForStillScreen();
       return;
     }

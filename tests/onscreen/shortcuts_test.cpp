@@ -100,7 +100,7 @@ TEST_P(ShortcutsTest, EachActsOnce) {
   auto* page = window()->findChild<PlaygroundUi::VideoEditor*>();
   ASSERT_NE(page, nullptr);
   VideoEditorProvider& state = page->editor();
-  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.clips().size() == 1 && state.videoController(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return state.clipsManager.clips().size() == 1 && state.videoController(); }));
   waitForStillScreen();
 
   QList<QWidget*> clips = findVisibleByClass(page, "ClipWidget");

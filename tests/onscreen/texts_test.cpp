@@ -77,7 +77,7 @@ class TextsOnScreenTest : public OnscreenProgram {
     const QString clip = textsClip(mediaFolder());
     ASSERT_FALSE(clip.isEmpty());
     ASSERT_TRUE(dropFiles(app(), {clip}));
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QFileInfo(clip).fileName()).isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QFileInfo(clip).fileName()).isEmpty(); }));
     waitForStillScreen();
     ASSERT_EQ(resizer()->defaults.fit, QStringLiteral("blur"));
     click(paddingSwatch());
@@ -104,7 +104,7 @@ class TextsOnScreenTest : public OnscreenProgram {
   QWidget* openPictureDialog() {
     const QString picture = fixtures::stillImage(mediaFolder(), "opened picture.png", QSize(400, 281));
     openWithProgram(picture);
-    const bool loaded = waitUntil([&] { return findVisibleTextContaining(window(), "Tool(s)") != nullptr; }, 30000);
+    const bool loaded = waitUntil([&] { return findVisibleTextContaining(window(), "Tool(s)") != nullptr; });
     EXPECT_TRUE(loaded) << "the dialog loads the picture";
     waitForStillScreen();
     return loaded ? topOverlayContent() : nullptr;

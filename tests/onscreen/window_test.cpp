@@ -63,7 +63,7 @@ class WindowTest : public OnscreenProgram {
     openTool(tool);
     ASSERT_TRUE(dropFiles(app(), {file})) << "the page takes dropped files";
     const QString name = QFileInfo(file).fileName();
-    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); }, 30000)) << "the file is listed";
+    ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), name).isEmpty(); })) << "the file is listed";
     waitForStillScreen();
   }
 
@@ -75,8 +75,7 @@ class WindowTest : public OnscreenProgram {
           QWidget* top = topOverlayContent();
           control = top ? top->findChild<QWidget*>(objectName) : nullptr;
           return control && control->isVisible();
-        },
-        30000);
+        });
     return control;
   }
 
@@ -241,7 +240,7 @@ TEST_F(WindowTest, TheBackdropOfADialogShowsThePageAsItIs) {
   const QPoint blockCentre = rectInWindow(block).center();
   const QString clip = fixtures::videoWithTone(mediaFolder(), "opened clip.mp4", 3.0);
   openWithProgram(clip);
-  ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Trim")).isEmpty(); }, 30000))
+  ASSERT_TRUE(waitUntil([&] { return !findVisibleText(window(), QStringLiteral("Trim")).isEmpty(); }))
       << "the opened-file dialog shows";
   waitForStillScreen();
   ASSERT_TRUE(BackdropBlock::shownAt(screen(), blockCentre)) << "the backdrop shows the page";

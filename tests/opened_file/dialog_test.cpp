@@ -255,14 +255,14 @@ TEST_F(OpenedFileDialogTest, StartClickedStraightFromAFieldQueuesTheNumberTyped)
   ASSERT_TRUE(QTest::qWaitForWindowActive(top));
   Accordion* resizer = dialog->toolRow("Resizer");
   ASSERT_TRUE(test_support::clickThrough(resizer->titleLine()));
-  ASSERT_TRUE(waitUntil([&] { return resizer->child() && resizer->child()->isVisible(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return resizer->child() && resizer->child()->isVisible(); }));
   auto* width = resizer->child()->findChild<NumericTextField*>("widthField");
   ASSERT_NE(width, nullptr);
   ASSERT_TRUE(test_support::clickThrough(width->editor()));
-  ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }));
   test_support::typeThrough(top, QStringLiteral("420"));
   ASSERT_TRUE(test_support::clickThrough(resizer->startButton()));
-  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); }, 20000)) << "the first click starts";
+  ASSERT_TRUE(waitUntil([&] { return !provider->outputs.isEmpty(); })) << "the first click starts";
   const std::shared_ptr<OutputFile> queued = provider->outputs.values().constFirst();
   ASSERT_TRUE(queued->videoReSizerOptions.has_value());
   EXPECT_EQ(queued->videoReSizerOptions->width, 420);

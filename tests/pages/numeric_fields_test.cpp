@@ -300,7 +300,7 @@ TEST_F(NumericFields, TypedKeysAreRoundedClampedOrRefusedAndReportedAsTyped) {
       window.root()->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(window.root()));
       field->editor()->setFocus();
-      ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 3000));
+      ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
       field->editor()->selectAll();
       QTest::keyClicks(field->editor(), QString::fromLatin1(c.keys));
       EXPECT_EQ(field->text(), QString::fromLatin1(c.whileTyped));
@@ -310,7 +310,7 @@ TEST_F(NumericFields, TypedKeysAreRoundedClampedOrRefusedAndReportedAsTyped) {
         QTest::keyClick(field->editor(), Qt::Key_Return);
       } else {
         next->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return next->hasFocus(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return next->hasFocus(); }));
       }
       EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
       EXPECT_EQ(reports.back(), c.reported) << "leaving reports nothing else";

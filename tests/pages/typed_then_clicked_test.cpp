@@ -172,7 +172,7 @@ class TypedThenClicked : public PagesTest, public ::testing::WithParamInterface<
     top->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(top));
     InputFileList* list = t.page->findChild<InputFileList*>();
-    EXPECT_TRUE(list && waitUntil([&] { return list->tileAt(0) != nullptr; }, 5000));
+    EXPECT_TRUE(list && waitUntil([&] { return list->tileAt(0) != nullptr; }));
     if (!list || !list->tileAt(0)) return t;
     t.tile = list->tileAt(0);
     const QPointer<InputFileTile> tile = t.tile;
@@ -182,7 +182,7 @@ class TypedThenClicked : public PagesTest, public ::testing::WithParamInterface<
     };
     if (c.ownPanel) {
       EXPECT_TRUE(clickThrough(tile->stripRow()));
-      EXPECT_TRUE(waitUntil([&] { return clickedField(t.holder(), c.field) != nullptr; }, 5000))
+      EXPECT_TRUE(waitUntil([&] { return clickedField(t.holder(), c.field) != nullptr; }))
           << "the strip opens the panel";
       SliverScrollView* view = SliverScrollView::enclosing(list);
       EXPECT_TRUE(waitUntil(
@@ -192,14 +192,13 @@ class TypedThenClicked : public PagesTest, public ::testing::WithParamInterface<
             NumericTextField* field = clickedField(t.holder(), c.field);
             return field && view->viewport()->rect().contains(
                                 QRect(field->mapTo(view->viewport(), QPoint(0, 0)), field->size()));
-          },
-          5000));
+          }));
     }
     NumericTextField* field = clickedField(t.holder(), c.field);
     EXPECT_NE(field, nullptr);
     if (!field) return t;
     EXPECT_TRUE(clickThrough(field->editor()));
-    EXPECT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
     // The click selected the old number: typing replaces it.
     typeThrough(top, text);
     return t;
@@ -219,7 +218,7 @@ TEST_P(TypedThenClicked, ThePagesButtonQueuesTheTypedNumberAndTheFieldKeepsIt) {
     Typed t = typeInto(c, dark, QString::fromLatin1(c.typed));
     ASSERT_TRUE(t.holder);
     ASSERT_TRUE(clickThrough(t.page->page()->actionButton()));
-    ASSERT_TRUE(waitUntil([&] { return !provider().outputs.isEmpty() || !feedback->toasts().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !provider().outputs.isEmpty() || !feedback->toasts().isEmpty(); }));
     ASSERT_FALSE(provider().outputs.isEmpty()) << "queued";
     EXPECT_EQ(c.queued(*provider().outputs.values().constFirst()), QString::fromLatin1(c.typed).toInt());
     spin(50);
@@ -239,7 +238,7 @@ TEST_P(TypedThenClicked, TheFirstClickOnTheListAfterTypingLands) {
     ASSERT_TRUE(t.tile);
     const bool expanded = t.tile->isExpanded();
     ASSERT_TRUE(clickThrough(t.tile->stripRow()));
-    EXPECT_TRUE(waitUntil([&] { return t.tile && t.tile->isExpanded() != expanded; }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return t.tile && t.tile->isExpanded() != expanded; }))
         << "the strip toggles the panel at the first click";
     ASSERT_TRUE(t.tile);
     ASSERT_NE(t.tile->checkbox(), nullptr);
@@ -248,8 +247,7 @@ TEST_P(TypedThenClicked, TheFirstClickOnTheListAfterTypingLands) {
         [&] {
           InputFileList* list = t.page->findChild<InputFileList*>();
           return list && list->tileAt(0) && list->tileAt(0)->checkbox() && list->tileAt(0)->checkbox()->value() == true;
-        },
-        3000))
+        }))
         << "the checkbox takes the first click";
   }
 }

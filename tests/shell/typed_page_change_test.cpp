@@ -46,10 +46,10 @@ NumericTextField* changedPageField(QWidget* holder, const char* name) {
 // The field `name` of the first file's panel, the panel opened by its strip and scrolled into
 // view under the pinned header.
 NumericTextField* changedPagePanelField(InputFileList* list, const char* name) {
-  if (!waitUntil([&] { return list->tileAt(0) != nullptr; }, 5000)) return nullptr;
+  if (!waitUntil([&] { return list->tileAt(0) != nullptr; })) return nullptr;
   InputFileTile* tile = list->tileAt(0);
   if (!tile->isExpanded() && !clickThrough(tile->stripRow())) return nullptr;
-  if (!waitUntil([&] { return changedPageField(tile->optionsPanel(), name) != nullptr; }, 5000)) return nullptr;
+  if (!waitUntil([&] { return changedPageField(tile->optionsPanel(), name) != nullptr; })) return nullptr;
   SliverScrollView* view = SliverScrollView::enclosing(list);
   waitUntil(
       [&] {
@@ -58,8 +58,7 @@ NumericTextField* changedPagePanelField(InputFileList* list, const char* name) {
         NumericTextField* field = changedPageField(tile->optionsPanel(), name);
         return field &&
                view->viewport()->rect().contains(QRect(field->mapTo(view->viewport(), QPoint(0, 0)), field->size()));
-      },
-      5000);
+      });
   return changedPageField(tile->optionsPanel(), name);
 }
 
@@ -87,8 +86,7 @@ class TypedPageChange : public shell_test::ShellTest {
           page = qobject_cast<Page*>(home->page());
           if (!page) page = home->findChild<Page*>();
           return page && page->isVisible();
-        },
-        5000));
+        }));
     return page;
   }
 
@@ -108,7 +106,7 @@ TEST_F(TypedPageChange, AWidthTypedInThePagesRowsIsThereAfterAnotherTool) {
     NumericTextField* width = changedPageField(page->page()->optionsColumn(), "widthField");
     ASSERT_NE(width, nullptr);
     ASSERT_TRUE(clickThrough(width->editor()));
-    ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }));
     const QString typed = dark ? QStringLiteral("420") : QStringLiteral("436");
     typeThrough(window(), typed);
     ASSERT_TRUE(clickThrough(home->sidebar()->entry(QStringLiteral("Compressor"))));
@@ -134,7 +132,7 @@ TEST_F(TypedPageChange, AWidthTypedInAFilesPanelIsThereAfterAnotherTool) {
     NumericTextField* width = changedPagePanelField(page->list(), "widthField");
     ASSERT_NE(width, nullptr);
     ASSERT_TRUE(clickThrough(width->editor()));
-    ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return width->editor()->hasFocus(); }));
     const QString typed = dark ? QStringLiteral("722") : QStringLiteral("734");
     typeThrough(window(), typed);
     ASSERT_TRUE(clickThrough(home->sidebar()->entry(QStringLiteral("Converter"))));

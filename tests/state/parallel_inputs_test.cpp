@@ -318,7 +318,7 @@ TEST_F(ParallelInputsTest, AudioCoversAndImagesAreProbedInOrderToo) {
   EXPECT_EQ(feedback->toasts(), QStringList({"1 file couldn't be loaded: noise.mp3."}));
   ASSERT_TRUE(waitUntil([&] {
     return std::all_of(added.begin(), added.end(), [](const auto& input) { return input->coverPath.has_value(); });
-  }, 30000));
+  }));
   for (const auto& input : added) EXPECT_EQ(input->audioMetadataOptions.artworkPath, input->coverPath);
 
   provider->openScreen("imageResizer");

@@ -50,8 +50,8 @@ class TrimFieldsTest : public ::testing::TestWithParam<bool> {
     layer->open();
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    ASSERT_TRUE(waitUntil([&] { return page && page->isVisible() && trim_test::ready(page); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return page->focusHolder()->hasFocus(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page && page->isVisible() && trim_test::ready(page); }));
+    ASSERT_TRUE(waitUntil([&] { return page->focusHolder()->hasFocus(); }));
   }
 
   TrimProviderBase* provider() const { return trim_test::providerOf(page); }
@@ -125,7 +125,7 @@ TEST_P(TrimFieldsTest, EscapeDropsTheTypingAndASecondEscapeClosesTheEditor) {
   EXPECT_EQ(provider()->range(), (TrimRange::Range{0s, 20s}));
   EXPECT_FALSE(restored);
   press(Qt::Key_Escape);
-  EXPECT_TRUE(waitUntil([&] { return restored && !page; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return restored && !page; }));
   EXPECT_FALSE(reported);
 }
 
@@ -178,7 +178,7 @@ TEST(TrimTimesAgree, TheFooterAndTheRowsWriteARangeAlike) {
     ThemeProvider host(Fh::lightSet(), page);
     host.resize(900, 680);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return trim_test::ready(page); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return trim_test::ready(page); }));
     TrimParts::BottomBar* footer = page->bottomBar();
     EXPECT_EQ(footer->startField()->text(), c.startText);
     EXPECT_EQ(footer->lengthText().trimmed(), c.lengthText);

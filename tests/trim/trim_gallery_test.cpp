@@ -94,7 +94,7 @@ TEST_P(TrimGallery, AudioTrimEditor) {
     ThemeProvider host(set(), editor);
     host.resize(900, 680);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return provider->isWaveformLoaded() && provider->isReady(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return provider->isWaveformLoaded() && provider->isReady(); }));
     provider->commitStart("00:12");
     provider->commitEnd("00:45");
     provider->addMarker(6s);

@@ -365,7 +365,7 @@ TEST_F(EditorOnXTest, AfterPlaybackRunsOutTheShownHighlightedAndDeletedClipAreOn
   awaitTask(state.seek(7300ms));
   ASSERT_EQ(highlighted(), std::vector<int>{3});
   state.play();
-  ASSERT_TRUE(waitUntil([&] { return !state.isPlaying; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !state.isPlaying; }));
   EXPECT_EQ(state.currentPosition, 0s);
   std::optional<fixtures::FrameCode> code;
   const bool agreed = waitUntil([&] {

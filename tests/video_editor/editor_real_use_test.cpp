@@ -151,7 +151,7 @@ TEST_F(EditorRealUseTest, TwoClipsOfDifferentSizesAreExportedAndTheProjectReopen
   QApplication::sendEvent(page->content(), &enter);
   QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page->content(), &drop);
-  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2 && !page->isAddingFiles(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 2 && !page->isAddingFiles(); }));
   EXPECT_EQ(page->editor().clipsManager.at(0).videoFilePath, wide);
   EXPECT_EQ(page->editor().totalDuration, 3s);
 
