@@ -16,13 +16,6 @@ namespace fixtures {
 
 namespace {
 
-QString cameraMediaMake(const QString& dir, const QString& name, const QStringList& args) {
-  const QString out = QDir(dir).absoluteFilePath(name);
-  QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
-  all << args << out;
-  return runTool("/usr/bin/ffmpeg", all) && QFile::exists(out) ? out : QString();
-}
-
 // The standard output of a program run to its end with exit code 0; empty with a gtest failure.
 QString cameraMediaRead(const QString& program, const QStringList& args, bool errorOutput = false) {
   QProcess p;
@@ -66,7 +59,7 @@ QString anamorphicDisc(const QString& dir, const QString& name, QSize stored, co
   if (withTone) args << cameraToneInput(duration, ",aformat=channel_layouts=stereo");
   args << kCameraVideoCodec << "-crf"
        << "10";
-  return cameraMediaMake(dir, name, args);
+  return ffmpegMade(dir, name, args);
 }
 
 QRect brightArea(const QImage& gray) {
@@ -98,7 +91,7 @@ QString interlacedClip(const QString& dir, const QString& name, QSize size, int 
                        .arg(bottomFirst ? "interleave_bottom" : "interleave_top")
                        .arg(bottomFirst ? "bff" : "tff")};
   args << codecArgs;
-  return cameraMediaMake(dir, name, args);
+  return ffmpegMade(dir, name, args);
 }
 
 FieldLook fieldLook(const QString& video) {
@@ -116,17 +109,17 @@ FieldLook fieldLook(const QString& video) {
 
 QString lateSoundClip(const QString& dir, const QString& name, double videoSeconds, double soundOffset,
                       double soundSeconds) {
-  const QString picture = cameraMediaMake(
+  const QString picture = ffmpegMade(
       dir, "picture_" + name,
       {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x90:rate=24:duration=%1").arg(videoSeconds, 0, 'f', 3),
        "-c:v", "libx264", "-preset", "ultrafast"});
-  const QString sound = cameraMediaMake(
+  const QString sound = ffmpegMade(
       dir, "sound_" + name + ".m4a",
       {"-f", "lavfi", "-i",
        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(soundSeconds, 0, 'f', 3), "-c:a", "aac"});
   if (picture.isEmpty() || sound.isEmpty()) return {};
   // The sound stream itself starts late (as cameras and cut recordings leave it), not after silence.
-  return cameraMediaMake(dir, name,
+  return ffmpegMade(dir, name,
                          {"-i", picture, "-itsoffset", QString::number(soundOffset, 'f', 3), "-i", sound, "-map", "0:v",
                           "-map", "1:a", "-c", "copy"});
 }
@@ -137,11 +130,11 @@ QString clipWithLayout(const QString& dir, const QString& name, const QString& l
   if (!layout.isEmpty()) args << cameraToneInput(duration, ",aformat=channel_layouts=" + layout);
   args << kCameraVideoCodec << "-pix_fmt"
        << "yuv420p";
-  return cameraMediaMake(dir, name, args);
+  return ffmpegMade(dir, name, args);
 }
 
 QString fewFramesClip(const QString& dir, const QString& name, int frames, int rate, QSize size) {
-  return cameraMediaMake(
+  return ffmpegMade(
       dir, name,
       {"-f", "lavfi", "-i",
        QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(size.width()).arg(size.height()).arg(rate), "-frames:v",

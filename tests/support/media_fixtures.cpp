@@ -47,14 +47,14 @@ bool runTool(const QString& program, const QStringList& args, int timeoutMs) {
   return true;
 }
 
-namespace {
-
-QString make(const QString& dir, const QString& name, const QStringList& args) {
+QString ffmpegMade(const QString& dir, const QString& name, const QStringList& args) {
   const QString out = QDir(dir).absoluteFilePath(name);
   QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
   all << args << out;
   return runTool("ffmpeg", all) && QFile::exists(out) ? out : QString();
 }
+
+namespace {
 
 QString sizeText(QSize s) { return QString("%1x%2").arg(s.width()).arg(s.height()); }
 QString secs(double s) { return QString::number(s, 'f', 3); }
@@ -62,14 +62,14 @@ QString secs(double s) { return QString::number(s, 'f', 3); }
 }  // namespace
 
 QString videoWithTone(const QString& dir, const QString& name, double seconds, QSize size) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
                "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                "-shortest", "-pix_fmt", "yuv420p"});
 }
 
 QString videoOnly(const QString& dir, const QString& name, double seconds, QSize size) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
                "-pix_fmt", "yuv420p"});
 }
@@ -78,9 +78,9 @@ QString truncatedMedia(const QString& dir, const QString& name, double seconds, 
   const QString whole = QDir(dir).absoluteFilePath(QStringLiteral("whole_") + name);
   const bool audio = QFileInfo(name).suffix().compare(QLatin1String("flac"), Qt::CaseInsensitive) == 0;
   const QString made =
-      audio ? make(dir, QFileInfo(whole).fileName(),
+      audio ? ffmpegMade(dir, QFileInfo(whole).fileName(),
                    {"-f", "lavfi", "-i", QString("anoisesrc=sample_rate=44100:duration=%1").arg(secs(seconds))})
-            : make(dir, QFileInfo(whole).fileName(),
+            : ffmpegMade(dir, QFileInfo(whole).fileName(),
                    {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)), "-f",
                     "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                     "-shortest", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
@@ -96,20 +96,20 @@ QString truncatedMedia(const QString& dir, const QString& name, double seconds, 
 }
 
 QString mpeg2ProgramStream(const QString& dir, const QString& name, double seconds, QSize size) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=25:duration=%2").arg(sizeText(size), secs(seconds)),
                "-c:v", "mpeg2video", "-f", "mpeg"});
 }
 
 QString audioOnly(const QString& dir, const QString& name, double seconds) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds))});
 }
 
 QString mp3WithCover(const QString& dir, const QString& name, double seconds) {
   const QString cover = stillImage(dir, "cover_for_" + QFileInfo(name).completeBaseName() + ".jpg", QSize(64, 64));
   if (cover.isEmpty()) return {};
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                "-i", cover, "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg",
                "-id3v2_version", "3", "-metadata:s:v", "title=Album cover", "-metadata:s:v",
@@ -118,7 +118,7 @@ QString mp3WithCover(const QString& dir, const QString& name, double seconds) {
 }
 
 QString toneAt(const QString& dir, const QString& name, int sampleRate, int channels, double seconds) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(sampleRate).arg(secs(seconds)),
                "-ac", QString::number(channels)});
 }
@@ -142,7 +142,7 @@ QString vorbisWithCover(const QString& dir, const QString& name, double seconds)
   for (quint32 value : {64u, 64u, 24u, 0u}) number(value);
   number(static_cast<quint32>(jpeg.size()));
   block.append(jpeg);
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                "-c:a", "libvorbis", "-metadata:s:a:0", "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(block.toBase64()),
                "-metadata:s:a:0", "title=Song"});
@@ -151,7 +151,7 @@ QString vorbisWithCover(const QString& dir, const QString& name, double seconds)
 QString videoWithCover(const QString& dir, const QString& name, double seconds) {
   const QString cover = stillImage(dir, "cover_for_" + QFileInfo(name).completeBaseName() + ".jpg", QSize(64, 64));
   if (cover.isEmpty()) return {};
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)), "-f",
                "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)), "-i",
                cover, "-map", "0:v", "-map", "1:a", "-map", "2:v", "-c:v:0", "libx264", "-pix_fmt:v:0", "yuv420p",
@@ -159,13 +159,13 @@ QString videoWithCover(const QString& dir, const QString& name, double seconds) 
 }
 
 QString opusInWebm(const QString& dir, const QString& name, double seconds) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(secs(seconds)),
                "-c:a", "libopus", "-b:a", "64k", "-f", "webm"});
 }
 
 QString loudThenQuiet(const QString& dir, const QString& name, double loudSeconds, double quietSeconds) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("anoisesrc=sample_rate=44100:duration=%1").arg(secs(loudSeconds)), "-f",
                "lavfi", "-i", QString("anullsrc=r=44100:cl=mono:d=%1").arg(secs(quietSeconds)), "-filter_complex",
                "[0:a][1:a]concat=n=2:v=0:a=1", "-ac", "1"});
@@ -177,7 +177,7 @@ QString videoWithSubtitle(const QString& dir, const QString& name, double second
   if (!f.open(QIODevice::WriteOnly)) return {};
   f.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
   f.close();
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)),
                "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(secs(seconds)),
                "-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-shortest", "-pix_fmt", "yuv420p",
@@ -186,13 +186,13 @@ QString videoWithSubtitle(const QString& dir, const QString& name, double second
 
 QString videoWithDataStream(const QString& dir, const QString& name, double seconds) {
   // A QuickTime file with a timecode track: ffprobe reports it as a "data" stream.
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(secs(seconds)),
                "-pix_fmt", "yuv420p", "-timecode", "00:00:00:00"});
 }
 
 QString stillImage(const QString& dir, const QString& name, QSize size) {
-  return make(dir, name,
+  return ffmpegMade(dir, name,
               {"-f", "lavfi", "-i", QString("testsrc=size=%1:rate=1").arg(sizeText(size)), "-frames:v", "1"});
 }
 

@@ -11,6 +11,9 @@ namespace fixtures {
 
 // Runs `program` with `args`; returns true on exit code 0. Output goes to the test log on failure.
 bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60000);
+// `dir`/`name` written by ffmpeg with `args` (inputs and options, quietly, overwriting): its
+// absolute path, or an empty string when ffmpeg failed.
+QString ffmpegMade(const QString& dir, const QString& name, const QStringList& args);
 // Runs `program` with `args` to its end and tells whether it exited with 0; only a program
 // that cannot start or does not end fails the test (a refusal is what the caller checks).
 bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs = 60000);

@@ -15,13 +15,6 @@ namespace sound_files {
 
 namespace {
 
-QString soundMade(const QString& dir, const QString& name, const QStringList& args) {
-  const QString out = QDir(dir).absoluteFilePath(name);
-  QStringList all{"-hide_banner", "-loglevel", "error", "-y"};
-  all << args << out;
-  return fixtures::runTool("/usr/bin/ffmpeg", all) && QFile::exists(out) ? out : QString();
-}
-
 // ffmetadata escapes '=', ';', '#', '\' and line ends with a backslash.
 QString metadataText(QString text) {
   QString escaped;
@@ -57,7 +50,7 @@ QString taggedTalk(const QString& dir, const QString& name, int sampleRate, int 
   file.write(text.toUtf8());
   file.close();
   const bool opus = name.endsWith(".opus") || name.endsWith(".ogg");
-  return soundMade(dir, name,
+  return fixtures::ffmpegMade(dir, name,
                    {"-f", "lavfi", "-i",
                     QString("anoisesrc=color=pink:amplitude=0.3:sample_rate=%1:duration=%2").arg(sampleRate).arg(seconds),
                     "-f", "ffmetadata", "-i", metadata, "-map", "0:a", "-map_metadata", "1", "-map_chapters", "1",
@@ -71,19 +64,19 @@ QString studioSound(const QString& dir, const QString& name, int sampleRate, int
   QStringList args{"-f", "lavfi", "-i",
                    QString("aevalsrc=%1:s=%2:d=%3").arg(noises.join('|')).arg(sampleRate).arg(seconds)};
   args << "-ac" << QString::number(channels) << encoding;
-  return soundMade(dir, name, args);
+  return fixtures::ffmpegMade(dir, name, args);
 }
 
 QString phoneClip(const QString& dir, const QString& name, int sampleRate, double seconds) {
   const bool flash = name.endsWith(".flv");
-  return soundMade(dir, name,
+  return fixtures::ffmpegMade(dir, name,
                    {"-f", "lavfi", "-i", QString("testsrc=size=176x144:rate=15:duration=%1").arg(seconds), "-f",
                     "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(sampleRate).arg(seconds),
                     "-c:v", flash ? "flv" : "h263", "-c:a", "aac", "-ac", "1", "-b:a", "24k"});
 }
 
 QString clipOverSound(const QString& dir, const QString& name, const QString& sound, double seconds) {
-  return soundMade(dir, name,
+  return fixtures::ffmpegMade(dir, name,
                    {"-f", "lavfi", "-i", QString("testsrc=size=64x48:rate=10:duration=%1").arg(seconds), "-i", sound,
                     "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
                     "128k"});
