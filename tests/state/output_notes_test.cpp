@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "providers/task_provider.h"
 #include "state/fake_tool_provider.h"
@@ -23,6 +25,7 @@
 #include "support/private_mounts.h"
 #include "utils/cache/cache.h"
 #include "utils/output_path.h"
+#include "utils/task_helper/task_helper_session.h"
 #include "worker/output_journal.h"
 
 namespace {
@@ -69,9 +72,12 @@ class OutputNotesTest : public StateTest {
 }  // namespace
 
 // The worker answers a cancel at once, while the program it asked to end may still write (this
-// one ignores the request and is killed after the grace). Until it is gone, a crash must leave the
-// next start a note of the half-written output; once it is gone, the output and the notes are.
+// one ignores the request). Until it is gone, a crash must leave the next start a note of the
+// half-written output; once it is gone, the output and the notes are. The grace is held open so
+// that a slow machine cannot kill the program before the crash is staged; the test kills it.
 TEST_F(OutputNotesTest, ACancelAsTheTaskStartsKeepsTheNoteUntilTheKilledProgramIsGone) {
+  TaskHelperSession::setStopGrace(std::chrono::minutes(10));
+  const auto restoreGrace = qScopeGuard([] { TaskHelperSession::setStopGrace(TaskHelperSession::kStopGrace); });
   useFakeFfmpeg();
   provider = std::make_unique<FakeToolProvider>(feedback);
   QString output;
@@ -83,7 +89,10 @@ TEST_F(OutputNotesTest, ACancelAsTheTaskStartsKeepsTheNoteUntilTheKilledProgramI
   ASSERT_TRUE(waitUntil([&] { return QFileInfo(pids).size() > 0; })) << "the program started";
   QFile pidFile(pids);
   ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-  const qint64 program = pidFile.readAll().split(' ').first().toLongLong();
+  const QList<QByteArray> pidWords = pidFile.readAll().simplified().split(' ');
+  ASSERT_EQ(pidWords.size(), 2);
+  const qint64 program = pidWords[0].toLongLong();
+  const qint64 child = pidWords[1].toLongLong();
 
   awaitTask(provider->cancelTaskFromQueue(*task));
   EXPECT_EQ(task->status, OutputStatus::cancelled);
@@ -101,9 +110,11 @@ TEST_F(OutputNotesTest, ACancelAsTheTaskStartsKeepsTheNoteUntilTheKilledProgramI
   EXPECT_EQ(leftovers[0].run->outputPath, output);
   EXPECT_FALSE(leftovers[0].run->finished);
 
-  // Killed after the grace: the output is deleted, and only then its notes.
+  // Killed, as the grace would: the output is deleted, and only then its notes.
+  ::kill(static_cast<pid_t>(program), SIGKILL);
   ASSERT_TRUE(waitUntil([&] { return !fake_tools::processRuns(program) && notes().isEmpty(); }));
   EXPECT_FALSE(QFile::exists(output));
+  EXPECT_FALSE(fake_tools::processRuns(child)) << "what it started goes with it";
 }
 
 // A full disk refuses a finished output's history row: the output keeps its note, its row is

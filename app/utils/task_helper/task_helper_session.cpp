@@ -1,5 +1,6 @@
 #include "utils/task_helper/task_helper_session.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -153,6 +154,15 @@ QCoro::Task<void> TaskHelperSession::start() {
   }
 }
 
+namespace {
+// Read by the threads that stop programs; set only by tests.
+std::atomic<std::chrono::milliseconds::rep> stopGraceMs{TaskHelperSession::kStopGrace.count()};
+}  // namespace
+
+std::chrono::milliseconds TaskHelperSession::stopGrace() { return std::chrono::milliseconds(stopGraceMs.load()); }
+
+void TaskHelperSession::setStopGrace(std::chrono::milliseconds grace) { stopGraceMs.store(grace.count()); }
+
 QCoro::Task<int> TaskHelperSession::waitForExit() {
   if (!_exited) {
     auto exitTold = nextSignal(this, &TaskHelperSession::exited);
@@ -167,7 +177,7 @@ void TaskHelperSession::terminate() {
   if (_terminating) return;
   _terminating = true;
   // A program that ignores the request (or is busy in a long step) is killed after the grace.
-  QTimer::singleShot(kStopGrace, Qt::PreciseTimer, this, [this] {
+  QTimer::singleShot(stopGrace(), Qt::PreciseTimer, this, [this] {
     if (_exited || _process->state() == QProcess::NotRunning) return;
     _signalGroup(SIGKILL);
     // Killed, it runs nothing of its own any more: whoever waits on it goes on once the kill has
@@ -311,7 +321,7 @@ void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
 void TaskHelperSession::_tellExitOnceGroupGone() {
   // A kill takes effect when the process next runs: the exit is told once the rest is gone too
   // (bounded, for a process stuck in the kernel).
-  if (groupHasLiveMember(_groupId) && _groupKilled.elapsed() < kStopGrace.count()) {
+  if (groupHasLiveMember(_groupId) && _groupKilled.elapsed() < stopGrace().count()) {
     QTimer::singleShot(10, this, [this] {
       if (!_exited) _tellExitOnceGroupGone();
     });

@@ -35,6 +35,9 @@ class TaskHelperSession : public QObject {
 
   // How long a program asked to end may take before it is killed.
   static constexpr std::chrono::milliseconds kStopGrace{3000};
+  // The grace in force: kStopGrace unless a test has to hold a stopped program past it.
+  static std::chrono::milliseconds stopGrace();
+  static void setStopGrace(std::chrono::milliseconds grace);
 
   // The process is made but not started; `onStdout`/`onStderr` see each decoded piece after it
   // has been appended to its text.
