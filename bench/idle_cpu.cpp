@@ -11,20 +11,34 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "app_components.h"
 #include "engine/engine_application.h"
 #include "engine/engine_view_controller.h"
 #include "host/main_window.h"
 #include "providers/task_provider.h"
+#include "providers/video_editor_provider.h"
 #include "screens/home/demo_animation.h"
+#include "screens/video_editor/video_editor.h"
+#include "screens/viewers/audio_player_controller.h"
+#include "screens/viewers/audio_player_screen.h"
+#include "screens/viewers/image_view_screen.h"
+#include "screens/viewers/video_player_controller.h"
+#include "screens/viewers/video_player_screen.h"
 #include "support/bench_helpers.h"
 #include "tervik_app.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
+#include "widgets/editor_registry.h"
 #include "widgets/input_tool_page.h"
 
 namespace {
@@ -57,6 +71,94 @@ void showCardOfHomePage(QWidget* window) {
   for (QWidget* up = animation; up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
   if (!animation || !scroll) return;
   scroll->ensureWidgetVisible(animation);
+}
+
+// Waits until a closed viewer has gone from the screen.
+void closed(QWidget* viewer) {
+  const QPointer<QWidget> shown(viewer);
+  waitUntil([&] { return !shown || !shown->isVisible(); }, 60000);
+  spin(500);
+}
+
+void pressEscape(QWidget* on) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(on, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(on, &release);
+}
+
+void clickCentre(QWidget* on) {
+  const QPointF at = QRectF(on->rect()).center();
+  const QPointF global = on->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(on, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(on, &release);
+}
+
+// Drops `paths` on the first shown widget under `root` that takes drops, as a drag from a file
+// manager would.
+bool dropFiles(QWidget* root, const QStringList& paths) {
+  for (QWidget* target : root->findChildren<QWidget*>()) {
+    if (!target->acceptDrops() || !target->isVisible()) continue;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return true;
+  }
+  return false;
+}
+
+// The viewers as a user leaves them: the video and the song paused, the picture shown.
+void measureViewers(QWidget* window, QWidget* context, const QString& clip, const QString& picture,
+                    const QString& song, int seconds) {
+  const EditorRegistry& registry = EditorRegistry::instance();
+  if (registry.openVideoPlayer(context, clip)) {
+    VideoPlayerScreen* viewer = nullptr;
+    waitUntil([&] {
+      viewer = window->findChild<VideoPlayerScreen*>();
+      return viewer && viewer->isVisible() && viewer->controller()->isPlaying();
+    }, 60000);
+    if (viewer) {
+      viewer->controller()->playOrPause();
+      waitUntil([&] { return !viewer->controller()->isPlaying(); }, 60000);
+      measure("video viewer, paused", seconds);
+      pressEscape(viewer);
+      closed(viewer);
+    }
+  }
+  if (registry.openImageViewer(context, picture)) {
+    ImageViewScreen* viewer = nullptr;
+    waitUntil([&] { return (viewer = window->findChild<ImageViewScreen*>()) && viewer->isVisible(); }, 60000);
+    if (viewer) {
+      spin(1000);
+      measure("image viewer", seconds);
+      pressEscape(viewer);
+      closed(viewer);
+    }
+  }
+  if (registry.openAudioPlayer(context, song, std::nullopt, QFileInfo(song).fileName())) {
+    AudioPlayerScreen* viewer = nullptr;
+    waitUntil([&] {
+      viewer = window->findChild<AudioPlayerScreen*>();
+      return viewer && viewer->isVisible() && viewer->controller()->isPlaying();
+    }, 60000);
+    if (viewer) {
+      viewer->controller()->togglePlay();
+      waitUntil([&] { return !viewer->controller()->isPlaying(); }, 60000);
+      measure("audio viewer, paused", seconds);
+      pressEscape(viewer);
+      closed(viewer);
+    }
+  }
 }
 
 }  // namespace
@@ -124,6 +226,35 @@ int main(int argc, char** argv) {
            std::all_of(list.begin(), list.end(), [](const auto& input) { return input->thumbnailPath.has_value(); });
   });
   measure("video converter, three inputs", seconds);
+
+  const QString picture = QDir(media).filePath(QStringLiteral("picture.png"));
+  run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", "1", picture});
+  const QString song = QDir(media).filePath(QStringLiteral("song.mp3"));
+  run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=60", song});
+  measureViewers(&window, app, clips[0], picture, song, seconds);
+
+  // A playground with one clip, paused where it opened.
+  provider->openScreen(QStringLiteral("videoEditor"));
+  provider->changeShowenScreen(QStringLiteral("videoToolsScreen"));
+  QWidget* card = nullptr;
+  waitUntil([&] {
+    card = window.findChild<QWidget*>(QStringLiteral("createPlaygroundCard"));
+    return card && card->isVisible();
+  }, 60000);
+  if (card) {
+    clickCentre(card);
+    PlaygroundUi::VideoEditor* editor = nullptr;
+    waitUntil([&] {
+      editor = window.findChild<PlaygroundUi::VideoEditor*>();
+      return editor && editor->isVisible() && dropFiles(editor, {clips[0]});
+    }, 60000);
+    if (editor) {
+      waitUntil([&] { return editor->editor().clipsManager.clips().size() == 1 && editor->editor().videoController(); },
+                60000);
+      spin(2000);
+      measure("playground, one clip, paused", seconds);
+    }
+  }
   window.close();
   spin(200);
   return 0;

@@ -1,3 +1,6 @@
+#include <set>
+
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +12,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/home_screen_page.h"
 #include "shell/shell_test_support.h"
+#include "support/screen_driver.h"
 #include "support/wait.h"
 #include "tervik_app.h"
 
@@ -105,4 +109,75 @@ TEST_F(DemoAnimationTest, AnotherPageInPlaceOfTheHomePageEndsItAndTheHomePagePla
   animation = home->page()->findChild<DemoAnimation*>();
   home->page()->findChild<QScrollArea*>()->ensureWidgetVisible(animation);
   EXPECT_TRUE(movesOn());
+}
+
+// On a real X screen the frames come from the server's copy: each must be the frame the widget
+// is at, exactly as it would paint it, and a widget stacked over the animation must stay on top.
+class DemoAnimationOnX : public DemoAnimationTest {
+ protected:
+  void SetUp() override {
+    if (!screen_driver::onXServer()) GTEST_SKIP() << "needs a real X screen";
+    DemoAnimationTest::SetUp();
+  }
+
+  // The widget's area as the screen shows it now.
+  QImage onScreen(const QWidget* widget) const {
+    return screen_driver::grabFromScreen(window()).copy(screen_driver::rectInWindow(widget)).convertToFormat(QImage::Format_RGB32);
+  }
+  static QImage painted(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  // Compares what the screen shows of the animation with what it paints, at `frames` different
+  // frames; false at the first that differs. `part` limits the comparison (the whole widget
+  // when empty).
+  bool screenShowsEachFrame(size_t frames, QRect part = {}) {
+    if (part.isEmpty()) part = animation->rect();
+    std::set<int> compared;
+    bool same = true;
+    const bool done = waitUntil([&] {
+      const int frame = animation->currentFrame();
+      // No event is served between the two pictures: the frame cannot move on in between.
+      const QImage shown = onScreen(animation).copy(part);
+      const QImage expected = painted(animation).copy(part);
+      if (shown != expected) {
+        same = false;
+        return true;
+      }
+      compared.insert(frame);
+      return compared.size() >= frames;
+    });
+    return done && same;
+  }
+};
+
+TEST_F(DemoAnimationOnX, EachFrameOnTheScreenIsTheFrameItIsAt) {
+  ASSERT_TRUE(movesOn());
+  EXPECT_TRUE(waitUntil([&] { return animation->drewOnServer(); })) << "the frames come from the server";
+  EXPECT_TRUE(screenShowsEachFrame(4));
+}
+
+TEST_F(DemoAnimationOnX, AWidgetStackedOverTheAnimationStaysOnTop) {
+  ASSERT_TRUE(movesOn());
+  // A plain red box over the left half of the animation, as an in-window overlay would be.
+  QWidget cover(page);
+  cover.setAutoFillBackground(true);
+  QPalette red = cover.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  cover.setPalette(red);
+  const QRect area = screen_driver::rectInWindow(animation);
+  cover.setGeometry(QRect(page->mapFrom(window(), area.topLeft()), QSize(area.width() / 2, area.height())));
+  cover.show();
+  cover.raise();
+  ASSERT_TRUE(movesOn());
+  ASSERT_TRUE(movesOn());
+
+  const QImage shown = onScreen(animation);
+  const QRect left(0, 0, area.width() / 2, area.height());
+  int redPixels = 0;
+  for (int y = left.top(); y <= left.bottom(); y += 7) {
+    for (int x = left.left(); x <= left.right(); x += 7) redPixels += shown.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+  }
+  const int samples = ((left.height() + 6) / 7) * ((left.width() + 6) / 7);
+  EXPECT_EQ(redPixels, samples) << "the box stays over the animation";
+  // The uncovered half still shows each frame.
+  EXPECT_TRUE(screenShowsEachFrame(3, QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height())));
 }

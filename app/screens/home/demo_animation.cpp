@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -45,26 +46,75 @@ void DemoAnimation::playIfSeen() {
 }
 
 void DemoAnimation::nextFrame() {
-  // Unseen since the last frame (scrolled away, covered, minimised): stop on this frame; the
-  // next paint, which comes when it is seen again, plays on from it.
-  if (!isSeen()) return;
+  const QWidget* top = window();
+  if (!isVisible() || !top || (top->windowState() & Qt::WindowMinimized)) return;
+  bool covered = false;
+  const QRect part = clippedByAncestors(&covered);
+  // Unseen since the last frame (scrolled away): stop on this frame; the paint that comes when
+  // it is seen again plays on from it.
+  if (part.isEmpty()) return;
   _frame = (_frame + 1) % frameCount();
   // Drawn now rather than at the next turn of the event loop: one wake-up a frame, not two.
-  repaint();
-  playIfSeen();
+  if (covered || !drawOnServer(part)) repaint();
+  _timer.start(_delaysMs[static_cast<size_t>(_frame)]);
 }
 
-void DemoAnimation::watchWindow() {
+QRect DemoAnimation::clippedByAncestors(bool* covered) const {
+  QRect part = rect();
+  *covered = graphicsEffect() != nullptr;
+  QPoint origin;  // the origin of `child`'s parent in this widget's coordinates
+  for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+    const QWidget* parent = child->parentWidget();
+    origin -= child->pos();
+    part &= QRect(origin, parent->size());
+    if (parent->graphicsEffect()) *covered = true;
+    // Children later in the list are stacked above.
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i < siblings.size(); ++i) {
+      const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+      if (sibling && !sibling->isWindow() && sibling->isVisible() && sibling->geometry().translated(origin).intersects(part)) {
+        *covered = true;
+      }
+    }
+  }
+  return part;
+}
+
+bool DemoAnimation::drawOnServer(const QRect& part) {
   QWidget* top = window();
-  if (top == _watchedWindow) return;
-  if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-  _watchedWindow = top;
-  if (top && top != this) top->installEventFilter(this);
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  // At other ratios the server's copy and the painted one could land a pixel apart.
+  if (!handle || devicePixelRatioF() != 1.0) return false;
+  prepareShown();
+  if (_shown.empty()) return false;
+  if (_onServer.isEmpty() || _serverWindow != handle->winId()) {
+    if (_serverRefused && _serverWindow == handle->winId()) return false;
+    std::vector<QImage> frames;
+    frames.reserve(_shown.size());
+    for (const QPixmap& shown : _shown) frames.push_back(shown.toImage());
+    _serverWindow = handle->winId();
+    _serverRefused = !_onServer.upload(handle, frames);
+    if (_serverRefused) return false;
+  }
+  _onServer.draw(handle, _frame, part, mapTo(top, part.topLeft()));
+  _drewOnServer = true;
+  return true;
+}
+
+void DemoAnimation::watchAncestors() {
+  for (const QPointer<QWidget>& watched : _watched) {
+    if (watched) watched->removeEventFilter(this);
+  }
+  _watched.clear();
+  for (QWidget* up = parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+    up->installEventFilter(this);
+    _watched.emplace_back(up);
+  }
 }
 
 void DemoAnimation::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  watchWindow();
+  watchAncestors();
   playIfSeen();
 }
 
@@ -74,12 +124,16 @@ void DemoAnimation::hideEvent(QHideEvent* event) {
 }
 
 bool DemoAnimation::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _watchedWindow && event->type() == QEvent::WindowStateChange) {
-    if (_watchedWindow->windowState() & Qt::WindowMinimized) {
+  if (watched == window() && event->type() == QEvent::WindowStateChange) {
+    if (window()->windowState() & Qt::WindowMinimized) {
       _timer.stop();
     } else {
       playIfSeen();
     }
+  } else if (event->type() == QEvent::Move && _drewOnServer) {
+    // A moved ancestor (a scrolled page) may be moved by copying its painted pixels, which may
+    // hold an older frame than the screen once frames come from the server: paint this one again.
+    update();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -92,6 +146,8 @@ void DemoAnimation::prepareShown() {
   _shownRatio = ratio;
   _shownBackdrop = backdrop;
   _shown.clear();
+  _onServer.clear();
+  _serverRefused = false;
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (pixels.isEmpty()) return;
   QPainterPath corners;
