@@ -1,6 +1,8 @@
 // What the program costs while nobody touches it: the real window (host, engine and App, with the
 // real ffmpeg and convert) left alone on one page after another, and the CPU time the program
-// used meanwhile (every thread of it), as seconds per minute and as a share of one core.
+// used meanwhile (every thread of it), as seconds per minute and as a share of one core. The pages:
+// home (animation in view, then minimised), all tools, settings, outputs, a tool with inputs, the
+// three viewers paused, and a playground paused.
 // Run by hand on an X display (the animation is drawn as a user sees it):
 //   xvfb-run -a build-bench/bin/bench_idle_cpu [seconds per page, default 30]
 #include <sys/resource.h>
@@ -8,18 +10,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include "app_components.h"
 #include "engine/engine_application.h"
@@ -96,69 +97,45 @@ void clickCentre(QWidget* on) {
   QApplication::sendEvent(on, &release);
 }
 
-// Drops `paths` on the first shown widget under `root` that takes drops, as a drag from a file
-// manager would.
-bool dropFiles(QWidget* root, const QStringList& paths) {
-  for (QWidget* target : root->findChildren<QWidget*>()) {
-    if (!target->acceptDrops() || !target->isVisible()) continue;
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return true;
+// Opens a viewer with `open`, waits until its screen is `ready`, leaves it with `leave` (a pause),
+// measures, and closes it with Escape as a user would.
+template <typename Screen>
+void measureViewer(QWidget* window, const char* what, int seconds, bool opened, const std::function<bool(Screen*)>& ready,
+                   const std::function<void(Screen*)>& leave) {
+  Screen* viewer = nullptr;
+  if (!opened || !waitUntil([&] { return (viewer = window->findChild<Screen*>()) && viewer->isVisible() && ready(viewer); },
+                            60000)) {
+    std::fprintf(stderr, "%s: did not open\n", what);
+    return;
   }
-  return false;
+  leave(viewer);
+  measure(what, seconds);
+  pressEscape(viewer);
+  closed(viewer);
 }
 
 // The viewers as a user leaves them: the video and the song paused, the picture shown.
 void measureViewers(QWidget* window, QWidget* context, const QString& clip, const QString& picture,
                     const QString& song, int seconds) {
   const EditorRegistry& registry = EditorRegistry::instance();
-  if (registry.openVideoPlayer(context, clip)) {
-    VideoPlayerScreen* viewer = nullptr;
-    waitUntil([&] {
-      viewer = window->findChild<VideoPlayerScreen*>();
-      return viewer && viewer->isVisible() && viewer->controller()->isPlaying();
-    }, 60000);
-    if (viewer) {
-      viewer->controller()->playOrPause();
-      waitUntil([&] { return !viewer->controller()->isPlaying(); }, 60000);
-      measure("video viewer, paused", seconds);
-      pressEscape(viewer);
-      closed(viewer);
-    }
-  }
-  if (registry.openImageViewer(context, picture)) {
-    ImageViewScreen* viewer = nullptr;
-    waitUntil([&] { return (viewer = window->findChild<ImageViewScreen*>()) && viewer->isVisible(); }, 60000);
-    if (viewer) {
-      spin(1000);
-      measure("image viewer", seconds);
-      pressEscape(viewer);
-      closed(viewer);
-    }
-  }
-  if (registry.openAudioPlayer(context, song, std::nullopt, QFileInfo(song).fileName())) {
-    AudioPlayerScreen* viewer = nullptr;
-    waitUntil([&] {
-      viewer = window->findChild<AudioPlayerScreen*>();
-      return viewer && viewer->isVisible() && viewer->controller()->isPlaying();
-    }, 60000);
-    if (viewer) {
-      viewer->controller()->togglePlay();
-      waitUntil([&] { return !viewer->controller()->isPlaying(); }, 60000);
-      measure("audio viewer, paused", seconds);
-      pressEscape(viewer);
-      closed(viewer);
-    }
-  }
+  measureViewer<VideoPlayerScreen>(
+      window, "video viewer, paused", seconds, registry.openVideoPlayer(context, clip),
+      [](VideoPlayerScreen* v) { return v->controller()->isPlaying(); },
+      [](VideoPlayerScreen* v) {
+        v->controller()->playOrPause();
+        waitUntil([&] { return !v->controller()->isPlaying(); }, 60000);
+      });
+  measureViewer<ImageViewScreen>(
+      window, "image viewer", seconds, registry.openImageViewer(context, picture), [](ImageViewScreen*) { return true; },
+      [](ImageViewScreen*) { spin(1000); });
+  measureViewer<AudioPlayerScreen>(
+      window, "audio viewer, paused", seconds,
+      registry.openAudioPlayer(context, song, std::nullopt, QFileInfo(song).fileName()),
+      [](AudioPlayerScreen* v) { return v->controller()->isPlaying(); },
+      [](AudioPlayerScreen* v) {
+        v->controller()->togglePlay();
+        waitUntil([&] { return !v->controller()->isPlaying(); }, 60000);
+      });
 }
 
 }  // namespace
@@ -246,9 +223,10 @@ int main(int argc, char** argv) {
     PlaygroundUi::VideoEditor* editor = nullptr;
     waitUntil([&] {
       editor = window.findChild<PlaygroundUi::VideoEditor*>();
-      return editor && editor->isVisible() && dropFiles(editor, {clips[0]});
+      return editor && editor->isVisible();
     }, 60000);
     if (editor) {
+      editor->addDroppedFiles({clips[0]});
       waitUntil([&] { return editor->editor().clipsManager.clips().size() == 1 && editor->editor().videoController(); },
                 60000);
       spin(2000);
