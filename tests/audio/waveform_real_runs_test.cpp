@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,14 +50,17 @@ AudioWaveformOptions toolDefaults() {
   return AudioWaveformTasks(provider).defaults;
 }
 
-// The four forms over four input formats, each a 1 s tone at a small size, checked with ffprobe:
-// H.264 of the chosen size, one audio stream, the tone's length.
-TEST_F(WaveformRuns, EveryFormOverEveryInputFormat) {
+// The four forms over four input formats (one entry per format), each a 1 s tone at a small
+// size, checked with ffprobe: H.264 of the chosen size, one audio stream, the tone's length.
+class WaveformFormRuns : public WaveformRuns, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WaveformFormRuns, EveryFormOverTheInputFormat) {
   test_support::AppFolder folder;
   const QString dir = folder.scratch();
   const QString background = fixtures::stillImage(dir, "bg.png", QSize(320, 180));
   ASSERT_FALSE(background.isEmpty());
   for (const QString& name : {QString("t.mp3"), QString("t.wav"), QString("t.flac"), QString("t.m4a")}) {
+    if (QFileInfo(name).suffix().toStdString() != GetParam()) continue;
     const QString audio = tone(dir, name, 44100, 2, 1.0);
     ASSERT_FALSE(audio.isEmpty());
     for (const bool circle : {false, true}) {
@@ -90,6 +94,8 @@ TEST_F(WaveformRuns, EveryFormOverEveryInputFormat) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(InputFormats, WaveformFormRuns, ::testing::Values("mp3", "wav", "flac", "m4a"));
 
 // The circle drawn the slow way: geq evaluates the polar mapping per pixel and frame. The
 // cheap graph must draw the same picture.

@@ -76,7 +76,8 @@ struct VideoScreen {
     if (setUp) setUp(*player);
     screen = new VideoPlayerScreen("/m/holiday clip.mp4", std::move(fake), std::make_unique<FakeTimer>(clock), window);
     host = std::make_unique<Window>(screen);
-    waitUntil([&] { return player->isInitialized(); });
+    // A player that cannot open is never initialised: its failure ends the wait instead.
+    waitUntil([&] { return player->isInitialized() || screen->controller()->failure().has_value(); });
   }
 };
 
