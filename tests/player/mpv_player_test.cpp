@@ -1,5 +1,7 @@
 // Real libmpv runs on generated clips, with no video and no audio output.
 
+#include <string>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -242,17 +244,23 @@ TEST(MpvPlayer, AudioPlayerPlaysPausesSeeksAndStops) {
   EXPECT_FALSE(player.isPlaying());
 }
 
-TEST(MpvPlayer, OpeningAndClosingAHundredTimesLeaksNothing) {
+// One entry per kind of player, so that the two hundred opens run side by side.
+class MpvPlayerOpenings : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MpvPlayerOpenings, OpeningAndClosingAHundredTimesLeaksNothing) {
   const QString clip = player_test::tracksClip();
+  const bool video = GetParam() == "video";
   auto cycle = [&] {
-    auto player = std::make_unique<MpvVideoPlayer>(headless());
-    awaitTask(player->open(clip));
-    player->play();
-    waitUntil([&] { return player->position() > 0us; });
-    player.reset();
-    MpvAudioPlayer audio(MpvAudioPlayer::Options{.audioOutput = false});
-    awaitTask(audio.setSource(clip));
-    audio.resume();
+    if (video) {
+      auto player = std::make_unique<MpvVideoPlayer>(headless());
+      awaitTask(player->open(clip));
+      player->play();
+      waitUntil([&] { return player->position() > 0us; });
+    } else {
+      MpvAudioPlayer audio(MpvAudioPlayer::Options{.audioOutput = false});
+      awaitTask(audio.setSource(clip));
+      audio.resume();
+    }
   };
   for (int i = 0; i < 3; ++i) cycle();  // libraries set up their lazy parts once
   ASSERT_TRUE(waitUntil([] { return MpvCore::liveCount() == 0; }));
@@ -268,5 +276,7 @@ TEST(MpvPlayer, OpeningAndClosingAHundredTimesLeaksNothing) {
   EXPECT_LE(player_test::openFdCount(), fds);
   EXPECT_LE(player_test::threadCount(), threads);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, MpvPlayerOpenings, ::testing::Values("video", "audio"));
 
 }  // namespace
