@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 # Where `make install` puts the program: the user's own folders unless told otherwise.
 PREFIX ?= $(HOME)/.local
-# More options of the build's configure step (CI: -DTERVIK_DEBUG_INFO_LEVEL=1).
+# More options of the build's configure step (full debug information: -DTERVIK_DEBUG_INFO_LEVEL=2).
 CMAKE_OPTIONS ?=
 BENCHMARKS = OFF
 
