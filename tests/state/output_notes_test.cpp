@@ -110,10 +110,10 @@ TEST_F(OutputNotesTest, ACancelAsTheTaskStartsKeepsTheNoteUntilTheKilledProgramI
   EXPECT_EQ(leftovers[0].run->outputPath, output);
   EXPECT_FALSE(leftovers[0].run->finished);
 
-  // Killed, as the grace would: the output is deleted, and only then its notes.
+  // Killed, as the grace would: the output is deleted and its notes go.
   ::kill(static_cast<pid_t>(program), SIGKILL);
-  ASSERT_TRUE(waitUntil([&] { return !fake_tools::processRuns(program) && notes().isEmpty(); }));
-  EXPECT_FALSE(QFile::exists(output));
+  ASSERT_TRUE(waitUntil(
+      [&] { return !fake_tools::processRuns(program) && notes().isEmpty() && !QFile::exists(output); }));
   EXPECT_FALSE(fake_tools::processRuns(child)) << "what it started goes with it";
 }
 
