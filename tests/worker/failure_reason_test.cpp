@@ -26,10 +26,7 @@ class FailureReasonTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     reports = worker_test::collectReports();
-    runTask = std::make_unique<RunTask>();
-    QCoro::waitFor(runTask->init(dir.path(), path("support"), "ffmpeg", "/usr/bin/convert",
-                                 log.progressPort->sendPort(), log.statusPort->sendPort(), Json::object(),
-                                 Json::object(), false));
+    runTask = worker_test::startedRunTask(dir.path(), path("support"), "ffmpeg", "/usr/bin/convert", log, false);
   }
   void TearDown() override {
     if (runTask) runTask->shutdown();

@@ -50,9 +50,7 @@ class RunNotesTest : public ::testing::Test {
                                  .arg(journal().folder(), path("noted"), preamble);
     tool = fake_tools::writeFakeTool(dir.path(), "ffmpeg", 0, counting);
     QFile::link(ffprobe, path("ffprobe"));
-    runTask = std::make_unique<RunTask>();
-    QCoro::waitFor(runTask->init(dir.path(), path("support"), tool.path, tool.path, log.progressPort->sendPort(),
-                                 log.statusPort->sendPort(), Json::object(), Json::object(), true));
+    runTask = worker_test::startedRunTask(dir.path(), path("support"), tool.path, tool.path, log, true);
   }
 
   void start(const RunTaskModel& task) {

@@ -60,9 +60,7 @@ class RunTaskTest : public ::testing::Test {
   }
 
   void init(const QString& ffmpeg = "ffmpeg", const QString& magick = "/usr/bin/convert") {
-    runTask = std::make_unique<RunTask>();
-    QCoro::waitFor(runTask->init(dir.path(), dir.filePath("support"), ffmpeg, magick, log.progressPort->sendPort(),
-                                 log.statusPort->sendPort(), Json::object(), Json::object(), true));
+    runTask = worker_test::startedRunTask(dir.path(), dir.filePath("support"), ffmpeg, magick, log, true);
   }
 
   // A fake ffmpeg with the real ffprobe beside it.

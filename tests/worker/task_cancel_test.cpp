@@ -64,9 +64,7 @@ class TaskCancelTest : public ::testing::Test {
   // `program` is both the ffmpeg and the magick of the worker; ffprobe is the real one.
   void init(const QString& program, const QString& magick) {
     QFile::link("/usr/bin/ffprobe", path("ffprobe"));
-    runTask = std::make_unique<RunTask>();
-    QCoro::waitFor(runTask->init(dir.path(), path("support"), program, magick, log.progressPort->sendPort(),
-                                 log.statusPort->sendPort(), Json::object(), Json::object(), true));
+    runTask = worker_test::startedRunTask(dir.path(), path("support"), program, magick, log, true);
   }
 
   // A stand-in that runs the real `program` in its own place, writing its pid first.

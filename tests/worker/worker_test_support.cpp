@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include "utils/error_catcher/error_catcher.h"
 
@@ -30,6 +31,14 @@ ChannelLog::ChannelLog() {
           [this](const TaskStatusMessage& m) { messages << m; });
   connect(progressPort.get(), &ProgressReceivePort::received, this,
           [this](const Statistics& s) { samples << s; });
+}
+
+std::unique_ptr<RunTask> startedRunTask(const QString& folder, const QString& supportDir, const QString& ffmpeg,
+                                        const QString& magick, ChannelLog& log, bool sendErrorReport) {
+  auto runTask = std::make_unique<RunTask>();
+  QCoro::waitFor(runTask->init(folder, supportDir, ffmpeg, magick, log.progressPort->sendPort(),
+                               log.statusPort->sendPort(), Json::object(), Json::object(), sendErrorReport));
+  return runTask;
 }
 
 QList<TaskStatusMessage> ChannelLog::messagesOf(const QString& id) const {

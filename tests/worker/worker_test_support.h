@@ -19,6 +19,7 @@
 #include "support/wait.h"
 #include "utils/error_catcher/error_handler.h"
 #include "utils/task_helper/statistics.h"
+#include "worker/run_task.h"
 #include "worker/run_task_model.h"
 #include "worker/task_status_message.h"
 #include "worker/worker_ports.h"
@@ -55,6 +56,11 @@ class ChannelLog : public QObject {
   // Ids in the order their running message came.
   QStringList runningOrder() const;
 };
+
+// A worker on the test thread, set up in `folder` (its support files in `supportDir`) with the
+// given tools, sending to `log`; error reports as `sendErrorReport` says.
+std::unique_ptr<RunTask> startedRunTask(const QString& folder, const QString& supportDir, const QString& ffmpeg,
+                                        const QString& magick, ChannelLog& log, bool sendErrorReport);
 
 
 // One ffmpeg command (expected duration `duration`) or a task of several.
