@@ -1,5 +1,7 @@
 #include "widgets/duration_text_field.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -51,27 +53,57 @@ void DurationTextField::setValue(const QString& value) {
   _editor->setText(value);
 }
 
+namespace {
+
+bool isTimeDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int timeDigitsIn(QStringView text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), isTimeDigit));
+}
+
+// One digit typed inside a time whose pairs are all complete ("00:04") takes the place of the
+// digit after it, as on a clock's face: inserting would shift every later digit into another unit.
+QString overwriteNextDigit(const DurationInputFormatter::EditValue& oldValue, bool oldSelectionCollapsed,
+                           const DurationInputFormatter::EditValue& newValue) {
+  const QString& text = newValue.text;
+  const int at = newValue.cursor;
+  if (!oldSelectionCollapsed || text.size() != oldValue.text.size() + 1 || at < 1 || at > text.size()) return text;
+  if (!isTimeDigit(text.at(at - 1)) || text.left(at - 1) != oldValue.text.left(at - 1) ||
+      text.mid(at) != oldValue.text.mid(at - 1)) {
+    return text;
+  }
+  const int oldDigits = timeDigitsIn(oldValue.text);
+  if (oldDigits == 0 || oldDigits % 2 != 0) return text;
+  for (int i = at; i < text.size(); ++i) {
+    if (isTimeDigit(text.at(i))) return QString(text).remove(i, 1);
+  }
+  return text;
+}
+
+}  // namespace
+
 DurationInputFormatter::EditValue DurationTextField::formatEdit(const DurationInputFormatter::EditValue& oldValue,
                                                                 bool oldSelectionCollapsed,
                                                                 const DurationInputFormatter::EditValue& newValue) {
-  DurationInputFormatter::EditValue value = DurationInputFormatter().formatEditUpdate(oldValue, newValue);
+  const QString typed = overwriteNextDigit(oldValue, oldSelectionCollapsed, newValue);
+  // The cursor stays after the digit it followed: a digit typed after a deletion lands there.
+  const int digitsBefore = timeDigitsIn(QStringView(typed).left(std::clamp(newValue.cursor, 0, int(typed.size()))));
+  DurationInputFormatter::EditValue value = DurationInputFormatter().formatEditUpdate(oldValue, {typed, newValue.cursor});
   // Only digits and ":" pass.
   QString kept;
-  int cursor = 0;
-  for (int i = 0; i < value.text.size(); ++i) {
-    const QChar c = value.text.at(i);
-    if (c == QLatin1Char(':') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
-      kept += c;
-      if (i < value.cursor) ++cursor;
-    }
+  for (const QChar c : value.text) {
+    if (c == QLatin1Char(':') || isTimeDigit(c)) kept += c;
   }
   value.text = kept;
-  value.cursor = std::min(cursor, static_cast<int>(kept.size()));
   if (value.text.size() > kMaxLength) {
     if (oldValue.text.size() == kMaxLength && oldSelectionCollapsed) return oldValue;
     value.text.truncate(kMaxLength);
-    value.cursor = std::min(value.cursor, kMaxLength);
   }
+  int cursor = 0;
+  for (int seen = 0; cursor < value.text.size() && seen < digitsBefore; ++cursor) {
+    if (isTimeDigit(value.text.at(cursor))) ++seen;
+  }
+  value.cursor = cursor;
   return value;
 }
 

@@ -29,9 +29,11 @@ class DurationTextField : public QWidget {
   QString text() const;
   AccentLineEdit* editor() const { return _editor; }
 
-  // The typing rules, from the text before an edit to the text the edit made: the duration
-  // formatter, then only digits and ":", then the 8-character limit (typing into a full field
-  // changes nothing; a longer result of another edit is cut).
+  // The typing rules, from the text before an edit to the text the edit made: a digit typed
+  // inside a time of complete pairs takes the next digit's place; then the duration formatter,
+  // only digits and ":", and the 8-character limit (typing at the end of a full field changes
+  // nothing; a longer result of another edit is cut). The cursor stays after the digit it
+  // followed.
   static DurationInputFormatter::EditValue formatEdit(const DurationInputFormatter::EditValue& oldValue,
                                                       bool oldSelectionCollapsed,
                                                       const DurationInputFormatter::EditValue& newValue);

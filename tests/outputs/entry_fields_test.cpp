@@ -242,6 +242,11 @@ TEST(DurationTextField, TheFormattingRulesInOrder) {
       {{"01", 2}, true, {"013", 3}, {"01:3", 4}},
       {{"12:34:56", 8}, true, {"12:34:567", 9}, {"12:34:56", 8}},
       {{"12:34:56", 0}, false, {"999999999", 9}, {"99:99:99", 8}},
+      {{"00:04", 4}, true, {"00:4", 3}, {"00:4", 2}},        // a deletion keeps the cursor there
+      {{"00:4", 2}, true, {"003:4", 3}, {"00:34", 4}},       // and a digit typed there lands there
+      {{"00:04", 3}, true, {"00:304", 4}, {"00:34", 4}},     // inside complete pairs: takes the place
+      {{"12:34:56", 0}, true, {"912:34:56", 1}, {"92:34:56", 1}},
+      {{"00:4", 3}, true, {"00:34", 4}, {"00:34", 4}},       // an odd count: inserts
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DurationTextField::formatEdit(c.before, c.collapsed, c.after), c.expected) << c.after.text.toStdString();

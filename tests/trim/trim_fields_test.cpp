@@ -154,6 +154,33 @@ TEST_P(TrimFieldsTest, AVisitThatTypesNothingMovesNoTime) {
   EXPECT_EQ(provider()->range(), (TrimRange::Range{1400ms, 2560ms}));
 }
 
+// Before, every key sent the cursor to the end: deleting the 0 of 00:04 and typing 3 gave 00:43,
+// and a digit typed after a click inside the time gave 00:30:4. The file's own length typed as
+// the end was refused.
+TEST_P(TrimFieldsTest, DigitsLandWhereTheCursorIsAndTheLengthIsAValidEnd) {
+  open(20s, 0s, 4s);
+  QLineEdit* end = endField()->editor();
+  click(end);
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(end));
+  end->setCursorPosition(4);  // 00:0|4
+  press(Qt::Key_Backspace);
+  type("3");
+  EXPECT_EQ(end->text(), "00:34");
+  end->setCursorPosition(3);  // 00:|34
+  type("1");
+  EXPECT_EQ(end->text(), "00:14");
+  EXPECT_EQ(end->cursorPosition(), 4);
+  type("2");
+  EXPECT_EQ(end->text(), "00:12");
+  press(Qt::Key_Return);
+  EXPECT_EQ(provider()->range(), (TrimRange::Range{0s, 12s}));
+  click(end);
+  press(Qt::Key_A, Qt::ControlModifier);
+  type("0020");
+  press(Qt::Key_Return);
+  EXPECT_EQ(provider()->range(), (TrimRange::Range{0s, 20s}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, TrimFieldsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Video" : "Audio"; });
 

@@ -117,7 +117,7 @@ TEST(VideoTrimProvider, TypedTimesFollowTheFieldRules) {
   } cases[] = {
       {"start inside", true, "00:03", 3s, 8s},   {"start equal to end", true, "00:08", 2s, 8s},
       {"start zero", true, "00:00", 0s, 8s},     {"start past end", true, "01:00", 2s, 8s},
-      {"end inside", false, "00:09", 2s, 9s},    {"end equal to length", false, "00:10", 2s, 8s},
+      {"end inside", false, "00:09", 2s, 9s},    {"end equal to length", false, "00:10", 2s, 10s},
       {"end at start", false, "00:02", 2s, 8s},  {"end past length", false, "00:30", 2s, 8s},
   };
   for (const auto& c : cases) {
@@ -134,6 +134,17 @@ TEST(VideoTrimProvider, TypedTimesFollowTheFieldRules) {
     EXPECT_EQ(e.provider->end(), c.end);
     EXPECT_GE(notified, 1);  // the field shows the kept value again either way
   }
+}
+
+TEST(VideoTrimProvider, TheLengthAsTheFieldsWriteItIsTheFilesEnd) {
+  // A 9.6 s file reads 00:10 in the fields: typing that back ends the range at the file's end.
+  Editor e = open(9600ms, 8s, 2s, 9600ms);
+  e.provider->commitEnd("00:10");
+  EXPECT_EQ(e.provider->end(), 9600ms);
+  e.provider->commitEnd("00:11");
+  EXPECT_EQ(e.provider->end(), 9600ms);  // past the file: refused, the end stays
+  e.provider->commitEnd("00:09");
+  EXPECT_EQ(e.provider->end(), 9s);
 }
 
 TEST(VideoTrimProvider, APlayerThatCannotOpenTheFileShowsWhy) {

@@ -141,6 +141,9 @@ TEST(MergerFrame, RatioAdjustTable) {
       {{1920, 1080}, "9:16", {606, 1080}},  {{1080, 1920}, "16:9", {1080, 606}}, {{1920, 1080}, "4:3", {1440, 1080}},
       {{1920, 1080}, "4:5", {864, 1080}},   {{1920, 1080}, "21:9", {1920, 822}}, {{607, 1080}, "9:16", {606, 1078}},
       {{641, 361}, "Auto", {640, 360}},
+      // Sides coupled by the ratio: the leading side stays as typed, the other is its nearest even.
+      {{330, 185}, "16:9", {330, 186}},     {{350, 196}, "16:9", {350, 196}}, {{355, 200}, "16:9", {354, 200}},
+      {{1000, 1250}, "4:5", {1000, 1250}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VideoMergerTasks::outputFrame(c.size, c.ratio), c.frame) << c.ratio << " " << c.size.width();

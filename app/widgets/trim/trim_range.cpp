@@ -50,8 +50,10 @@ std::optional<Duration> typedStart(const QString& text, Range range) {
 
 std::optional<Duration> typedEnd(const QString& text, Range range, Duration length) {
   const std::optional<Duration> d = parseDuration(text);
-  if (!d || *d <= range.start || *d >= length) return std::nullopt;
-  return *d;
+  if (!d || *d <= range.start) return std::nullopt;
+  // The length as the fields write it (to the nearest second) means the file's end.
+  if (*d > length && *d - length >= std::chrono::milliseconds(500)) return std::nullopt;
+  return std::min(*d, length);
 }
 
 }  // namespace TrimRange

@@ -37,7 +37,8 @@ Duration stepTime(double dx, double pixelsPerSecond);
 
 // A committed start text: taken when it reads as a time with 0 <= d < end.
 std::optional<Duration> typedStart(const QString& text, Range range);
-// A committed end text: taken when it reads as a time with start < d < length.
+// A committed end text: taken when it reads as a time with start < d <= length; a time that
+// writes the length as the fields show it (rounded to the second) is the length.
 std::optional<Duration> typedEnd(const QString& text, Range range, Duration length);
 
 }  // namespace TrimRange

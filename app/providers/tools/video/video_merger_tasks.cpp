@@ -41,6 +41,8 @@ int evenWhole(double side) {
   return static_cast<int>(cut % 2 != 0 ? cut - 1 : cut);
 }
 
+int nearestEven(double side) { return static_cast<int>(2 * std::llround(side / 2)); }
+
 // The upright size of an input's first video stream as it shows (as the graph gets its frames,
 // stretched by its sample aspect ratio); refused without a usable one.
 QSize inputPictureSize(const InputVideo& input) {
@@ -145,8 +147,22 @@ QSize VideoMergerTasks::outputFrame(QSizeF size, const QString& ratio) {
   if (!(size.width() >= 1) || !(size.height() >= 1)) {
     throw QueueRefused(QStringLiteral("Width and height must be greater than 0"));
   }
-  const QSizeF shaped = ratio == QLatin1String("Auto") ? size : adjustAspectRatio(size, *value);
-  const QSize frame(evenWhole(shaped.width()), evenWhole(shaped.height()));
+  QSize frame;
+  if (ratio == QLatin1String("Auto")) {
+    frame = QSize(evenWhole(size.width()), evenWhole(size.height()));
+  } else if (std::abs(size.width() / *value - size.height()) < 1) {
+    // Sides coupled by the ratio (the other one cut to a whole number) keep the side that leads
+    // and give the other its nearest even length: refitting them took a pixel off the typed side
+    // too (330 wide at 16:9 made 328 x 184).
+    frame.setWidth(evenWhole(size.width()));
+    frame.setHeight(nearestEven(frame.width() / *value));
+  } else if (std::abs(size.height() * *value - size.width()) < 1) {
+    frame.setHeight(evenWhole(size.height()));
+    frame.setWidth(nearestEven(frame.height() * *value));
+  } else {
+    const QSizeF shaped = adjustAspectRatio(size, *value);
+    frame = QSize(evenWhole(shaped.width()), evenWhole(shaped.height()));
+  }
   if (frame.width() < 2 || frame.height() < 2) {
     throw QueueRefused(QStringLiteral("The frame of %1 x %2 at %3 is too small")
                            .arg(std::trunc(size.width()))
