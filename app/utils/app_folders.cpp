@@ -16,13 +16,13 @@
 namespace {
 
 // Says once per folder why it is not used, not at every ask.
-void warnNotPrivateOnce(const QString& folder, const char* why) {
+void warnNotPrivateOnce(const QString& folder, const QString& why) {
   static QMutex mutex;
   static QString warned;
   const QMutexLocker lock(&mutex);
   if (warned == folder) return;
   warned = folder;
-  qWarning().noquote() << "the runtime folder" << folder << why << "; Tervik uses a private folder of its own";
+  qWarning().noquote() << QStringLiteral("the runtime folder %1 %2; Tervik uses a private folder of its own").arg(folder, why);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ QString privateRuntimeDir() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty()) {
     if (isPrivateFolder(runtime)) return QDir::cleanPath(runtime);
-    warnNotPrivateOnce(runtime, "is not a writable folder of this user's only");
+    warnNotPrivateOnce(runtime, QStringLiteral("is not a writable folder of this user's only"));
   }
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (cache.isEmpty()) return QString();
