@@ -39,8 +39,10 @@ int main(int argc, char** argv) {
     case InstanceChannel::Start::handedOver:
       return 0;
     case InstanceChannel::Start::noAnswer:
-      std::fprintf(stderr, "Tervik: another copy runs with this data folder and does not answer; %s not opened.\n",
-                   paths.isEmpty() ? "nothing was" : qPrintable(paths.join(", ") + (paths.size() == 1 ? " was" : " were")));
+      std::fprintf(stderr, "Tervik: another copy runs with this data folder and does not answer.%s\n",
+                   paths.isEmpty() ? ""
+                                   : qPrintable(" " + paths.join(", ") + (paths.size() == 1 ? " was" : " were") +
+                                                " not opened."));
       return 1;
   }
 

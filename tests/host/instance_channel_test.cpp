@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +85,8 @@ TEST_F(InstanceChannelTest, SecondLaunchForwardsEveryPathInOrder) {
 TEST_F(InstanceChannelTest, SecondLaunchWithoutAPathForwardsNothing) {
   LogCapture log;
   EXPECT_TRUE(InstanceChannel::forwardToRunningInstance(QStringList()));
-  QTest::qWait(50);
+  // What the channel passes on is queued for this thread before it answers.
+  QCoreApplication::processEvents();
   EXPECT_TRUE(received.isEmpty());
   EXPECT_EQ(log.count("dropped"), 0);
 }
@@ -144,7 +146,8 @@ TEST_F(InstanceChannelTest, ABrokenOrUnfinishedListOpensNothing) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.count("dropped a forwarded file") == 1; }, 60000))
         << c.name << ": " << log.lines().join('|').toStdString();
   }
-  QTest::qWait(50);
+  // Each list was dropped before its drop was logged: nothing is queued for this thread.
+  QCoreApplication::processEvents();
   EXPECT_TRUE(received.isEmpty());
 }
 

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -115,17 +116,18 @@ class LaunchHome {
   }
   QString path() const { return _dir.path(); }
   QString filePath(const QString& name) const { return _dir.filePath(name); }
-  // Whether a copy is up and listening for later launches: its lock names its socket and the
-  // socket is there.
+  // Whether a copy is up and listening for later launches: a socket of the program's in the
+  // runtime folder or in the private one under the cache takes a connection (one that a killed
+  // copy left is there too, but takes none).
   bool listening() const {
-    QFile lock(_dir.filePath("data/Tervik/data/tervik-instance.lock"));
-    if (!lock.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = lock.readAll();
-    if (!line.endsWith('\n')) return false;
-    // A socket that a killed copy left is there too; only a live one takes a connection.
-    QLocalSocket socket;
-    socket.connectToServer(QFile::decodeName(line.chopped(1)));
-    return socket.waitForConnected(1000);
+    for (const QString& folder : {_dir.filePath("run"), _dir.filePath("cache/Tervik/run")}) {
+      for (const QFileInfo& entry : QDir(folder).entryInfoList({"tervik-instance*"}, QDir::System)) {
+        QLocalSocket socket;
+        socket.connectToServer(entry.filePath());
+        if (socket.waitForConnected(1000)) return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -248,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ALaunchWithoutARuntimeFolder, NeverHandsItsFilesToAnotherUsersSocket) {
   LaunchHome home;
   const QString tmp = home.filePath("tmp");
-  QDir().mkpath(tmp + "/runtime-" + qEnvironmentVariable("USER", "root"));
-  ASSERT_EQ(::chown(QFile::encodeName(tmp + "/runtime-" + qEnvironmentVariable("USER", "root")).constData(), 65534,
-                    65534),
-            0);
+  // Where Qt would put a runtime folder of its own: another user made it first.
+  const QString qtsRuntime = tmp + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+  ASSERT_TRUE(QDir().mkpath(qtsRuntime));
+  ASSERT_EQ(::chown(QFile::encodeName(qtsRuntime).constData(), 65534, 65534), 0);
   QLocalServer theirs;
   ASSERT_TRUE(theirs.listen(tmp + "/tervik-instance")) << theirs.errorString().toStdString();
   const int theirLock = ::open(QFile::encodeName(tmp + "/tervik-instance.lock").constData(), O_RDWR | O_CREAT, 0644);

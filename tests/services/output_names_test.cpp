@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -125,7 +126,7 @@ TEST_P(OutputNamesOutsideTest, AreHeldOnlyInAPrivateFolder) {
   ASSERT_TRUE(QDir().mkpath(tmp));
   ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
   // Where Qt would put a runtime folder of its own: another user made it first.
-  const QString qtsRuntime = tmp + "/runtime-" + qEnvironmentVariable("USER", "root");
+  const QString qtsRuntime = tmp + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
   ASSERT_TRUE(QDir().mkpath(qtsRuntime));
   ASSERT_TRUE(chownToNobody(qtsRuntime));
 
