@@ -131,13 +131,13 @@ class InstanceListener : public QObject {
         }
       };
       connect(socket, &QLocalSocket::readyRead, this, read);
-      connect(socket, &QLocalSocket::disconnected, this, [socket, state, taken, read] {
+      connect(socket, &QLocalSocket::disconnected, this, [socket, state, frames, read] {
         read();
         if (*state == State::reading) {
           *state = State::closed;
           if (socket->bytesAvailable() > 0) {
             dropHandedOver("an incomplete path");
-          } else if (!taken->isEmpty()) {
+          } else if (*frames > 0) {
             dropHandedOver("the sender ended before the end of its list");
           }
         }
