@@ -82,9 +82,12 @@ class InstanceListener : public QObject {
       qInfo().noquote() << "instance channel: a later launch handed over" << path;
     }
     // Runs only while the channel lives; it outlives this thread anyway.
-    QMetaObject::invokeMethod(_channel, [channel = _channel, paths] {
-      for (const QString& path : paths) emit channel->pathReceived(path);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _channel,
+        [channel = _channel, paths] {
+          for (const QString& path : paths) emit channel->pathReceived(path);
+        },
+        Qt::QueuedConnection);
   }
 
   void accept() {
@@ -184,7 +187,8 @@ QString InstanceChannel::serverName() {
   // Short, so that the path fits a socket's address; one per data folder, so that copies with
   // other data folders may share the runtime folder.
   const QString data = QFileInfo(AppFolders::dataDir()).absoluteFilePath();
-  const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(16);
+  const QByteArray hash =
+      QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(16);
   return folder + "/tervik-instance-" + QString::fromLatin1(hash);
 }
 
@@ -207,7 +211,8 @@ bool InstanceChannel::claim() {
   const QString name = lockName();
   QDir().mkpath(QFileInfo(name).path());
   // Close-on-exec: a program we start must not keep the lock after we end.
-  const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  const int fd =
+      ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     // A data folder that cannot be written holds nothing two copies could spoil.
     qWarning().noquote() << "instance channel: cannot make the lock" << name << "; this copy runs without it";
@@ -234,8 +239,8 @@ bool InstanceChannel::listen() {
     return false;
   }
   bool listening = false;
-  QMetaObject::invokeMethod(_listener, [this, name] { return _listener->listen(name); }, Qt::BlockingQueuedConnection,
-                            &listening);
+  QMetaObject::invokeMethod(
+      _listener, [this, name] { return _listener->listen(name); }, Qt::BlockingQueuedConnection, &listening);
   if (!listening) return false;
   if (_lockFd >= 0) {
     const QByteArray line = QFile::encodeName(name) + '\n';

@@ -30,9 +30,9 @@ class InstanceChannel : public QObject {
 
   // What became of a launch's start.
   enum class Start {
-    running,     // this launch is the running one (it holds the lock and listens)
+    running,  // this launch is the running one (it holds the lock and listens)
     handedOver,  // the running one said it has the files
-    noAnswer,    // the running one did not answer within answerWaitMs and still holds the lock
+    noAnswer,  // the running one did not answer within answerWaitMs and still holds the lock
   };
 
   explicit InstanceChannel(QObject* parent = nullptr);

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
       return 0;
     case InstanceChannel::Start::noAnswer:
       std::fprintf(stderr, "Tervik: another copy runs with this data folder and does not answer.%s\n",
-                   paths.isEmpty() ? ""
-                                   : qPrintable(" " + paths.join(", ") + (paths.size() == 1 ? " was" : " were") +
-                                                " not opened."));
+                   paths.isEmpty()
+                       ? ""
+                       : qPrintable(" " + paths.join(", ") + (paths.size() == 1 ? " was" : " were") + " not opened."));
       return 1;
   }
 

@@ -22,7 +22,8 @@ void warnNotPrivateOnce(const QString& folder, const QString& why) {
   const QMutexLocker lock(&mutex);
   if (warned == folder) return;
   warned = folder;
-  qWarning().noquote() << QStringLiteral("the runtime folder %1 %2; Tervik uses a private folder of its own").arg(folder, why);
+  qWarning().noquote()
+      << QStringLiteral("the runtime folder %1 %2; Tervik uses a private folder of its own").arg(folder, why);
 }
 
 }  // namespace

@@ -248,8 +248,7 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
   if (shared.timedOut()) {
     throw std::runtime_error(
         ("No output name can be chosen: another running copy of Tervik has held the lock over output names (\"" +
-         shared.folder() + "/.lock\") for longer than " + QString::number(kReservationLockWaitMs / 1000) +
-         " seconds.")
+         shared.folder() + "/.lock\") for longer than " + QString::number(kReservationLockWaitMs / 1000) + " seconds.")
             .toStdString());
   }
   QString result;
@@ -273,7 +272,8 @@ void releaseOutputPath(const QString& outputPath) {
   const ReservationLock shared;
   if (shared.timedOut()) {
     // Held until this process ends, when it holds nothing any more.
-    qWarning().noquote() << "the output name" << outputPath << "stays held: the lock over output names is held elsewhere";
+    qWarning().noquote() << "the output name" << outputPath
+                         << "stays held: the lock over output names is held elsewhere";
     return;
   }
   if (shared.held() && holderOf(shared, outputPath) == ProcessStamp::own().toLatin1()) {

@@ -232,16 +232,17 @@ TEST_P(TwoLaunchesWithOtherRuntimeFoldersTest, ExactlyOneStaysUpAndTheOthersFile
   expectOneStaysUp(home, first, second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runtimes, TwoLaunchesWithOtherRuntimeFoldersTest,
-    ::testing::Values(RuntimeCase{"OneWithoutAny", Runtimes::oneWithoutAny, 0},
-                      RuntimeCase{"OneWithoutAnyLater", Runtimes::oneWithoutAny, 150},
-                      RuntimeCase{"TwoDifferent", Runtimes::twoDifferent, 0},
-                      RuntimeCase{"TwoDifferentLater", Runtimes::twoDifferent, 150},
-                      RuntimeCase{"ReadOnly", Runtimes::readOnly, 0},
-                      RuntimeCase{"ReadOnlyLater", Runtimes::readOnly, 150},
-                      RuntimeCase{"OfAnotherUser", Runtimes::ofAnotherUser, 0}),
-    [](const ::testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runtimes, TwoLaunchesWithOtherRuntimeFoldersTest,
+                         ::testing::Values(RuntimeCase{"OneWithoutAny", Runtimes::oneWithoutAny, 0},
+                                           RuntimeCase{"OneWithoutAnyLater", Runtimes::oneWithoutAny, 150},
+                                           RuntimeCase{"TwoDifferent", Runtimes::twoDifferent, 0},
+                                           RuntimeCase{"TwoDifferentLater", Runtimes::twoDifferent, 150},
+                                           RuntimeCase{"ReadOnly", Runtimes::readOnly, 0},
+                                           RuntimeCase{"ReadOnlyLater", Runtimes::readOnly, 150},
+                                           RuntimeCase{"OfAnotherUser", Runtimes::ofAnotherUser, 0}),
+                         [](const ::testing::TestParamInfo<RuntimeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Without a runtime folder of its own, a launch keeps away from the shared temporary folder: there
 // another user holds a lock and listens where a launch once looked for the running copy (and

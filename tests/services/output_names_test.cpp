@@ -185,8 +185,8 @@ TEST_P(OutputNamesOutsideTest, AreHeldOnlyInAPrivateFolder) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "kept as it was");
 
-  const QString privateNames = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                               "/Tervik/run/tervik-output-names";
+  const QString privateNames =
+      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Tervik/run/tervik-output-names";
   EXPECT_TRUE(AppFolders::isPrivateFolder(privateNames));
   EXPECT_TRUE(QFileInfo(privateNames + "/" + reservationName(expected)).isFile()) << "the name is held";
   {

@@ -79,16 +79,17 @@ TEST_P(PrivateRuntimeFolderTest, IsTheRuntimeFolderOnlyWhenItIsThisUsersAlone) {
   EXPECT_TRUE(AppFolders::isPrivateFolder(folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, PrivateRuntimeFolderTest,
-    ::testing::Values(RuntimeFolderCase{"Own", RuntimeFolder::own, true},
-                      RuntimeFolderCase{"Unset", RuntimeFolder::unset, false},
-                      RuntimeFolderCase{"Missing", RuntimeFolder::missing, false},
-                      RuntimeFolderCase{"OfAnotherUser", RuntimeFolder::ofAnotherUser, false},
-                      RuntimeFolderCase{"ALinkToOwn", RuntimeFolder::aLinkToOwn, false},
-                      RuntimeFolderCase{"OpenToAll", RuntimeFolder::openToAll, false},
-                      RuntimeFolderCase{"ReadOnly", RuntimeFolder::readOnly, false}),
-    [](const ::testing::TestParamInfo<RuntimeFolderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, PrivateRuntimeFolderTest,
+                         ::testing::Values(RuntimeFolderCase{"Own", RuntimeFolder::own, true},
+                                           RuntimeFolderCase{"Unset", RuntimeFolder::unset, false},
+                                           RuntimeFolderCase{"Missing", RuntimeFolder::missing, false},
+                                           RuntimeFolderCase{"OfAnotherUser", RuntimeFolder::ofAnotherUser, false},
+                                           RuntimeFolderCase{"ALinkToOwn", RuntimeFolder::aLinkToOwn, false},
+                                           RuntimeFolderCase{"OpenToAll", RuntimeFolder::openToAll, false},
+                                           RuntimeFolderCase{"ReadOnly", RuntimeFolder::readOnly, false}),
+                         [](const ::testing::TestParamInfo<RuntimeFolderCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A private folder that is there already but is not private is refused as it is, never changed.
 TEST(PrivateFolderTest, AnExistingFolderThatIsNotPrivateIsRefusedUnchanged) {
