@@ -301,7 +301,8 @@ InstanceChannel::Start InstanceChannel::claimOrHandOver(const QStringList& paths
       return Start::running;
     }
     if (!heldElsewhere) {
-      qInfo().noquote() << "instance channel: handing" << paths.size() << "files over to the running copy";
+      qInfo().noquote() << "instance channel: another copy holds the lock; handing" << paths.size()
+                        << (paths.size() == 1 ? "file" : "files") << "over to it";
       heldElsewhere = true;
     }
     const qint64 left = answerWaitMs - waited.elapsed();
