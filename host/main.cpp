@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tervik");
 
   const QStringList paths = openedFilesFromArguments(QApplication::arguments());
-  // Before anything else: of two launches at once, exactly one goes on.
+  // Before anything else: of two launches on one data folder, exactly one goes on.
   InstanceChannel instanceChannel;
   QStringList handedOver;
   bool ready = false;
@@ -33,8 +33,17 @@ int main(int argc, char** argv) {
       handedOver << path;
     }
   });
-  if (!instanceChannel.claimOrHandOver(paths)) {
-    return 0;
+  switch (instanceChannel.claimOrHandOver(paths)) {
+    case InstanceChannel::Start::running:
+      break;
+    case InstanceChannel::Start::handedOver:
+      return 0;
+    case InstanceChannel::Start::noAnswer:
+      std::fprintf(stderr, "Tervik: another copy runs with this data folder and does not answer.%s\n",
+                   paths.isEmpty()
+                       ? ""
+                       : qPrintable(" " + paths.join(", ") + (paths.size() == 1 ? " was" : " were") + " not opened."));
+      return 1;
   }
 
   delegate.install();

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -15,12 +17,13 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "utils/app_folders.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/task_helper/process_stamp.h"
@@ -43,36 +46,43 @@ QSet<QString>& reservedPaths() {
 bool isReserved(const QString& path) { return reservedPaths().contains(path); }
 
 // Names held by the other running copies of the program too (one started with another home, or
-// as this one ends): a file per name in the user's runtime folder holds the stamp of the process
-// that holds it. One whose process has ended holds nothing.
+// as this one ends): a file per name in a private folder of the user's runtime folder holds the
+// stamp of the process that holds it. One whose process has ended holds nothing. Asked at each
+// use: the folder follows the environment the program runs in.
 QString reservationFolder() {
-  // Asked once: Qt warns at each ask when the session names no runtime folder.
-  static const QString folder = [] {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return (runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/tervik-output-names");
-  }();
-  return folder;
+  const QString runtime = AppFolders::privateRuntimeDir();
+  if (runtime.isEmpty()) return QString();
+  const QString folder = runtime + QStringLiteral("/tervik-output-names");
+  return AppFolders::makePrivateFolder(folder) ? folder : QString();
 }
 
-QString reservationOf(const QString& path) {
-  return reservationFolder() + QLatin1Char('/') +
-         QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
-}
+// How long choosing a name waits for another copy that holds the lock over the names (it holds
+// it only while it chooses one): the wait is on the UI thread, so it is bounded.
+constexpr int kReservationLockWaitMs = 2000;
 
 // The lock over the reservation files while it lives: choosing and holding a name is one step
 // for every process.
 class ReservationLock {
  public:
-  ReservationLock() {
-    QDir().mkpath(reservationFolder());
-    _fd = ::open(QFile::encodeName(reservationFolder() + QStringLiteral("/.lock")).constData(),
-                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (_fd < 0) return;
-    while (::flock(_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+  ReservationLock() : _folder(reservationFolder()) {
+    if (_folder.isEmpty()) return;
+    // Not through a link, and never handed to a program we start.
+    _fd = ::open(QFile::encodeName(_folder + QStringLiteral("/.lock")).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (_fd < 0) {
+      _folder.clear();
+      return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > kReservationLockWaitMs) {
+        _timedOut = errno == EWOULDBLOCK;
         ::close(std::exchange(_fd, -1));
+        if (!_timedOut) _folder.clear();
         return;
       }
+      QThread::msleep(2);
     }
   }
   ~ReservationLock() {
@@ -80,31 +90,65 @@ class ReservationLock {
   }
   ReservationLock(const ReservationLock&) = delete;
   ReservationLock& operator=(const ReservationLock&) = delete;
-  // Without it (a runtime folder we cannot write) names are held within this process only.
+  // Without it (no private folder to be had) names are held within this process only.
   bool held() const { return _fd >= 0; }
+  // Another process held the lock for longer than the bound.
+  bool timedOut() const { return _timedOut; }
+  const QString& folder() const { return _folder; }
 
  private:
+  QString _folder;
   int _fd = -1;
+  bool _timedOut = false;
 };
 
-QByteArray holderOf(const QString& path) {
-  QFile file(reservationOf(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QString reservationOf(const QString& folder, const QString& path) {
+  return folder + QLatin1Char('/') +
+         QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// The reservation file of `path`, opened without following a link and only if it is a plain file.
+int openReservation(const QString& folder, const QString& path, int flags) {
+  const int fd = ::open(QFile::encodeName(reservationOf(folder, path)).constData(),
+                        flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+QByteArray holderOf(const ReservationLock& lock, const QString& path) {
+  const int fd = openReservation(lock.folder(), path, O_RDONLY);
+  if (fd < 0) return QByteArray();
+  QByteArray stamp(64, '\0');
+  const ssize_t read = ::read(fd, stamp.data(), stamp.size());
+  ::close(fd);
+  return read > 0 ? stamp.left(read) : QByteArray();
 }
 
 // Holds `path` for this process unless a live other one holds it. Under a held ReservationLock.
-bool holdAcrossProcesses(const QString& path) {
-  const QString holder = QString::fromLatin1(holderOf(path));
+bool holdAcrossProcesses(const QString& path, const ReservationLock& lock) {
+  const QString holder = QString::fromLatin1(holderOf(lock, path));
   if (!holder.isEmpty() && holder != ProcessStamp::own() && ProcessStamp::namesLiveProcess(holder)) return false;
-  QFile file(reservationOf(path));
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(ProcessStamp::own().toLatin1());
+  // Created if missing and emptied only once opened: O_TRUNC would empty what a link names.
+  const int fd = openReservation(lock.folder(), path, O_WRONLY | O_CREAT);
+  if (fd >= 0) {
+    const QByteArray own = ProcessStamp::own().toLatin1();
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, own.constData(), own.size()) != own.size()) {
+      qWarning().noquote() << "cannot hold the output name" << path << "for other running copies";
+    }
+    ::close(fd);
+  }
   return true;
 }
 
 // Whether `path` is free here and in every other running copy, and then held.
 bool takeName(const QString& path, const ReservationLock& lock) {
   if (isReserved(path)) return false;
-  return !lock.held() || holdAcrossProcesses(path);
+  return !lock.held() || holdAcrossProcesses(path, lock);
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -201,6 +245,12 @@ QCoro::Task<QString> getOutputPath(QString inputPath, QString folder, OutputPath
   // Choosing and reserving happen without a suspension in between, so two calls never meet.
   QMutexLocker lock(&reservedMutex());
   const ReservationLock shared;
+  if (shared.timedOut()) {
+    throw std::runtime_error(
+        ("No output name can be chosen: another running copy of Tervik has held the lock over output names (\"" +
+         shared.folder() + "/.lock\") for longer than " + QString::number(kReservationLockWaitMs / 1000) + " seconds.")
+            .toStdString());
+  }
   QString result;
   if (counter) {
     for (int i = 1; i <= 100; ++i) {
@@ -220,7 +270,15 @@ void releaseOutputPath(const QString& outputPath) {
   QMutexLocker lock(&reservedMutex());
   if (!reservedPaths().remove(outputPath)) return;
   const ReservationLock shared;
-  if (shared.held() && holderOf(outputPath) == ProcessStamp::own().toLatin1()) QFile::remove(reservationOf(outputPath));
+  if (shared.timedOut()) {
+    // Held until this process ends, when it holds nothing any more.
+    qWarning().noquote() << "the output name" << outputPath
+                         << "stays held: the lock over output names is held elsewhere";
+    return;
+  }
+  if (shared.held() && holderOf(shared, outputPath) == ProcessStamp::own().toLatin1()) {
+    QFile::remove(reservationOf(shared.folder(), outputPath));
+  }
 }
 
 QString removeCharacters(const QString& name, bool withStamp) {

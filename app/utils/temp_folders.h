@@ -10,7 +10,8 @@ namespace TempFolders {
 // The QTemporaryDir template of a new folder of this process: "<temp>/Tervik-<stamp>-XXXXXX".
 QString pattern();
 // Removes the folders in `temp` (the system's temporary folder when empty) that processes which
-// no longer run have left; a live program's folders and every other entry stay.
+// no longer run have left; a live program's folders and every other entry stay, and so does
+// anything not made by this user for this user alone (another user's folder, a link).
 void sweep(const QString& temp = QString());
 // Removes this process's folders (at its end, once nothing it started runs any more).
 void removeOwn();

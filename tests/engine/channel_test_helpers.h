@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QTest>
 
@@ -82,20 +84,34 @@ inline void settle() {
 // Collects the warnings logged while it lives.
 class LogCapture {
  public:
-  LogCapture() { _previous = qInstallMessageHandler(&LogCapture::handle); current() = this; }
+  LogCapture() {
+    _previous = qInstallMessageHandler(&LogCapture::handle);
+    const QMutexLocker lock(&mutex());
+    current() = this;
+  }
   ~LogCapture() {
     qInstallMessageHandler(_previous);
+    const QMutexLocker lock(&mutex());
     current() = nullptr;
   }
-  QStringList lines() const { return _lines; }
-  int count(const QString& part) const { return int(_lines.filter(part).size()); }
+  // Lines may come from any thread (the instance channel logs from its own).
+  QStringList lines() const {
+    const QMutexLocker lock(&mutex());
+    return _lines;
+  }
+  int count(const QString& part) const { return int(lines().filter(part).size()); }
 
  private:
   static LogCapture*& current() {
     static LogCapture* capture = nullptr;
     return capture;
   }
+  static QMutex& mutex() {
+    static QMutex lock;
+    return lock;
+  }
   static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+    const QMutexLocker lock(&mutex());
     if (current()) {
       current()->_lines << message;
     }

@@ -253,8 +253,14 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithAFile) {
   first.start(program, args);
   ASSERT_TRUE(first.waitForStarted(5000));
   // Up and listening for later launches: the application library and the host both run.
-  const bool listening = QTest::qWaitFor(
-      [&] { return first.state() != QProcess::Running || QFileInfo::exists(runtime + "/tervik-instance"); }, 60000);
+  // The lock in the data folder names the socket once the program listens.
+  auto socketNamed = [&] {
+    QFile lock(home + "/.local/share/Tervik/data/tervik-instance.lock");
+    const QByteArray line = lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+    return line.startsWith(QFile::encodeName(runtime + "/tervik-instance-")) && line.endsWith('\n') &&
+           QFileInfo::exists(QFile::decodeName(line.chopped(1)));
+  };
+  const bool listening = QTest::qWaitFor([&] { return first.state() != QProcess::Running || socketNamed(); }, 60000);
   ASSERT_TRUE(listening && first.state() == QProcess::Running) << QString::fromUtf8(first.readAll()).toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(home + "/.local/share/Tervik").isDir(); }, 30000))
       << "the application library made its data folder";

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "utils/task_helper/process_stamp.h"
 #include "utils/temp_folders.h"
@@ -24,14 +25,24 @@ TEST(TempFoldersTest, AStartRemovesTheFoldersOfEndedProcessesOnly) {
 
   const QString pid = ProcessStamp::own().section('-', 0, 0);
   const QStringList ended{"Tervik-999999999-1-a1b2c3", "Tervik-" + pid + "-1-d4e5f6"};  // its pid given again since
-  const QStringList others{"Tervik-a1b2c3", "Other-999999999-1-a1b2c3"};  // no stamp, or not ours
+  QStringList others{"Tervik-a1b2c3", "Other-999999999-1-a1b2c3"};  // no stamp, or not ours
   for (const QString& name : ended + others) {
     ASSERT_TRUE(QDir(temp.path()).mkpath(name + "/deep"));
     QFile picture(QDir(temp.path()).filePath(name + "/deep/picture.png"));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
   }
 
+  // Named as ours, but another user's folder, and a link to a folder whose contents must stay.
+  const QString theirs = "Tervik-999999999-2-a1b2c3";
+  ASSERT_TRUE(QDir(temp.path()).mkpath(theirs));
+  ASSERT_EQ(::chown(QFile::encodeName(QDir(temp.path()).filePath(theirs)).constData(), 65534, 65534), 0);
+  const QString link = "Tervik-999999999-3-a1b2c3";
+  ASSERT_TRUE(QFile::link(QDir(temp.path()).filePath("Other-999999999-1-a1b2c3"), QDir(temp.path()).filePath(link)));
+  others << theirs << link;
+
   TempFolders::sweep(temp.path());
+  EXPECT_TRUE(QFileInfo::exists(QDir(temp.path()).filePath("Other-999999999-1-a1b2c3/deep/picture.png")))
+      << "what a link named as ours points to stays";
   QStringList left = QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   left.sort();
   QStringList expected = others + QStringList{ownName};
