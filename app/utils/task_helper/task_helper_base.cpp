@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include <QByteArray>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,11 +50,6 @@ void reportUnreadableProbe(const ProcessResult& result, const std::exception& e)
   ErrorCatcher::instance()._handleAsyncError(result.stderr + QString::fromUtf8(e.what()),
                                              result.stdout + QStringLiteral("\n =======stacktrace======\n "),
                                              QStringLiteral("ffmpeg"));
-}
-
-void logMagickCommand(const QString& program, const QStringList& args) {
-  qInfo().noquote() << program;
-  qInfo().noquote() << args;
 }
 
 void reportFailedCommand(const ProcessResult& result) {
@@ -233,7 +227,6 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
     session->process()->setProcessEnvironment(magickEnvironment(scratch));
   }
   co_await session->start();
-  logMagickCommand(program, all);
   co_return session;
 }
 
