@@ -169,7 +169,7 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.extension) + " -> " + c.format);
-    const QStringList expected = c.recipe + QStringList{"-strip", "-quality", "80%"};
+    const QStringList expected = c.recipe + ImageToolFrame::stripArguments() + QStringList{"-quality", "80%"};
     EXPECT_EQ(ImageCompressorTasks::compressArguments(c.extension, 80, false, c.format), expected);
   }
   const QStringList preserved = png + QStringList{"-quality", "150%"};
@@ -180,7 +180,7 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
   const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"}) +
-                            png + QStringList{"-strip", "-quality", "80%", kOut};
+                            png + ImageToolFrame::stripArguments() + QStringList{"-quality", "80%", kOut};
   EXPECT_EQ(defaults, whole);
 }
 
@@ -220,9 +220,8 @@ TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
                          "-remap",
                          "mpr:gifCompressorPalette",
                          "-depth",
-                         "8",
-                         "-strip",
-                         "-layers",
+                         "8"}) + ImageToolFrame::stripArguments() +
+                QStringList({"-layers",
                          "Optimize",
                          "(",
                          "-clone",

@@ -83,7 +83,7 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    palette,
                    QStringLiteral("-depth"),
                    QStringLiteral("8")};
-  if (!preserveMetadata) args << QStringLiteral("-strip");
+  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
   // "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
   // canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
   // tool) shows it in the background colour. The first frame is laid back on a transparent canvas,

@@ -62,7 +62,7 @@ QStringList ImageCompressorTasks::compressArguments(const QString& extension, in
   } else if (e == QLatin1String("gif")) {
     args << QStringLiteral("-colors") << QStringLiteral("64") << QStringLiteral("-depth") << QStringLiteral("8");
   }
-  if (!preserveMetadata) args << QStringLiteral("-strip");
+  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
   args << QStringLiteral("-quality") << QString::number(quality) + QLatin1Char('%');
   return args;
 }

@@ -155,6 +155,36 @@ QStringList flattenArguments(const QString& inputPath, const QString& outputPath
   return {QStringLiteral("-background"), QStringLiteral("white"), QStringLiteral("-alpha"), QStringLiteral("remove")};
 }
 
+QStringList stripArguments() {
+  // The profile is taken from a copy of the first frame (every frame shares it), then set on
+  // every frame again once "-strip" has gone; a picture without one gets nothing. Setting it
+  // describes it in properties, which a PNG would write as text. ImageMagick 6 leaves "iCCP" out
+  // when both text chunks are excluded: "zTXt" stays allowed and nothing is left to fill it.
+  const QString kept = QStringLiteral("mpr:keptColourProfile");
+  return {QStringLiteral("("),
+          QStringLiteral("-clone"),
+          QStringLiteral("0"),
+          QStringLiteral("+profile"),
+          QStringLiteral("!icc,*"),
+          QStringLiteral("-write"),
+          kept,
+          QStringLiteral("+delete"),
+          QStringLiteral(")"),
+          QStringLiteral("-strip"),
+          QStringLiteral("-profile"),
+          kept,
+          QStringLiteral("+set"),
+          QStringLiteral("icc:copyright"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:description"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:manufacturer"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:model"),
+          QStringLiteral("-define"),
+          QStringLiteral("png:exclude-chunk=bKGD,caNv,cHRM,eXIf,gAMA,iTXt,pHYs,sRGB,tEXt,date")};
+}
+
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.

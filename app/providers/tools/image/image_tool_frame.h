@@ -68,6 +68,10 @@ bool mayHaveAlpha(const QString& inputPath);
 // its transparency in `outputPath`: each frame is laid on white, as a picture without a
 // background is shown; nothing otherwise.
 QStringList flattenArguments(const QString& inputPath, const QString& outputPath);
+// "-strip" with the picture's colour profile kept: its pixels are in that profile's colours, and
+// without it they show shifted (a Display P3 photo's reds dull). Every other profile, comment and
+// date goes; a PNG still gets its "iCCP" chunk, which "-strip" alone would leave out.
+QStringList stripArguments();
 // Whether the input is a GIF by its extension (any case).
 bool isGif(const InputImage& input);
 bool isGifPath(const QString& path);
