@@ -190,7 +190,7 @@ TEST_F(ImageTest, ALowerGifQualityGivesASmallerFileWithEveryFrame) {
     SCOPED_TRACE(quality);
     const QString out = folder("out") + QString("/q%1.gif").arg(quality);
     const QStringList args = GifCompressorTasks::_getGifCompressArgs(input, quality, out, false);
-    ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", args.mid(1)));
+    ASSERT_TRUE(fixtures::runTool(args.first() == "ffmpeg" ? "/usr/bin/ffmpeg" : "/usr/bin/convert", args.mid(1)));
     const image_test::Facts facts = identify(out);
     EXPECT_EQ(facts.format, "GIF");
     EXPECT_EQ(facts.frames, 10);

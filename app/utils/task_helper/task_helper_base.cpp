@@ -207,8 +207,10 @@ QStringList TaskHelperBase::magickArguments(const QString& program, const QStrin
 
 QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
                                                                           StatsCallback onStats) {
-  const QString program = getMagick();
-  const QStringList all = magickArguments(program, args);
+  // An animation an image tool has ffmpeg write comes as a command whose first word is "ffmpeg".
+  const bool ffmpeg = !args.isEmpty() && args.first() == QStringLiteral("ffmpeg");
+  const QString program = ffmpeg ? getFFmpeg() : getMagick();
+  const QStringList all = ffmpeg ? args.mid(1) : magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
   auto progress = std::make_shared<MagickProgress>(all);
   TaskHelperSession::PieceHandler parseOutput = [progress, onStats](const QString& piece) {

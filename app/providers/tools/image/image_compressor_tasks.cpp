@@ -69,6 +69,12 @@ QStringList ImageCompressorTasks::compressArguments(const QString& extension, in
 
 QStringList ImageCompressorTasks::_getCompressArgs(const InputImage& input, int quality, const QString& outputPath,
                                                    bool preserveMetadata, const QString& format) {
+  if (ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) {
+    ImageToolFrame::AnimationRecipe recipe;
+    if (extensionOf(input) == QLatin1String("gif")) recipe.colours = 64;  // the GIF recipe's palette
+    recipe.quality = quality;
+    return ImageToolFrame::animationCommand(input, outputPath, recipe);
+  }
   return ImageToolFrame::command(input, compressArguments(extensionOf(input), quality, preserveMetadata, format),
                                  outputPath, ImageToolFrame::isGif(input));
 }
