@@ -22,7 +22,7 @@ int readFrameByte(QFile& file) {
 
 // GIF: the image descriptors (0x2C) among the extension blocks, each followed by its data
 // sub-blocks, up to the trailer (0x3B). An application block (0x21 0xFF) names itself in its
-// first sub-block: "NETSCAPE2.0" holds the loop count, "ICCRGB1" a colour profile.
+// first sub-block: "NETSCAPE2.0" holds the loop count, "ICCRGBG1" a colour profile.
 Frames gifFrames(QFile& file) {
   Frames result;
   const QByteArray screen = file.read(7);
@@ -59,7 +59,7 @@ Frames gifFrames(QFile& file) {
         const int length = readFrameByte(file);
         const QByteArray name = file.read(std::max(length, 0));
         if (name.size() < length) break;
-        if (name.startsWith("ICCRGB1")) result.colourProfile = true;
+        if (name.startsWith("ICCRGBG1")) result.colourProfile = true;
         if (name.startsWith("NETSCAPE2.0") || name.startsWith("ANIMEXTS1.0")) {
           const QByteArray loop = file.read(4);
           if (loop.size() == 4 && loop[0] == 3 && loop[1] == 1) {

@@ -23,7 +23,7 @@ struct Frames {
   bool animatedPng = false;
   // An animated PNG's, frame by frame; a GIF's, one per graphic control block (in hundredths).
   QList<Delay> delays;
-  // Whether the file carries a colour profile (a GIF's "ICCRGB1" block, a PNG's "iCCP" chunk):
+  // Whether the file carries a colour profile (a GIF's "ICCRGBG1" block, a PNG's "iCCP" chunk):
   // whatever rewrites it must keep that profile.
   bool colourProfile = false;
   // How many times the animation plays (0: for ever), as a GIF's loop block or an animated PNG's

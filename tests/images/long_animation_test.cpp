@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +17,10 @@
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "providers/tools/image/image_resizer_tasks.h"
+#include "providers/tools/image/image_tool_frame.h"
 #include "support/media_fixtures.h"
 #include "utils/picture_frames.h"
+#include "utils/task_helper/magick_progress.h"
 
 namespace {
 
@@ -115,6 +118,67 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
   if (c.framesMade > 1) {
     EXPECT_EQ(after.mid(0, c.frames - 1), before.mid(0, c.frames - 1));
   }
+}
+
+// What ffmpeg is told comes from the file: the frame count, how often it plays, the last delay.
+TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimationCommand) {
+  const QString dir = folder("facts");
+  const QString profile = image_test::displayP3Profile(dir);
+  const QStringList two{"-size", "8x8", "xc:red", "-delay", "9", "xc:blue"};
+  struct Case {
+    QString path;
+    int plays;
+    bool profile;
+    QString loop;  // ffmpeg's
+  };
+  const std::vector<Case> cases{
+      {image_test::makePicture(dir, "three.gif", QStringList{"-delay", "7"} + two + QStringList{"-loop", "3"}), 3,
+       false, "2"},
+      {image_test::makePicture(dir, "ever.gif", QStringList{"-delay", "7"} + two + QStringList{"-loop", "0"}), 0,
+       false, "0"},
+      {image_test::makePicture(dir, "profiled.gif", QStringList{"-delay", "7"} + two + QStringList{"-profile", profile}),
+       0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const PictureFrames::Frames frames = PictureFrames::read(c.path);
+    EXPECT_EQ(frames.count, 2);
+    EXPECT_EQ(frames.plays, c.plays);
+    EXPECT_EQ(frames.colourProfile, c.profile);
+    EXPECT_EQ(frames.delays, QList<PictureFrames::Delay>({{7, 100}, {9, 100}}));
+    InputImage input(c.path, QFileInfo(c.path).size(), 8, 8, "gif");
+    EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif"), !c.profile) << "a profile stays with magick";
+    EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.png")) << "one picture";
+    EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.tiff")) << "pages ffmpeg does not write";
+    if (c.profile) continue;
+    input.editorOptions.cropX = 1.4;
+    input.editorOptions.cropY = 2.6;
+    input.editorOptions.cropWidth = 5.0;
+    input.editorOptions.cropHeight = 4.0;
+    input.editorOptions.rotateAngle = 270;
+    input.editorOptions.flipX = true;
+    const QStringList command = ImageToolFrame::animationCommand(input, "/p/o.gif", {});
+    EXPECT_EQ(command.first(), "ffmpeg");
+    EXPECT_EQ(command.at(command.indexOf("-loop") + 1), c.loop);
+    EXPECT_EQ(command.at(command.indexOf("-final_delay") + 1), "9");
+    EXPECT_EQ(command.at(command.indexOf("-frames:v") + 1), "2");
+    EXPECT_TRUE(command.at(command.indexOf("-filter_complex") + 1)
+                    .startsWith("[0:v]crop=5:4:1:3,transpose=cclock,hflip,palettegen=max_colors=256"));
+  }
+  InputImage turned(cases.front().path, 1, 8, 8, "gif");
+  turned.editorOptions.rotateAngle = 45;
+  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.gif")) << "ffmpeg turns by quarters only";
+}
+
+// An ffmpeg run moves with the frames written, out of the count it was given.
+TEST(AnimationProgress, FramesWrittenAreTheShareOfTheCount) {
+  MagickProgress progress({"-progress", "pipe:1", "-i", "in.gif", "-frames:v", "200", "out.gif"});
+  QList<double> seen;
+  const auto record = [&seen](const Statistics& sample) { seen << sample.percentage; };
+  progress.feed("frame=0\nfps=0.0\nprogress=continue\nframe=50\n", record, MagickProgress::Stream::output);
+  progress.feed("frame=1", record, MagickProgress::Stream::output);
+  progress.feed("50\nframe=200\nprogress=end\n", record, MagickProgress::Stream::output);
+  EXPECT_EQ(seen, QList<double>({0.0, 25.0, 75.0, 100.0}));
 }
 
 void convertLongTo(TaskProvider& provider, const char* format) {
