@@ -11,14 +11,11 @@
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
 // CPU time (user + system) and peak memory are those of its own process, measured at its end.
 // Every round prints the tool's CPU against the cheapest direct way's, and the sizes written.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -26,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "models/input_image.h"
 #include "providers/tools/image/gif_compressor_tasks.h"

@@ -48,11 +48,11 @@ TEST_P(ColourProfileKept, TheOutputCarriesTheProfileAndTheSameNumbers) {
   const QByteArray p3 = profileFile.readAll();
   ASSERT_GT(p3.size(), 128) << "the fixture's profile";
   const QStringList patches{"-size", "32x32", "xc:rgb(217,68,51)", "xc:rgb(40,160,90)", "+append", "-profile", profile};
-  const QString source = QString(c.input) == "jpg"
-                             ? makePicture(dir, "photo.jpg",
-                                           patches + QStringList{"-interlace", "Plane", "-sampling-factor", "4:2:0",
-                                                                 "-quality", "92"})
-                             : makePicture(dir, "photo.gif", patches);
+  const QString source =
+      QString(c.input) == "jpg"
+          ? makePicture(dir, "photo.jpg",
+                        patches + QStringList{"-interlace", "Plane", "-sampling-factor", "4:2:0", "-quality", "92"})
+          : makePicture(dir, "photo.gif", patches);
   ASSERT_EQ(image_test::colourProfile(source), p3) << "the fixture carries its profile";
 
   auto provider = makeProvider();
@@ -99,26 +99,25 @@ void flipEveryInput(TaskProvider& provider) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryToolThatWritesAPicture, ColourProfileKept,
-    ::testing::Values(
-        ProfileCase{"CompressorJpeg", "imageCompressor", TaskFrom::imageCompressor, "jpg",
-                    [](TaskProvider& p) { compressTo(p, "copy"); }, "jpg"},
-        ProfileCase{"CompressorPng", "imageCompressor", TaskFrom::imageCompressor, "jpg",
-                    [](TaskProvider& p) { compressTo(p, "png"); }, "png"},
-        ProfileCase{"CompressorWebp", "imageCompressor", TaskFrom::imageCompressor, "jpg",
-                    [](TaskProvider& p) { compressTo(p, "webp"); }, "webp"},
-        ProfileCase{"ConverterJpeg", "imageConverter", TaskFrom::imageConverter, "jpg",
-                    [](TaskProvider& p) { convertTo(p, "jpg"); }, "jpg"},
-        ProfileCase{"ConverterPng", "imageConverter", TaskFrom::imageConverter, "jpg",
-                    [](TaskProvider& p) { convertTo(p, "png"); }, "png"},
-        ProfileCase{"ConverterWebp", "imageConverter", TaskFrom::imageConverter, "jpg",
-                    [](TaskProvider& p) { convertTo(p, "webp"); }, "webp"},
-        ProfileCase{"ConverterGif", "imageConverter", TaskFrom::imageConverter, "jpg",
-                    [](TaskProvider& p) { convertTo(p, "gif"); }, "gif"},
-        ProfileCase{"Resizer", "imageResizer", TaskFrom::imageResizer, "jpg",
-                    [](TaskProvider& p) { p.tool<ImageResizerTasks>()->defaults.width = 48; }, "jpg"},
-        ProfileCase{"CropFlipRotate", "imageCropFlipRotate", TaskFrom::imageCropFlipRotate, "jpg", flipEveryInput,
-                    "jpg"},
-        ProfileCase{"GifCompressor", "gifimageCompressor", TaskFrom::gifCompressor, "gif", {}, "gif"}),
+    ::testing::Values(ProfileCase{"CompressorJpeg", "imageCompressor", TaskFrom::imageCompressor, "jpg",
+                                  [](TaskProvider& p) { compressTo(p, "copy"); }, "jpg"},
+                      ProfileCase{"CompressorPng", "imageCompressor", TaskFrom::imageCompressor, "jpg",
+                                  [](TaskProvider& p) { compressTo(p, "png"); }, "png"},
+                      ProfileCase{"CompressorWebp", "imageCompressor", TaskFrom::imageCompressor, "jpg",
+                                  [](TaskProvider& p) { compressTo(p, "webp"); }, "webp"},
+                      ProfileCase{"ConverterJpeg", "imageConverter", TaskFrom::imageConverter, "jpg",
+                                  [](TaskProvider& p) { convertTo(p, "jpg"); }, "jpg"},
+                      ProfileCase{"ConverterPng", "imageConverter", TaskFrom::imageConverter, "jpg",
+                                  [](TaskProvider& p) { convertTo(p, "png"); }, "png"},
+                      ProfileCase{"ConverterWebp", "imageConverter", TaskFrom::imageConverter, "jpg",
+                                  [](TaskProvider& p) { convertTo(p, "webp"); }, "webp"},
+                      ProfileCase{"ConverterGif", "imageConverter", TaskFrom::imageConverter, "jpg",
+                                  [](TaskProvider& p) { convertTo(p, "gif"); }, "gif"},
+                      ProfileCase{"Resizer", "imageResizer", TaskFrom::imageResizer, "jpg",
+                                  [](TaskProvider& p) { p.tool<ImageResizerTasks>()->defaults.width = 48; }, "jpg"},
+                      ProfileCase{"CropFlipRotate", "imageCropFlipRotate", TaskFrom::imageCropFlipRotate, "jpg",
+                                  flipEveryInput, "jpg"},
+                      ProfileCase{"GifCompressor", "gifimageCompressor", TaskFrom::gifCompressor, "gif", {}, "gif"}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST(ImageCommandFrame, OnlyFormatsThatHoldSeveralFramesGetEveryFrame) {
     EXPECT_EQ(ImageToolFrame::command(image(), {}, c.output).mid(2, expected.size()), expected);
     const QString percent = "/p/a%d.png";
     QStringList whole{percent + "[0--1]"};
-    if (!c.every) whole << "-delete" << "1--1";
+    if (!c.every)
+      whole << "-delete"
+            << "1--1";
     EXPECT_EQ(ImageToolFrame::inputArguments(percent, c.output), whole);
   }
 }
@@ -181,68 +183,54 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
-  const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0]", "-auto-orient"}) +
-                            png + ImageToolFrame::stripArguments() + QStringList{"-quality", "80%", kOut};
+  const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0]", "-auto-orient"}) + png +
+                            ImageToolFrame::stripArguments() + QStringList{"-quality", "80%", kOut};
   EXPECT_EQ(defaults, whole);
 }
 
 TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
   InputImage input = image("/p/a.gif");
-  EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
-            QStringList({"convert",
-                         "-monitor",
-                         "/p/a.gif[0--1]",
-                         "-auto-orient",
-                         "-coalesce",
-                         "(",
-                         "-clone",
-                         "0--1",
-                         "-set",
-                         "background",
-                         "%[pixel:p{0,0}]",
-                         "-set",
-                         "page",
-                         "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
-                         "-compose",
-                         "Copy",
-                         "-layers",
-                         "merge",
-                         "-compose",
-                         "Over",
-                         "+repage",
-                         "+dither",
-                         "-colors",
-                         "208",
-                         "-unique-colors",
-                         "-write",
-                         "mpr:gifCompressorPalette",
-                         "+delete",
-                         ")",
-                         "+dither",
-                         "-remap",
-                         "mpr:gifCompressorPalette",
-                         "-depth",
-                         "8"}) + ImageToolFrame::stripArguments() +
-                QStringList({"-layers",
-                         "Optimize",
-                         "(",
-                         "-clone",
-                         "0",
-                         "-set",
-                         "option:gifCompressorDispose",
-                         "%D",
-                         "-set",
-                         "background",
-                         "none",
-                         "-flatten",
-                         "-set",
-                         "dispose",
-                         "%[gifCompressorDispose]",
-                         ")",
-                         "-swap",
-                         "0",
-                         "+delete",
-                         "/p/b.gif"}));
+  EXPECT_EQ(
+      GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
+      QStringList({"convert",
+                   "-monitor",
+                   "/p/a.gif[0--1]",
+                   "-auto-orient",
+                   "-coalesce",
+                   "(",
+                   "-clone",
+                   "0--1",
+                   "-set",
+                   "background",
+                   "%[pixel:p{0,0}]",
+                   "-set",
+                   "page",
+                   "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
+                   "-compose",
+                   "Copy",
+                   "-layers",
+                   "merge",
+                   "-compose",
+                   "Over",
+                   "+repage",
+                   "+dither",
+                   "-colors",
+                   "208",
+                   "-unique-colors",
+                   "-write",
+                   "mpr:gifCompressorPalette",
+                   "+delete",
+                   ")",
+                   "+dither",
+                   "-remap",
+                   "mpr:gifCompressorPalette",
+                   "-depth",
+                   "8"}) +
+          ImageToolFrame::stripArguments() +
+          QStringList(
+              {"-layers", "Optimize",   "(",       "-clone",   "0",    "-set",    "option:gifCompressorDispose", "%D",
+               "-set",    "background", "none",    "-flatten", "-set", "dispose", "%[gifCompressorDispose]",     ")",
+               "-swap",   "0",          "+delete", "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
   EXPECT_EQ(cropped.mid(3, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",

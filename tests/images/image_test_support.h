@@ -10,7 +10,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include "models/input_image.h"

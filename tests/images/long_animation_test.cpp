@@ -44,8 +44,8 @@ QList<int> delaysOf(const QString& path) {
 
 QSize sizeOf(const QString& path) {
   QProcess probe;
-  probe.start("/usr/bin/ffprobe",
-              {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=p=0", path});
+  probe.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                                   "-of", "csv=p=0", path});
   probe.waitForFinished(60000);
   const QStringList sides = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(',');
   return QSize(sides.value(0).toInt(), sides.value(1).toInt());
@@ -64,10 +64,22 @@ QString longAnimation(const QString& dir, const QString& name, const QString& fo
   const QString path = QDir(dir).filePath(name);
   // Frame n starts at the sum of the delays before it.
   const QString times = QString("settb=1/100,setpts=%1*N-%2*mod(N\\,2)").arg(3 * shortDelay / 2).arg(shortDelay / 2);
-  QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
-                   QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()), "-frames:v",
-                   QString::number(frames), "-vf", times, "-fps_mode", "passthrough"};
-  if (format == "apng") args << "-plays" << "0";
+  QStringList args{"-v",
+                   "error",
+                   "-y",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                   "-frames:v",
+                   QString::number(frames),
+                   "-vf",
+                   times,
+                   "-fps_mode",
+                   "passthrough"};
+  if (format == "apng")
+    args << "-plays"
+         << "0";
   args << "-f" << format << path;
   EXPECT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", args, 120000));
   return path;
@@ -134,9 +146,10 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   const std::vector<Case> cases{
       {image_test::makePicture(dir, "three.gif", QStringList{"-delay", "7"} + two + QStringList{"-loop", "3"}), 3,
        false, "2"},
-      {image_test::makePicture(dir, "ever.gif", QStringList{"-delay", "7"} + two + QStringList{"-loop", "0"}), 0,
-       false, "0"},
-      {image_test::makePicture(dir, "profiled.gif", QStringList{"-delay", "7"} + two + QStringList{"-profile", profile}),
+      {image_test::makePicture(dir, "ever.gif", QStringList{"-delay", "7"} + two + QStringList{"-loop", "0"}), 0, false,
+       "0"},
+      {image_test::makePicture(dir, "profiled.gif",
+                               QStringList{"-delay", "7"} + two + QStringList{"-profile", profile}),
        0, true, ""},
   };
   for (const Case& c : cases) {
@@ -190,20 +203,27 @@ const QSize kLongSmall(480, 270);
 
 INSTANTIATE_TEST_SUITE_P(
     ThroughTheTools, LongAnimation,
-    ::testing::Values(
-        LongCase{"ApngToGif", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
-                 [](TaskProvider& p) { convertLongTo(p, "gif"); }, "gif", 200, kLongVga},
-        LongCase{"GifToGif", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
-                 [](TaskProvider& p) { convertLongTo(p, "gif"); }, "gif", 1000, kLongSmall},
-        LongCase{"GifToWebp", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
-                 [](TaskProvider& p) { convertLongTo(p, "webp"); }, "webp", 1000, kLongSmall},
-        LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
-                 [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
-        LongCase{"GifCompressed", "gifimageCompressor", TaskFrom::gifCompressor, "gif", kLongSmall, 1000, {}, "gif", 1000,
-                 kLongSmall},
-        LongCase{"ApngResized", "imageResizer", TaskFrom::imageResizer, "apng", kLongVga, 200,
-                 [](TaskProvider& p) { p.tool<ImageResizerTasks>()->defaults.width = 320; }, "png", 1,
-                 QSize(320, 240)}),
+    ::testing::Values(LongCase{"ApngToGif", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
+                               [](TaskProvider& p) { convertLongTo(p, "gif"); }, "gif", 200, kLongVga},
+                      LongCase{"GifToGif", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
+                               [](TaskProvider& p) { convertLongTo(p, "gif"); }, "gif", 1000, kLongSmall},
+                      LongCase{"GifToWebp", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
+                               [](TaskProvider& p) { convertLongTo(p, "webp"); }, "webp", 1000, kLongSmall},
+                      LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
+                               [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
+                      LongCase{"GifCompressed",
+                               "gifimageCompressor",
+                               TaskFrom::gifCompressor,
+                               "gif",
+                               kLongSmall,
+                               1000,
+                               {},
+                               "gif",
+                               1000,
+                               kLongSmall},
+                      LongCase{"ApngResized", "imageResizer", TaskFrom::imageResizer, "apng", kLongVga, 200,
+                               [](TaskProvider& p) { p.tool<ImageResizerTasks>()->defaults.width = 320; }, "png", 1,
+                               QSize(320, 240)}),
     [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

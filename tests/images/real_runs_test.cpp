@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <vector>
-
-#include <mutex>
 
 #include <QDir>
 #include <QFile>

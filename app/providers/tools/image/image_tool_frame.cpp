@@ -254,15 +254,16 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
                    QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
                    QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
   // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture.
-  const QStringList reading = frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")}
-                                                 : QStringList{};
+  const QStringList reading =
+      frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")} : QStringList{};
   const bool gif = isGifPath(outputPath);
   if (gif) {
     args << reading << QStringLiteral("-i") << in << reading << QStringLiteral("-i") << in;
     // The second reading waits for the palette, which comes after the last frame of the first.
     args << QStringLiteral("-filter_complex")
-         << QStringLiteral("[0:v]%1,palettegen=max_colors=%2:stats_mode=full[palette];"
-                           "[1:v]%1[frames];[frames][palette]paletteuse=dither=%3:diff_mode=rectangle[out]")
+         << QStringLiteral(
+                "[0:v]%1,palettegen=max_colors=%2:stats_mode=full[palette];"
+                "[1:v]%1[frames];[frames][palette]paletteuse=dither=%3:diff_mode=rectangle[out]")
                 .arg(frameFilters)
                 .arg(std::clamp(recipe.colours, 2, 256))
                 .arg(recipe.dither ? QStringLiteral("sierra2_4a") : QStringLiteral("none"));

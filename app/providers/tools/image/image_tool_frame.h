@@ -79,9 +79,9 @@ bool isGifPath(const QString& path);
 
 // How an animation is written when ffmpeg writes it (see animationCommand).
 struct AnimationRecipe {
-  int colours = 256;          // the palette's size, for a GIF
-  bool dither = true;         // whether the palette is dithered, for a GIF
-  QStringList toolFilters;    // the tool's own ffmpeg filters, after the edits
+  int colours = 256;  // the palette's size, for a GIF
+  bool dither = true;  // whether the palette is dithered, for a GIF
+  QStringList toolFilters;  // the tool's own ffmpeg filters, after the edits
   std::optional<int> quality;  // a WebP's quality, when chosen
 };
 
