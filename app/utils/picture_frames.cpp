@@ -21,12 +21,14 @@ int readFrameByte(QFile& file) {
 }
 
 // GIF: the image descriptors (0x2C) among the extension blocks, each followed by its data
-// sub-blocks, up to the trailer (0x3B).
-int gifFrames(QFile& file) {
+// sub-blocks, up to the trailer (0x3B). An application block (0x21 0xFF) names itself in its
+// first sub-block: "NETSCAPE2.0" holds the loop count, "ICCRGBG1" a colour profile.
+Frames gifFrames(QFile& file) {
+  Frames result;
   const QByteArray screen = file.read(7);
-  if (screen.size() < 7) return 1;
+  if (screen.size() < 7) return result;
   const auto tableSize = [](int flags) { return (flags & 0x80) ? 3 * (1 << ((flags & 7) + 1)) : 0; };
-  if (!skipFrameBytes(file, tableSize(static_cast<unsigned char>(screen[4])))) return 1;
+  if (!skipFrameBytes(file, tableSize(static_cast<unsigned char>(screen[4])))) return result;
   const auto skipSubBlocks = [&file] {
     for (int length = readFrameByte(file); length > 0; length = readFrameByte(file)) {
       if (!skipFrameBytes(file, length)) return false;
@@ -42,12 +44,41 @@ int gifFrames(QFile& file) {
       ++frames;
       if (!skipFrameBytes(file, tableSize(static_cast<unsigned char>(descriptor[8])) + 1) || !skipSubBlocks()) break;
     } else if (block == 0x21) {
-      if (readFrameByte(file) < 0 || !skipSubBlocks()) break;
+      const int label = readFrameByte(file);
+      if (label < 0) break;
+      if (label == 0xF9) {
+        // Graphic control: flags, the delay in hundredths of a second, the transparent index.
+        const QByteArray control = file.read(5);
+        if (control.size() < 5) break;
+        if (control[0] == 4 && result.delays.size() < kMostFrames) {
+          result.delays << Delay{qFromLittleEndian<quint16>(control.constData() + 2), 100};
+        } else if (control[0] != 4 && !skipFrameBytes(file, static_cast<unsigned char>(control[0]) - 4)) {
+          break;
+        }
+      } else if (label == 0xFF) {
+        const int length = readFrameByte(file);
+        const QByteArray name = file.read(std::max(length, 0));
+        if (name.size() < length) break;
+        if (name.startsWith("ICCRGBG1")) result.colourProfile = true;
+        if (name.startsWith("NETSCAPE2.0") || name.startsWith("ANIMEXTS1.0")) {
+          const QByteArray loop = file.read(4);
+          if (loop.size() == 4 && loop[0] == 3 && loop[1] == 1) {
+            result.plays = qFromLittleEndian<quint16>(loop.constData() + 2);
+            if (result.plays > 0) ++result.plays;  // the count is of repeats after the first play
+          } else if (loop.size() < 4) {
+            break;
+          } else if (!skipFrameBytes(file, static_cast<unsigned char>(loop[0]) - 3)) {
+            break;
+          }
+        }
+      }
+      if (!skipSubBlocks()) break;
     } else {
       break;  // the trailer, the end of the file or a damaged block
     }
   }
-  return std::max(frames, 1);
+  result.count = std::max(frames, 1);
+  return result;
 }
 
 // PNG: "acTL" gives the frame count, each "fcTL" a frame's delay.
@@ -59,12 +90,14 @@ Frames pngFrames(QFile& file) {
     const quint32 length = qFromBigEndian<quint32>(head.constData());
     const QByteArray type = head.mid(4, 4);
     if (type == "IEND") break;
+    if (type == "iCCP") frames.colourProfile = true;
     if (type == "acTL" || type == "fcTL") {
       const QByteArray data = file.read(length);
       if (data.size() < static_cast<qsizetype>(length)) break;
       if (type == "acTL" && length >= 8) {
         frames.count = static_cast<int>(std::min<quint32>(qFromBigEndian<quint32>(data.constData()), kMostFrames));
         frames.animatedPng = frames.count > 1;
+        frames.plays = static_cast<int>(qFromBigEndian<quint32>(data.constData() + 4));
       } else if (type == "fcTL" && length >= 26 && frames.delays.size() < kMostFrames) {
         const int numerator = qFromBigEndian<quint16>(data.constData() + 20);
         const int denominator = qFromBigEndian<quint16>(data.constData() + 22);
@@ -75,7 +108,11 @@ Frames pngFrames(QFile& file) {
       break;
     }
   }
-  if (!frames.animatedPng) return Frames{};
+  if (!frames.animatedPng) {
+    Frames still;
+    still.colourProfile = frames.colourProfile;
+    return still;
+  }
   return frames;
 }
 
@@ -127,7 +164,7 @@ Frames read(const QString& path) {
   Frames frames;
   if (magic.startsWith("GIF87a") || magic.startsWith("GIF89a")) {
     file.seek(6);
-    frames.count = gifFrames(file);
+    frames = gifFrames(file);
   } else if (magic.startsWith("\x89PNG\r\n\x1a\n")) {
     file.seek(8);
     frames = pngFrames(file);

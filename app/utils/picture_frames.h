@@ -21,7 +21,14 @@ struct Frames {
   // An animated PNG: ImageMagick 6 reads its frames only when told the format ("APNG:"); as a
   // PNG it reads the first frame alone.
   bool animatedPng = false;
-  QList<Delay> delays;  // an animated PNG's, frame by frame
+  // An animated PNG's, frame by frame; a GIF's, one per graphic control block (in hundredths).
+  QList<Delay> delays;
+  // Whether the file carries a colour profile (a GIF's "ICCRGBG1" block, a PNG's "iCCP" chunk):
+  // whatever rewrites it must keep that profile.
+  bool colourProfile = false;
+  // How many times the animation plays (0: for ever), as a GIF's loop block or an animated PNG's
+  // "acTL" says; 1 for a GIF without a loop block.
+  int plays = 1;
 
   bool operator==(const Frames&) const = default;
 };

@@ -214,9 +214,9 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class GifCompressedSize : public ImageTest, public ::testing::WithParamInterface<SizeCase> {};
 
-// A GIF that ffmpeg already stored with its own palette and changed rectangles comes out larger
-// from one shared palette: the original's bytes are kept, and the row says so. One that gets
-// smaller is the compressed file.
+// A GIF already stored tight (few colours, then only what changes, by ImageMagick's optimiser)
+// comes out larger from one shared palette of more colours: the original's bytes are kept, and the row says so. One
+// that gets smaller is the compressed file.
 TEST_P(GifCompressedSize, ALargerResultKeepsTheOriginalAndTheRowSaysSo) {
   const SizeCase& c = GetParam();
   const QString dir = folder("size");
@@ -254,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GifCompressedSize,
                                                           "/usr/bin/ffmpeg",
                                                           {"-v", "error", "-y", "-f", "lavfi", "-i",
                                                            "testsrc=size=160x120:rate=10:duration=2", "-filter_complex",
-                                                           "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse", path}));
+                                                           "[0]split[a][b];[a]palettegen=max_colors=16[p];[b][p]"
+                                                           "paletteuse",
+                                                           path}));
+                                                      // Then stored again with only what changes.
+                                                      EXPECT_TRUE(fixtures::runTool(
+                                                          "/usr/bin/convert", {path, "-layers", "optimize", path}));
                                                       return path;
                                                     },
                                                     80, true},

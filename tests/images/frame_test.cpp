@@ -41,7 +41,7 @@ struct FrameCase {
 };
 
 TEST(ImageCommandFrame, EditsComeFirstInTheirOrderAndTheOutputIsWrittenAsRecorded) {
-  const QStringList upright{"convert", "-monitor", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"};
+  const QStringList upright{"convert", "-monitor", kIn + "[0]", "-auto-orient"};
   const std::vector<FrameCase> cases{
       {"never edited", std::nullopt, false, {}},
       {"edited back to nothing", edited(std::nullopt, false, false, 0), false, {"-rotate", "0"}},
@@ -82,12 +82,16 @@ TEST(ImageCommandFrame, OnlyFormatsThatHoldSeveralFramesGetEveryFrame) {
                                 {"/p/o.heic", false}, {"/p/gif", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    QStringList expected{kIn + "[0--1]"};
-    if (!c.every)
-      expected << "-delete"
-               << "1--1";
+    // One frame is read alone, unless the name has a "%" that "[0]" would expand.
+    const QStringList expected{kIn + (c.every ? "[0--1]" : "[0]")};
     EXPECT_EQ(ImageToolFrame::inputArguments(kIn, c.output), expected);
     EXPECT_EQ(ImageToolFrame::command(image(), {}, c.output).mid(2, expected.size()), expected);
+    const QString percent = "/p/a%d.png";
+    QStringList whole{percent + "[0--1]"};
+    if (!c.every)
+      whole << "-delete"
+            << "1--1";
+    EXPECT_EQ(ImageToolFrame::inputArguments(percent, c.output), whole);
   }
 }
 
@@ -98,8 +102,8 @@ TEST(ImageCommandFrame, AGifBecomingAnotherFormatHasItsFramesMadeWholeFirst) {
     QStringList expected;  // what follows the input
   };
   const std::vector<Case> cases{
-      {"/p/o.png", {"-coalesce", "-delete", "1--1"}},
-      {"/p/o.jpg", {"-coalesce", "-delete", "1--1"}},
+      {"/p/o.png", {"-coalesce"}},
+      {"/p/o.jpg", {"-coalesce"}},
       {"/p/o.webp", {"-coalesce"}},
       {"/p/o.tiff", {"-coalesce"}},
       // The GIF tools keep the frames as the GIF stores them.
@@ -108,7 +112,7 @@ TEST(ImageCommandFrame, AGifBecomingAnotherFormatHasItsFramesMadeWholeFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    QStringList expected{gif + "[0--1]"};
+    QStringList expected{gif + (ImageToolFrame::keepsEveryFrame(c.output) ? "[0--1]" : "[0]")};
     expected << c.expected;
     EXPECT_EQ(ImageToolFrame::inputArguments(gif, c.output), expected);
     EXPECT_EQ(ImageConverterTasks::_getConvertArgs(image(gif), c.output).mid(2, expected.size()), expected);
@@ -169,7 +173,7 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.extension) + " -> " + c.format);
-    const QStringList expected = c.recipe + QStringList{"-strip", "-quality", "80%"};
+    const QStringList expected = c.recipe + ImageToolFrame::stripArguments() + QStringList{"-quality", "80%"};
     EXPECT_EQ(ImageCompressorTasks::compressArguments(c.extension, 80, false, c.format), expected);
   }
   const QStringList preserved = png + QStringList{"-quality", "150%"};
@@ -179,69 +183,54 @@ TEST(ImageCompressArguments, OneRecipeByChosenFormatAndInputExtension) {
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.heic"), "copy"), std::nullopt);
   EXPECT_EQ(ImageCompressorTasks::outputFormat(image("/p/a.jpg"), "webp"), std::optional<QString>("webp"));
   const QStringList defaults = ImageCompressorTasks::_getCompressArgs(image(), 80, kOut, false, "copy");
-  const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0--1]", "-delete", "1--1", "-auto-orient"}) +
-                            png + QStringList{"-strip", "-quality", "80%", kOut};
+  const QStringList whole = QStringList({"convert", "-monitor", kIn + "[0]", "-auto-orient"}) + png +
+                            ImageToolFrame::stripArguments() + QStringList{"-quality", "80%", kOut};
   EXPECT_EQ(defaults, whole);
 }
 
 TEST(GifCompressArguments, OnePaletteSizedByTheQualityAndOptimisedFrames) {
   InputImage input = image("/p/a.gif");
-  EXPECT_EQ(GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
-            QStringList({"convert",
-                         "-monitor",
-                         "/p/a.gif[0--1]",
-                         "-auto-orient",
-                         "-coalesce",
-                         "(",
-                         "-clone",
-                         "0--1",
-                         "-set",
-                         "background",
-                         "%[pixel:p{0,0}]",
-                         "-set",
-                         "page",
-                         "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
-                         "-compose",
-                         "Copy",
-                         "-layers",
-                         "merge",
-                         "-compose",
-                         "Over",
-                         "+repage",
-                         "+dither",
-                         "-colors",
-                         "208",
-                         "-unique-colors",
-                         "-write",
-                         "mpr:gifCompressorPalette",
-                         "+delete",
-                         ")",
-                         "+dither",
-                         "-remap",
-                         "mpr:gifCompressorPalette",
-                         "-depth",
-                         "8",
-                         "-strip",
-                         "-layers",
-                         "Optimize",
-                         "(",
-                         "-clone",
-                         "0",
-                         "-set",
-                         "option:gifCompressorDispose",
-                         "%D",
-                         "-set",
-                         "background",
-                         "none",
-                         "-flatten",
-                         "-set",
-                         "dispose",
-                         "%[gifCompressorDispose]",
-                         ")",
-                         "-swap",
-                         "0",
-                         "+delete",
-                         "/p/b.gif"}));
+  EXPECT_EQ(
+      GifCompressorTasks::_getGifCompressArgs(input, 80, "/p/b.gif", false),
+      QStringList({"convert",
+                   "-monitor",
+                   "/p/a.gif[0--1]",
+                   "-auto-orient",
+                   "-coalesce",
+                   "(",
+                   "-clone",
+                   "0--1",
+                   "-set",
+                   "background",
+                   "%[pixel:p{0,0}]",
+                   "-set",
+                   "page",
+                   "+%[fx:(t%min(n,ceil(sqrt(n*h/w))))*w]+%[fx:floor(t/min(n,ceil(sqrt(n*h/w))))*h]",
+                   "-compose",
+                   "Copy",
+                   "-layers",
+                   "merge",
+                   "-compose",
+                   "Over",
+                   "+repage",
+                   "+dither",
+                   "-colors",
+                   "208",
+                   "-unique-colors",
+                   "-write",
+                   "mpr:gifCompressorPalette",
+                   "+delete",
+                   ")",
+                   "+dither",
+                   "-remap",
+                   "mpr:gifCompressorPalette",
+                   "-depth",
+                   "8"}) +
+          ImageToolFrame::stripArguments() +
+          QStringList(
+              {"-layers", "Optimize",   "(",       "-clone",   "0",    "-set",    "option:gifCompressorDispose", "%D",
+               "-set",    "background", "none",    "-flatten", "-set", "dispose", "%[gifCompressorDispose]",     ")",
+               "-swap",   "0",          "+delete", "/p/b.gif"}));
   input.editorOptions = edited(QRectF(1, 2, 3, 4), false, false, 0);
   const QStringList cropped = GifCompressorTasks::_getGifCompressArgs(input, 70, "/p/b.gif", true);
   EXPECT_EQ(cropped.mid(3, 6), QStringList({"-auto-orient", "-coalesce", "-crop", "3.0x4.0+1.0+2.0", "+repage",

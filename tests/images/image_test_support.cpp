@@ -1,5 +1,6 @@
 #include "images/image_test_support.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -51,6 +52,22 @@ Facts identify(const QString& path) {
     facts.frameSizes << QSize(frame.value(1).toInt(), frame.value(2).toInt());
   }
   return facts;
+}
+
+QByteArray colourProfile(const QString& path) {
+  QProcess process;
+  process.start("/usr/bin/convert", {path + "[0]", "icc:-"});
+  process.waitForFinished(60000);
+  // ImageMagick fails when there is no profile to write.
+  return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+}
+
+QString displayP3Profile(const QString& dir) {
+  const QString path = QDir(dir).filePath("display-p3.icc");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+  return path;
 }
 
 QColor pixel(const QString& path, int x, int y, int frame) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include "models/input_image.h"
@@ -57,6 +57,12 @@ struct ShownFrame {
   QSize canvas;
 };
 QList<ShownFrame> shownFrames(const QString& path);
+
+// The colour profile (ICC) the first frame of a picture carries, as ImageMagick reads it: empty
+// when it has none.
+QByteArray colourProfile(const QString& path);
+// A Display P3 profile as a camera or phone embeds one (an ICC matrix/TRC profile), in `dir`.
+QString displayP3Profile(const QString& dir);
 
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include "images/image_test_support.h"
@@ -187,7 +189,7 @@ TEST_F(ImageTest, ALowerGifQualityGivesASmallerFileWithEveryFrame) {
     SCOPED_TRACE(quality);
     const QString out = folder("out") + QString("/q%1.gif").arg(quality);
     const QStringList args = GifCompressorTasks::_getGifCompressArgs(input, quality, out, false);
-    ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", args.mid(1)));
+    ASSERT_TRUE(fixtures::runTool(args.first() == "ffmpeg" ? "/usr/bin/ffmpeg" : "/usr/bin/convert", args.mid(1)));
     const image_test::Facts facts = identify(out);
     EXPECT_EQ(facts.format, "GIF");
     EXPECT_EQ(facts.frames, 10);
@@ -419,6 +421,31 @@ TEST(IdentifySize, OnlyTwoPlainSidesAPictureCanHaveAreASize) {
   for (const auto& c : cases) {
     EXPECT_EQ(ImageSizeReader::parse(c.output), c.size) << c.output;
   }
+}
+
+// Every Qt message of the process, from any thread, while a run records them.
+std::mutex runMessagesLock;
+QStringList runMessages;
+
+void recordRunMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  const std::lock_guard<std::mutex> lock(runMessagesLock);
+  runMessages << message;
+}
+
+// A conversion says nothing on the program's streams: its command goes into a report only when it fails.
+TEST_F(ImageTest, ARunPrintsNothingOfItsCommand) {
+  const QString picture = makePicture(folder("in"), "quiet.png", {"-size", "16x8", "xc:red"});
+  auto provider = makeProvider();
+  const QtMessageHandler previous = qInstallMessageHandler(recordRunMessage);
+  testing::internal::CaptureStdout();
+  const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, picture);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(row.status, OutputStatus::success);
+  EXPECT_EQ(printed, "");
+  const std::lock_guard<std::mutex> lock(runMessagesLock);
+  EXPECT_TRUE(runMessages.filter("convert").isEmpty()) << runMessages.join("\n").toStdString();
+  EXPECT_TRUE(runMessages.filter("quiet.png").isEmpty()) << runMessages.join("\n").toStdString();
 }
 
 TEST_F(ImageTest, AnEmptiedResizeWidthIsRefusedBeforeAnythingIsQueued) {

@@ -58,7 +58,10 @@ const QHash<QString, int>& magickReportingOperations() {
 
 }  // namespace
 
-MagickProgress::MagickProgress(const QStringList& args) : _steps(stepsOf(args)) {}
+MagickProgress::MagickProgress(const QStringList& args) : _steps(stepsOf(args)) {
+  const qsizetype frames = args.indexOf(QStringLiteral("-frames:v"));
+  if (frames >= 0 && args.contains(QStringLiteral("-progress"))) _frames = std::max(0, args.value(frames + 1).toInt());
+}
 
 int MagickProgress::stepsOf(const QStringList& args) {
   int steps = 2;  // reading and writing
@@ -92,6 +95,13 @@ void MagickProgress::feed(const QString& piece, const StatsCallback& onStats, St
 }
 
 void MagickProgress::_readLine(const QString& line, const StatsCallback& onStats) {
+  if (_frames > 0) {
+    if (!line.startsWith(QStringLiteral("frame="))) return;
+    bool ok = false;
+    const int written = QStringView(line).sliced(6).trimmed().toInt(&ok);
+    if (ok) _report(std::clamp(100.0 * written / _frames, 0.0, 100.0), onStats);
+    return;
+  }
   const auto monitor = monitorLine(line);
   if (!monitor) return;
   bool ok = false;
@@ -112,7 +122,10 @@ void MagickProgress::_advance(QStringView tag, double stepPercent, const StatsCa
       _step = std::min(_step + 1, _steps - 2);
     }
   }
-  const double overall = (static_cast<double>(_step) + stepPercent / 100.0) / static_cast<double>(_steps) * 100.0;
+  _report((static_cast<double>(_step) + stepPercent / 100.0) / static_cast<double>(_steps) * 100.0, onStats);
+}
+
+void MagickProgress::_report(double overall, const StatsCallback& onStats) {
   // Most lines do not move it: rounding never lifts a value past one it does not exceed.
   if (_sent && overall <= _percentage) return;
   // Two decimals, as the outputs page shows it.

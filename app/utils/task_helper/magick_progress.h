@@ -13,7 +13,9 @@
 // reports each step of the run on its own, each from 0 to 100 %: the reading, every operation
 // that works on the pixels, the writing. The steps are counted from the argument list and each
 // takes an equal share of the run, the writing the last one. A step the count did not foresee
-// holds the percentage where it is: it never goes back.
+// holds the percentage where it is: it never goes back. An ffmpeg run that writes an animation
+// for an image tool ("-frames:v" n given, "-progress" to standard output) moves with the frames
+// written: each "frame=" line is that share of n.
 class MagickProgress {
  public:
   using StatsCallback = std::function<void(const Statistics&)>;
@@ -37,8 +39,11 @@ class MagickProgress {
  private:
   void _readLine(const QString& line, const StatsCallback& onStats);
   void _advance(QStringView tag, double stepPercent, const StatsCallback& onStats);
+  // Hands `overall` on when it moves the percentage forward.
+  void _report(double overall, const StatsCallback& onStats);
 
   int _steps;
+  int _frames = 0;  // the frames an ffmpeg run writes; 0 for a magick run
   int _step = -1;
   QString _tag;
   bool _writing = false;

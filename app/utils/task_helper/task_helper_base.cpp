@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include <QByteArray>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,11 +50,6 @@ void reportUnreadableProbe(const ProcessResult& result, const std::exception& e)
   ErrorCatcher::instance()._handleAsyncError(result.stderr + QString::fromUtf8(e.what()),
                                              result.stdout + QStringLiteral("\n =======stacktrace======\n "),
                                              QStringLiteral("ffmpeg"));
-}
-
-void logMagickCommand(const QString& program, const QStringList& args) {
-  qInfo().noquote() << program;
-  qInfo().noquote() << args;
 }
 
 void reportFailedCommand(const ProcessResult& result) {
@@ -213,8 +207,10 @@ QStringList TaskHelperBase::magickArguments(const QString& program, const QStrin
 
 QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
                                                                           StatsCallback onStats) {
-  const QString program = getMagick();
-  const QStringList all = magickArguments(program, args);
+  // An animation an image tool has ffmpeg write comes as a command whose first word is "ffmpeg".
+  const bool ffmpeg = !args.isEmpty() && args.first() == QStringLiteral("ffmpeg");
+  const QString program = ffmpeg ? getFFmpeg() : getMagick();
+  const QStringList all = ffmpeg ? args.mid(1) : magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
   auto progress = std::make_shared<MagickProgress>(all);
   TaskHelperSession::PieceHandler parseOutput = [progress, onStats](const QString& piece) {
@@ -233,7 +229,6 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
     session->process()->setProcessEnvironment(magickEnvironment(scratch));
   }
   co_await session->start();
-  logMagickCommand(program, all);
   co_return session;
 }
 

@@ -48,7 +48,9 @@ class TaskHelperBase {
   // measured against `duration`. Throws when ffmpeg cannot be started.
   QCoro::Task<TaskHelperSessionPtr> runAsync(QStringList args, StatsCallback onStats,
                                                            std::chrono::microseconds duration);
-  // Starts magick with `args` (see the convert rule in the source) and completes once it runs.
+  // Starts magick with `args` (see the convert rule in the source) and completes once it runs;
+  // `args` that begin with the word "ffmpeg" start ffmpeg with the rest instead, its progress
+  // counted in frames written (MagickProgress).
   // Its -monitor steps become one overall percentage (MagickProgress). It keeps its temporary
   // files (MAGICK_TEMPORARY_PATH) in a folder of its own under magickTempDir, which goes when
   // the run ends in any way (a queue's next run may take it first, when this one ended well);

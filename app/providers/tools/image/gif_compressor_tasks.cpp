@@ -49,6 +49,14 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   // palette would lose transparency, so that what an animation cleared came back in that colour.
   // The few empty cells of the last row take the first frame's corner colour; a transparent
   // fill would put transparency into the palette of a GIF that has none.
+  if (ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) {
+    // The same recipe: one palette of the quality's size for all frames, not dithered; ffmpeg's
+    // GIF writer stores only what changed from frame to frame.
+    ImageToolFrame::AnimationRecipe recipe;
+    recipe.colours = colorsFor(quality);
+    recipe.dither = false;
+    return ImageToolFrame::animationCommand(input, outputPath, recipe);
+  }
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
   const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
   const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
@@ -83,7 +91,7 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    palette,
                    QStringLiteral("-depth"),
                    QStringLiteral("8")};
-  if (!preserveMetadata) args << QStringLiteral("-strip");
+  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
   // "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
   // canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
   // tool) shows it in the background colour. The first frame is laid back on a transparent canvas,

@@ -62,13 +62,19 @@ QStringList ImageCompressorTasks::compressArguments(const QString& extension, in
   } else if (e == QLatin1String("gif")) {
     args << QStringLiteral("-colors") << QStringLiteral("64") << QStringLiteral("-depth") << QStringLiteral("8");
   }
-  if (!preserveMetadata) args << QStringLiteral("-strip");
+  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
   args << QStringLiteral("-quality") << QString::number(quality) + QLatin1Char('%');
   return args;
 }
 
 QStringList ImageCompressorTasks::_getCompressArgs(const InputImage& input, int quality, const QString& outputPath,
                                                    bool preserveMetadata, const QString& format) {
+  if (ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) {
+    ImageToolFrame::AnimationRecipe recipe;
+    if (extensionOf(input) == QLatin1String("gif")) recipe.colours = 64;  // the GIF recipe's palette
+    recipe.quality = quality;
+    return ImageToolFrame::animationCommand(input, outputPath, recipe);
+  }
   return ImageToolFrame::command(input, compressArguments(extensionOf(input), quality, preserveMetadata, format),
                                  outputPath, ImageToolFrame::isGif(input));
 }

@@ -26,7 +26,7 @@ class ImageCompressorTasks : public OptionsToolTasks<InputImage, ImageCompressor
   // The extension of the output: "gif" for a GIF whatever is chosen, none (the input's own) for
   // "copy", else the chosen format.
   static std::optional<QString> outputFormat(const InputImage& input, const QString& format);
-  // The recipe of `format` for an input with `extension`, then "-strip" unless preserved, then
+  // The recipe of `format` for an input with `extension`, then "-strip" (colour profile kept) unless preserved, then
   // "-quality" q"%".
   static QStringList compressArguments(const QString& extension, int quality, bool preserveMetadata,
                                        const QString& format);

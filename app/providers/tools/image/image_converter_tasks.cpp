@@ -28,6 +28,9 @@ ImageConverterOptions ImageConverterTasks::resolve(const InputImage& input) cons
 }
 
 QStringList ImageConverterTasks::_getConvertArgs(const InputImage& input, const QString& outputPath) {
+  if (ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) {
+    return ImageToolFrame::animationCommand(input, outputPath, {});
+  }
   return ImageToolFrame::command(input, {}, outputPath);
 }
 

@@ -93,6 +93,21 @@ QSize ImageResizerTasks::expectedSize(QSize picture, const ImageResizerOptions& 
 
 QStringList ImageResizerTasks::_getImageResizeArgs(const InputImage& input, const ImageResizerOptions& r,
                                                    const QString& outputPath) {
+  const QSize picture = ImageToolFrame::editedSize(QSize(input.width, input.height), input.editorOptions);
+  if (picture.width() > 0 && picture.height() > 0 && ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) {
+    const QSize made = expectedSize(picture, r);
+    const QString size = QString::number(made.width()) + QLatin1Char(':') + QString::number(made.height());
+    ImageToolFrame::AnimationRecipe recipe;
+    const QString fill = r.backgroundColor.value_or(QString());
+    if (!(*r.useWidthOnly && *r.useHeightOnly) || fill.isEmpty()) {
+      recipe.toolFilters << QStringLiteral("scale=") + size;
+    } else {
+      // Fitted inside and centred on the fill, as "-extent" with a centre gravity places it.
+      recipe.toolFilters << QStringLiteral("scale=%1:force_original_aspect_ratio=decrease").arg(size)
+                         << QStringLiteral("pad=%1:(ow-iw)/2:(oh-ih)/2:color=0x%2").arg(size, fill.mid(1));
+    }
+    return ImageToolFrame::animationCommand(input, outputPath, recipe);
+  }
   return ImageToolFrame::command(
       input,
       resizeArguments(*r.width, *r.height, *r.useWidthOnly, *r.useHeightOnly, r.backgroundColor.value_or(QString())),

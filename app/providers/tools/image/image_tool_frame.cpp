@@ -74,6 +74,9 @@ bool isTiffPath(const QString& path) {
   return kTiff.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
+// Whether every turn of `edits` is by quarters, as ffmpeg's filters make them.
+bool edits90(const ImageEditorOptions& edits) { return edits.rotateAngle.value_or(0) % 90 == 0; }
+
 }  // namespace
 
 QStringList delayArguments(const QList<PictureFrames::Delay>& delays) {
@@ -106,12 +109,16 @@ QStringList inputArguments(const QString& path, const QString& outputPath) {
     return QStringList{QStringLiteral("APNG:") + inputArgument(path)} + delayArguments(frames.delays) +
            QStringList{QStringLiteral("-set"), QStringLiteral("dispose"), QStringLiteral("Background")};
   }
-  QStringList args{inputArgument(path)};
+  // A picture of one frame from an animation reads only that frame: a thousand frames read whole
+  // would pass ImageMagick's memory. "[0]" expands a "%d" of the name, so such a name is read
+  // whole and its other frames dropped.
+  const bool firstOnly = !every && !path.contains(QLatin1Char('%'));
+  QStringList args{firstOnly ? TaskHelperBase::absolutePath(path) + QStringLiteral("[0]") : inputArgument(path)};
   // A GIF's later frames may hold only what changed since the one before: each is made whole
   // before a frame becomes a picture of its own (a WebP or TIFF frame, or the only picture).
   if (isGifPath(path) && !isGifPath(outputPath)) args << QStringLiteral("-coalesce");
   // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
-  if (!every) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  if (!every && !firstOnly) args << QStringLiteral("-delete") << QStringLiteral("1--1");
   if (every && frames.count > 1 && isTiffPath(path) && isAnimationPath(outputPath)) {
     args << QStringLiteral("-alpha") << QStringLiteral("set") << QStringLiteral("-background") << QStringLiteral("none")
          << QStringLiteral("-layers") << QStringLiteral("trim-bounds") << QStringLiteral("-set")
@@ -155,6 +162,36 @@ QStringList flattenArguments(const QString& inputPath, const QString& outputPath
   return {QStringLiteral("-background"), QStringLiteral("white"), QStringLiteral("-alpha"), QStringLiteral("remove")};
 }
 
+QStringList stripArguments() {
+  // The profile is taken from a copy of the first frame (every frame shares it), then set on
+  // every frame again once "-strip" has gone; a picture without one gets nothing. Setting it
+  // describes it in properties, which a PNG would write as text. ImageMagick 6 leaves "iCCP" out
+  // when both text chunks are excluded: "zTXt" stays allowed and nothing is left to fill it.
+  const QString kept = QStringLiteral("mpr:keptColourProfile");
+  return {QStringLiteral("("),
+          QStringLiteral("-clone"),
+          QStringLiteral("0"),
+          QStringLiteral("+profile"),
+          QStringLiteral("!icc,*"),
+          QStringLiteral("-write"),
+          kept,
+          QStringLiteral("+delete"),
+          QStringLiteral(")"),
+          QStringLiteral("-strip"),
+          QStringLiteral("-profile"),
+          kept,
+          QStringLiteral("+set"),
+          QStringLiteral("icc:copyright"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:description"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:manufacturer"),
+          QStringLiteral("+set"),
+          QStringLiteral("icc:model"),
+          QStringLiteral("-define"),
+          QStringLiteral("png:exclude-chunk=bKGD,caNv,cHRM,eXIf,gAMA,iTXt,pHYs,sRGB,tEXt,date")};
+}
+
 QStringList command(const InputImage& input, const QStringList& toolArguments, const QString& outputPath, bool gif) {
   // The pixels are turned upright first, as every preview shows them: the editor's crop is in
   // those coordinates, and an output never depends on a viewer honouring an orientation tag.
@@ -164,6 +201,96 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
   args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
   args << editArguments(input.editorOptions, gif) << flattenArguments(input.path, outputPath) << toolArguments;
   args << outputArgument(outputPath);
+  return args;
+}
+
+bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
+  const QString suffix = QFileInfo(outputPath).suffix();
+  const bool animatedOutput = isGifPath(outputPath) || suffix.compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
+  if (!animatedOutput) return false;
+  const PictureFrames::Frames frames = PictureFrames::read(input.path);
+  if (frames.count < 2 || frames.colourProfile) return false;
+  if (!frames.animatedPng && !isGifPath(input.path)) return false;
+  if (!frames.animatedPng && std::any_of(frames.delays.begin(), frames.delays.end(),
+                                         [](const PictureFrames::Delay& d) { return d.numerator < 2; })) {
+    return false;
+  }
+  return edits90(input.editorOptions);
+}
+
+QStringList ffmpegEditFilters(const ImageEditorOptions& edits) {
+  QStringList filters;
+  if (edits.cropX) {
+    filters << QStringLiteral("crop=%1:%2:%3:%4")
+                   .arg(qRound(edits.cropWidth.value_or(0)))
+                   .arg(qRound(edits.cropHeight.value_or(0)))
+                   .arg(qRound(*edits.cropX))
+                   .arg(qRound(edits.cropY.value_or(0)));
+  }
+  switch (((edits.rotateAngle.value_or(0) % 360) + 360) % 360) {
+    case 90:
+      filters << QStringLiteral("transpose=clock");
+      break;
+    case 180:
+      filters << QStringLiteral("hflip") << QStringLiteral("vflip");
+      break;
+    case 270:
+      filters << QStringLiteral("transpose=cclock");
+      break;
+    default:
+      break;
+  }
+  if (edits.flipX.value_or(false)) filters << QStringLiteral("hflip");
+  if (edits.flipY.value_or(false)) filters << QStringLiteral("vflip");
+  return filters;
+}
+
+QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe) {
+  const PictureFrames::Frames frames = PictureFrames::read(input.path);
+  const QString in = TaskHelperBase::absolutePath(input.path);
+  const QStringList chain = ffmpegEditFilters(input.editorOptions) + recipe.toolFilters;
+  const QString frameFilters = chain.isEmpty() ? QStringLiteral("null") : chain.join(QLatin1Char(','));
+  QStringList args{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                   QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
+                   QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
+  // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture.
+  const QStringList reading =
+      frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")} : QStringList{};
+  const bool gif = isGifPath(outputPath);
+  if (gif) {
+    args << reading << QStringLiteral("-i") << in << reading << QStringLiteral("-i") << in;
+    // The second reading waits for the palette, which comes after the last frame of the first.
+    args << QStringLiteral("-filter_complex")
+         << QStringLiteral(
+                "[0:v]%1,palettegen=max_colors=%2:stats_mode=full[palette];"
+                "[1:v]%1[frames];[frames][palette]paletteuse=dither=%3:diff_mode=rectangle[out]")
+                .arg(frameFilters)
+                .arg(std::clamp(recipe.colours, 2, 256))
+                .arg(recipe.dither ? QStringLiteral("sierra2_4a") : QStringLiteral("none"));
+  } else {
+    args << reading << QStringLiteral("-i") << in << QStringLiteral("-filter_complex")
+         << QStringLiteral("[0:v]%1[out]").arg(frameFilters);
+  }
+  args << QStringLiteral("-map") << QStringLiteral("[out]") << QStringLiteral("-fps_mode")
+       << QStringLiteral("passthrough") << QStringLiteral("-frames:v") << QString::number(frames.count);
+  // ffmpeg's "-loop": 0 for ever, -1 once, n for n more times.
+  const int loop = frames.plays == 0 ? 0 : frames.plays == 1 ? -1 : frames.plays - 1;
+  if (gif) {
+    args << QStringLiteral("-loop") << QString::number(loop);
+    // The last frame has no next one to measure its delay against.
+    if (!frames.delays.isEmpty()) {
+      const PictureFrames::Delay last = frames.delays.last();
+      args << QStringLiteral("-final_delay")
+           << QString::number(std::lround(100.0 * last.numerator / std::max(last.denominator, 1)));
+    }
+    args << QStringLiteral("-f") << QStringLiteral("gif");
+  } else {
+    // A WebP counts plays, 0 for ever.
+    args << QStringLiteral("-c:v") << QStringLiteral("libwebp_anim");
+    if (recipe.quality) args << QStringLiteral("-quality") << QString::number(std::clamp(*recipe.quality, 0, 100));
+    args << QStringLiteral("-loop") << QString::number(frames.plays) << QStringLiteral("-f") << QStringLiteral("webp");
+  }
+  args << TaskHelperBase::absolutePath(outputPath);
   return args;
 }
 

@@ -18,7 +18,7 @@
 class OutputFile;
 
 // What the five image tools share: one magick command per input,
-//   "convert", "-monitor", input"[0--1]", ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits],
+//   "convert", "-monitor", input"[0--1]" (or "[0]"), ["-coalesce"], ["-delete" "1--1"], "-auto-orient", [edits],
 //   ["-background" "white" "-alpha" "remove"], tool arguments, output
 // where the edits are the image editor's crop, rotation and mirrors in that order, and the
 // records the queue hands over. The output argument is written so that ImageMagick writes
@@ -47,7 +47,8 @@ QString inputArgument(const QString& path);
 // cannot: ImageMagick 6 writes an animated PNG as one frame.
 bool keepsEveryFrame(const QString& outputPath);
 // The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
-// another format, then "-delete" "1--1" unless the output keeps every frame. An animated PNG
+// another format; an output that does not keep every frame reads the first alone ("[0]"), or,
+// for a name with a "%", every frame and then "-delete" "1--1". An animated PNG
 // whose frames the output keeps is read as "APNG:" with each frame's delay set again (they do
 // not survive the read) and each whole frame replacing the one before; pages of different sizes
 // going into an animation are laid each on its own frame of a canvas that holds the largest
@@ -68,9 +69,38 @@ bool mayHaveAlpha(const QString& inputPath);
 // its transparency in `outputPath`: each frame is laid on white, as a picture without a
 // background is shown; nothing otherwise.
 QStringList flattenArguments(const QString& inputPath, const QString& outputPath);
+// "-strip" with the picture's colour profile kept: its pixels are in that profile's colours, and
+// without it they show shifted (a Display P3 photo's reds dull). Every other profile, comment and
+// date goes; a PNG still gets its "iCCP" chunk, which "-strip" alone would leave out.
+QStringList stripArguments();
 // Whether the input is a GIF by its extension (any case).
 bool isGif(const InputImage& input);
 bool isGifPath(const QString& path);
+
+// How an animation is written when ffmpeg writes it (see animationCommand).
+struct AnimationRecipe {
+  int colours = 256;  // the palette's size, for a GIF
+  bool dither = true;  // whether the palette is dithered, for a GIF
+  QStringList toolFilters;  // the tool's own ffmpeg filters, after the edits
+  std::optional<int> quality;  // a WebP's quality, when chosen
+};
+
+// Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
+// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF or a WebP, without a
+// colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's delay under 2
+// hundredths becomes 10 there) and edits it makes the same (turns by quarters). ImageMagick holds
+// every frame in 8 bytes a pixel: a thousand frames of 640x480 pass its memory, its map and its
+// disk cache, and writing true-colour frames as GIF costs it minutes where ffmpeg takes seconds.
+bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath);
+// The ffmpeg editing filters of `edits`: crop (its sides and place rounded as ImageMagick rounds
+// them), a turn by quarters, mirrors, in the order the magick command applies them.
+QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
+// The command, starting with the word "ffmpeg", that writes the animation: the input read twice,
+// once for one palette of all frames (counting each pixel, in the frames' order) and once for the
+// frames mapped to it, so that no frame is held in memory; each frame keeps its delay and the
+// animation its plays; a WebP gets its frames as they are. "-frames:v" gives the frame count
+// that the progress is measured against.
+QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
 // when set), its record carries the input's facts and edits plus what `store` adds, and its

@@ -1,0 +1,147 @@
+// What long animations cost through the image tools against the best program for the job run
+// directly. Run by hand:
+//   build/bin/bench_image_animations [rounds]
+//
+// 1. A 200-frame 640x480 animated PNG (ffmpeg's moving test pattern) to GIF: the image
+//    converter's command against ffmpeg writing a GIF plainly and ffmpeg with a generated palette.
+// 2. A 1,000-frame 480x270 GIF through the GIF compressor's command against `gifsicle -O3` (when
+//    installed) and `convert -layers optimize`, which ImageMagick cannot finish at that length:
+//    it runs on the first 100 frames, as does the compressor again, to compare their sizes.
+//
+// Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
+// CPU time (user + system) and peak memory are those of its own process, measured at its end.
+// Every round prints the tool's CPU against the cheapest direct way's, and the sizes written.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "models/input_image.h"
+#include "providers/tools/image/gif_compressor_tasks.h"
+#include "providers/tools/image/image_converter_tasks.h"
+
+extern char** environ;
+
+namespace {
+
+struct Cost {
+  bool ok = false;
+  double cpuSeconds = 0;
+  double peakMegabytes = 0;
+  qint64 bytes = 0;
+};
+
+// Runs `program` with `args` to its end and measures that one process.
+Cost measure(const QString& program, const QStringList& args, const QString& output) {
+  QFile::remove(output);
+  std::vector<std::string> words{program.toStdString()};
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  Cost cost;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return cost;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  cost.cpuSeconds = seconds(use.ru_utime) + seconds(use.ru_stime);
+  cost.peakMegabytes = double(use.ru_maxrss) / 1024.0;
+  cost.bytes = QFileInfo(output).size();
+  return cost;
+}
+
+// The program a task's command names by its first word.
+Cost measureCommand(QStringList command, const QString& output) {
+  const QString word = command.takeFirst();
+  return measure(word == "ffmpeg" ? "/usr/bin/ffmpeg" : "/usr/bin/convert", command, output);
+}
+
+void print(const char* way, const Cost& cost) {
+  std::printf("    %-34s %8.2f CPU-s %8.1f MB %10lld bytes%s\n", way, cost.cpuSeconds, cost.peakMegabytes,
+              static_cast<long long>(cost.bytes), cost.ok ? "" : "  FAILED");
+}
+
+bool make(const QStringList& args) { return measure("/usr/bin/ffmpeg", args, QString()).ok; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  QTemporaryDir dir;
+  const QString apng = dir.filePath("pattern.png");
+  const QString gif = dir.filePath("pattern.gif");
+  const QString shortGif = dir.filePath("short.gif");
+  const QString out = dir.filePath("out.gif");
+  if (!make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=20", "-frames:v", "200", "-plays",
+             "0", "-f", "apng", apng}) ||
+      !make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=480x270:rate=25", "-frames:v", "1000", gif}) ||
+      !make({"-v", "error", "-y", "-i", gif, "-frames:v", "100", shortGif})) {
+    std::fprintf(stderr, "the animations could not be made\n");
+    return 1;
+  }
+  const bool gifsicle = QFileInfo::exists("/usr/bin/gifsicle");
+  const InputImage apngInput(apng, QFileInfo(apng).size(), 640, 480, "png");
+  const InputImage gifInput(gif, QFileInfo(gif).size(), 480, 270, "gif");
+  const InputImage shortInput(shortGif, QFileInfo(shortGif).size(), 480, 270, "gif");
+
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("round %d\n  200-frame 640x480 animated PNG to GIF\n", round);
+    const Cost converter = measureCommand(ImageConverterTasks::_getConvertArgs(apngInput, out), out);
+    print("image converter", converter);
+    const Cost plain = measure("/usr/bin/ffmpeg", {"-v", "error", "-y", "-i", apng, out}, out);
+    print("ffmpeg", plain);
+    const Cost paletted = measure(
+        "/usr/bin/ffmpeg",
+        {"-v", "error", "-y", "-i", apng, "-filter_complex", "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse", out},
+        out);
+    print("ffmpeg, generated palette", paletted);
+    std::printf("    ratio: converter / ffmpeg %.2f, converter / ffmpeg with palette %.2f\n",
+                converter.cpuSeconds / plain.cpuSeconds, converter.cpuSeconds / paletted.cpuSeconds);
+
+    std::printf("  1000-frame 480x270 GIF through the GIF compressor (quality 80)\n");
+    const Cost compressor = measureCommand(GifCompressorTasks::_getGifCompressArgs(gifInput, 80, out, false), out);
+    print("GIF compressor", compressor);
+    if (gifsicle) {
+      const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", gif, "-o", out}, out);
+      print("gifsicle -O3", sicle);
+      std::printf("    ratio: compressor / gifsicle -O3 %.2f\n", compressor.cpuSeconds / sicle.cpuSeconds);
+    }
+    std::printf("  its first 100 frames\n");
+    const Cost shortCompressor =
+        measureCommand(GifCompressorTasks::_getGifCompressArgs(shortInput, 80, out, false), out);
+    print("GIF compressor", shortCompressor);
+    const Cost optimized = measure("/usr/bin/convert", {shortGif, "-layers", "optimize", out}, out);
+    print("convert -layers optimize", optimized);
+    std::printf("    ratio: compressor / convert -layers optimize %.2f CPU, %.4f size\n",
+                shortCompressor.cpuSeconds / optimized.cpuSeconds,
+                double(shortCompressor.bytes) / double(std::max<qint64>(optimized.bytes, 1)));
+    if (gifsicle) {
+      const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", shortGif, "-o", out}, out);
+      print("gifsicle -O3", sicle);
+      std::printf("    ratio: compressor / gifsicle -O3 %.2f CPU, %.4f size\n",
+                  shortCompressor.cpuSeconds / sicle.cpuSeconds,
+                  double(shortCompressor.bytes) / double(std::max<qint64>(sicle.bytes, 1)));
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
