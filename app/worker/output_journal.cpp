@@ -252,14 +252,17 @@ int OutputJournal::writeRecord(const QString& id, const Json& record) const {
   return _write(_path(id, kRecordKind), record);
 }
 
-int OutputJournal::writeRun(const QString& id, const Run& run) const { return _write(_path(id, kRunKind), runJson(run)); }
+int OutputJournal::writeRun(const QString& id, const Run& run) const {
+  return _write(_path(id, kRunKind), runJson(run));
+}
 
 QString OutputJournal::unwrittenReason(int error) const {
   const QString system = QString::fromLocal8Bit(std::strerror(error));
   const QString where = QDir::toNativeSeparators(QFileInfo(_folder).absolutePath());
   if (error == ENOSPC || error == EDQUOT) {
-    return QStringLiteral("Tervik's data folder is full: the output could not be noted in “%1” (%2). Make room there "
-                          "and run the task again.")
+    return QStringLiteral(
+               "Tervik's data folder is full: the output could not be noted in “%1” (%2). Make room there "
+               "and run the task again.")
         .arg(where, system);
   }
   return QStringLiteral("Tervik's data folder cannot be written: the output could not be noted in “%1” (%2).")

@@ -1,6 +1,7 @@
 #include "worker/task_failure_reason.h"
 
 #include <csignal>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 

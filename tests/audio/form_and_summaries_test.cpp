@@ -59,9 +59,9 @@ TEST(MetadataForm, NumberFieldsTakeOnlyKeysThatKeepANumber) {
     const char* keys;
     const char* shown;  // what the field shows
     std::optional<QString> stored;  // what the record takes
-  } cases[] = {{"12", "12", "12"},   {"12a34", "1234", "1234"}, {"-", "-", ""},         {"-3", "-3", "-3"},
-               {"1.", "1.", ""},     {"1.5", "1.5", "1.5"},     {" 1", "1", "1"},       {"1.2.", "1.2", "1.2"},
-               {"--1", "-1", "-1"},  {"+4", "4", "4"},          {"a", "", std::nullopt}};
+  } cases[] = {{"12", "12", "12"},  {"12a34", "1234", "1234"}, {"-", "-", ""},         {"-3", "-3", "-3"},
+               {"1.", "1.", ""},    {"1.5", "1.5", "1.5"},     {" 1", "1", "1"},       {"1.2.", "1.2", "1.2"},
+               {"--1", "-1", "-1"}, {"+4", "4", "4"},          {"a", "", std::nullopt}};
   for (const auto& c : cases) {
     AudioMetadataOptions record;
     MetadataFormController form(record, false);

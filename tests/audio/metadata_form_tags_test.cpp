@@ -97,13 +97,13 @@ TEST_P(MetadataFormTags, TheWrittenFileHoldsWhatTheFormShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, MetadataFormTags,
-    ::testing::Values(
-        TypedTags{"NumbersWithoutTheirTotals", "", "", "3", nullptr, "2", "3", "2"},
-        TypedTags{"NumbersWithTheirTotals", "", "", "3", "12", "1", "3/12", "1"},
-        TypedTags{"ALetterTypedInANumberIsRefused", "", "", "12a34", nullptr, "x7", "1234", "7"},
-        TypedTags{"FullWidthDigitsTabbedPast", "４/１２", "１", nullptr, nullptr, nullptr, "４/１２", "１"},
-        TypedTags{"ArabicIndicDigitsTabbedPast", "٤/١٢", "٢/٣", nullptr, nullptr, nullptr, "٤/١٢", "٢/٣"},
-        TypedTags{"APlusTabbedPast", "+4/12", "+1", nullptr, nullptr, nullptr, "+4/12", "+1"}),
+    ::testing::Values(TypedTags{"NumbersWithoutTheirTotals", "", "", "3", nullptr, "2", "3", "2"},
+                      TypedTags{"NumbersWithTheirTotals", "", "", "3", "12", "1", "3/12", "1"},
+                      TypedTags{"ALetterTypedInANumberIsRefused", "", "", "12a34", nullptr, "x7", "1234", "7"},
+                      TypedTags{"FullWidthDigitsTabbedPast", "４/１２", "１", nullptr, nullptr, nullptr, "４/１２",
+                                "１"},
+                      TypedTags{"ArabicIndicDigitsTabbedPast", "٤/١٢", "٢/٣", nullptr, nullptr, nullptr, "٤/١٢", "٢/٣"},
+                      TypedTags{"APlusTabbedPast", "+4/12", "+1", nullptr, nullptr, nullptr, "+4/12", "+1"}),
     [](const ::testing::TestParamInfo<TypedTags>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <functional>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -117,8 +117,7 @@ quint64 readVarint(const QByteArray& bytes, qsizetype& at) {
 // The file with the row id of the `entry`th entry of the index `index` (one leaf page, its entries
 // newest first) pointed at a row that is not there: every page of the file stays sound, so SQLite's
 // page check passes it, while the index no longer matches its table.
-QByteArray withIndexEntryMisplaced(const QString& databasePath, const QByteArray& good, const char* index,
-                                   int entry) {
+QByteArray withIndexEntryMisplaced(const QString& databasePath, const QByteArray& good, const char* index, int entry) {
   int root = 0;
   {
     const QString name = QStringLiteral("damage-%1").arg(quintptr(&good));
@@ -198,7 +197,8 @@ TEST_F(DamagedHistoryTest, AnIndexThatNoLongerMatchesItsTableIsFoundAndNamed) {
   EXPECT_EQ(everyId().join(' ').toStdString(), expected.join(' ').toStdString());
   ASSERT_EQ(reports->reports.size(), 1u) << "said once";
   const QString report = reports->reports[0].error;
-  EXPECT_TRUE(report.contains("\" is damaged (") && report.contains("all_output_files_by_time")) << report.toStdString();
+  EXPECT_TRUE(report.contains("\" is damaged (") && report.contains("all_output_files_by_time"))
+      << report.toStdString();
   Cache::resetForTesting();
   ErrorCatcher::resetForTesting();
   EXPECT_EQ(readAll(databaseFile()), damaged);

@@ -364,8 +364,8 @@ TEST_F(DatabaseTest, AnUnreadableProjectIsLeftOutAndReportedOnce) {
       {"a negative clip begin", withClip("begin", -1)},
       {"a clip of negative size", withClip("size", negativeSize)},
   };
-  const VideoEditorOptions newer("p-newer", {}, 1.0, "1:1", std::chrono::microseconds(0), "film",
-                                 "Same as first input", {}, "blur");
+  const VideoEditorOptions newer("p-newer", {}, 1.0, "1:1", std::chrono::microseconds(0), "film", "Same as first input",
+                                 {}, "blur");
   const auto ids = [this] {
     QStringList out;
     for (const VideoEditorOptions& project : awaitTask(database->getPlaygrounds(0))) out << project.id;

@@ -295,7 +295,8 @@ TEST_F(OutputNotesTest, TheStartSettlesEveryNoteItCanReadAndJudgesEachOutputSoun
   const QString clip = fixtures::videoWithTone(media, "clip_(1).mp4", 1.0);
   const auto endless = record(TaskFrom::videoConverter, "/in.mp4", clip);
   EXPECT_EQ(journal.writeRecord(endless->id, endless->toJson()), 0);
-  EXPECT_EQ(journal.writeRun(endless->id, finished(clip, std::numeric_limits<std::int64_t>::max() / 1000 + 1000, false)), 0);
+  EXPECT_EQ(
+      journal.writeRun(endless->id, finished(clip, std::numeric_limits<std::int64_t>::max() / 1000 + 1000, false)), 0);
   const QString emptyClip = QDir(media).filePath("empty_(1).mp4");
   writeFile(emptyClip, "");
   const auto empty = record(TaskFrom::videoConverter, "/in.mp4", emptyClip);
