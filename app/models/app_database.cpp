@@ -133,6 +133,49 @@ QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& arg
   return query;
 }
 
+// What one of SQLite's checks finds wrong in the file ("quick_check(3)": its pages;
+// "integrity_check(3)": its indexes against their tables too), at most three problems; empty when
+// it finds the file sound. A file that is not a database at all fails its first read here.
+QStringList damageFound(QSqlDatabase& db, const QString& check) {
+  QSqlQuery query(db);
+  QStringList found;
+  if (!query.exec(QStringLiteral("PRAGMA ") + check)) {
+    found << query.lastError().databaseText();
+  } else {
+    while (query.next()) {
+      // Lines such as "*** in database main ***\nPage 4: btreeInitPage() returns error code 11".
+      const QString line = query.value(0).toString().remove(QStringLiteral("*** in database main ***")).simplified();
+      if (!line.isEmpty()) found << line;
+    }
+    if (query.lastError().isValid()) found << query.lastError().databaseText();
+    if (found == QStringList{QStringLiteral("ok")}) found.clear();
+  }
+  query.finish();
+  return found;
+}
+
+DatabaseError damagedHistory(const QString& path, const QStringList& problems) {
+  return DatabaseError(("The history database \"" + path + "\" is damaged (" + problems.join(QStringLiteral("; ")) +
+                        "). It was left as it is. Move it away to start with an empty history, or put back a "
+                        "copy that works.")
+                           .toStdString());
+}
+
+// Takes every row of `query` in turn. A row SQLite cannot read (a damaged page, an index that
+// no longer matches its table) fails the read, saying what is damaged: it never passes for the
+// end of the rows.
+template <class Take>
+void eachRow(QSqlDatabase& db, QSqlQuery& query, Take&& take) {
+  while (query.next()) take(query);
+  if (!query.lastError().isValid()) return;
+  const QString error = query.lastError().text();
+  const QString sql = query.lastQuery();
+  query.finish();
+  const QStringList problems = damageFound(db, QStringLiteral("integrity_check(3)"));
+  if (!problems.isEmpty()) throw damagedHistory(db.databaseName(), problems);
+  throw DatabaseError(("SQL read failed: " + error + " [" + sql + "]").toStdString());
+}
+
 // SQLite keeps every page a statement touched in the connection's cache (up to its cache size),
 // so each stored task leaves a few kilobytes there. Once rows are deleted that cache holds only
 // pages of what is gone: it is given back.
@@ -341,29 +384,16 @@ class DatabaseConnection {
     return db;
   }
 
-  // SQLite's own structural check of every page (quick_check: without the slower index
-  // contents check); a file that is not a database at all fails its first read here.
+  // SQLite's own check of the file before it is used: every page (quick_check), and in a file of
+  // up to AppDatabase::fullCheckLimit() bytes its indexes against their tables too
+  // (integrity_check, which reads every row of every index). Damage it finds stops the start; an
+  // index damaged in a larger file is found by the first read that meets it (eachRow).
   void checkIntact(QSqlDatabase& db) {
-    QSqlQuery check(db);
-    QString problem;
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
-      problem = check.lastError().databaseText();
-    } else {
-      QStringList found;
-      while (check.next()) {
-        // Lines such as "*** in database main ***\nPage 4: btreeInitPage() returns error code 11".
-        const QString line =
-            check.value(0).toString().remove(QStringLiteral("*** in database main ***")).simplified();
-        if (!line.isEmpty()) found << line;
-      }
-      if (found != QStringList{QStringLiteral("ok")}) problem = found.join(QStringLiteral("; "));
-    }
-    check.finish();
-    if (problem.isEmpty()) return;
-    throw DatabaseError(("The history database \"" + _filePath + "\" is damaged (" + problem +
-                         "). It was left as it is. Move it away to start with an empty history, or put back a "
-                         "copy that works.")
-                            .toStdString());
+    const bool small = QFileInfo(_filePath).size() <= AppDatabase::fullCheckLimit();
+    const QStringList problems =
+        damageFound(db, small ? QStringLiteral("integrity_check(3)") : QStringLiteral("quick_check(3)"));
+    if (problems.isEmpty()) return;
+    throw damagedHistory(_filePath, problems);
   }
 
   // A new file gets the tables and version 1; version 1 is used as it is; any other version is
@@ -518,6 +548,14 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openIn(QString dataFolder
   co_return database;
 }
 
+namespace {
+std::atomic<qint64> fullCheckBytes{AppDatabase::kFullCheckLimit};
+}  // namespace
+
+qint64 AppDatabase::fullCheckLimit() { return fullCheckBytes.load(); }
+
+void AppDatabase::setFullCheckLimit(qint64 bytes) { fullCheckBytes.store(bytes); }
+
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : _connection(std::move(connection)) {}
 
 AppDatabase::~AppDatabase() = default;
@@ -602,23 +640,45 @@ QCoro::Task<QList<OutputFile>> AppDatabase::getHistory(int offset, TaskFrom task
 QCoro::Task<QList<AllOutputFile>> AppDatabase::getHistoryRows(int offset, TaskFrom taskFrom) {
   const QString origin = taskFromText(taskFrom);
   const bool all = taskFrom == TaskFrom::all;
-  QCoro::Task<QList<AllOutputFile>> task = run<QList<AllOutputFile>>([offset, origin, all](QSqlDatabase& db) {
-    QVariantList args;
-    QString sql = QStringLiteral("SELECT * FROM all_output_files");
-    if (!all) {
-      sql += QStringLiteral(" WHERE task_from = ?");
-      args << origin;
-    }
-    // Rows of one batch share their second; the row id keeps the pages stable.
-    sql += QStringLiteral(" ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?");
-    args << pageSize << offset;
-    QSqlQuery query = prepared(db, sql, args);
+  const bool indexDamaged = !_indexDamage.isEmpty();
+  struct Read {
     QList<AllOutputFile> rows;
-    while (query.next()) rows << AllOutputFile::fromRow(query.record());
-    return rows;
+    QString indexDamage;  // what the read through the indexes met, when the table gave the rows
+  };
+  QCoro::Task<Read> task = run<Read>([offset, origin, all, indexDamaged](QSqlDatabase& db) {
+    const auto read = [&](bool throughIndexes) {
+      QVariantList args;
+      QString sql = QStringLiteral("SELECT * FROM all_output_files");
+      if (!throughIndexes) sql += QStringLiteral(" NOT INDEXED");
+      if (!all) {
+        sql += QStringLiteral(" WHERE task_from = ?");
+        args << origin;
+      }
+      // Rows of one batch share their second; the row id keeps the pages stable.
+      sql += QStringLiteral(" ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?");
+      args << pageSize << offset;
+      QSqlQuery query = prepared(db, sql, args);
+      QList<AllOutputFile> rows;
+      eachRow(db, query, [&rows](QSqlQuery& row) { rows << AllOutputFile::fromRow(row.record()); });
+      return rows;
+    };
+    if (indexDamaged) return Read{read(false), QString()};
+    try {
+      return Read{read(true), QString()};
+    } catch (const DatabaseError& damage) {
+      // An index that no longer matches its table: the table itself still holds every row, in
+      // the same order. Damage of the table fails this read too.
+      return Read{read(false), QString::fromUtf8(damage.what())};
+    }
   });
-  auto value = co_await task;
-  co_return value;
+  Read value = co_await task;
+  if (!value.indexDamage.isEmpty() && _indexDamage.isEmpty()) {
+    _indexDamage = value.indexDamage;
+    ErrorCatcher::instance()._handleAsyncError(
+        QStringLiteral("The history is read without its indexes: %1").arg(_indexDamage),
+        QStringLiteral("AppDatabase.getHistoryRows"));
+  }
+  co_return value.rows;
 }
 
 QCoro::Task<QSet<QString>> AppDatabase::pictureNamesInUse() {
@@ -626,9 +686,8 @@ QCoro::Task<QSet<QString>> AppDatabase::pictureNamesInUse() {
     QSet<QString> names;
     for (const QString& table : {QStringLiteral("all_output_files"), QStringLiteral("playgrounds")}) {
       QSqlQuery query = prepared(db, QStringLiteral("SELECT data FROM ") + table);
-      while (query.next()) {
-        Thumbnails::addNamesIn(query.value(0).toString(), names);
-      }
+      // A read cut short would take the rest's pictures for unused ones.
+      eachRow(db, query, [&names](QSqlQuery& row) { Thumbnails::addNamesIn(row.value(0).toString(), names); });
     }
     return names;
   });
@@ -702,7 +761,18 @@ QCoro::Task<QList<VideoEditorOptions>> AppDatabase::getPlaygrounds(int offset) {
   const QList<Playground> rows = co_await task;
   QList<VideoEditorOptions> projects;
   for (const Playground& row : rows) {
-    projects.append(VideoEditorOptions::fromJson(json_read::parseDocument(row.data.toStdString())));
+    try {
+      projects.append(VideoEditorOptions::fromJson(json_read::parseDocument(row.data.toStdString())));
+    } catch (const std::exception& e) {
+      // One project that cannot be read is left out; the others are the user's all the same.
+      if (_reportedPlaygrounds.insert(row.id).second) {
+        ErrorCatcher::instance()._handleAsyncError(
+            QStringLiteral("A saved playground could not be read and is left out (row %1): %2")
+                .arg(row.id)
+                .arg(QString::fromUtf8(e.what())),
+            QStringLiteral("AppDatabase.getPlaygrounds"));
+      }
+    }
   }
   co_return projects;
 }
@@ -713,7 +783,7 @@ QCoro::Task<QList<Playground>> AppDatabase::getPlaygroundRows(int offset) {
         prepared(db, QStringLiteral("SELECT * FROM playgrounds ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?"),
                  {pageSize, offset});
     QList<Playground> rows;
-    while (query.next()) rows << Playground::fromRow(query.record());
+    eachRow(db, query, [&rows](QSqlQuery& row) { rows << Playground::fromRow(row.record()); });
     return rows;
   });
   auto value = co_await task;
@@ -755,7 +825,7 @@ QCoro::Task<QList<AnalyticsToSendData>> AppDatabase::getAnalytics() {
   QCoro::Task<QList<AnalyticsToSendData>> task = run<QList<AnalyticsToSendData>>([](QSqlDatabase& db) {
     QSqlQuery query = prepared(db, QStringLiteral("SELECT * FROM analitycs_to_send ORDER BY created_at ASC, id ASC"));
     QList<AnalyticsToSendData> rows;
-    while (query.next()) rows << AnalyticsToSendData::fromRow(query.record());
+    eachRow(db, query, [&rows](QSqlQuery& row) { rows << AnalyticsToSendData::fromRow(row.record()); });
     return rows;
   });
   auto value = co_await task;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
@@ -130,9 +131,18 @@ class AppDatabase {
   AppDatabase(const AppDatabase&) = delete;
   AppDatabase& operator=(const AppDatabase&) = delete;
 
-  // Opens the file now (creating it when missing): fails when it is damaged (SQLite's page check)
-  // or of another schema version, leaving it unchanged.
+  // Opens the file now (creating it when missing): fails when it is damaged (SQLite's check of
+  // every page, and of the indexes against their tables in a file of up to fullCheckLimit()
+  // bytes) or of another schema version, leaving it unchanged. Any read that meets damage later
+  // fails with the same message, naming what is damaged: no read takes it for the end of its rows.
   QCoro::Task<void> open();
+  // The largest file whose indexes are checked at open: that check looks up the row of every index
+  // entry, a little more than the page check costs (0.29 s against 0.25 s for 21,000 outputs in
+  // 88 MB), and grows faster with the rows.
+  static constexpr qint64 kFullCheckLimit = 64LL * 1024 * 1024;
+  // The limit in force: kFullCheckLimit unless a test has to open a larger file unchecked.
+  static qint64 fullCheckLimit();
+  static void setFullCheckLimit(qint64 bytes);
 
   const DatabaseTable& allOutputFiles() const;
   const DatabaseTable& playgrounds() const;
@@ -146,6 +156,8 @@ class AppDatabase {
   // At most 10 records from `offset`. A row whose "data" cannot be read is skipped (and reported
   // once), so one bad row does not hide the others.
   QCoro::Task<QList<OutputFile>> getHistory(int offset, TaskFrom taskFrom);
+  // A read that meets an index no longer matching its table (damage the check at open leaves to
+  // the reads in a large file) reads the table alone, and says what is damaged once.
   QCoro::Task<QList<AllOutputFile>> getHistoryRows(int offset, TaskFrom taskFrom);
   QCoro::Task<void> insertOutputFile(AllOutputFilesCompanion row);
   QCoro::Task<int> getTotalHistoryCount(TaskFrom taskFrom);
@@ -158,7 +170,8 @@ class AppDatabase {
 
   // Editor projects: saving replaces the project's earlier row.
   QCoro::Task<void> addToPlaygrounds(QString json, QString playId);
-  // At most 10 projects from `offset`; a row that cannot be read fails the whole call.
+  // At most 10 projects from `offset`. A row whose "data" cannot be read is left out (and reported
+  // once), so one bad project does not hide the others.
   QCoro::Task<QList<VideoEditorOptions>> getPlaygrounds(int offset);
   QCoro::Task<QList<Playground>> getPlaygroundRows(int offset);
   QCoro::Task<int> getTotalPlaygroundsCount();
@@ -178,4 +191,8 @@ class AppDatabase {
 
   std::shared_ptr<DatabaseConnection> _connection;
   std::set<std::int64_t> _reportedRows;  // unreadable history rows already reported
+  std::set<std::int64_t> _reportedPlaygrounds;  // unreadable playground rows already reported
+  // What a history read found damaged in the indexes (reported once); the history is read from
+  // its table alone from then on.
+  QString _indexDamage;
 };

@@ -62,10 +62,16 @@ std::vector<std::pair<QString, QString>> AudioMetadataOptions::allProps() const 
   add("date", year);
   add("composer", tcm);
   add("comment", comment);
-  if (track && totalTrackNo) props.emplace_back(QStringLiteral("track"), *track + QLatin1Char('/') + *totalTrackNo);
-  if (tpaDiskNo && tpaTotalDisks) {
-    props.emplace_back(QStringLiteral("disc"), *tpaDiskNo + QLatin1Char('/') + *tpaTotalDisks);
-  }
+  // A number with its total as "3/12", without one as "3"; an emptied number removes the tag, and
+  // a total alone says nothing of the number.
+  const auto addCount = [&props](const char* name, const std::optional<QString>& number,
+                                 const std::optional<QString>& total) {
+    if (!number) return;
+    const bool withTotal = !number->isEmpty() && total && !total->isEmpty();
+    props.emplace_back(QString::fromLatin1(name), withTotal ? *number + QLatin1Char('/') + *total : *number);
+  };
+  addCount("track", track, totalTrackNo);
+  addCount("disc", tpaDiskNo, tpaTotalDisks);
   return props;
 }
 

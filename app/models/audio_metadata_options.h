@@ -35,7 +35,8 @@ struct AudioMetadataOptions {
   Json toJson() const;
   // The tags to write, in order, as (tag name, value) pairs under their standard names
   // ("date", "composer", "disc"); each becomes
-  // "-metadata" "<name>=<value>". An empty text counts as present.
+  // "-metadata" "<name>=<value>". An empty text counts as present. The track and the disc are
+  // written with their total ("3/12") when it is set, alone ("3") when it is not.
   std::vector<std::pair<QString, QString>> allProps() const;
 
   bool operator==(const AudioMetadataOptions&) const = default;

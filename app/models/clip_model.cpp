@@ -1,5 +1,8 @@
 #include "models/clip_model.h"
 
+#include <cmath>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "utils/helpers.h"
@@ -15,10 +18,16 @@ Json sizeJson(QSizeF s) {
   return j;
 }
 
+// A side or an offset no picture has: a filter graph would take it as a whole number out of range.
+double requirePictureSide(double value, std::string_view key) {
+  if (std::abs(value) > ClipModel::kLargestSide) throw JsonReadError(std::string(key), ClipModel::kPastAnyPicture);
+  return value;
+}
+
 QSizeF readSize(const Json& map) {
   requireObjectValue(map, "size");
-  return QSizeF(requireNonNegativeReal(map, "width", WholeNumbers::accepted),
-                requireNonNegativeReal(map, "height", WholeNumbers::accepted));
+  return QSizeF(requirePictureSide(requireNonNegativeReal(map, "width", WholeNumbers::accepted), "width"),
+                requirePictureSide(requireNonNegativeReal(map, "height", WholeNumbers::accepted), "height"));
 }
 
 }  // namespace
@@ -49,8 +58,8 @@ ClipModel ClipModel::fromJson(const Json& map) {
   if (const Json* offset = optionalValue(map, "cropOffset")) {
     cropOffset = nested("cropOffset", [&] {
       requireObjectValue(*offset, "cropOffset");
-      return QPointF(requireReal(*offset, "dx", WholeNumbers::accepted),
-                     requireReal(*offset, "dy", WholeNumbers::accepted));
+      return QPointF(requirePictureSide(requireReal(*offset, "dx", WholeNumbers::accepted), "dx"),
+                     requirePictureSide(requireReal(*offset, "dy", WholeNumbers::accepted), "dy"));
     });
   }
   const int audioTrackIndex = requireInt32(map, "audioTrackIndex");
@@ -58,6 +67,11 @@ ClipModel ClipModel::fromJson(const Json& map) {
   ClipModel clip(begin, end, name, size, total, videoFilePath, cropSize, cropOffset, audioTrackIndex);
   clip.id = id;
   return clip;
+}
+
+bool ClipModel::refusesClipAlone(const JsonReadError& error, const std::string& where) {
+  if (error.problem() == kEndsBeforeBegin) return error.path() == where + ".end";
+  return error.problem() == kPastAnyPicture && error.path().starts_with(where + ".");
 }
 
 Json ClipModel::toJson() const {

@@ -26,10 +26,10 @@ VideoEditorOptions VideoEditorOptions::fromJson(const Json& map) {
       try {
         clips.push_back(nested(where, [&] { return ClipModel::fromJson((*list)[i]); }));
       } catch (const JsonReadError& error) {
-        // A stored clip that ends before it begins (a damaged or hand-edited document) is left
-        // out: which of its two times is wrong cannot be told, and ffmpeg refuses such a
-        // reading. The playground's other clips stay the user's.
-        if (error.path() != where + ".end" || error.problem() != ClipModel::kEndsBeforeBegin) throw;
+        // A stored clip that ends before it begins, or whose size is past any picture's (a
+        // damaged or hand-edited document), is left out: which of its figures is wrong cannot be
+        // told, and ffmpeg refuses such a reading. The playground's other clips stay the user's.
+        if (!ClipModel::refusesClipAlone(error, where)) throw;
         ErrorCatcher::instance()._handleAsyncError(
             QStringLiteral("A playground's clip is left out: %1").arg(QString::fromUtf8(error.what())),
             QStringLiteral("VideoEditorOptions.fromJson"));

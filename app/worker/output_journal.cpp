@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -131,6 +132,24 @@ ReadNote readNote(const QString& path) {
 // finished note grows by its figures and ffmpeg's written length, well under this.
 constexpr std::size_t kNoteRoom = 128;
 
+// Closes `fd`; false (errno set) when the close reports an error of its own or `keep` is false,
+// with the errno of the earlier failure kept.
+bool closeNote(int fd, bool keep) {
+  const int earlier = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!keep) errno = earlier;
+  return keep && closed;
+}
+
+// Writes all of `text` at the start of `fd`; false (errno set) unless every byte went.
+bool writeWhole(int fd, const std::string& text) {
+  const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+  if (written == static_cast<ssize_t>(text.size())) return true;
+  // A short write without an error is a full disk: the rest would get ENOSPC.
+  if (written >= 0) errno = ENOSPC;
+  return false;
+}
+
 // Writes `text` as a new note at `native`; false (errno set) when one is there or none can be
 // made. The note appears whole or not at all (written unnamed, then linked in place): a reader
 // never meets a note whose writer it cannot read.
@@ -138,31 +157,41 @@ bool writeNewNote(const QByteArray& folder, const QByteArray& native, std::strin
   text.append(kNoteRoom, ' ');
   const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool made = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  bool made = writeWhole(fd, text);
   if (made) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     made = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) == 0;
   }
-  const int error = errno;
-  ::close(fd);
-  errno = made ? 0 : error;
-  return made;
+  return closeNote(fd, made);
 }
 
 // Writes `text` over the note at `native` in place, padded with spaces to the note's own size, in
 // one write: a process ended at any point leaves the old note or the new one, and no block of the
-// disk is given back or taken (ext4 discards freed blocks at once). False when it does not fit.
+// disk is given back or taken (ext4 discards freed blocks at once). False (errno set) when it
+// does not fit.
 bool overwriteNote(const QByteArray& native, std::string text) {
   const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat file {};
   bool written = false;
-  if (::fstat(fd, &file) == 0 && static_cast<std::size_t>(file.st_size) >= text.size()) {
-    text.resize(static_cast<std::size_t>(file.st_size), ' ');
-    written = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+  if (::fstat(fd, &file) == 0) {
+    if (static_cast<std::size_t>(file.st_size) >= text.size()) {
+      text.resize(static_cast<std::size_t>(file.st_size), ' ');
+      written = writeWhole(fd, text);
+    } else {
+      errno = EFBIG;
+    }
   }
-  ::close(fd);
-  return written;
+  return closeNote(fd, written);
+}
+
+// Writes `text` as the file `native` (made or emptied): false (errno set) unless every byte was
+// written and the file closed without an error.
+bool writeNoteFile(const QByteArray& native, std::string text) {
+  text.append(kNoteRoom, ' ');
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  return closeNote(fd, writeWhole(fd, text));
 }
 
 }  // namespace
@@ -180,41 +209,65 @@ QString OutputJournal::_path(const QString& id, const char* kind) const {
   return QDir(_folder).filePath(id + QLatin1Char('.') + QLatin1String(kind));
 }
 
-void OutputJournal::_write(const QString& path, const Json& content) const {
+int OutputJournal::_write(const QString& path, const Json& content) const {
   const std::string text = noteText(ProcessStamp::own(), content);
   const QByteArray native = QFile::encodeName(path);
   const QByteArray folder = QFile::encodeName(_folder);
   // The folder is made only when the first write finds it missing.
-  if (writeNewNote(folder, native, text)) return;
-  if (errno == ENOENT && QDir().mkpath(_folder) && writeNewNote(folder, native, text)) return;
-  if (overwriteNote(native, text)) return;
+  if (writeNewNote(folder, native, text)) return 0;
+  int error = errno;
+  if (error == ENOENT && QDir().mkpath(_folder)) {
+    if (writeNewNote(folder, native, text)) return 0;
+    error = errno;
+  }
+  if (overwriteNote(native, text)) return 0;
+  // The unnamed file's own failure tells more than a missing note to overwrite.
+  if (errno != ENOENT) error = errno;
   // New where the file system makes no unnamed files, or too long for the note it replaces:
   // written beside, then put in place, whole or not at all.
   const QString part = path + QLatin1Char('.') + ProcessStamp::own() + QLatin1Char('.') + QLatin1String(kPartKind);
-  QFile file(part);
-  const QByteArray bytes = QByteArray::fromStdString(text);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    file.remove();
-    return;
-  }
-  file.close();
   const QByteArray from = QFile::encodeName(part);
+  if (!writeNoteFile(from, text)) {
+    error = errno;
+    ::unlink(from.constData());
+    return error != 0 ? error : EIO;
+  }
   if (::link(from.constData(), native.constData()) == 0) {
     ::unlink(from.constData());
-    return;
+    return 0;
   }
   // Swapped rather than renamed over: a rename that replaces a file makes ext4 write the new one
   // out at once.
   if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE) == 0) {
     ::unlink(from.constData());
-    return;
+    return 0;
   }
-  if (std::rename(from.constData(), native.constData()) != 0) QFile::remove(part);
+  if (std::rename(from.constData(), native.constData()) == 0) return 0;
+  error = errno;
+  ::unlink(from.constData());
+  return error != 0 ? error : EIO;
 }
 
-void OutputJournal::writeRecord(const QString& id, const Json& record) const { _write(_path(id, kRecordKind), record); }
+int OutputJournal::writeRecord(const QString& id, const Json& record) const {
+  return _write(_path(id, kRecordKind), record);
+}
 
-void OutputJournal::writeRun(const QString& id, const Run& run) const { _write(_path(id, kRunKind), runJson(run)); }
+int OutputJournal::writeRun(const QString& id, const Run& run) const {
+  return _write(_path(id, kRunKind), runJson(run));
+}
+
+QString OutputJournal::unwrittenReason(int error) const {
+  const QString system = QString::fromLocal8Bit(std::strerror(error));
+  const QString where = QDir::toNativeSeparators(QFileInfo(_folder).absolutePath());
+  if (error == ENOSPC || error == EDQUOT) {
+    return QStringLiteral(
+               "Tervik's data folder is full: the output could not be noted in “%1” (%2). Make room there "
+               "and run the task again.")
+        .arg(where, system);
+  }
+  return QStringLiteral("Tervik's data folder cannot be written: the output could not be noted in “%1” (%2).")
+      .arg(where, system);
+}
 
 void OutputJournal::dropRun(const QString& id) const { QFile::remove(_path(id, kRunKind)); }
 

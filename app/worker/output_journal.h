@@ -20,7 +20,8 @@
 // it to keep). Each file names the process that wrote it on its first line: entries of a program
 // that still runs are left to it, even when read in the middle of a rewrite. Each also carries the
 // length and checksum of its content, so a note torn by a power cut reads as none. A note that
-// cannot be written is skipped; the task runs all the same.
+// cannot be written whole is not put in place, and its task fails before its program starts: an
+// output the next start could not settle is never made.
 class OutputJournal {
  public:
   // The worker's note of a run.
@@ -54,8 +55,13 @@ class OutputJournal {
 
   const QString& folder() const { return _folder; }
 
-  void writeRecord(const QString& id, const Json& record) const;
-  void writeRun(const QString& id, const Run& run) const;
+  // Each puts the note in place whole, or leaves none where there was none (an earlier note of the
+  // id stays as it was): 0 once written, else the system's error (errno: ENOSPC on a full disk).
+  [[nodiscard]] int writeRecord(const QString& id, const Json& record) const;
+  [[nodiscard]] int writeRun(const QString& id, const Run& run) const;
+  // The reason a task fails with when its note could not be written with `error`: "Tervik's data
+  // folder is full: …" for a full disk.
+  QString unwrittenReason(int error) const;
   void dropRun(const QString& id) const;
   void dropRecord(const QString& id) const;
   // The run note first: a record left alone is dropped unread by a later start.
@@ -67,7 +73,7 @@ class OutputJournal {
 
  private:
   QString _path(const QString& id, const char* kind) const;
-  void _write(const QString& path, const Json& content) const;
+  int _write(const QString& path, const Json& content) const;
 
   QString _folder;
 };

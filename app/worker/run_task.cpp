@@ -65,13 +65,30 @@ void reportTaskFailure(std::exception_ptr error) {
   ErrorCatcher::instance()._handleAsyncError(exceptionText(error), exceptionTypeName(error), QStringLiteral("ffmpeg"));
 }
 
-// The worker's note of a run (see OutputJournal); nothing is noted before init.
-void noteRun(const QString& id, const OutputJournal::Run& run) {
-  if (const std::optional<OutputJournal> journal = OutputJournal::ofThisThread()) journal->writeRun(id, run);
-}
-
 void dropRunNote(const QString& id) {
   if (const std::optional<OutputJournal> journal = OutputJournal::ofThisThread()) journal->dropRun(id);
+}
+
+// The worker's note of a run (see OutputJournal); nothing is noted before init. Why the note
+// could not be written, empty once it is.
+QString noteRun(const QString& id, const OutputJournal::Run& run) {
+  const std::optional<OutputJournal> journal = OutputJournal::ofThisThread();
+  if (!journal) return {};
+  const int error = journal->writeRun(id, run);
+  return error == 0 ? QString() : journal->unwrittenReason(error);
+}
+
+// Noted before the task's first program starts: why it must not start (its record or its run
+// could not be noted, so nothing the next start could settle may be made), empty when it may.
+QString noteStart(const RunTaskModel& task, const OutputJournal::Run& run) {
+  if (!task.unnoted.isEmpty()) return task.unnoted;
+  return noteRun(task.id, run);
+}
+
+// A finished run whose note could not say so keeps no note: the next start would take the whole
+// output for a half-written one and remove it.
+void noteFinished(const QString& id, const OutputJournal::Run& run) {
+  if (!noteRun(id, run).isEmpty()) dropRunNote(id);
 }
 
 // Noted before the first program of a task starts.
@@ -204,7 +221,12 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       }
       if (!noted) {
         // Before anything is written: a crash from here on leaves a note of the output.
-        noteRun(task.id, run);
+        reason = noteStart(task, run);
+        if (!reason.isEmpty()) {
+          endMs = watch.elapsed();
+          status = OutputStatus::failed;
+          break;
+        }
         noted = true;
       }
       const QString argId = command.argId;
@@ -232,7 +254,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       if (exitCode != 0) {
         reportFailedCommand(command, *session);
         reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), QStringLiteral("ffmpeg"), exitCode,
-                                              inputsBefore);
+                                              inputsBefore, {session->exitSignal(), outputPath});
         status = OutputStatus::failed;
         break;
       }
@@ -262,7 +284,8 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
       _send(TaskStatusMessage::cancelled(task.id, endMs));
       co_return;
     case OutputStatus::failed:
-      OutputCheck::deleteOutput(outputPath);
+      // A task refused before its first program wrote nothing at the output path.
+      if (noted) OutputCheck::deleteOutput(outputPath);
       dropRunNote(task.id);
       _send(TaskStatusMessage::failed(task.id, endMs, reason));
       co_return;
@@ -280,7 +303,7 @@ QCoro::Task<void> RunTask::_runFfmpegTask(RunTaskModel task, QElapsedTimer watch
   run.expectedMs = _progress.totalMs;
   run.timeMs = endMs;
   for (const auto& [id, written] : _progress.writtenMs) run.writtenMs = run.writtenMs.value_or(0) + written;
-  noteRun(task.id, run);
+  noteFinished(task.id, run);
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;
@@ -344,8 +367,12 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
     const RunTaskArgs command = task.commands.first();
     if (_cancelled(task.id) || _stopping) {
       cancelled = true;  // cancelled before its program was started: it never starts
+    } else if (const QString unnoted = noteStart(task, run); !unnoted.isEmpty()) {
+      // Nothing was started, so nothing was written: the output path is left as it is.
+      dropRunNote(task.id);
+      _send(TaskStatusMessage::failed(task.id, watch.elapsed(), unnoted));
+      co_return;
     } else {
-      noteRun(task.id, run);
       TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _offerMagickSample(sample); };
       TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
       _currentProcess = session.get();
@@ -356,15 +383,16 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       // A quit that came as the program ended its work keeps the picture: it is whole.
       cancelled = _cancelled(task.id) && !(_stopping && exitCode == 0);
       if (!cancelled && exitCode != 0) {
+        // Told before the output goes: what is left of it shows whether its disk ran out of room.
+        const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
+        const QString reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode,
+                                                            inputsBefore, {session->exitSignal(), outputPath});
         // ImageMagick may still write a picture it could not make as asked (an unresized copy
         // when the size is past its limits): nothing of a failed run may pass for its output.
         OutputCheck::deleteOutput(outputPath);
         dropRunNote(task.id);
         reportFailedMagick(command, *session);
-        const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
-        _send(TaskStatusMessage::failed(
-            task.id, watch.elapsed(),
-            TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode, inputsBefore)));
+        _send(TaskStatusMessage::failed(task.id, watch.elapsed(), reason));
         co_return;
       }
     }
@@ -391,7 +419,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   run.finished = true;
   run.isImage = true;
   run.timeMs = watch.elapsed();
-  noteRun(task.id, run);
+  noteFinished(task.id, run);
   _currentId.reset();
   const std::uint64_t place = _reservePlace();
   ++_finishing;

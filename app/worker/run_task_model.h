@@ -27,6 +27,9 @@ struct RunTaskModel {
   // true: a picture no smaller than its one input is replaced by the input's own bytes (a
   // compressor whose output has the input's format never hands back a larger file).
   bool keepSmallerInput = false;
+  // Why the output's record could not be noted (see OutputJournal): when set, the task fails
+  // with it before any program starts.
+  QString unnoted;
 
   bool operator==(const RunTaskModel&) const = default;
 };

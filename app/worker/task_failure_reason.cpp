@@ -1,8 +1,14 @@
 #include "worker/task_failure_reason.h"
 
+#include <csignal>
+#include <unistd.h>
+
+#include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -60,6 +66,34 @@ QString seconds(std::chrono::microseconds value) {
   return QString::number(static_cast<double>(value.count()) / 1e6, 'f', 2) + QStringLiteral(" s");
 }
 
+// Less room than this on the output's disk after a failed run: the disk ran out of it. A writer
+// that fails on a full disk leaves less than one of its buffers free.
+constexpr unsigned long long kFullDiskBytes = 1024 * 1024;
+
+// `shownError`: the system's error the run's end shows, for an error output that names none.
+QString reasonFromErrorOutput(const QString& errorOutput, const QString& tool, int exitCode,
+                              const QString& shownError) {
+  thread_local const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+  // "[libopus @ 0x5617...]" names the part that failed; its address tells the user nothing.
+  thread_local const QRegularExpression address(QStringLiteral(R"( @ 0x[0-9a-fA-F]+\])"));
+  const QStringList lines = errorOutput.split(lineBreak, Qt::SkipEmptyParts);
+  QStringList kept;
+  QString systemError = systemErrorIn(lines);
+  if (systemError.isEmpty()) systemError = shownError;
+  const qsizetype wanted = systemError.isEmpty() ? kReasonLines : kReasonLines - 1;
+  for (auto it = lines.crbegin(); it != lines.crend() && kept.size() < wanted; ++it) {
+    QString line = *it;
+    if (line.trimmed().isEmpty() || isNoiseLine(line)) continue;
+    line.replace(address, QStringLiteral("]"));
+    kept.prepend(line.trimmed());
+  }
+  if (!systemError.isEmpty()) kept.prepend(systemError);
+  if (kept.isEmpty()) return QStringLiteral("%1 ended with exit code %2.").arg(tool).arg(exitCode);
+  QString reason = kept.join(QLatin1Char('\n'));
+  if (reason.size() > kReasonMaxLength) reason = reason.left(kReasonMaxLength - 1) + QStringLiteral("…");
+  return reason;
+}
+
 }  // namespace
 
 namespace TaskFailureReason {
@@ -94,31 +128,26 @@ QString changedInput(const QStringList& inputs, const QList<InputStamp>& before)
 }
 
 QString fromErrorOutput(const QString& errorOutput, const QString& tool, int exitCode) {
-  thread_local const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
-  // "[libopus @ 0x5617...]" names the part that failed; its address tells the user nothing.
-  thread_local const QRegularExpression address(QStringLiteral(R"( @ 0x[0-9a-fA-F]+\])"));
-  const QStringList lines = errorOutput.split(lineBreak, Qt::SkipEmptyParts);
-  QStringList kept;
-  const QString systemError = systemErrorIn(lines);
-  const qsizetype wanted = systemError.isEmpty() ? kReasonLines : kReasonLines - 1;
-  for (auto it = lines.crbegin(); it != lines.crend() && kept.size() < wanted; ++it) {
-    QString line = *it;
-    if (line.trimmed().isEmpty() || isNoiseLine(line)) continue;
-    line.replace(address, QStringLiteral("]"));
-    kept.prepend(line.trimmed());
-  }
-  if (!systemError.isEmpty()) kept.prepend(systemError);
-  if (kept.isEmpty()) return QStringLiteral("%1 ended with exit code %2.").arg(tool).arg(exitCode);
-  QString reason = kept.join(QLatin1Char('\n'));
-  if (reason.size() > kReasonMaxLength) reason = reason.left(kReasonMaxLength - 1) + QStringLiteral("…");
-  return reason;
+  return reasonFromErrorOutput(errorOutput, tool, exitCode, QString());
+}
+
+QString systemErrorOf(const RunEnd& end) {
+  if (end.exitSignal == SIGXFSZ) return QStringLiteral("File too large");
+  if (end.outputPath.isEmpty()) return {};
+  struct statvfs disk {};
+  const QByteArray folder = QFile::encodeName(QFileInfo(end.outputPath).absolutePath());
+  if (::statvfs(folder.constData(), &disk) != 0 || disk.f_blocks == 0) return {};
+  // Root may write into the blocks kept back for it; anyone else may not.
+  const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  if (blocks * disk.f_frsize < kFullDiskBytes) return QStringLiteral("No space left on device");
+  return {};
 }
 
 QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode,
-                  const QList<InputStamp>& before) {
+                  const QList<InputStamp>& before, const RunEnd& end) {
   if (QString missing = missingInput(inputs); !missing.isEmpty()) return missing;
   if (QString changed = changedInput(inputs, before); !changed.isEmpty()) return changed;
-  return fromErrorOutput(errorOutput, tool, exitCode);
+  return reasonFromErrorOutput(errorOutput, tool, exitCode, systemErrorOf(end));
 }
 
 QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected) {

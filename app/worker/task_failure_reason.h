@@ -33,10 +33,23 @@ QString changedInput(const QStringList& inputs, const QList<InputStamp>& before)
 // on a line of its own. When nothing is left: "<tool> ended with exit code <n>."
 QString fromErrorOutput(const QString& errorOutput, const QString& tool, int exitCode);
 
+// What the system tells of a failed run besides its error output: the signal that ended it (0
+// when it exited) and the output it wrote, whose disk may have run out of room.
+struct RunEnd {
+  int exitSignal = 0;
+  QString outputPath;
+};
+
+// The error of the system behind a run's failure that its tool did not name: "File too large" for
+// a run ended by SIGXFSZ (past a file-size limit), "No space left on device" when the output's
+// disk has (almost) no room left; empty when none is seen.
+QString systemErrorOf(const RunEnd& end);
+
 // Why a tool run failed: a vanished input first, then an input that changed while the run read it
-// (when `before` was taken as it started), else its error output.
+// (when `before` was taken as it started), else its error output, led by the system's error that
+// `end` shows when the output does not name one.
 QString ofToolRun(const QStringList& inputs, const QString& errorOutput, const QString& tool, int exitCode,
-                  const QList<InputStamp>& before = {});
+                  const QList<InputStamp>& before = {}, const RunEnd& end = {});
 
 // An output that came out much shorter than the task should have made.
 QString shortOutput(std::chrono::microseconds actual, std::chrono::microseconds expected);

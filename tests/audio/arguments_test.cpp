@@ -212,7 +212,7 @@ TEST(AudioMetadataArguments, TheThreeFormsKeepTheFilesOtherTags) {
                    "title=song", "-c", "copy", "-disposition:v", "attached_pic", "-flush_packets", "0", "/o.mp3"}));
 }
 
-TEST(AudioMetadataArguments, TagsGoByTheirStandardNamesAndPairsOnlyWhenComplete) {
+TEST(AudioMetadataArguments, TagsGoByTheirStandardNamesAndCountsWithTheirTotalWhenSet) {
   auto input = fakeInput("/music/song.flac");
   AudioMetadataOptions& o = input->audioMetadataOptions;
   o.album = "";
@@ -221,7 +221,7 @@ TEST(AudioMetadataArguments, TagsGoByTheirStandardNamesAndPairsOnlyWhenComplete)
   o.comment = "c";
   o.track = "3";
   const QStringList withoutTotal = AudioMetadataTasks::_getCommand(*input, "/o.flac");
-  EXPECT_FALSE(withoutTotal.filter("track=").size());
+  EXPECT_EQ(withoutTotal.filter("track="), QStringList({"track=3"}));
   EXPECT_TRUE(withoutTotal.contains("album="));
   EXPECT_TRUE(withoutTotal.contains("date=2024"));
   EXPECT_TRUE(withoutTotal.contains("composer=Clara"));

@@ -52,25 +52,31 @@ TEST(MetadataTagsFromTheFile, StandardNamesFirstThenTheOldOnesAndTheTitleFromThe
   EXPECT_EQ(read.tcm, "Clara");
 }
 
-TEST(MetadataForm, NumberFieldsKeepOnlyWholeNumbersAndDecimals) {
+// Typed key by key, as every number field of the program takes them: a key that would leave no
+// number (nor one on its way) is refused, and the field keeps what it held.
+TEST(MetadataForm, NumberFieldsTakeOnlyKeysThatKeepANumber) {
   const struct {
-    const char* text;
-    const char* kept;  // what the field shows
-    const char* stored;  // what the record takes
-  } cases[] = {{"12", "12", "12"}, {"12a", "", ""},     {"-", "-", ""}, {"-3", "-3", "-3"}, {"1.", "1.", ""},
-               {"1.5", "1.5", "1.5"}, {"", "", ""},      {" 1", "", ""}, {"1.2.", "", ""},  {"--1", "", ""}};
+    const char* keys;
+    const char* shown;  // what the field shows
+    std::optional<QString> stored;  // what the record takes
+  } cases[] = {{"12", "12", "12"},  {"12a34", "1234", "1234"}, {"-", "-", ""},         {"-3", "-3", "-3"},
+               {"1.", "1.", ""},    {"1.5", "1.5", "1.5"},     {" 1", "1", "1"},       {"1.2.", "1.2", "1.2"},
+               {"--1", "-1", "-1"}, {"+4", "4", "4"},          {"a", "", std::nullopt}};
   for (const auto& c : cases) {
     AudioMetadataOptions record;
     MetadataFormController form(record, false);
-    EXPECT_EQ(form.editNumber(Field::track, c.text), c.kept) << c.text;
-    EXPECT_EQ(record.track, QString(c.stored)) << c.text;
+    QString shown;
+    for (const QChar key : QString::fromUtf8(c.keys)) shown = form.editNumber(Field::track, shown + key);
+    EXPECT_EQ(shown, c.shown) << c.keys;
+    EXPECT_EQ(record.track, c.stored) << c.keys;
   }
   AudioMetadataOptions record;
+  record.tpaTotalDisks = "10";
   MetadataFormController form(record, false);
-  form.editNumber(Field::tpaTotalDisks, "1");
-  EXPECT_EQ(record.tpaTotalDisks, "1");
-  form.editNumber(Field::tpaTotalDisks, "10");
+  EXPECT_EQ(form.editNumber(Field::tpaTotalDisks, "10x"), "10") << "the record's text until the field is edited";
   EXPECT_EQ(record.tpaTotalDisks, "10");
+  EXPECT_EQ(form.editNumber(Field::tpaTotalDisks, "1"), "1");
+  EXPECT_EQ(record.tpaTotalDisks, "1");
 }
 
 TEST(MetadataForm, LeavingANumberKeepsItACountWithinItsTotal) {
@@ -111,6 +117,17 @@ TEST(MetadataForm, LeavingANumberKeepsItACountWithinItsTotal) {
     EXPECT_EQ(form.leaveNumber(c.field), c.shown) << c.name;
     EXPECT_EQ(record.*number, c.numberAfter) << c.name;
     EXPECT_EQ(record.*total, c.totalAfter) << c.name;
+  }
+  // A field left as the file has it keeps the file's tag, whatever it holds.
+  for (const char* tag : {"+4", "４", "٤", "3/", "12a"}) {
+    AudioMetadataOptions record;
+    record.track = QString::fromUtf8(tag);
+    record.totalTrackNo = QString::fromUtf8(tag);
+    MetadataFormController form(record, false);
+    EXPECT_EQ(form.leaveNumber(Field::track), QString::fromUtf8(tag)) << tag;
+    EXPECT_EQ(form.leaveNumber(Field::totalTrackNo), QString::fromUtf8(tag)) << tag;
+    EXPECT_EQ(record.track, QString::fromUtf8(tag)) << tag;
+    EXPECT_EQ(record.totalTrackNo, QString::fromUtf8(tag)) << tag;
   }
   // The year is brought into the same range when it is a number; a date stays as typed.
   const std::pair<const char*, const char*> years[] = {{"-5", "1"}, {"2024", "2024"}, {"2024-05-01", "2024-05-01"}};

@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------
 
-// A tag editor's track total past 2^63, as ffmpeg writes it into an MP3: the form reads it as
-// the most a count holds, and leaving the track keeps the track's own number.
+// A tag editor's track total past 2^63, as ffmpeg writes it into an MP3: leaving the fields
+// untouched keeps every tag as read, and a track typed is kept within the most a count holds.
 TEST(MetadataFormOnARealFile, ATrackTotalPastEveryWholeNumberTypeKeepsTheTrack) {
   test_support::AppFolder folder;
   const QString song = audio_test::tone(folder.scratch(), "huge_total.mp3", 22050, 1, 0.5,
@@ -320,9 +320,13 @@ TEST(MetadataFormOnARealFile, ATrackTotalPastEveryWholeNumberTypeKeepsTheTrack) 
   MetadataFormController form(record, false, song);
   EXPECT_EQ(form.leaveNumber(Field::track), "7");
   EXPECT_EQ(form.leaveNumber(Field::tpaDiskNo), "2");
+  EXPECT_EQ(form.leaveNumber(Field::totalTrackNo), "99999999999999999999");
+  EXPECT_EQ(form.leaveNumber(Field::tpaTotalDisks), "18446744073709551617");
+  EXPECT_EQ(form.editNumber(Field::track, "8"), "8");
+  EXPECT_EQ(form.leaveNumber(Field::track), "8");
+  EXPECT_EQ(form.editNumber(Field::totalTrackNo, "99999999999999999999"), "99999999999999999999");
   EXPECT_EQ(form.leaveNumber(Field::totalTrackNo), "9999");
-  EXPECT_EQ(form.leaveNumber(Field::tpaTotalDisks), "9999");
-  EXPECT_EQ(record.track, "7");
+  EXPECT_EQ(record.track, "8");
   EXPECT_EQ(record.tpaDiskNo, "2");
 }
 

@@ -369,11 +369,18 @@ TEST(ImageEditorOptionsSize, IsTheCropSizeWithAbsentSidesAsZero) {
   EXPECT_EQ(edit.size(), QSizeF(120.5, 0));
 }
 
-TEST(AudioMetadataTags, AllPropsListsPresentTagsInOrderAndPairsOnlyWhenBothAreSet) {
+TEST(AudioMetadataTags, AllPropsListsPresentTagsInOrderAndCountsWithTheirTotalWhenSet) {
   using Props = std::vector<std::pair<QString, QString>>;
   AudioMetadataOptions onlyTrack;
   onlyTrack.track = "3";
-  EXPECT_EQ(onlyTrack.allProps(), Props());
+  EXPECT_EQ(onlyTrack.allProps(), Props({{"track", "3"}}));
+  onlyTrack.totalTrackNo = "";
+  EXPECT_EQ(onlyTrack.allProps(), Props({{"track", "3"}}));
+  AudioMetadataOptions onlyTotal;
+  onlyTotal.tpaTotalDisks = "2";
+  EXPECT_EQ(onlyTotal.allProps(), Props());
+  onlyTotal.tpaDiskNo = "";
+  EXPECT_EQ(onlyTotal.allProps(), Props({{"disc", ""}})) << "an emptied number removes the tag";
 
   onlyTrack.totalTrackNo = "12";
   EXPECT_EQ(onlyTrack.allProps(), Props({{"track", "3/12"}}));

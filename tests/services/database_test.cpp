@@ -320,7 +320,8 @@ TEST_F(DatabaseTest, ProjectsPageNewestFirstAndDeleteByListOrExcept) {
   EXPECT_EQ(awaitTask(database->getTotalPlaygroundsCount()), 0);
 }
 
-TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
+// One project that cannot be read is left out, reported once, and hides none of the others.
+TEST_F(DatabaseTest, AnUnreadableProjectIsLeftOutAndReportedOnce) {
   const VideoEditorOptions good("p-good", {}, 1.0, "1:1", std::chrono::microseconds(0), "film", "Same as first input",
                                 {}, "blur");
   awaitTask(database->addToPlaygrounds(QString::fromStdString(good.toJson().dump()), good.id));
@@ -363,13 +364,31 @@ TEST_F(DatabaseTest, AnUnreadableProjectFailsTheWholePage) {
       {"a negative clip begin", withClip("begin", -1)},
       {"a clip of negative size", withClip("size", negativeSize)},
   };
+  const VideoEditorOptions newer("p-newer", {}, 1.0, "1:1", std::chrono::microseconds(0), "film", "Same as first input",
+                                 {}, "blur");
+  const auto ids = [this] {
+    QStringList out;
+    for (const VideoEditorOptions& project : awaitTask(database->getPlaygrounds(0))) out << project.id;
+    return out;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const size_t before = reports->reports.size();
     awaitTask(database->addToPlaygrounds(QString::fromStdString(c.data), "p-bad"));
-    EXPECT_ANY_THROW(awaitTask(database->getPlaygrounds(0)));
-    awaitTask(database->deletePlaygrounds({"p-bad"}));
-    EXPECT_EQ(awaitTask(database->getPlaygrounds(0)).size(), 1);
+    awaitTask(database->addToPlaygrounds(QString::fromStdString(newer.toJson().dump()), newer.id));
+    EXPECT_EQ(ids(), QStringList({"p-newer", "p-good"}));
+    EXPECT_EQ(ids(), QStringList({"p-newer", "p-good"}));
+    ASSERT_EQ(reports->reports.size(), before + 1) << "reported once";
+    EXPECT_TRUE(reports->reports.back().error.contains("could not be read and is left out"))
+        << reports->reports.back().error.toStdString();
+    awaitTask(database->deletePlaygrounds({"p-bad", "p-newer"}));
+    EXPECT_EQ(ids(), QStringList({"p-good"}));
   }
+  // A stored project with one byte of its row changed.
+  awaitTask(database->addToPlaygrounds(QString::fromStdString(withClip("name", "a")), "p-bad"));
+  RawFile raw(filePath());
+  ASSERT_TRUE(raw.exec("UPDATE playgrounds SET data = '#' || substr(data, 2) WHERE play_id = 'p-bad'"));
+  EXPECT_EQ(ids(), QStringList({"p-good"}));
 }
 
 TEST_F(DatabaseTest, UsageRecordsQueueOldestFirstAndDeleteById) {

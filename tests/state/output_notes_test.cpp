@@ -3,11 +3,14 @@
 // until the row is written (in this run once there is room, or by the next start), and the start
 // settles every note it can read whatever the others hold.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +173,95 @@ TEST_F(OutputNotesTest, ARowThatCannotBeWrittenKeepsItsNoteUntilItIsWrittenNowOr
   EXPECT_EQ(history().size(), 2);
 }
 
+// How a run on a full data folder ends before there is room again.
+enum class FullRunEnd { quit, kill };
+
+class FullDataFolderTest : public OutputNotesTest, public ::testing::WithParamInterface<FullRunEnd> {};
+
+// A note that cannot be written whole is never put in place, and its task fails before its program
+// starts (an output the next start could not settle is never made); a task noted while there was
+// room finishes, and the start after the run (a quit or a kill, then room) writes its row. The data
+// folder is a small file system of its own, filled between the two.
+TEST_P(FullDataFolderTest, ATaskWhoseNoteCannotBeWrittenNeverStartsAndEveryWholeNoteGetsItsRow) {
+  if (!test_support::inPrivateMounts()) {
+    test_support::runCurrentTestInPrivateMounts();
+    return;
+  }
+  Cache::resetForTesting();
+  const QString data = Cache::dataFolder();
+  ASSERT_TRUE(test_support::mountSmallDisk(data, 3 * 1024 * 1024));
+  awaitTask(Cache::init());
+  putSetting("sendData", false);
+  ASSERT_TRUE(history().isEmpty());  // the database is made while there is room
+  const fake_tools::FakeTool fake = fake_tools::writeFakeTool(folder("fake"), "ffmpeg");
+  const fake_tools::GatedTool gated = fake_tools::writeGatedTool(folder("bin"), "ffmpeg", fake.path);
+  QFile::link("/usr/bin/ffprobe", folder("bin") + "/ffprobe");
+  putSetting("useLocalFfmpeg", gated.path);
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  const auto queueWriting = [&](const QString& name, QString* output) {
+    const auto input = video(name, output);
+    provider->fakeArgs = {"fake:write", *output};
+    return queue(input);
+  };
+
+  QString noted;
+  const std::shared_ptr<OutputFile> first = queueWriting("noted.mp4", &noted);
+  ASSERT_TRUE(waitUntil([&] { return notesOf(first->id).size() == 2; })) << "record and run noted";
+  const QString filler = data + "/filler";
+  ASSERT_TRUE(test_support::fillDisk(filler));
+  OutputJournal::Run probe;
+  probe.outputPath = scratch() + "/probe.mp4";
+  EXPECT_EQ(journal.writeRun("probe", probe), ENOSPC);
+  EXPECT_TRUE(notesOf("probe").isEmpty()) << "nothing of it is put in place";
+  QList<std::pair<std::shared_ptr<OutputFile>, QString>> refused;
+  for (const QString& name : {QStringLiteral("full1.mp4"), QStringLiteral("full2.mp4")}) {
+    QString output;
+    const std::shared_ptr<OutputFile> task = queueWriting(name, &output);
+    refused.append({task, output});
+  }
+  gated.open();
+  ASSERT_TRUE(waitUntil([&] {
+    if (first->status != OutputStatus::success) return false;
+    for (const auto& [task, output] : refused) {
+      if (task->status != OutputStatus::failed) return false;
+    }
+    return true;
+  }));
+  for (const auto& [task, output] : refused) {
+    ASSERT_TRUE(task->failReason.has_value());
+    EXPECT_TRUE(task->failReason->startsWith("Tervik's data folder is full: ")) << task->failReason->toStdString();
+    EXPECT_TRUE(task->failReason->contains("No space left on device")) << task->failReason->toStdString();
+    EXPECT_FALSE(QFile::exists(output)) << "its program never started";
+    EXPECT_TRUE(notesOf(task->id).isEmpty());
+  }
+  EXPECT_EQ(notesOf(first->id), QStringList({first->id + ".record", first->id + ".run"}));
+  for (const QFileInfo& note : QDir(journal.folder()).entryInfoList(QDir::Files)) {
+    EXPECT_GT(note.size(), 0) << "no empty note: " << note.fileName().toStdString();
+  }
+
+  // What the run leaves: a kill leaves the notes as they are now, a quit what its end makes of them.
+  const QString left = folder("left");
+  for (const QString& name : notes()) QFile::copy(QDir(journal.folder()).filePath(name), QDir(left).filePath(name));
+  provider.reset();
+  ASSERT_TRUE(QFile::remove(filler));
+  if (GetParam() == FullRunEnd::kill) {
+    for (const QString& name : notes()) QFile::remove(QDir(journal.folder()).filePath(name));
+    for (const QString& name : QDir(left).entryList(QDir::Files)) {
+      ASSERT_TRUE(QFile::copy(QDir(left).filePath(name), QDir(journal.folder()).filePath(name)));
+    }
+  }
+  journal_entries::endWriters(journal.folder());
+  provider = std::make_unique<FakeToolProvider>(feedback);
+  ASSERT_TRUE(waitUntil([&] { return inHistory(first->id) && notes().isEmpty(); })) << notes().join(' ').toStdString();
+  EXPECT_EQ(history().size(), 1);
+  EXPECT_TRUE(QFile::exists(noted));
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitOrKill, FullDataFolderTest, ::testing::Values(FullRunEnd::quit, FullRunEnd::kill),
+                         [](const ::testing::TestParamInfo<FullRunEnd>& info) {
+                           return std::string(info.param == FullRunEnd::quit ? "Quit" : "Kill");
+                         });
+
 // The start settles each note on its own: one it cannot read (whose writer is not even text) is
 // removed and keeps no other from being settled; a finished output is judged by bounded figures
 // (a note that expects more than any length is no success), and an empty one is no output.
@@ -188,8 +280,8 @@ TEST_F(OutputNotesTest, TheStartSettlesEveryNoteItCanReadAndJudgesEachOutputSoun
   writeFile(half, "part of a video");
   OutputJournal::Run writing;
   writing.outputPath = half;
-  journal.writeRecord("half", record(TaskFrom::videoConverter, "/in.mp4", half)->toJson());
-  journal.writeRun("half", writing);
+  EXPECT_EQ(journal.writeRecord("half", record(TaskFrom::videoConverter, "/in.mp4", half)->toJson()), 0);
+  EXPECT_EQ(journal.writeRun("half", writing), 0);
 
   const auto finished = [](const QString& output, std::int64_t expectedMs, bool isImage) {
     OutputJournal::Run run;
@@ -202,18 +294,19 @@ TEST_F(OutputNotesTest, TheStartSettlesEveryNoteItCanReadAndJudgesEachOutputSoun
   };
   const QString clip = fixtures::videoWithTone(media, "clip_(1).mp4", 1.0);
   const auto endless = record(TaskFrom::videoConverter, "/in.mp4", clip);
-  journal.writeRecord(endless->id, endless->toJson());
-  journal.writeRun(endless->id, finished(clip, std::numeric_limits<std::int64_t>::max() / 1000 + 1000, false));
+  EXPECT_EQ(journal.writeRecord(endless->id, endless->toJson()), 0);
+  EXPECT_EQ(
+      journal.writeRun(endless->id, finished(clip, std::numeric_limits<std::int64_t>::max() / 1000 + 1000, false)), 0);
   const QString emptyClip = QDir(media).filePath("empty_(1).mp4");
   writeFile(emptyClip, "");
   const auto empty = record(TaskFrom::videoConverter, "/in.mp4", emptyClip);
-  journal.writeRecord(empty->id, empty->toJson());
-  journal.writeRun(empty->id, finished(emptyClip, 1000, false));
+  EXPECT_EQ(journal.writeRecord(empty->id, empty->toJson()), 0);
+  EXPECT_EQ(journal.writeRun(empty->id, finished(emptyClip, 1000, false)), 0);
   const QString emptyPicture = QDir(media).filePath("empty_(1).png");
   writeFile(emptyPicture, "");
   const auto picture = record(TaskFrom::imageConverter, "/in.jpg", emptyPicture);
-  journal.writeRecord(picture->id, picture->toJson());
-  journal.writeRun(picture->id, finished(emptyPicture, 0, true));
+  EXPECT_EQ(journal.writeRecord(picture->id, picture->toJson()), 0);
+  EXPECT_EQ(journal.writeRun(picture->id, finished(emptyPicture, 0, true)), 0);
   journal_entries::endWriters(journal.folder());
 
   provider = std::make_unique<FakeToolProvider>(feedback);

@@ -44,8 +44,12 @@ class UnfinishedOutputsTest : public StateTest {
 
   // An entry as a run of an ended program leaves it.
   void leave(const QString& id, const std::shared_ptr<OutputFile>& record, const std::optional<OutputJournal::Run>& run) {
-    if (record) journal.writeRecord(id, record->toJson());
-    if (run) journal.writeRun(id, *run);
+    if (record) {
+      EXPECT_EQ(journal.writeRecord(id, record->toJson()), 0);
+    }
+    if (run) {
+      EXPECT_EQ(journal.writeRun(id, *run), 0);
+    }
     journal_entries::endWriters(journal.folder());
   }
 
@@ -117,7 +121,7 @@ TEST_F(UnfinishedOutputsTest, AHalfWrittenOutputIsRemovedAndNoOtherFile) {
   // Entries of a program that still runs are its own.
   const QString running = QDir(media).filePath("running.mp4");
   writeFile(running, "being written");
-  journal.writeRun("running", writing(running));
+  EXPECT_EQ(journal.writeRun("running", writing(running)), 0);
 
   provider = std::make_unique<TaskProvider>(feedback);
   ASSERT_TRUE(waitUntil([&] { return journal.leftovers().isEmpty(); }));

@@ -199,23 +199,35 @@ INSTANTIATE_TEST_SUITE_P(Playground, ReopenedPlaygroundTest,
                            return fixtures::frameName({info.param.code, info.param.first});
                          });
 
-// A stored playground whose second clip ends before it begins (a damaged or hand-edited
-// document): that clip is left out when it is read, the others stay, and what is left exports.
-// Before, the document loaded as it was and its command had ffmpeg refuse "-to" before "-ss".
-TEST_F(MixedRatesExportTest, AStoredClipThatEndsBeforeItBeginsIsLeftOutAndTheRestExports) {
+// How a stored playground's second clip is damaged (a damaged or hand-edited document).
+struct ClipDamage {
+  const char* name;
+  void (*damage)(Json& clip);
+};
+
+void PrintTo(const ClipDamage& c, std::ostream* os) { *os << c.name; }
+
+class DamagedClipTest : public editor_test::EditorTest, public ::testing::WithParamInterface<ClipDamage> {};
+
+// A stored clip that ends before it begins, or whose size, crop or crop offset is past any
+// picture's: that clip is left out when the playground is read, the others stay, and what is left
+// exports. Before, the document loaded as it was: its command had ffmpeg refuse "-to" before
+// "-ss", or its filter graph took a size of 1e120 as a whole number out of range.
+TEST_P(DamagedClipTest, TheDamagedClipIsLeftOutAndTheRestExports) {
   const QString a = mixedRateFile(folder("in"), 1);
   const QString b = mixedRateFile(folder("in"), 2);
   ASSERT_FALSE(a.isEmpty() || b.isEmpty());
   VideoEditorOptions::Infos infos;
   infos[a] = editor_test::probe(a);
   infos[b] = editor_test::probe(b);
-  ClipModel reversed = editor_test::clip(b, 1500, 400, QSizeF(160, 120));
   const VideoEditorOptions stored = editor_test::document(
-      {editor_test::clip(a, 0, 1000, QSizeF(160, 120)), reversed, editor_test::clip(b, 200, 900, QSizeF(160, 120))},
+      {editor_test::clip(a, 0, 1000, QSizeF(160, 120)), editor_test::clip(b, 400, 1500, QSizeF(160, 120)),
+       editor_test::clip(b, 200, 900, QSizeF(160, 120))},
       infos, 4.0 / 3.0, "4:3", "#000000");
-  EXPECT_THROW(VideoEditorTasks::_getFFmpegCommand(stored, "/o.mp4"), std::invalid_argument);
+  Json damaged = stored.toJson();
+  GetParam().damage(damaged["clips"][1]);
 
-  const VideoEditorOptions read = VideoEditorOptions::fromJson(Json::parse(stored.toJson().dump()));
+  const VideoEditorOptions read = VideoEditorOptions::fromJson(Json::parse(damaged.dump()));
   ASSERT_EQ(read.clips.size(), 2u);
   EXPECT_EQ(read.clips[0], stored.clips[0]);
   EXPECT_EQ(read.clips[1], stored.clips[2]);
@@ -236,9 +248,25 @@ TEST_F(MixedRatesExportTest, AStoredClipThatEndsBeforeItBeginsIsLeftOutAndTheRes
             std::vector<FrameCode>(expected.begin(), expected.begin() + 26));
 
   // Other damage still refuses the whole document, as before.
-  Json noEnd = stored.toJson();
-  noEnd["clips"][1].erase("end");
+  Json noEnd = damaged;
+  noEnd["clips"][2].erase("end");
   EXPECT_THROW(VideoEditorOptions::fromJson(noEnd), json_read::JsonReadError);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Playground, DamagedClipTest,
+    ::testing::Values(ClipDamage{"EndsBeforeItBegins", [](Json& clip) { clip["end"] = 300; }},
+                      ClipDamage{"SizePastAnyPicture", [](Json& clip) { clip["size"]["width"] = 1e120; }},
+                      ClipDamage{"CropPastAnyPicture",
+                                 [](Json& clip) {
+                                   clip["cropSize"] = Json::parse(R"({"width": 80.0, "height": 1e120})");
+                                   clip["cropOffset"] = Json::parse(R"({"dx": 0.0, "dy": 0.0})");
+                                 }},
+                      ClipDamage{"CropOffsetPastAnyPicture",
+                                 [](Json& clip) {
+                                   clip["cropSize"] = Json::parse(R"({"width": 80.0, "height": 60.0})");
+                                   clip["cropOffset"] = Json::parse(R"({"dx": -1e120, "dy": 0.0})");
+                                 }}),
+    [](const ::testing::TestParamInfo<ClipDamage>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -173,12 +173,15 @@ TEST_F(PlaygroundsTest, ASavedEditMovesThePlaygroundToTheTopWithoutADuplicate) {
   EXPECT_EQ(list->loadedPlaygrounds.first().fileName, "old one");
 }
 
-TEST_F(PlaygroundsTest, AnUnreadableStoredDocumentStopsThatPageOnly) {
+// Before, the one unreadable document emptied the whole list.
+TEST_F(PlaygroundsTest, AnUnreadableStoredDocumentIsLeftOutAndTheOthersShow) {
   storeMany(3);
   awaitTask(Cache::database().addToPlaygrounds(R"({"id": "broken"})", "broken"));
   auto list = controller();
   awaitTask(list->getHistory());
-  EXPECT_TRUE(list->loadedPlaygrounds.isEmpty());
+  EXPECT_EQ(list->loadedPlaygrounds.size(), 3);
+  for (const VideoEditorOptions& shown : list->loadedPlaygrounds) EXPECT_NE(shown.id, "broken");
+  EXPECT_EQ(list->totalCount, 4);
   EXPECT_FALSE(list->isLoading);
 }
 

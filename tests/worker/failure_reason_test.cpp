@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include "support/private_mounts.h"
 #include "support/small_disk.h"
 #include "worker/run_task.h"
 #include "worker/task_failure_reason.h"
@@ -77,6 +78,48 @@ TEST_F(FailureReasonTest, AFullOutputDiskIsTheReasonNotTheEncodersFigures) {
   for (const char* figure : {"kb/s", "ref B", "frame I:", "mb P", "Avg QP"}) {
     EXPECT_FALSE(reason.contains(figure)) << reason.toStdString();
   }
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+// ImageMagick says only that it could not write its file ("unable to write file … @
+// error/constitute.c/WriteImage"): the full disk it left is the reason.
+TEST_F(FailureReasonTest, AFullDiskUnderImageMagicksOutputIsTheReason) {
+  const QString input = path("in.png");
+  QProcess make;
+  make.start("/usr/bin/convert", {"-size", "800x600", "xc:gray", "+noise", "Random", input});
+  ASSERT_TRUE(make.waitForFinished(120000));
+  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+  const QString disk = path("disk");
+  ASSERT_TRUE(QDir().mkpath(disk));
+  test_support::SmallDisk small(disk, 1024 * 1024);
+  ASSERT_TRUE(small.active()) << small.error().toStdString();
+  ASSERT_TRUE(test_support::fillDisk(disk + "/filler"));
+  const QString out = disk + "/i_(1).bmp";
+  start(worker_test::magickTask("full", {"convert", input, out}, out, {input}));
+  const QString reason = failedReason("full");
+  EXPECT_TRUE(reason.startsWith("No space left on device\n")) << reason.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+// A program killed by SIGXFSZ past the file-size limit it runs under says nothing of it; the
+// signal is the reason. The real ffmpeg runs under a real limit (prlimit).
+TEST_F(FailureReasonTest, AFileSizeLimitThatKillsTheProgramIsTheReason) {
+  runTask->shutdown();
+  const QString limited = path("limited-ffmpeg");
+  {
+    QFile script(limited);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec /usr/bin/prlimit --fsize=65536 ffmpeg \"$@\"\n");
+  }
+  ASSERT_TRUE(QFile::setPermissions(limited, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  runTask = worker_test::startedRunTask(dir.path(), path("support"), limited, "/usr/bin/convert", log, false);
+  const QString out = path("x_(1).mp4");
+  start(worker_test::ffmpegTask("limited",
+                                {{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=4", "-c:v", "libx264",
+                                  "-preset", "veryfast", "-pix_fmt", "yuv420p", out}},
+                                out, {4000ms}));
+  const QString reason = failedReason("limited");
+  EXPECT_TRUE(reason.startsWith("File too large")) << reason.toStdString();
   EXPECT_FALSE(QFile::exists(out));
 }
 

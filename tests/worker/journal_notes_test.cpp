@@ -41,9 +41,9 @@ RewrittenNote rewrite(const OutputJournal& journal, const QString& id, const QSt
   note.second.expectedMs = 10;
   note.second.timeMs = 20;
   const QString path = QDir(journal.folder()).filePath(id + ".run");
-  journal.writeRun(id, note.first);
+  EXPECT_EQ(journal.writeRun(id, note.first), 0);
   note.firstBytes = noteBytes(path);
-  journal.writeRun(id, note.second);
+  EXPECT_EQ(journal.writeRun(id, note.second), 0);
   note.secondBytes = noteBytes(path);
   return note;
 }
@@ -101,7 +101,7 @@ TEST(JournalNoteReading, ALiveWritersNoteIsNeverRemovedWhateverStateItIsReadIn) 
     OutputJournal::Run run;
     run.outputPath = dir.filePath("other.mp4");
     for (int i = 0; i < 3000; ++i) {
-      journal.writeRun("other", run);
+      EXPECT_EQ(journal.writeRun("other", run), 0);
       if (!QFile::exists(QDir(journal.folder()).filePath("other.run"))) ++lost;
       journal.dropRun("other");
     }
@@ -119,7 +119,7 @@ TEST(JournalNoteReading, ANoteOfNoKnownWriterIsRemovedAndTheOthersRead) {
   const OutputJournal journal(dir.path());
   OutputJournal::Run run;
   run.outputPath = dir.filePath("out.mp4");
-  journal.writeRun("good", run);
+  EXPECT_EQ(journal.writeRun("good", run), 0);
   journal_entries::endWriters(journal.folder());
   const QString odd = QDir(journal.folder()).filePath("odd.run");
   test_support::writeFile(odd, R"({"writer":5,"content":{"outputPath":"/x.mp4","existedBefore":false,"finished":false,)"

@@ -101,10 +101,10 @@ TEST(OutputJournalNotes, ANoteReadsAsItsLastWholeFormWhateverItsLength) {
   finished.writtenMs = 123456789012345;
   OutputJournal::Run moved = finished;
   moved.outputPath = dir.filePath(QString(600, 'x') + ".png");
-  journal.writeRun("grows", started);
-  journal.writeRun("grows", finished);
-  journal.writeRun("outgrows", finished);
-  journal.writeRun("outgrows", moved);
+  EXPECT_EQ(journal.writeRun("grows", started), 0);
+  EXPECT_EQ(journal.writeRun("grows", finished), 0);
+  EXPECT_EQ(journal.writeRun("outgrows", finished), 0);
+  EXPECT_EQ(journal.writeRun("outgrows", moved), 0);
   journal_entries::endWriters(journal.folder());
   ASSERT_TRUE(test_support::writeFile(QDir(journal.folder()).filePath("cut.run")));
 

@@ -67,7 +67,10 @@ QCoro::Task<void> QueueBatch::commit() {
 
   // Before the worker can start a task: whatever becomes of the run, its record is there.
   const OutputJournal journal = TaskProviderBase::outputJournal();
-  for (const auto& record : _records) journal.writeRecord(record->id, record->toJson());
+  for (qsizetype i = 0; i < _records.size(); ++i) {
+    const int error = journal.writeRecord(_records[i]->id, _records[i]->toJson());
+    if (error != 0) _models[i].unnoted = journal.unwrittenReason(error);
+  }
   _noted = true;
   co_await provider->worker().addTasks(_models);
   if (!provider || provider->isDisposed()) throw disposedWhileQueueing();

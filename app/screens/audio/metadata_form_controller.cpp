@@ -68,7 +68,10 @@ std::optional<QString>& MetadataFormController::slot(Field field) const {
 
 std::optional<QString> MetadataFormController::value(Field field) const { return slot(field); }
 
-void MetadataFormController::setText(Field field, const QString& text) { slot(field) = text; }
+void MetadataFormController::setText(Field field, const QString& text) {
+  _changed.insert(field);
+  slot(field) = text;
+}
 
 bool MetadataFormController::isNumberText(const QString& text) {
   static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
@@ -93,11 +96,16 @@ std::optional<MetadataFormController::Field> MetadataFormController::numberOf(Fi
 }
 
 QString MetadataFormController::editNumber(Field field, const QString& text) {
+  if (!isNumberOnTheWay(text)) {
+    const auto shown = _shown.find(field);
+    return shown != _shown.end() ? shown->second : slot(field).value_or(QString());
+  }
+  _changed.insert(field);
   // A minus or a point on its way to a number stays in the field ("-" before "-5"); the record
   // holds numbers only.
-  const QString kept = isNumberOnTheWay(text) ? text : QString();
-  slot(field) = isNumberText(kept) ? kept : QString();
-  return kept;
+  _shown[field] = text;
+  slot(field) = isNumberText(text) ? text : QString();
+  return text;
 }
 
 namespace {
@@ -116,6 +124,12 @@ int metadataCountWithin(const QString& text, WholeRange range) {
 
 QString MetadataFormController::leaveNumber(Field field) {
   std::optional<QString>& text = slot(field);
+  // A tag as the file holds it is the user's until they change it: a form tabbed through saves
+  // the file's own tags.
+  if (!_changed.contains(field)) return text.value_or(QString());
+  // From here on the field shows what the record holds.
+  _shown.erase(field);
+  if (const auto other = totalOf(field) ? totalOf(field) : numberOf(field)) _shown.erase(*other);
   if (!text || !isNumberText(*text)) {
     // Left with no number in it: the year keeps any text (a date), a count is emptied.
     if (text && field != Field::year) text = QString();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 
 #include <QList>
 #include <QString>
@@ -50,15 +52,17 @@ class MetadataFormController {
   std::optional<QString> value(Field field) const;
   // A text field's whole text goes into the record (an emptied field holds an empty text).
   void setText(Field field, const QString& text);
-  // A number field keeps an edit while it is a number or on its way to one ("-", "5."); any other
-  // text empties it. The record takes the text when it is a whole number text
+  // A number field takes an edit while it is a number or on its way to one ("-", "5."), as every
+  // number field of the program does; any other edit (a letter typed into "12") is refused, and
+  // the field keeps what it held. The record takes the text when it is a whole number text
   // ("^-?\d+(\.\d+)?$"), else the empty text. Answers what the field then holds.
   QString editNumber(Field field, const QString& text);
-  // Leaving a number field or the year, as every number field of the program does: a number
-  // becomes a whole count within OptionBounds::kTagCount ("-5" gives 1), a track or disc number
-  // no greater than its total (a total lowered below its number takes the number down with it).
-  // A count left without a number is emptied; a year may hold any text (a date). Writes and
-  // answers what the field then holds.
+  // Leaving a number field or the year the user has changed, as every number field of the
+  // program does: a number becomes a whole count within OptionBounds::kTagCount ("-5" gives 1), a
+  // track or disc number no greater than its total (a total lowered below its number takes the
+  // number down with it). A count left without a number is emptied; a year may hold any text (a
+  // date). A field the user has not changed keeps the file's tag as it was ("+4", digits of
+  // another script). Writes and answers what the field then holds.
   QString leaveNumber(Field field);
   static bool isNumberText(const QString& text);
   static bool isNumberOnTheWay(const QString& text);
@@ -82,4 +86,8 @@ class MetadataFormController {
   AudioMetadataOptions& _record;
   bool _albumFieldsOnly;
   QString _inputPath;
+  // The fields the user has changed.
+  std::set<Field> _changed;
+  // What each number field shows, where it differs from the record (a minus on its way).
+  std::map<Field, QString> _shown;
 };

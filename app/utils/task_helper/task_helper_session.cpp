@@ -307,6 +307,8 @@ void TaskHelperSession::_onFinished(int exitCode, QProcess::ExitStatus status) {
   _readStdout();
   _readStderr();
   _exitCode = status == QProcess::NormalExit ? exitCode : -1;
+  // Qt gives the signal's number as the code of a process a signal ended.
+  if (status == QProcess::CrashExit) _exitSignal = exitCode;
   if (_terminating && _groupId > 0) {
     // What a stopped program started and left behind goes with it. A group's id is not given to
     // a new process while any member lives, so this reaches nothing else.

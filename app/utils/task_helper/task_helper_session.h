@@ -57,6 +57,8 @@ class TaskHelperSession : public QObject {
   // The exit code once the process has ended and both streams have been read to their end;
   // -1 when it did not exit normally.
   QCoro::Task<int> waitForExit();
+  // The signal that ended the process (SIGXFSZ past a file-size limit); 0 when it exited.
+  int exitSignal() const { return _exitSignal; }
   // Asks the program and what it started to end (SIGTERM to its group; ffmpeg then exits with
   // 255) and kills the group (SIGKILL) when the program has not ended within kStopGrace. Once
   // the program has ended, whatever is left of its group is killed before the exit is reported.
@@ -127,6 +129,7 @@ class TaskHelperSession : public QObject {
   QString _stderr;
   bool _exited = false;
   int _exitCode = -1;
+  int _exitSignal = 0;
   // The program's pid, which is also its group's id; 0 until it runs.
   qint64 _groupId = 0;
   // The group the orphan guard lists for this program until its end is told (0: none).
