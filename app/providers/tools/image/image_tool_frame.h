@@ -47,7 +47,8 @@ QString inputArgument(const QString& path);
 // cannot: ImageMagick 6 writes an animated PNG as one frame.
 bool keepsEveryFrame(const QString& outputPath);
 // The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
-// another format, then "-delete" "1--1" unless the output keeps every frame. An animated PNG
+// another format, then "-delete" "1--1" unless the output keeps every frame (a Photoshop file
+// or an icon always gives its first picture only: the flattened one, the first size). An animated PNG
 // whose frames the output keeps is read as "APNG:" with each frame's delay set again (they do
 // not survive the read) and each whole frame replacing the one before; pages of different sizes
 // going into an animation are laid each on its own frame of a canvas that holds the largest
