@@ -298,9 +298,9 @@ const QStringList& videoExtensions() {
   // broadcast captures write: MPEG transport streams (DVB ".ts", AVCHD ".mts"/".m2ts"), DV tape,
   // DVD ".vob", MXF, Theora ".ogv", MPEG-4 ".m4v"/".3g2"/".f4v", Windows Media ".asf", camcorders'
   // MPEG-2 ".mod"/".tod".
-  static const QStringList list = {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg",  "mpeg", "3gp",
-                                   "m4v", "ts",  "mts", "m2ts", "m2t", "dv",  "ogv", "vob",  "mxf",  "3g2",
-                                   "f4v", "asf", "mod", "tod",  "m2v", "mpe", "divx", "rm",  "rmvb"};
+  static const QStringList list = {"mp4", "mkv", "avi", "mov",  "flv", "webm", "wmv",  "mpg", "mpeg", "3gp",
+                                   "m4v", "ts",  "mts", "m2ts", "m2t", "dv",   "ogv",  "vob", "mxf",  "3g2",
+                                   "f4v", "asf", "mod", "tod",  "m2v", "mpe",  "divx", "rm",  "rmvb"};
   return list;
 }
 
@@ -328,8 +328,8 @@ const QStringList& mediaExtensions() {
 
 const QStringList& imageExtensions() {
   // Phones' AVIF and HEIF, layered Photoshop files (their flattened picture), icons.
-  static const QStringList list = {"jpg", "jpeg", "png", "webp", "bmp",  "tiff", "heic", "jpe",
-                                   "jfif", "tif", "heif", "dib", "avif", "psd",  "ico"};
+  static const QStringList list = {"jpg",  "jpeg", "png",  "webp", "bmp",  "tiff", "heic", "jpe",
+                                   "jfif", "tif",  "heif", "dib",  "avif", "psd",  "ico"};
   return list;
 }
 
@@ -344,7 +344,7 @@ const QStringList& convertibleImageExtensions() {
 }
 
 bool isWritableVideoExtension(const QString& extension) {
-  static const QStringList list = {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg",
+  static const QStringList list = {"mp4",  "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg",
                                    "mpeg", "3gp", "m4v", "ts",  "mts", "m2ts", "m2t", "3g2"};
   return list.contains(extension);
 }

@@ -79,10 +79,11 @@ TEST_P(UnindexedMp3, IsListedAndConvertedByItsRealLengthAndBitRate) {
   EXPECT_TRUE(feedback->toasts().isEmpty()) << feedback->toasts().join("; ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FromARecorderPipe, UnindexedMp3,
-    ::testing::Values(StreamedMp3{"stereo_44k_to_mp3", 3.0, 17.0, 44100, 2, "mp3"},
-                      StreamedMp3{"mono_22k_to_aac", 2.0, 11.0, 22050, 1, "aac"}),
-    [](const ::testing::TestParamInfo<StreamedMp3>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FromARecorderPipe, UnindexedMp3,
+                         ::testing::Values(StreamedMp3{"stereo_44k_to_mp3", 3.0, 17.0, 44100, 2, "mp3"},
+                                           StreamedMp3{"mono_22k_to_aac", 2.0, 11.0, 22050, 1, "aac"}),
+                         [](const ::testing::TestParamInfo<StreamedMp3>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

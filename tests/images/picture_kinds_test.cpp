@@ -32,18 +32,19 @@ struct Picture {
 const QStringList kHalves{"-size", "32x48", "xc:red", "-size", "32x48", "xc:blue", "+append"};
 // Saved by Photoshop with layers: the flattened picture first, then every layer (one of them
 // green over the whole canvas, one small and placed).
-const QStringList kLayered{"(", "-size", "32x48", "xc:red", "-size", "32x48", "xc:blue", "+append", ")",
-                           "(", "-size", "64x48", "xc:lime", ")",
-                           "(", "-size", "20x10", "xc:yellow", "-set", "page", "+5+5", ")"};
+const QStringList kLayered{"(",     "-size",     "32x48", "xc:red", "-size",   "32x48", "xc:blue", "+append",
+                           ")",     "(",         "-size", "64x48",  "xc:lime", ")",     "(",       "-size",
+                           "20x10", "xc:yellow", "-set",  "page",   "+5+5",    ")"};
 // An application icon in three sizes, the largest first.
-const QStringList kIcon{"-size", "32x64", "xc:red", "-size", "32x64", "xc:blue", "+append",
-                        "-define", "icon:auto-resize=64,32,16"};
+const QStringList kIcon{
+    "-size", "32x64", "xc:red", "-size", "32x64", "xc:blue", "+append", "-define", "icon:auto-resize=64,32,16"};
 
 class PictureKinds : public ImageTest, public ::testing::WithParamInterface<Picture> {};
 
 TEST_P(PictureKinds, AreTakenAndConvertedToTheirOnePicture) {
   const Picture& p = GetParam();
-  EXPECT_TRUE(ToolCatalogue::findByScreen("imageConverter")->extensions().contains(QFileInfo(p.file).suffix().toLower()))
+  EXPECT_TRUE(
+      ToolCatalogue::findByScreen("imageConverter")->extensions().contains(QFileInfo(p.file).suffix().toLower()))
       << "offered by the picker";
   const QString picture = makePicture(folder("in"), p.file, p.recipe);
   ASSERT_FALSE(picture.isEmpty());

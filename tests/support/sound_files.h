@@ -43,8 +43,8 @@ QString clipOverSound(const QString& dir, const QString& name, const QString& so
 // encoder cannot go back to the file's start), so players only guess its length. A quiet tone of
 // `quietSeconds` comes first, noise of `loudSeconds` after it: the first frames' low bit rate
 // makes the guess far too long. `sampleRate` Hz in `channels` channels.
-QString streamedVbrMp3(const QString& dir, const QString& name, double quietSeconds, double loudSeconds,
-                       int sampleRate, int channels);
+QString streamedVbrMp3(const QString& dir, const QString& name, double quietSeconds, double loudSeconds, int sampleRate,
+                       int channels);
 // The bytes of the packets of one stream of `file` ("a:0"); -1 with a gtest failure when they
 // cannot be read.
 qint64 streamBytes(const QString& file, const QString& stream);

@@ -107,21 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
     FromCamerasDiscsAndCaptures, DeviceRecordings,
     ::testing::Values(
         // A DVB-T receiver records the broadcast's transport stream as it comes: MPEG-2 and MP2.
-        Recording{"dvb_ts", "capture.ts", QSize(720, 576),
+        Recording{"dvb_ts",
+                  "capture.ts",
+                  QSize(720, 576),
                   {"-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2", "-f", "mpegts"}},
         // AVCHD camcorders: H.264 and AC-3 in 192-byte-packet transport streams.
-        Recording{"avchd_mts", "00001.MTS", QSize(640, 360),
+        Recording{"avchd_mts",
+                  "00001.MTS",
+                  QSize(640, 360),
                   {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "ac3", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}},
-        Recording{"avchd_m2ts", "00002.m2ts", QSize(480, 272),
+        Recording{"avchd_m2ts",
+                  "00002.m2ts",
+                  QSize(480, 272),
                   {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "ac3", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}},
         Recording{"dv_tape", "tape.dv", QSize(720, 576), {"-target", "pal-dv"}},
         Recording{"dvd_vob", "VTS_01_1.VOB", QSize(720, 576), {"-target", "pal-dvd"}},
-        Recording{"mxf", "A001C002.mxf", QSize(1280, 720),
+        Recording{"mxf",
+                  "A001C002.mxf",
+                  QSize(1280, 720),
                   {"-c:v", "mpeg2video", "-b:v", "10M", "-c:a", "pcm_s16le", "-f", "mxf"}},
         Recording{"theora_ogv", "commons.ogv", QSize(320, 240), {"-c:v", "libtheora", "-c:a", "libvorbis"}},
         Recording{"m4v", "phone.m4v", QSize(360, 640), {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
         // A receiver that names its recordings by its own ending: what the file holds decides.
-        Recording{"unnamed_ts", "show.rec", QSize(320, 240),
+        Recording{"unnamed_ts",
+                  "show.rec",
+                  QSize(320, 240),
                   {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-f", "mpegts"}}),
     [](const ::testing::TestParamInfo<Recording>& info) { return std::string(info.param.name); });
 

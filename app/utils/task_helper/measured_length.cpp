@@ -21,11 +21,21 @@ bool isSoundOnly(const MediaInformation& info) {
 }
 
 QStringList arguments(const QString& path) {
-  return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-nostats"),
-          QStringLiteral("-v"),           QStringLiteral("info"),     QStringLiteral("-i"),
-          path,                           QStringLiteral("-map"),     QStringLiteral("0:a:0"),
-          QStringLiteral("-c"),           QStringLiteral("copy"),     QStringLiteral("-f"),
-          QStringLiteral("null"),         QStringLiteral("-progress"), QStringLiteral("pipe:1"),
+  return {QStringLiteral("-hide_banner"),
+          QStringLiteral("-nostdin"),
+          QStringLiteral("-nostats"),
+          QStringLiteral("-v"),
+          QStringLiteral("info"),
+          QStringLiteral("-i"),
+          path,
+          QStringLiteral("-map"),
+          QStringLiteral("0:a:0"),
+          QStringLiteral("-c"),
+          QStringLiteral("copy"),
+          QStringLiteral("-f"),
+          QStringLiteral("null"),
+          QStringLiteral("-progress"),
+          QStringLiteral("pipe:1"),
           QStringLiteral("-")};
 }
 
