@@ -18,9 +18,14 @@ bool isRealVideo(const VideoStream& stream);
 // Sound the tools can use: a sample rate and channels.
 bool isUsableAudio(const AudioStream& stream);
 
-// Video when the file has a real video stream, audio when it has usable sound and no real video
-// stream; nothing when it has neither, or a length that is not above 0 (ffprobe names a format
-// after the extension alone when it cannot tell, and reports no streams then).
+// Whether the file is a still or animated picture: read by one of ffmpeg's picture readers, or
+// an ISO box file (AVIF, HEIF) without a length; never with sound.
+bool isPicture(const MediaInformation& info);
+
+// Image when the file is a picture with a size; video when it has a real video stream, audio
+// when it has usable sound and no real video stream; nothing when it has neither, or a length
+// that is not above 0 (ffprobe names a format after the extension alone when it cannot tell,
+// and reports no streams then).
 std::optional<InputKind> of(const MediaInformation& info);
 
 }  // namespace MediaKind

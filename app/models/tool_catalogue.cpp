@@ -248,6 +248,12 @@ bool ToolInfo::accepts(const QString& path) const {
   return extensions().contains(ToolCatalogue::extensionOf(path));
 }
 
+bool ToolInfo::asksContent(const QString& path) const {
+  // Image tools write "same as input" by the input's name, which must then be a format's.
+  if (inputKind != InputKind::video && inputKind != InputKind::audio) return false;
+  return !ToolCatalogue::isKnownExtension(ToolCatalogue::extensionOf(path));
+}
+
 namespace ToolCatalogue {
 
 const std::vector<ToolInfo>& all() {
@@ -288,7 +294,13 @@ QStringList screenIdsOf(InputKind kind) {
 }
 
 const QStringList& videoExtensions() {
-  static const QStringList list = {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp"};
+  // The first row are the long-standing ones; the others are what cameras, phones, discs and
+  // broadcast captures write: MPEG transport streams (DVB ".ts", AVCHD ".mts"/".m2ts"), DV tape,
+  // DVD ".vob", MXF, Theora ".ogv", MPEG-4 ".m4v"/".3g2"/".f4v", Windows Media ".asf", camcorders'
+  // MPEG-2 ".mod"/".tod".
+  static const QStringList list = {"mp4", "mkv", "avi", "mov",  "flv", "webm", "wmv",  "mpg", "mpeg", "3gp",
+                                   "m4v", "ts",  "mts", "m2ts", "m2t", "dv",   "ogv",  "vob", "mxf",  "3g2",
+                                   "f4v", "asf", "mod", "tod",  "m2v", "mpe",  "divx", "rm",  "rmvb"};
   return list;
 }
 
@@ -315,8 +327,9 @@ const QStringList& mediaExtensions() {
 }
 
 const QStringList& imageExtensions() {
-  static const QStringList list = {"jpg",  "jpeg", "png",  "webp", "bmp",  "tiff",
-                                   "heic", "jpe",  "jfif", "tif",  "heif", "dib"};
+  // Phones' AVIF and HEIF, layered Photoshop files (their flattened picture), icons.
+  static const QStringList list = {"jpg",  "jpeg", "png",  "webp", "bmp",  "tiff", "heic", "jpe",
+                                   "jfif", "tif",  "heif", "dib",  "avif", "psd",  "ico"};
   return list;
 }
 
@@ -328,6 +341,17 @@ const QStringList& gifExtensions() {
 const QStringList& convertibleImageExtensions() {
   static const QStringList list = imageExtensions() + gifExtensions();
   return list;
+}
+
+bool isWritableVideoExtension(const QString& extension) {
+  static const QStringList list = {"mp4",  "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg",
+                                   "mpeg", "3gp", "m4v", "ts",  "mts", "m2ts", "m2t", "3g2"};
+  return list.contains(extension);
+}
+
+bool isKnownExtension(const QString& extension) {
+  return mediaExtensions().contains(extension) || imageExtensions().contains(extension) ||
+         gifExtensions().contains(extension);
 }
 
 QString extensionOf(const QString& path) {

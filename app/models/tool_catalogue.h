@@ -78,6 +78,10 @@ struct ToolInfo {
   // Whether a file of this name may be probed for the tool: for a video or an audio tool any
   // media extension (its streams then decide its kind), for an image tool its own extensions.
   bool accepts(const QString& path) const;
+  // Whether a file whose name tells no kind at all (no extension of any list: a recording named
+  // ".rec", a download without one) is probed to learn what it holds: for a video or an audio
+  // tool. Such a file that cannot be read is then of no kind the tool takes.
+  bool asksContent(const QString& path) const;
 };
 
 namespace ToolCatalogue {
@@ -98,7 +102,8 @@ QStringList screenIdsOf(InputKind kind);
 // The extensions each input kind accepts, lower-cased and without the point. GIF pictures are
 // accepted by the GIF compressor, which accepts nothing else, and by the image converter (its
 // first frame, or every frame where the format holds several). The still-image list holds
-// every usual extension of the formats the image tools read (JPEG, PNG, WebP, BMP, TIFF, HEIF).
+// every usual extension of the formats the image tools read (JPEG, PNG, WebP, BMP, TIFF, HEIF,
+// AVIF, PSD, ICO); the video list every usual one of cameras, discs and captures.
 const QStringList& videoExtensions();
 const QStringList& audioExtensions();
 // The video and the audio extensions: names whose streams decide whether they are video or audio
@@ -108,6 +113,12 @@ const QStringList& imageExtensions();
 const QStringList& gifExtensions();
 // The still images and GIF pictures: what the image converter takes.
 const QStringList& convertibleImageExtensions();
+// Whether the video tools write a file of that extension (lower-cased) with their usual codecs:
+// the long-standing video extensions and the MPEG-4 and transport-stream ones. DV, DVD, MXF and
+// Ogg hold only their own codecs; other names name no container ffmpeg writes.
+bool isWritableVideoExtension(const QString& extension);
+// Whether `extension` (lower-cased, without the point) is in any of the lists above.
+bool isKnownExtension(const QString& extension);
 // The lower-cased text after the last point of the path's file name; empty without one.
 QString extensionOf(const QString& path);
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 #include <QThread>
 #include <QWidget>
@@ -196,9 +197,13 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     auto batch = std::make_shared<ProbeBatch>();
     batch->kind = kind;
     std::vector<std::pair<QString, qsizetype>> order;  // path, its result's index
+    // A name that tells no kind is no refusal: what the file holds decides.
+    QSet<QString> unnamed;
     for (const QString& path : paths) {
       if (_isListed(kind, page, path)) continue;
-      if (!tool->accepts(path)) {
+      if (tool->asksContent(path)) {
+        unnamed.insert(path);
+      } else if (!tool->accepts(path)) {
         otherKind << path;
         continue;
       }
@@ -226,6 +231,10 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       if (_isListed(kind, page, path)) continue;
       if (result.error) std::rethrow_exception(result.error);
       if (!result.done) continue;
+      if (!result.readable && unnamed.contains(path)) {
+        otherKind << path;  // neither its name nor its content makes it media
+        continue;
+      }
       if (!result.readable) {
         qDebug().noquote() << "input not loaded:" << path << result.why;
         if (result.why.isEmpty()) {

@@ -17,7 +17,8 @@ class VideoStream;
 struct ToolInfo;
 enum class InputKind;
 
-// The input lists of the tool pages: extension tests, probing new files through the worker,
+// The input lists of the tool pages: extension tests (a first guess: a file whose name tells no
+// kind is probed, and its streams decide), probing new files through the worker,
 // the toasts of what was skipped, thumbnails and covers, removal. An add works on the page
 // that was open when it started, even when the user opens another page while it probes.
 // Probes, thumbnails and covers run several at once (at most parallelLimit() per operation);

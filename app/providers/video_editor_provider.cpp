@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "models/app_database.h"
+#include "models/media_kind.h"
 #include "models/tool_catalogue.h"
 #include "providers/feedback.h"
 #include "providers/task_base.h"
@@ -218,14 +219,24 @@ QCoro::Task<void> VideoEditorProvider::addFile(QString path) {
   const std::uint64_t focusSince = _fieldFocusCount;
   if (playerFor(path)) co_return;
   // The pickers list videos only, but a typed or dropped name comes as it is: a picture would
-  // probe as a video of one frame and no length.
-  if (!ToolCatalogue::videoExtensions().contains(ToolCatalogue::extensionOf(path))) {
+  // probe as a video of one frame and no length. A name of no kind at all is asked what it holds.
+  const QString extension = ToolCatalogue::extensionOf(path);
+  const bool named = ToolCatalogue::videoExtensions().contains(extension);
+  const auto refuse = [this, &path] {
     _toast(namedFilesMessage({path}, QStringLiteral("is not a video file"), QStringLiteral("are not video files")));
+  };
+  if (!named && ToolCatalogue::isKnownExtension(extension)) {
+    refuse();
     co_return;
   }
   QCoro::Task<std::optional<MediaInformation>> probing = _services.probe(path);
   const std::optional<MediaInformation> info = co_await std::move(probing);
-  if (!self || _disposed || !info) co_return;
+  if (!self || _disposed) co_return;
+  if (!named && (!info || MediaKind::of(*info) != InputKind::video)) {
+    refuse();
+    co_return;
+  }
+  if (!info) co_return;
   // Another call may have added it meanwhile.
   if (playerFor(path)) co_return;
   QCoro::Task<bool> opening = _openPlayer(path);

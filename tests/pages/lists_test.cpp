@@ -67,13 +67,19 @@ TEST(InputLists, EmptyListsOfferTheirKindsDropArea) {
     QStringList extensions;
   };
   const Case cases[] = {
-      {videoList, "Drop or click to add video files ",
-       {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp"}},
-      {audioList, "Drop or click to add audio files ",
-       {"mp3",  "aac",  "ogg",  "wma", "opus", "wav", "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a",
-        "mka",  "midi", "mid",  "ra",  "ram",  "webm", "weba", "m4b",  "m4r", "oga",  "spx", "aif", "aifc",
-        "caf",  "amr",  "ac3",  "eac3", "dts", "mp2",  "mpa",  "au",   "w64", "wv",   "tta", "mpc", "tak"}},
-      {imageList, "Drop or click to add image files ", {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic", "jpe", "jfif", "tif", "heif", "dib"}},
+      {videoList,
+       "Drop or click to add video files ",
+       {"mp4", "mkv", "avi", "mov", "flv", "webm", "wmv", "mpg", "mpeg", "3gp", "m4v", "ts",   "mts", "m2ts", "m2t",
+        "dv",  "ogv", "vob", "mxf", "3g2", "f4v",  "asf", "mod", "tod",  "m2v", "mpe", "divx", "rm",  "rmvb"}},
+      {audioList,
+       "Drop or click to add audio files ",
+       {"mp3", "aac",  "ogg", "wma",  "opus", "wav",  "flac", "alac", "ape", "aiff", "dsf", "dff", "m4a",
+        "mka", "midi", "mid", "ra",   "ram",  "webm", "weba", "m4b",  "m4r", "oga",  "spx", "aif", "aifc",
+        "caf", "amr",  "ac3", "eac3", "dts",  "mp2",  "mpa",  "au",   "w64", "wv",   "tta", "mpc", "tak"}},
+      {imageList,
+       "Drop or click to add image files ",
+       {"jpg", "jpeg", "png", "webp", "bmp", "tiff", "heic", "jpe", "jfif", "tif", "heif", "dib", "avif", "psd",
+        "ico"}},
       {gifList, "Drop or click to add image files ", {"gif"}},
   };
   for (const Case& c : cases) {

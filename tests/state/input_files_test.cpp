@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "state/state_test_support.h"
+#include "support/camera_media.h"
 #include "support/media_fixtures.h"
 #include "utils/cache/cache.h"
 #include "utils/thumbnails.h"
@@ -91,6 +91,14 @@ TEST_F(InputFilesTest, ExtensionTestsFollowTheKindTables) {
       {"/m/anim.gif", "imageResizer", false, false, false},
       {"/m/anim.GIF", "gifimageCompressor", false, false, true},
       {"/m/photo.png", "gifimageCompressor", false, false, false},
+      {"/m/capture.ts", "videoCompressor", true, false, false},
+      {"/m/00001.MTS", "videoCompressor", true, false, false},
+      {"/m/tape.dv", "videoConverter", true, false, false},
+      {"/m/commons.ogv", "videoConverter", true, false, false},
+      {"/m/VTS_01_1.VOB", "videoConverter", true, false, false},
+      {"/m/poster.psd", "imageConverter", false, false, true},
+      {"/m/app.ico", "imageResizer", false, false, true},
+      {"/m/photo.AVIF", "imageCompressor", false, false, true},
       {"/m/noextension", "videoCompressor", false, false, false},
       {"/m.mp4/file", "videoCompressor", false, false, false},
   };
@@ -100,6 +108,22 @@ TEST_F(InputFilesTest, ExtensionTestsFollowTheKindTables) {
     EXPECT_EQ(InputFiles::isAudioFile(c.path), c.audio) << c.path.toStdString();
     EXPECT_EQ(provider->isImageFile(c.path), c.image) << c.path.toStdString() << " on " << c.page.toStdString();
   }
+}
+
+// A name of no kind (a receiver's own ending, none at all) is no refusal: the probe decides. A
+// picture or a text under such a name is still no video.
+TEST_F(InputFilesTest, AFileNamedByNoKindIsTakenForWhatItHolds) {
+  const QString show = fixtures::recordedAs(scratch(), "show.rec", QSize(160, 90), 1.0,
+                                            {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-f", "mpegts"});
+  const QString still = renamed(fixtures::stillImage(scratch(), "still.png", QSize(40, 30)), "still.dat");
+  writeFile(scratch() + "/notes", "plain words, no picture");
+  provider->openScreen("videoConverter");
+  awaitTask(provider->addInputVideos({still, show, scratch() + "/notes"}, nullptr));
+  const InputVideoList added = videos("videoConverter");
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added[0]->path, show);
+  EXPECT_EQ(added[0]->mediaInformation.fileFormatInfo.format_name, "mpegts");
+  EXPECT_EQ(feedback->toasts(), QStringList({"2 files are not video files: still.dat, notes."}));
 }
 
 TEST_F(InputFilesTest, AddingVideosKeepsNewVideosSkipsRepeatsAndReportsTheRest) {

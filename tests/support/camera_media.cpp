@@ -141,6 +141,22 @@ QString fewFramesClip(const QString& dir, const QString& name, int frames, int r
        QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
+QString recordedAs(const QString& dir, const QString& name, QSize size, double seconds, const QStringList& deviceArgs) {
+  QStringList args{
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds),
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+      "-ac",
+      "2"};
+  args << deviceArgs;
+  return ffmpegMade(dir, name, args);
+}
+
 double streamStart(const QString& file, const QString& stream) {
   const QString text = cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
                                                             "stream=start_time", "-of", "csv=p=0", file});

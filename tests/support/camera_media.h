@@ -45,6 +45,11 @@ QString clipWithLayout(const QString& dir, const QString& name, const QString& l
 // A clip of exactly `frames` frames of a moving pattern at `rate` frames a second (H.264 in MP4).
 QString fewFramesClip(const QString& dir, const QString& name, int frames, int rate, QSize size = QSize(96, 64));
 
+// A moving pattern of `size` at 25 frames a second over a 48 kHz stereo tone, `seconds` long,
+// written as a device writes it: `deviceArgs` are its codecs, muxer and their options
+// ("-target" "pal-dv"; "-f" "mpegts" "-mpegts_m2ts_mode" "1"; ...).
+QString recordedAs(const QString& dir, const QString& name, QSize size, double seconds, const QStringList& deviceArgs);
+
 // ffprobe's "start_time" of one stream of `file` ("a:0", "v:0"); NaN with a gtest failure when
 // it cannot be read.
 double streamStart(const QString& file, const QString& stream);

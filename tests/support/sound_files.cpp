@@ -67,6 +67,57 @@ QString studioSound(const QString& dir, const QString& name, int sampleRate, int
   return fixtures::ffmpegMade(dir, name, args);
 }
 
+QString streamedVbrMp3(const QString& dir, const QString& name, double quietSeconds, double loudSeconds, int sampleRate,
+                       int channels) {
+  const QString path = QDir(dir).absoluteFilePath(name);
+  QProcess ffmpeg;
+  ffmpeg.setStandardOutputFile(path);
+  ffmpeg.start("/usr/bin/ffmpeg",
+               {"-nostdin",
+                "-v",
+                "error",
+                "-f",
+                "lavfi",
+                "-i",
+                QString("sine=frequency=330:sample_rate=%1:duration=%2,volume=0.02").arg(sampleRate).arg(quietSeconds),
+                "-f",
+                "lavfi",
+                "-i",
+                QString("anoisesrc=amplitude=0.6:sample_rate=%1:duration=%2").arg(sampleRate).arg(loudSeconds),
+                "-filter_complex",
+                "[0:a][1:a]concat=n=2:v=0:a=1",
+                "-ac",
+                QString::number(channels),
+                "-c:a",
+                "libmp3lame",
+                "-q:a",
+                "2",
+                "-f",
+                "mp3",
+                "pipe:1"});
+  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    ADD_FAILURE() << "ffmpeg could not stream " << name.toStdString() << ": "
+                  << ffmpeg.readAllStandardError().toStdString();
+    return {};
+  }
+  return path;
+}
+
+qint64 streamBytes(const QString& file, const QString& stream) {
+  QProcess p;
+  p.start("/usr/bin/ffprobe",
+          {"-v", "error", "-select_streams", stream, "-show_entries", "packet=size", "-of", "csv=p=0", file});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "cannot probe " << file.toStdString();
+    return -1;
+  }
+  qint64 bytes = 0;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    bytes += line.trimmed().toLongLong();
+  }
+  return bytes;
+}
+
 QString phoneClip(const QString& dir, const QString& name, int sampleRate, double seconds) {
   const bool flash = name.endsWith(".flv");
   return fixtures::ffmpegMade(dir, name,

@@ -39,6 +39,16 @@ QString phoneClip(const QString& dir, const QString& name, int sampleRate, doubl
 // A 64x48 test pattern of `seconds` (H.264) over `sound` of the same length, made AAC.
 QString clipOverSound(const QString& dir, const QString& name, const QString& sound, double seconds);
 
+// A variable-bit-rate MP3 as a recorder streaming it to a pipe writes it: no Xing header (the
+// encoder cannot go back to the file's start), so players only guess its length. A quiet tone of
+// `quietSeconds` comes first, noise of `loudSeconds` after it: the first frames' low bit rate
+// makes the guess far too long. `sampleRate` Hz in `channels` channels.
+QString streamedVbrMp3(const QString& dir, const QString& name, double quietSeconds, double loudSeconds, int sampleRate,
+                       int channels);
+// The bytes of the packets of one stream of `file` ("a:0"); -1 with a gtest failure when they
+// cannot be read.
+qint64 streamBytes(const QString& file, const QString& stream);
+
 // What ffprobe tells of a file's container and first sound.
 struct SoundFacts {
   QString formatName;  // the container as ffprobe names it ("mov,mp4,m4a,3gp,3g2,mj2")

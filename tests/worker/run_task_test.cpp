@@ -927,7 +927,8 @@ TEST_F(RunTaskTest, ARawStreamWhoseLengthIsOnlyEstimatedIsJudgedByWhatFfmpegWrot
   ASSERT_EQ(terminal.size(), 1);
   EXPECT_EQ(terminal[0].status, OutputStatus::success) << terminal[0].reason.value_or(QString()).toStdString();
   ASSERT_TRUE(terminal[0].outputInfo.has_value());
-  EXPECT_LT(terminal[0].outputInfo->duration(), 2500ms);  // the estimate the probe gives
+  // ffprobe guesses under 2.5 s from the loud start's bit rate; the recorded length is measured.
+  EXPECT_NEAR(std::chrono::duration<double>(terminal[0].outputInfo->duration()).count(), 3.5, 0.1);
   EXPECT_FALSE(QFile::exists(input));
 }
 

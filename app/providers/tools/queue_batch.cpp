@@ -34,6 +34,12 @@ QueueBatch::~QueueBatch() {
 }
 
 QCoro::Task<QString> QueueBatch::outputPath(QString inputPath, QString folder, OutputPathOptions options) {
+  const ToolInfo* tool = ToolCatalogue::find(_from);
+  const bool keepsContainer = !options.selectedFormat || *options.selectedFormat == QLatin1String("copy");
+  if (tool && tool->inputKind == InputKind::video && keepsContainer &&
+      !ToolCatalogue::isWritableVideoExtension(ToolCatalogue::extensionOf(inputPath))) {
+    options.selectedFormat = QStringLiteral("mp4");
+  }
   const QString path = co_await getOutputPath(std::move(inputPath), std::move(folder), std::move(options));
   _handedOut << path;
   co_return path;

@@ -40,7 +40,9 @@ class QueueBatch {
   QueueBatch(const QueueBatch&) = delete;
   QueueBatch& operator=(const QueueBatch&) = delete;
 
-  // getOutputPath, remembering the name so that a batch that is never committed frees it.
+  // getOutputPath, remembering the name so that a batch that is never committed frees it. A
+  // video tool that keeps the input's container writes MP4 instead where that container takes
+  // only its devices' own codecs (DV, DVD, MXF, Ogg, ...) or the name tells none.
   QCoro::Task<QString> outputPath(QString inputPath, QString folder, OutputPathOptions options = {});
 
   // One task: its record (its id becomes the task's id, its status inQueue), its commands, its

@@ -143,6 +143,7 @@ QCoro::Task<void> OpenedFileDialogState::loadFile() {
       if (!info) throw notReadable(path, "ffprobe gave no information");
       const std::optional<InputKind> streams = MediaKind::of(*info);
       if (!streams) throw notReadable(path, "it has neither sound nor a picture");
+      if (*streams == InputKind::image) throw notReadable(path, "it is a picture under a media name");
       fileType = kindOf(path, selectedTool, streams);
       if (*streams == InputKind::video) {
         inputVideo = std::make_shared<InputVideo>(*info, path);

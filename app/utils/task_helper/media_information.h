@@ -18,7 +18,8 @@
 #include "utils/task_helper/video_stream.h"
 
 // What ffprobe reports of one media file. Built from the report of
-//   ffprobe -v quiet -print_format json -show_format -show_streams -show_chapters <path>
+//   ffprobe -v warning -print_format json -show_format -show_streams -show_chapters <path>
+// (a length ffprobe only guessed from the bit rate of a sound-only file is measured instead)
 // and written back with the same snake-case keys. Streams are keyed by their position among the
 // streams of their kind (0, 1, ...), not by their index in the file.
 class MediaInformation {

@@ -16,6 +16,7 @@
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
 #include "utils/task_helper/magick_progress.h"
+#include "utils/task_helper/measured_length.h"
 #include "utils/task_helper/process_stamp.h"
 
 namespace {
@@ -26,7 +27,8 @@ const QString kNotFound = QStringLiteral("not found");
 // GCC 12 cannot keep a braced list in a coroutine frame and destroys some temporaries made inside
 // a co_await expression twice.
 QStringList probeArguments(const QString& path) {
-  return {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
+  // Warnings, not quiet: "Estimating duration from bitrate" tells a guessed length.
+  return {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-print_format"),
           QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
           QStringLiteral("-show_chapters"), path};
 }
@@ -237,9 +239,26 @@ QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::runProbe(QString pa
 }
 
 QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::_runProbe(QString path) {
-  QStringList args = probeArguments(absolutePath(path));
+  const QString absolute = absolutePath(path);
+  QStringList args = probeArguments(absolute);
   const ProcessResult result = co_await _runToEnd(getFFprobe(), std::move(args));
-  co_return readProbe(result);
+  std::optional<MediaInformation> info = readProbe(result);
+  if (!info || !MeasuredLength::isEstimated(result.stderr) || !MeasuredLength::isSoundOnly(*info)) co_return info;
+  // The length shown, the progress and the check of the output all lean on it: measured.
+  QStringList scan = MeasuredLength::arguments(absolute);
+  std::optional<ProcessResult> scanned;
+  try {
+    QCoro::Task<ProcessResult> copying = _runToEnd(getFFmpeg(), std::move(scan));
+    scanned = co_await std::move(copying);
+  } catch (...) {
+    scanned.reset();  // no ffmpeg to measure with: the guess stays
+  }
+  if (scanned) {
+    if (const std::optional<MeasuredLength::Measure> measure = MeasuredLength::read(*scanned)) {
+      MeasuredLength::apply(*info, *measure);
+    }
+  }
+  co_return info;
 }
 
 QCoro::Task<ProcessResult> TaskHelperBase::runRawCommand(QStringList args) {

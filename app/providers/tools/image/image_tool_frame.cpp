@@ -69,6 +69,14 @@ bool isAnimationPath(const QString& path) {
   return isGifPath(path) || QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
 }
 
+// A layered Photoshop file's first image is its flattened picture, the others its layers; an
+// icon's are the sizes of one icon: neither is pages or frames to keep.
+bool holdsOnePicture(const QString& path) {
+  static const QStringList kOnePicture{QStringLiteral("psd"), QStringLiteral("psb"), QStringLiteral("ico"),
+                                       QStringLiteral("cur")};
+  return kOnePicture.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
 bool isTiffPath(const QString& path) {
   static const QStringList kTiff{QStringLiteral("tif"), QStringLiteral("tiff")};
   return kTiff.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
@@ -112,13 +120,14 @@ QStringList inputArguments(const QString& path, const QString& outputPath) {
   // A picture of one frame from an animation reads only that frame: a thousand frames read whole
   // would pass ImageMagick's memory. "[0]" expands a "%d" of the name, so such a name is read
   // whole and its other frames dropped.
-  const bool firstOnly = !every && !path.contains(QLatin1Char('%'));
+  // A Photoshop file or an icon always gives its first picture: the flattened one, the first size.
+  const bool onePicture = !every || holdsOnePicture(path);
+  const bool firstOnly = onePicture && !path.contains(QLatin1Char('%'));
   QStringList args{firstOnly ? TaskHelperBase::absolutePath(path) + QStringLiteral("[0]") : inputArgument(path)};
   // A GIF's later frames may hold only what changed since the one before: each is made whole
   // before a frame becomes a picture of its own (a WebP or TIFF frame, or the only picture).
   if (isGifPath(path) && !isGifPath(outputPath)) args << QStringLiteral("-coalesce");
-  // Frames are dropped after the read, not chosen with "[0]", which would expand a "%d" in the name.
-  if (!every && !firstOnly) args << QStringLiteral("-delete") << QStringLiteral("1--1");
+  if (onePicture && !firstOnly) args << QStringLiteral("-delete") << QStringLiteral("1--1");
   if (every && frames.count > 1 && isTiffPath(path) && isAnimationPath(outputPath)) {
     args << QStringLiteral("-alpha") << QStringLiteral("set") << QStringLiteral("-background") << QStringLiteral("none")
          << QStringLiteral("-layers") << QStringLiteral("trim-bounds") << QStringLiteral("-set")

@@ -48,7 +48,8 @@ QString inputArgument(const QString& path);
 bool keepsEveryFrame(const QString& outputPath);
 // The input as read for `outputPath`: every frame, made whole ("-coalesce") when a GIF becomes
 // another format; an output that does not keep every frame reads the first alone ("[0]"), or,
-// for a name with a "%", every frame and then "-delete" "1--1". An animated PNG
+// for a name with a "%", every frame and then "-delete" "1--1" (a Photoshop file or an icon
+// always gives its first picture only: the flattened one, the first size). An animated PNG
 // whose frames the output keeps is read as "APNG:" with each frame's delay set again (they do
 // not survive the read) and each whole frame replacing the one before; pages of different sizes
 // going into an animation are laid each on its own frame of a canvas that holds the largest
