@@ -10,6 +10,7 @@
 //   build/bench/bench_idle_cpu [seconds per page, default 60]
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +20,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -59,25 +62,33 @@ using namespace bench;
 pid_t idleXServer = 0;
 pid_t idleWindowManager = 0;
 
-// User and system time of process `pid` (all its threads), from /proc.
+// The CPU time of this program, every thread of it (also those that have ended).
+double cpuSecondsOfThisProgram() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU time of the threads of process `pid`, from the scheduler's nanoseconds: the user and
+// system times of /proc/<pid>/stat are counted in clock ticks, too coarse for a tenth of a
+// percent over a minute.
 double cpuSecondsOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // The command name in brackets may hold spaces: the fields are counted after its end.
-  const size_t end = text.rfind(')');
-  if (end == std::string::npos) return 0.0;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
+  double nanoseconds = 0;
+  QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (tasks.hasNext()) {
+    std::ifstream file((tasks.next() + QStringLiteral("/schedstat")).toStdString());
+    double running = 0;
+    if (file >> running) nanoseconds += running;
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return nanoseconds / 1e9;
 }
 
 pid_t startProgram(const std::vector<std::string>& args, int keepFd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
+    // Ends with the benchmark, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -122,11 +133,11 @@ void measure(const char* what, int seconds) {
   spin(1000);
   QElapsedTimer wall;
   wall.start();
-  const double programBefore = cpuSecondsOf(getpid());
+  const double programBefore = cpuSecondsOfThisProgram();
   const double serverBefore = cpuSecondsOf(idleXServer);
   spin(seconds * 1000);
   const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
-  const double program = (cpuSecondsOf(getpid()) - programBefore) / elapsed * 100.0;
+  const double program = (cpuSecondsOfThisProgram() - programBefore) / elapsed * 100.0;
   const double server = (cpuSecondsOf(idleXServer) - serverBefore) / elapsed * 100.0;
   std::printf("%-40s program %6.3f %%  X server %6.3f %%  together %6.3f %% of one core\n", what, program, server,
               program + server);
@@ -240,6 +251,9 @@ int measurePages(int argc, char** argv, int seconds) {
   TaskProvider* provider = app->taskProvider();
 
   showCardOfHomePage(&window);
+  // Where a user away from the machine left the pointer is anyone's guess: here off the window,
+  // whose cards answer a pointer over them.
+  QCursor::setPos(window.screen()->geometry().bottomRight());
   measure("home page, the animation in view", seconds);
   window.showMinimized();
   // The window manager answers the request: only then is the window off the screen.
