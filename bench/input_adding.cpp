@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app_components.h"
 #include "providers/input_files.h"
@@ -43,12 +42,15 @@ using bench::spin;
 using bench::useRealTools;
 using bench::waitUntil;
 
+// The probes of `paths`, `atOnce` at a time; the first alone, as the page learns the pictures'
+// size from it, unless they all run one after another anyway.
 double probeDirectly(const QStringList& paths, int atOnce) {
   std::vector<bench::Command> probes;
   for (const QString& path : paths) probes.push_back({QStringLiteral("ffprobe"), bench::probeArgs(path)});
   QElapsedTimer timer;
   timer.start();
-  if (!bench::runAtOnce(probes, atOnce)) std::fprintf(stderr, "probe failed\n");
+  const bool firstRan = bench::runAtOnce({probes.front()}, 1);
+  if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, atOnce)) std::fprintf(stderr, "probe failed\n");
   return static_cast<double>(timer.elapsed());
 }
 

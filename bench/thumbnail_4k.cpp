@@ -107,7 +107,8 @@ QStringList thumbnailCommand(const QString& input, const QString& output) {
   return args;
 }
 
-// The probes of `paths`, then their thumbnails, each as many at once as the page runs them.
+// The probes of `paths` (the first alone, then as many at once as the page runs them), then
+// their thumbnails, as many at once as the page runs them.
 Measure runDirectly(const QStringList& paths, const QString& pictureDir, int probesAtOnce, int thumbnailsAtOnce) {
   std::vector<bench::Command> probes;
   std::vector<bench::Command> thumbnails;
@@ -121,7 +122,10 @@ Measure runDirectly(const QStringList& paths, const QString& pictureDir, int pro
   timer.start();
   {
     ChildrenSampler sampler(&m);
-    if (!bench::runAtOnce(probes, probesAtOnce)) std::fprintf(stderr, "a probe failed\n");
+    const bool firstRan = bench::runAtOnce({probes.front()}, 1);
+    if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, probesAtOnce)) {
+      std::fprintf(stderr, "a probe failed\n");
+    }
     sampler.thumbnailsBegin();
     if (!bench::runAtOnce(thumbnails, thumbnailsAtOnce)) std::fprintf(stderr, "a thumbnail failed\n");
   }
@@ -201,15 +205,16 @@ int main(int argc, char** argv) {
   TaskProvider provider;
   provider.openScreen(QStringLiteral("videoConverter"));
   spin(500);  // the worker's start
-  const int probesAtOnce = InputFiles::parallelLimit();
-  int atOnce = probesAtOnce;
+  int atOnce = InputFiles::parallelLimit();
   {
-    // The page's parallelism for these pictures, from one probe.
+    // The page's parallelism for these pictures, from one probe: as many probes after the first
+    // and as many thumbnails at once.
     QByteArray json;
     run(QStringLiteral("ffprobe"), bench::probeArgs(first), &json);
     const MediaInformation info = MediaInformation::fromJson(Json::parse(json.toStdString()));
     for (const auto& [key, stream] : info.videoStreams) atOnce = std::min(atOnce, InputFiles::thumbnailsAtOnce(stream));
   }
+  const int probesAtOnce = atOnce;
 
   std::vector<Measure> pages, directs;
   auto mib = [](const std::vector<Measure>& all, double (*of)(const Measure&)) {
@@ -237,7 +242,9 @@ int main(int argc, char** argv) {
                 direct.peakMib(), direct.probesMib, direct.thumbnailsMib, direct.largestChildMib, page.ms / direct.ms,
                 page.peakMib() / direct.peakMib());
   }
-  std::printf("%d 4K clips, %d probes and %d thumbnails at once (%d cores), median of %d rounds:\n", clips,
+  std::printf("%d 4K clips, the first probe alone, then %d probes and %d thumbnails at once (%d cores), median of %d "
+              "rounds:\n",
+              clips,
               probesAtOnce, atOnce, InputFiles::parallelLimit(), rounds);
   std::printf("  page add through the last thumbnail: %7.0f ms  children at most %6.0f MiB  largest child %6.0f MiB\n",
               mib(pages, [](const Measure& m) { return m.ms; }), mib(pages, [](const Measure& m) { return m.peakMib(); }),
