@@ -7,7 +7,7 @@
 // It starts its own virtual X server (Xvfb) and window manager (openbox, so that a minimised
 // window is minimised), and needs both installed:
 //   apt-get install xvfb openbox
-//   build/bench/bench_idle_cpu [seconds per page, default 60]
+//   build-bench/bin/bench_idle_cpu [seconds per page, default 60]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>

@@ -2,7 +2,7 @@
 // many at once as the page runs them (target: the page takes at most half the time of the probes
 // one after another, the figure this started from, and little more than the direct commands at
 // its own parallelism). Run by hand:
-//   build/bin/bench_input_adding [files] [rounds]
+//   build-bench/bin/bench_input_adding [files] [rounds]
 //
 // 1. The add itself: the page's add until its list holds every file and its toasts are shown
 //    (this includes the 500 ms the loading card stays by design) against the same ffprobe

@@ -1,7 +1,7 @@
 // Adding ten 4K clips to a video tool page: the time until the last thumbnail is made and the
 // peak memory of the commands it runs, against the same commands run directly, as many at once
 // as the page runs them: the probes, then the thumbnails. Run by hand:
-//   build/bin/bench_thumbnail_4k [clips] [rounds]
+//   build-bench/bin/bench_thumbnail_4k [clips] [rounds]
 //
 // The clips last 4.4 s at 25 frames a second: more than the 100 frames the thumbnail filter
 // holds. Memory is the largest sum of the resident sizes of this program's children at one time

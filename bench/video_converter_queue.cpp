@@ -1,5 +1,5 @@
 // What the video converter's road adds to ffmpeg and ffprobe themselves. Run by hand:
-//   build/bin/bench_video_converter_queue [rounds, default 5]
+//   build-bench/bin/bench_video_converter_queue [rounds, default 5]
 //
 // 1. Queueing: 20 one-second clips through the converter's queueing operation (addToQueue with
 //    the converter's defaults: MP4, H.264, beside the input) against the same 20 ffmpeg commands
