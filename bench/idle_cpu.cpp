@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -32,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -106,9 +106,9 @@ pid_t startProgram(const std::vector<std::string>& args, int keepFd = -1) {
 bool startXServer() {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
-  idleXServer = startProgram({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x900x24", "-nolisten",
-                              "tcp"},
-                             pipeFds[1]);
+  idleXServer = startProgram(
+      {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp"},
+      pipeFds[1]);
   close(pipeFds[1]);
   std::string number;
   char c = 0;

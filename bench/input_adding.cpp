@@ -50,7 +50,8 @@ double probeDirectly(const QStringList& paths, int atOnce) {
   QElapsedTimer timer;
   timer.start();
   const bool firstRan = bench::runAtOnce({probes.front()}, 1);
-  if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, atOnce)) std::fprintf(stderr, "probe failed\n");
+  if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, atOnce))
+    std::fprintf(stderr, "probe failed\n");
   return static_cast<double>(timer.elapsed());
 }
 
@@ -162,21 +163,23 @@ int main(int argc, char** argv) {
     }
     freshPictures(pictureDir);
     probesAndPictures.push_back(probeAndThumbnailDirectly(paths, pictureDir, probesAtOnce, thumbnailsAtOnce));
-    std::printf("round %d: probes one by one %.0f ms, %d at once %.0f ms; page listed %.0f ms (ratio %.3f to one by one, "
-                "%.3f to at once); probes and %d thumbnails at once %.0f ms, page with thumbnails %.0f ms (ratio "
-                "%.3f)\n",
-                round + 1, oneByOne.back(), probesAtOnce, probes.back(), listed.back(), listed.back() / oneByOne.back(),
-                listed.back() / probes.back(), thumbnailsAtOnce, probesAndPictures.back(), pictures.back(),
-                pictures.back() / probesAndPictures.back());
+    std::printf(
+        "round %d: probes one by one %.0f ms, %d at once %.0f ms; page listed %.0f ms (ratio %.3f to one by one, "
+        "%.3f to at once); probes and %d thumbnails at once %.0f ms, page with thumbnails %.0f ms (ratio "
+        "%.3f)\n",
+        round + 1, oneByOne.back(), probesAtOnce, probes.back(), listed.back(), listed.back() / oneByOne.back(),
+        listed.back() / probes.back(), thumbnailsAtOnce, probesAndPictures.back(), pictures.back(),
+        pictures.back() / probesAndPictures.back());
   }
   const double o = median(oneByOne), p = median(probes), l = median(listed), pp = median(probesAndPictures),
                lp = median(pictures);
   std::printf("%d files, %d probes at once (core count), median of %d rounds:\n", files, probesAtOnce, rounds);
   std::printf("  direct ffprobe one after another:          %7.0f ms\n", o);
   std::printf("  direct ffprobe, as many at once as the page: %7.0f ms\n", p);
-  std::printf("  page add, list complete and toasts shown:  %7.0f ms  ratio %.3f to one by one (target <= 0.5), %.3f "
-              "to at once (%.3f without the card's 500 ms)\n",
-              l, l / o, l / p, (l - 500.0) / p);
+  std::printf(
+      "  page add, list complete and toasts shown:  %7.0f ms  ratio %.3f to one by one (target <= 0.5), %.3f "
+      "to at once (%.3f without the card's 500 ms)\n",
+      l, l / o, l / p, (l - 500.0) / p);
   std::printf("  direct probes and thumbnails, at once:     %7.0f ms\n", pp);
   std::printf("  page add through the last thumbnail:       %7.0f ms  ratio %.3f\n", lp, lp / pp);
   provider.dispose();

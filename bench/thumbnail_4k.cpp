@@ -115,7 +115,8 @@ Measure runDirectly(const QStringList& paths, const QString& pictureDir, int pro
   for (qsizetype i = 0; i < paths.size(); ++i) {
     probes.push_back({QStringLiteral("ffprobe"), bench::probeArgs(paths[i])});
     thumbnails.push_back(
-        {QStringLiteral("ffmpeg"), thumbnailCommand(paths[i], QDir(pictureDir).filePath(QStringLiteral("direct_%1.jpg").arg(i)))});
+        {QStringLiteral("ffmpeg"),
+         thumbnailCommand(paths[i], QDir(pictureDir).filePath(QStringLiteral("direct_%1.jpg").arg(i)))});
   }
   Measure m;
   QElapsedTimer timer;
@@ -235,19 +236,21 @@ int main(int argc, char** argv) {
     }
     pages.push_back(page);
     directs.push_back(direct);
-    std::printf("round %d: page %.0f ms, children at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f "
-                "MiB; direct %.0f ms, at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f MiB; ratios "
-                "page/direct: time %.3f, memory %.3f\n",
-                round + 1, page.ms, page.peakMib(), page.probesMib, page.thumbnailsMib, page.largestChildMib, direct.ms,
-                direct.peakMib(), direct.probesMib, direct.thumbnailsMib, direct.largestChildMib, page.ms / direct.ms,
-                page.peakMib() / direct.peakMib());
+    std::printf(
+        "round %d: page %.0f ms, children at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f "
+        "MiB; direct %.0f ms, at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f MiB; ratios "
+        "page/direct: time %.3f, memory %.3f\n",
+        round + 1, page.ms, page.peakMib(), page.probesMib, page.thumbnailsMib, page.largestChildMib, direct.ms,
+        direct.peakMib(), direct.probesMib, direct.thumbnailsMib, direct.largestChildMib, page.ms / direct.ms,
+        page.peakMib() / direct.peakMib());
   }
-  std::printf("%d 4K clips, the first probe alone, then %d probes and %d thumbnails at once (%d cores), median of %d "
-              "rounds:\n",
-              clips,
-              probesAtOnce, atOnce, InputFiles::parallelLimit(), rounds);
+  std::printf(
+      "%d 4K clips, the first probe alone, then %d probes and %d thumbnails at once (%d cores), median of %d "
+      "rounds:\n",
+      clips, probesAtOnce, atOnce, InputFiles::parallelLimit(), rounds);
   std::printf("  page add through the last thumbnail: %7.0f ms  children at most %6.0f MiB  largest child %6.0f MiB\n",
-              mib(pages, [](const Measure& m) { return m.ms; }), mib(pages, [](const Measure& m) { return m.peakMib(); }),
+              mib(pages, [](const Measure& m) { return m.ms; }),
+              mib(pages, [](const Measure& m) { return m.peakMib(); }),
               mib(pages, [](const Measure& m) { return m.largestChildMib; }));
   std::printf("  direct, same commands at once:       %7.0f ms  children at most %6.0f MiB  largest child %6.0f MiB\n",
               mib(directs, [](const Measure& m) { return m.ms; }),

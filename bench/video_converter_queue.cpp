@@ -154,13 +154,16 @@ int main(int argc, char** argv) {
     const QueueTimes times = convertThroughQueue(provider, inputs, inDir);
     queued.push_back(times.lastSuccess);
     stored.push_back(times.lastStored);
-    const auto ratio = [](qint64 a, qint64 b) { return static_cast<double>(a) / static_cast<double>(std::max<qint64>(1, b)); };
-    std::printf("round %d: direct %lld ms, with probe %lld ms, with probe and thumbnail %lld ms; queue to last success "
-                "%lld ms (ratio %.3f to direct, %.3f to direct with probe), to last history row %lld ms (ratio %.3f to "
-                "direct with probe and thumbnail)\n",
-                round + 1, direct.back(), directProbed.back(), directRoad.back(), times.lastSuccess,
-                ratio(times.lastSuccess, direct.back()), ratio(times.lastSuccess, directProbed.back()), times.lastStored,
-                ratio(times.lastStored, directRoad.back()));
+    const auto ratio = [](qint64 a, qint64 b) {
+      return static_cast<double>(a) / static_cast<double>(std::max<qint64>(1, b));
+    };
+    std::printf(
+        "round %d: direct %lld ms, with probe %lld ms, with probe and thumbnail %lld ms; queue to last success "
+        "%lld ms (ratio %.3f to direct, %.3f to direct with probe), to last history row %lld ms (ratio %.3f to "
+        "direct with probe and thumbnail)\n",
+        round + 1, direct.back(), directProbed.back(), directRoad.back(), times.lastSuccess,
+        ratio(times.lastSuccess, direct.back()), ratio(times.lastSuccess, directProbed.back()), times.lastStored,
+        ratio(times.lastStored, directRoad.back()));
   }
   std::printf("medians of %d rounds:\n", rounds);
   const double d = static_cast<double>(median(direct));

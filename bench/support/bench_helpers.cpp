@@ -66,14 +66,16 @@ bool runAtOnce(const std::vector<Command>& commands, int atOnce) {
       const Command& command = commands[next++];
       auto process = std::make_unique<QProcess>();
       process->setStandardOutputFile(QProcess::nullDevice());
-      QObject::connect(process.get(), &QProcess::finished, [&, raw = process.get()](int code, QProcess::ExitStatus status) {
-        if (code != 0 || status != QProcess::NormalExit) {
-          allRan = false;
-          std::fprintf(stderr, "%s failed: %s\n", qPrintable(raw->program()), raw->readAllStandardError().constData());
-        }
-        --running;
-        startMore();
-      });
+      QObject::connect(process.get(), &QProcess::finished,
+                       [&, raw = process.get()](int code, QProcess::ExitStatus status) {
+                         if (code != 0 || status != QProcess::NormalExit) {
+                           allRan = false;
+                           std::fprintf(stderr, "%s failed: %s\n", qPrintable(raw->program()),
+                                        raw->readAllStandardError().constData());
+                         }
+                         --running;
+                         startMore();
+                       });
       QObject::connect(process.get(), &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         allRan = false;

@@ -49,18 +49,21 @@ class DemoAnimationTest : public shell_test::ShellTest {
   }
 
   // It has stopped on its own, on its first frame.
-  bool rests() const { return waitUntil([&] { return !animation->isPlaying(); }) && animation->currentFrame() == 0; }
+  bool rests() const {
+    return waitUntil([&] { return !animation->isPlaying(); }) && animation->currentFrame() == 0;
+  }
 
   // Plays on through `loops` passes of its first frame.
   bool playsLoops(int loops) const {
     int passes = 0;
     int last = animation->currentFrame();
     return waitUntil([&] {
-      const int now = animation->currentFrame();
-      if (now < last) ++passes;
-      last = now;
-      return passes >= loops || !animation->isPlaying();
-    }) && passes >= loops;
+             const int now = animation->currentFrame();
+             if (now < last) ++passes;
+             last = now;
+             return passes >= loops || !animation->isPlaying();
+           }) &&
+           passes >= loops;
   }
 
   void pointerOverCard(bool over) {
@@ -184,26 +187,26 @@ TEST_P(DemoAnimationSight, ARestingAnimationPlaysItsLoopsAgainWhenSeenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, DemoAnimationSight,
-    ::testing::Values(
-        DemoSightCase{"WindowRestored", [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showMinimized(); },
-                      [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showNormal(); }},
-        DemoSightCase{"WindowMadeActive", [](QWidget*, HomeScreenPage*, QScrollArea*) {},
-                      [](QWidget* w, HomeScreenPage*, QScrollArea*) {
-                        QEvent activate(QEvent::WindowActivate);
-                        QApplication::sendEvent(w, &activate);
-                      }},
-        DemoSightCase{"PageShownAgain", [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->hide(); },
-                      [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->show(); }},
-        DemoSightCase{"ScrolledBackIntoView",
-                      [](QWidget* w, HomeScreenPage* p, QScrollArea* s) {
-                        w->resize(w->width(), 300);
-                        s->verticalScrollBar()->setValue(0);
-                        auto* shown = p->findChild<DemoAnimation*>();
-                        waitUntil([&] { return shown->visibleRegion().isEmpty(); });
-                      },
-                      [](QWidget*, HomeScreenPage* p, QScrollArea* s) {
-                        s->ensureWidgetVisible(p->findChild<DemoAnimation*>());
-                      }}),
+    ::testing::Values(DemoSightCase{"WindowRestored",
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showMinimized(); },
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showNormal(); }},
+                      DemoSightCase{"WindowMadeActive", [](QWidget*, HomeScreenPage*, QScrollArea*) {},
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) {
+                                      QEvent activate(QEvent::WindowActivate);
+                                      QApplication::sendEvent(w, &activate);
+                                    }},
+                      DemoSightCase{"PageShownAgain", [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->hide(); },
+                                    [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->show(); }},
+                      DemoSightCase{"ScrolledBackIntoView",
+                                    [](QWidget* w, HomeScreenPage* p, QScrollArea* s) {
+                                      w->resize(w->width(), 300);
+                                      s->verticalScrollBar()->setValue(0);
+                                      auto* shown = p->findChild<DemoAnimation*>();
+                                      waitUntil([&] { return shown->visibleRegion().isEmpty(); });
+                                    },
+                                    [](QWidget*, HomeScreenPage* p, QScrollArea* s) {
+                                      s->ensureWidgetVisible(p->findChild<DemoAnimation*>());
+                                    }}),
     [](const ::testing::TestParamInfo<DemoSightCase>& info) { return std::string(info.param.name); });
 
 // On a real X screen each frame on the screen must be the frame the widget is at, exactly as it

@@ -135,7 +135,8 @@ bool DemoAnimation::eventFilter(QObject* watched, QEvent* event) {
       // A scroll moves the page at once: out of view when it moved away, back when it moved in.
       if (watched != window()) checkSight();
       break;
-    default: break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }
