@@ -219,11 +219,14 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
     batch->takeUntil = std::min<qsizetype>(1, batch->paths.size());
     QCoro::Task<void> firstLane = _probeLane(batch, 0);
     co_await std::move(firstLane);
-    batch->takeUntil = batch->paths.size();
-    batch->lanes = static_cast<int>(std::min<qsizetype>(batch->lanes, batch->paths.size() - batch->next));
-    std::vector<QCoro::Task<void>> lanes;
-    for (int i = 0; i < batch->lanes; ++i) lanes.push_back(_probeLane(batch, i));
-    for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+    // The state holder may have gone meanwhile: then no lane of it starts.
+    if (holderAlive(self) && !batch->stopped) {
+      batch->takeUntil = batch->paths.size();
+      batch->lanes = static_cast<int>(std::min<qsizetype>(batch->lanes, batch->paths.size() - batch->next));
+      std::vector<QCoro::Task<void>> lanes;
+      for (int i = 0; i < batch->lanes; ++i) lanes.push_back(_probeLane(batch, i));
+      for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+    }
     if (!holderAlive(self)) {
       card->close();
       co_return;
