@@ -1,24 +1,37 @@
 // What the program costs while nobody touches it: the real window (host, engine and App, with the
-// real ffmpeg and convert) left alone on one page after another, and the CPU time the program
-// used meanwhile (every thread of it), as seconds per minute and as a share of one core. The pages:
-// home (animation in view, then minimised), all tools, settings, outputs, a tool with inputs, the
-// three viewers paused, and a playground paused.
-// Run by hand on an X display (the animation is drawn as a user sees it):
-//   xvfb-run -a build-bench/bin/bench_idle_cpu [seconds per page, default 30]
+// real ffmpeg and convert) left alone on one page after another, and the CPU time used meanwhile
+// by the program (every thread of it) and by the X server that shows it (what it draws costs the
+// server too), each and together, as a share of one core. The pages: home (animation in view,
+// then minimised), all tools, settings, outputs, a tool with inputs, the three viewers paused, and
+// a playground paused.
+// It starts its own virtual X server (Xvfb) and window manager (openbox, so that a minimised
+// window is minimised), and needs both installed:
+//   apt-get install xvfb openbox
+//   build-bench/bin/bench_idle_cpu [seconds per page, default 60]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -46,6 +59,10 @@ namespace {
 
 using namespace bench;
 
+pid_t idleXServer = 0;
+pid_t idleWindowManager = 0;
+
+// The CPU time of this program, every thread of it (also those that have ended).
 double cpuSecondsOfThisProgram() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -53,16 +70,77 @@ double cpuSecondsOfThisProgram() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Leaves the program alone for `seconds` after a settling second and prints what it used.
+// The CPU time of the threads of process `pid`, from the scheduler's nanoseconds: the user and
+// system times of /proc/<pid>/stat are counted in clock ticks, too coarse for a tenth of a
+// percent over a minute.
+double cpuSecondsOf(pid_t pid) {
+  double nanoseconds = 0;
+  QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (tasks.hasNext()) {
+    std::ifstream file((tasks.next() + QStringLiteral("/schedstat")).toStdString());
+    double running = 0;
+    if (file >> running) nanoseconds += running;
+  }
+  return nanoseconds / 1e9;
+}
+
+pid_t startProgram(const std::vector<std::string>& args, int keepFd = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Ends with the benchmark, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    if (keepFd < 0) dup2(null, 2);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A virtual X server of this benchmark's own and a window manager on it; DISPLAY points at it.
+bool startXServer() {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  idleXServer = startProgram(
+      {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp"},
+      pipeFds[1]);
+  close(pipeFds[1]);
+  std::string number;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  if (number.empty()) return false;
+  qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  idleWindowManager = startProgram({"openbox", "--sm-disable"});
+  return idleWindowManager > 0;
+}
+
+void stopProgram(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// Leaves the program alone for `seconds` after a settling second and prints what it and the X
+// server used.
 void measure(const char* what, int seconds) {
   spin(1000);
   QElapsedTimer wall;
   wall.start();
-  const double before = cpuSecondsOfThisProgram();
+  const double programBefore = cpuSecondsOfThisProgram();
+  const double serverBefore = cpuSecondsOf(idleXServer);
   spin(seconds * 1000);
-  const double used = cpuSecondsOfThisProgram() - before;
-  const double share = used / (static_cast<double>(wall.elapsed()) / 1000.0);
-  std::printf("%-44s %7.3f CPU-s per minute  %6.3f %% of one core\n", what, share * 60.0, share * 100.0);
+  const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+  const double program = (cpuSecondsOfThisProgram() - programBefore) / elapsed * 100.0;
+  const double server = (cpuSecondsOf(idleXServer) - serverBefore) / elapsed * 100.0;
+  std::printf("%-40s program %6.3f %%  X server %6.3f %%  together %6.3f %% of one core\n", what, program, server,
+              program + server);
   std::fflush(stdout);
 }
 
@@ -138,18 +216,12 @@ void measureViewers(QWidget* window, QWidget* context, const QString& clip, cons
       });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+int measurePages(int argc, char** argv, int seconds) {
   QTemporaryDir home;
   offscreenHomeIn(home.path(), true);
   EngineApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tervik"));
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    std::fprintf(stderr, "needs an X display (xvfb-run -a %s)\n", argv[0]);
-    return 2;
-  }
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return 2;
   installAppComponents();
   useRealTools(QStringLiteral("/usr/bin/ffmpeg"));
   finish(Cache::settingsBox().put(QStringLiteral("didSetup"), true));
@@ -179,8 +251,13 @@ int main(int argc, char** argv) {
   TaskProvider* provider = app->taskProvider();
 
   showCardOfHomePage(&window);
+  // Where a user away from the machine left the pointer is anyone's guess: here off the window,
+  // whose cards answer a pointer over them.
+  QCursor::setPos(window.screen()->geometry().bottomRight());
   measure("home page, the animation in view", seconds);
   window.showMinimized();
+  // The window manager answers the request: only then is the window off the screen.
+  if (!waitUntil([&] { return window.isMinimized(); }, 10000)) std::fprintf(stderr, "the window was not minimised\n");
   measure("home page, window minimised", seconds);
   window.showNormal();
   spin(500);
@@ -236,4 +313,19 @@ int main(int argc, char** argv) {
   window.close();
   spin(200);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  if (!startXServer()) {
+    std::fprintf(stderr, "needs Xvfb and openbox (apt-get install xvfb openbox)\n");
+    stopProgram(idleXServer);
+    return 2;
+  }
+  const int code = measurePages(argc, argv, seconds);
+  stopProgram(idleWindowManager);
+  stopProgram(idleXServer);
+  return code;
 }

@@ -1,5 +1,5 @@
 // What the image converter's road adds to ImageMagick itself. Run by hand:
-//   build/bin/bench_image_converter_queue
+//   build-bench/bin/bench_image_converter_queue
 //
 // 1. Converting: 100 small PNG pictures through the image converter's queue (addToQueue with
 //    its defaults changed to JPG, beside the input) against the same `convert` commands run one

@@ -1,14 +1,18 @@
-// Adding 100 generated files to a video tool page against the same commands run one after
-// another directly (target: the page takes at most half the time). Run by hand:
+// Adding 100 generated files to a video tool page against the same commands run directly, as
+// many at once as the page runs them (target: the page takes at most half the time of the probes
+// one after another, the figure this started from, and little more than the direct commands at
+// its own parallelism). Run by hand:
 //   build-bench/bin/bench_input_adding [files] [rounds]
 //
 // 1. The add itself: the page's add until its list holds every file and its toasts are shown
 //    (this includes the 500 ms the loading card stays by design) against the same ffprobe
-//    commands run one after another.
-// 2. The add with its thumbnails: the same until the last thumbnail is made, against ffprobe and
-//    the thumbnail command run one after another for each file.
+//    commands, one after another and as many at once as the page probes.
+// 2. The add with its thumbnails: the same until the last thumbnail is made, against the probes
+//    and then the thumbnail commands, each as many at once as the page runs them.
 //
-// Rounds alternate the ways so a busy machine weighs on each alike; medians are printed.
+// Each round starts with an empty thumbnails folder, as a first add does (the page keeps a
+// file's picture by path, size and time and would reuse the last round's). Rounds alternate the
+// ways so a busy machine weighs on each alike; each round's ratios are printed, then medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,9 +25,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app_components.h"
+#include "providers/input_files.h"
+#include "providers/task_base.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
 #include "worker/run_task.h"
@@ -37,27 +42,44 @@ using bench::spin;
 using bench::useRealTools;
 using bench::waitUntil;
 
-double probeDirectly(const QStringList& paths) {
+// The probes of `paths`, `atOnce` at a time; the first alone, as the page learns the pictures'
+// size from it, unless they all run one after another anyway.
+double probeDirectly(const QStringList& paths, int atOnce) {
+  std::vector<bench::Command> probes;
+  for (const QString& path : paths) probes.push_back({QStringLiteral("ffprobe"), bench::probeArgs(path)});
   QElapsedTimer timer;
   timer.start();
-  for (const QString& path : paths) {
-    if (!run(QStringLiteral("ffprobe"), bench::probeArgs(path))) std::fprintf(stderr, "probe failed\n");
-  }
+  const bool firstRan = bench::runAtOnce({probes.front()}, 1);
+  if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, atOnce))
+    std::fprintf(stderr, "probe failed\n");
   return static_cast<double>(timer.elapsed());
 }
 
-double probeAndThumbnailDirectly(const QStringList& paths, const QString& pictureDir) {
-  QElapsedTimer timer;
-  timer.start();
+double probeAndThumbnailDirectly(const QStringList& paths, const QString& pictureDir, int probesAtOnce,
+                                 int thumbnailsAtOnce) {
+  std::vector<bench::Command> thumbnails;
   int i = 0;
   for (const QString& path : paths) {
-    run(QStringLiteral("ffprobe"), bench::probeArgs(path));
     QStringList args{QStringLiteral("-y"), QStringLiteral("-y")};
     args << RunTask::thumbnailArguments(path, QDir(pictureDir).filePath(QStringLiteral("direct_%1.jpg").arg(i++)),
                                         std::chrono::seconds(1), 40, 200);
-    if (!run(QStringLiteral("ffmpeg"), args)) std::fprintf(stderr, "thumbnail failed\n");
+    thumbnails.push_back({QStringLiteral("ffmpeg"), args});
   }
+  QElapsedTimer timer;
+  timer.start();
+  probeDirectly(paths, probesAtOnce);
+  if (!bench::runAtOnce(thumbnails, thumbnailsAtOnce)) std::fprintf(stderr, "thumbnail failed\n");
   return static_cast<double>(timer.elapsed());
+}
+
+// Empties the page's thumbnails folder and the direct side's pictures.
+void freshPictures(const QString& pictureDir) {
+  for (const QString& dir : {TaskProviderBase::thumbnailsDir(), pictureDir}) {
+    const QDir pictures(dir);
+    for (const QString& name : pictures.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+      QFile::remove(pictures.filePath(name));
+    }
+  }
 }
 
 struct PageTimes {
@@ -120,28 +142,46 @@ int main(int argc, char** argv) {
   TaskProvider provider;
   provider.openScreen(QStringLiteral("videoConverter"));
   spin(500);  // the worker's start
-  probeDirectly(paths.mid(0, 10));  // caches, program start-up
+  const int probesAtOnce = InputFiles::parallelLimit();
+  probeDirectly(paths.mid(0, 10), probesAtOnce);  // caches, program start-up
 
-  std::vector<double> probes, probesAndPictures, listed, pictures;
+  std::vector<double> oneByOne, probes, probesAndPictures, listed, pictures;
   for (int round = 0; round < rounds; ++round) {
-    probes.push_back(probeDirectly(paths));
+    freshPictures(pictureDir);
+    oneByOne.push_back(probeDirectly(paths, 1));
+    probes.push_back(probeDirectly(paths, probesAtOnce));
     const PageTimes page = addThroughPage(provider, paths);
     listed.push_back(page.listed);
     pictures.push_back(page.pictures);
-    probesAndPictures.push_back(probeAndThumbnailDirectly(paths, pictureDir));
-    std::printf("round %d: direct probes %.0f ms, page listed %.0f ms, page with thumbnails %.0f ms, direct probes "
-                "and thumbnails %.0f ms\n",
-                round + 1, probes.back(), listed.back(), pictures.back(), probesAndPictures.back());
+    // As many thumbnails at once as the page ran for these pictures.
+    const InputVideoList& added = provider.inputVideos[QStringLiteral("videoConverter")];
+    int thumbnailsAtOnce = probesAtOnce;
+    for (const auto& input : added) {
+      for (const auto& [key, stream] : input->mediaInformation.videoStreams) {
+        thumbnailsAtOnce = std::min(thumbnailsAtOnce, InputFiles::thumbnailsAtOnce(stream));
+      }
+    }
+    freshPictures(pictureDir);
+    probesAndPictures.push_back(probeAndThumbnailDirectly(paths, pictureDir, probesAtOnce, thumbnailsAtOnce));
+    std::printf(
+        "round %d: probes one by one %.0f ms, %d at once %.0f ms; page listed %.0f ms (ratio %.3f to one by one, "
+        "%.3f to at once); probes and %d thumbnails at once %.0f ms, page with thumbnails %.0f ms (ratio "
+        "%.3f)\n",
+        round + 1, oneByOne.back(), probesAtOnce, probes.back(), listed.back(), listed.back() / oneByOne.back(),
+        listed.back() / probes.back(), thumbnailsAtOnce, probesAndPictures.back(), pictures.back(),
+        pictures.back() / probesAndPictures.back());
   }
-  const double p = median(probes), l = median(listed), pp = median(probesAndPictures), lp = median(pictures);
-  std::printf("%d files, %d probes at once (core count), median of %d rounds:\n", files, InputFiles::parallelLimit(),
-              rounds);
-  std::printf("  direct ffprobe one after another:        %7.0f ms\n", p);
-  std::printf("  page add, list complete and toasts shown: %7.0f ms  ratio %.3f (target <= 0.5; includes the "
-              "card's 500 ms: %.3f without)\n",
-              l, l / p, (l - 500.0) / p);
-  std::printf("  direct ffprobe + thumbnail per file:      %7.0f ms\n", pp);
-  std::printf("  page add through the last thumbnail:      %7.0f ms  ratio %.3f (target <= 0.5)\n", lp, lp / pp);
+  const double o = median(oneByOne), p = median(probes), l = median(listed), pp = median(probesAndPictures),
+               lp = median(pictures);
+  std::printf("%d files, %d probes at once (core count), median of %d rounds:\n", files, probesAtOnce, rounds);
+  std::printf("  direct ffprobe one after another:          %7.0f ms\n", o);
+  std::printf("  direct ffprobe, as many at once as the page: %7.0f ms\n", p);
+  std::printf(
+      "  page add, list complete and toasts shown:  %7.0f ms  ratio %.3f to one by one (target <= 0.5), %.3f "
+      "to at once (%.3f without the card's 500 ms)\n",
+      l, l / o, l / p, (l - 500.0) / p);
+  std::printf("  direct probes and thumbnails, at once:     %7.0f ms\n", pp);
+  std::printf("  page add through the last thumbnail:       %7.0f ms  ratio %.3f\n", lp, lp / pp);
   provider.dispose();
   return 0;
 }

@@ -3,7 +3,7 @@
 // behind the picture), and the gap left once paused. Run once with the UI thread free and once
 // with it held for 30 ms of every 50 (as long paints or layouts hold it), which makes the clock's
 // ticks late or skipped. Run by hand:
-//   build/bin/bench_playground_playhead            (no picture drawn)
+//   build-bench/bin/bench_playground_playhead            (no picture drawn)
 //   xvfb-run -a build/bin/bench_playground_playhead (the preview draws through GL as well)
 #include <algorithm>
 #include <chrono>

@@ -1,20 +1,19 @@
 // Adding ten 4K clips to a video tool page: the time until the last thumbnail is made and the
-// peak memory of the thumbnail commands, against the same commands run directly, with the frame
-// picked before scaling (as thumbnails were made before) and with the page's own arguments
-// (scaled first). Run by hand:
-//   build-bench/bin/bench_thumbnail_4k [clips] [rounds] [--with-old-filter]
-// The filter as it was (picked before scaling, over 10 GB for ten clips) runs only when asked.
+// peak memory of the commands it runs, against the same commands run directly, as many at once
+// as the page runs them: the probes, then the thumbnails. Run by hand:
+//   build-bench/bin/bench_thumbnail_4k [clips] [rounds]
 //
 // The clips last 4.4 s at 25 frames a second: more than the 100 frames the thumbnail filter
-// holds. The direct commands run as many at once as the page runs for such pictures, so each
-// way weighs the same on the machine. Memory is the largest sum of the resident sizes of this
-// program's children at one time (sampled every 20 ms) and the largest single child.
+// holds. Memory is the largest sum of the resident sizes of this program's children at one time
+// (sampled every 20 ms), for the probes and for the thumbnails, and the largest peak of any one
+// child (its own high-water mark, read from /proc while it runs). Each round starts without
+// thumbnails, as a first add does; rounds alternate which way goes first, and each round's
+// ratios are printed, then medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -23,16 +22,16 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <sys/resource.h>
 
 #include "app_components.h"
+#include "providers/input_files.h"
 #include "providers/task_base.h"
 #include "providers/task_provider.h"
 #include "support/bench_helpers.h"
+#include "utils/task_helper/media_information.h"
 #include "worker/run_task.h"
 
 namespace {
@@ -44,89 +43,106 @@ using bench::spin;
 using bench::useRealTools;
 using bench::waitUntil;
 
-// The resident memory of this program's children now, in MiB.
-double childrenResidentMib() {
-  const QByteArray self = QByteArray::number(static_cast<qint64>(getpid()));
-  const long pageKib = sysconf(_SC_PAGESIZE) / 1024;
-  double kib = 0;
-  QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-  while (processes.hasNext()) {
-    const QString dir = processes.next();
-    QFile stat(dir + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ppid ...": the name may hold spaces, so read after its closing bracket.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 2 || fields[1] != self) continue;
-    QFile statm(dir + QStringLiteral("/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    if (pages.size() > 1) kib += pages[1].toDouble() * static_cast<double>(pageKib);
-  }
-  return kib / 1024.0;
-}
-
-// The largest resident size any finished child had, in MiB.
-double largestChildMib() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 struct Measure {
   double ms = 0;
-  double peakMib = 0;
+  double probesMib = 0;  // the children together while the probes ran
+  double thumbnailsMib = 0;  // the same while the thumbnails ran
+  double largestChildMib = 0;  // one child's own peak
+  double peakMib() const { return std::max(probesMib, thumbnailsMib); }
 };
 
-// Runs `work` while sampling the children's memory.
-Measure measured(const std::function<void()>& work) {
+// Samples this program's children every 20 ms into `into` until destroyed: their sum, into the
+// figure of the phase under way, and each one's own peak.
+class ChildrenSampler {
+ public:
+  explicit ChildrenSampler(Measure* into) : _into(into) {
+    QObject::connect(&_timer, &QTimer::timeout, [this] { sample(); });
+    _timer.start(20);
+  }
+  void thumbnailsBegin() {
+    sample();
+    _thumbnails = true;
+  }
+
+ private:
+  void sample() {
+    const QByteArray self = QByteArray::number(static_cast<qint64>(getpid()));
+    const long pageKib = sysconf(_SC_PAGESIZE) / 1024;
+    double kib = 0;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+      const QString dir = processes.next();
+      QFile stat(dir + QStringLiteral("/stat"));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray line = stat.readAll();
+      // "pid (name) state ppid ...": the name may hold spaces, so read after its closing bracket.
+      const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() < 2 || fields[1] != self) continue;
+      QFile statm(dir + QStringLiteral("/statm"));
+      if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> pages = statm.readAll().split(' ');
+        if (pages.size() > 1) kib += pages[1].toDouble() * static_cast<double>(pageKib);
+      }
+      QFile status(dir + QStringLiteral("/status"));
+      if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& entry : status.readAll().split('\n')) {
+          if (!entry.startsWith("VmHWM:")) continue;
+          const double own = entry.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+          _into->largestChildMib = std::max(_into->largestChildMib, own);
+        }
+      }
+    }
+    double& phase = _thumbnails ? _into->thumbnailsMib : _into->probesMib;
+    phase = std::max(phase, kib / 1024.0);
+  }
+
+  Measure* _into;
+  QTimer _timer;
+  bool _thumbnails = false;
+};
+
+QStringList thumbnailCommand(const QString& input, const QString& output) {
+  QStringList args{QStringLiteral("-y"), QStringLiteral("-y")};
+  args << RunTask::thumbnailArguments(input, output, std::chrono::seconds(1), 40, 200);
+  return args;
+}
+
+// The probes of `paths` (the first alone, then as many at once as the page runs them), then
+// their thumbnails, as many at once as the page runs them.
+Measure runDirectly(const QStringList& paths, const QString& pictureDir, int probesAtOnce, int thumbnailsAtOnce) {
+  std::vector<bench::Command> probes;
+  std::vector<bench::Command> thumbnails;
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    probes.push_back({QStringLiteral("ffprobe"), bench::probeArgs(paths[i])});
+    thumbnails.push_back(
+        {QStringLiteral("ffmpeg"),
+         thumbnailCommand(paths[i], QDir(pictureDir).filePath(QStringLiteral("direct_%1.jpg").arg(i)))});
+  }
   Measure m;
-  QTimer sampler;
-  QObject::connect(&sampler, &QTimer::timeout, [&] { m.peakMib = std::max(m.peakMib, childrenResidentMib()); });
-  sampler.start(20);
   QElapsedTimer timer;
   timer.start();
-  work();
+  {
+    ChildrenSampler sampler(&m);
+    const bool firstRan = bench::runAtOnce({probes.front()}, 1);
+    if (!firstRan || !bench::runAtOnce({probes.begin() + 1, probes.end()}, probesAtOnce)) {
+      std::fprintf(stderr, "a probe failed\n");
+    }
+    sampler.thumbnailsBegin();
+    if (!bench::runAtOnce(thumbnails, thumbnailsAtOnce)) std::fprintf(stderr, "a thumbnail failed\n");
+  }
   m.ms = static_cast<double>(timer.elapsed());
   return m;
 }
 
-QStringList thumbnailCommand(const QString& input, const QString& output, bool pickFirst) {
-  QStringList args{QStringLiteral("-y"), QStringLiteral("-y")};
-  args << RunTask::thumbnailArguments(input, output, std::chrono::seconds(1), 40, 200);
-  // The filter as it was: the frame picked among 100 full-size frames, then scaled to 200 wide.
-  if (pickFirst) args[args.indexOf(QStringLiteral("-vf")) + 1] = QStringLiteral("thumbnail,scale=200.0:-1");
-  return args;
-}
-
-// The thumbnail commands of `paths`, `atOnce` at a time, each started when one ends.
-void runDirectly(const QStringList& paths, const QString& pictureDir, bool pickFirst, int atOnce) {
-  qsizetype next = 0;
-  int running = 0;
-  std::vector<std::unique_ptr<QProcess>> processes;
-  auto startNext = [&](auto& self) -> void {
-    while (running < atOnce && next < paths.size()) {
-      const QString picture = QDir(pictureDir).filePath(QStringLiteral("direct_%1.jpg").arg(next));
-      auto process = std::make_unique<QProcess>();
-      QObject::connect(process.get(), &QProcess::finished, [&, raw = process.get()](int code) {
-        if (code != 0) std::fprintf(stderr, "thumbnail failed: %s\n", raw->readAllStandardError().constData());
-        --running;
-        self(self);
-      });
-      process->start(QStringLiteral("ffmpeg"), thumbnailCommand(paths[next], picture, pickFirst));
-      processes.push_back(std::move(process));
-      ++running;
-      ++next;
-    }
-  };
-  startNext(startNext);
-  waitUntil([&] { return running == 0 && next == paths.size(); });
-}
-
 Measure addThroughPage(TaskProvider& provider, const QStringList& paths) {
   provider.inputVideos.erase(QStringLiteral("videoConverter"));
-  return measured([&] {
+  Measure m;
+  QElapsedTimer timer;
+  timer.start();
+  {
+    ChildrenSampler sampler(&m);
     finish(provider.addInputVideos(paths, nullptr));
+    sampler.thumbnailsBegin();
     const InputVideoList& list = provider.inputVideos[QStringLiteral("videoConverter")];
     if (list.size() != paths.size())
       std::fprintf(stderr, "the page listed %lld files\n", static_cast<long long>(list.size()));
@@ -136,7 +152,18 @@ Measure addThroughPage(TaskProvider& provider, const QStringList& paths) {
     for (const auto& input : list) {
       if (!QFile::exists(*input->thumbnailPath)) std::fprintf(stderr, "no thumbnail for %s\n", qPrintable(input->path));
     }
-  });
+  }
+  m.ms = static_cast<double>(timer.elapsed());
+  return m;
+}
+
+void removePictures(const QString& pictureDir) {
+  for (const QString& dir : {TaskProviderBase::thumbnailsDir(), pictureDir}) {
+    const QDir pictures(dir);
+    for (const QString& name : pictures.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+      QFile::remove(pictures.filePath(name));
+    }
+  }
 }
 
 }  // namespace
@@ -149,7 +176,6 @@ int main(int argc, char** argv) {
   installAppComponents();
   const int clips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  const bool withOldFilter = argc > 3 && QByteArray(argv[3]) == "--with-old-filter";
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (!home.isValid() || ffmpeg.isEmpty()) {
     std::fprintf(stderr, "needs ffmpeg on PATH and a temporary folder\n");
@@ -181,42 +207,55 @@ int main(int argc, char** argv) {
   provider.openScreen(QStringLiteral("videoConverter"));
   spin(500);  // the worker's start
   int atOnce = InputFiles::parallelLimit();
-
-  std::vector<double> pageMs, pageMib, scaledMs, scaledMib, pickedMs, pickedMib;
-  for (int round = 0; round < rounds; ++round) {
-    // A thumbnail of the same file is reused: each round starts without them, as a first add does.
-    const QDir thumbnails(TaskProviderBase::thumbnailsDir());
-    for (const QString& name : thumbnails.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
-      QFile::remove(thumbnails.filePath(name));
-    }
-    const Measure page = addThroughPage(provider, paths);
-    // The direct commands run as many at once as the page ran for these pictures.
-    const auto& listed = provider.inputVideos[QStringLiteral("videoConverter")];
-    if (!listed.isEmpty() && !listed.first()->mediaInformation.videoStreams.empty()) {
-      atOnce = InputFiles::thumbnailsAtOnce(listed.first()->mediaInformation.videoStreams.begin()->second);
-    }
-    const Measure scaled = measured([&] { runDirectly(paths, pictureDir, false, atOnce); });
-    const Measure picked = withOldFilter ? measured([&] { runDirectly(paths, pictureDir, true, atOnce); }) : Measure{};
-    pageMs.push_back(page.ms);
-    pageMib.push_back(page.peakMib);
-    scaledMs.push_back(scaled.ms);
-    scaledMib.push_back(scaled.peakMib);
-    pickedMs.push_back(picked.ms);
-    pickedMib.push_back(picked.peakMib);
-    std::printf(
-        "round %d: page add %.0f ms (children at most %.0f MiB), direct scaled first %.0f ms (%.0f MiB), "
-        "direct picked first %.0f ms (%.0f MiB)\n",
-        round + 1, page.ms, page.peakMib, scaled.ms, scaled.peakMib, picked.ms, picked.peakMib);
+  {
+    // The page's parallelism for these pictures, from one probe: as many probes after the first
+    // and as many thumbnails at once.
+    QByteArray json;
+    run(QStringLiteral("ffprobe"), bench::probeArgs(first), &json);
+    const MediaInformation info = MediaInformation::fromJson(Json::parse(json.toStdString()));
+    for (const auto& [key, stream] : info.videoStreams) atOnce = std::min(atOnce, InputFiles::thumbnailsAtOnce(stream));
   }
-  std::printf("%d 4K clips, %d commands at once (%d cores), median of %d rounds:\n", clips, atOnce,
-              InputFiles::parallelLimit(), rounds);
-  std::printf("  page add through the last thumbnail:       %7.0f ms  children at most %6.0f MiB\n", median(pageMs),
-              median(pageMib));
-  std::printf("  direct, scaled before the pick (now):      %7.0f ms  children at most %6.0f MiB\n", median(scaledMs),
-              median(scaledMib));
-  std::printf("  direct, picked before scaling (as before): %7.0f ms  children at most %6.0f MiB\n", median(pickedMs),
-              median(pickedMib));
-  std::printf("  largest single child: %.0f MiB\n", largestChildMib());
+  const int probesAtOnce = atOnce;
+
+  std::vector<Measure> pages, directs;
+  auto mib = [](const std::vector<Measure>& all, double (*of)(const Measure&)) {
+    std::vector<double> values;
+    for (const Measure& m : all) values.push_back(of(m));
+    return median(values);
+  };
+  for (int round = 0; round < rounds; ++round) {
+    // Each round first one way, then the other, the order changing from round to round.
+    Measure page, direct;
+    for (int way = 0; way < 2; ++way) {
+      removePictures(pictureDir);
+      if ((way == 0) == (round % 2 == 0)) {
+        page = addThroughPage(provider, paths);
+      } else {
+        direct = runDirectly(paths, pictureDir, probesAtOnce, atOnce);
+      }
+    }
+    pages.push_back(page);
+    directs.push_back(direct);
+    std::printf(
+        "round %d: page %.0f ms, children at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f "
+        "MiB; direct %.0f ms, at most %.0f MiB (probes %.0f, thumbnails %.0f), largest child %.0f MiB; ratios "
+        "page/direct: time %.3f, memory %.3f\n",
+        round + 1, page.ms, page.peakMib(), page.probesMib, page.thumbnailsMib, page.largestChildMib, direct.ms,
+        direct.peakMib(), direct.probesMib, direct.thumbnailsMib, direct.largestChildMib, page.ms / direct.ms,
+        page.peakMib() / direct.peakMib());
+  }
+  std::printf(
+      "%d 4K clips, the first probe alone, then %d probes and %d thumbnails at once (%d cores), median of %d "
+      "rounds:\n",
+      clips, probesAtOnce, atOnce, InputFiles::parallelLimit(), rounds);
+  std::printf("  page add through the last thumbnail: %7.0f ms  children at most %6.0f MiB  largest child %6.0f MiB\n",
+              mib(pages, [](const Measure& m) { return m.ms; }),
+              mib(pages, [](const Measure& m) { return m.peakMib(); }),
+              mib(pages, [](const Measure& m) { return m.largestChildMib; }));
+  std::printf("  direct, same commands at once:       %7.0f ms  children at most %6.0f MiB  largest child %6.0f MiB\n",
+              mib(directs, [](const Measure& m) { return m.ms; }),
+              mib(directs, [](const Measure& m) { return m.peakMib(); }),
+              mib(directs, [](const Measure& m) { return m.largestChildMib; }));
   provider.dispose();
   return 0;
 }

@@ -1,5 +1,5 @@
 // What the video converter's road adds to ffmpeg and ffprobe themselves. Run by hand:
-//   build-bench/bin/bench_video_converter_queue
+//   build-bench/bin/bench_video_converter_queue [rounds, default 5]
 //
 // 1. Queueing: 20 one-second clips through the converter's queueing operation (addToQueue with
 //    the converter's defaults: MP4, H.264, beside the input) against the same 20 ffmpeg commands
@@ -8,10 +8,12 @@
 //    the state holder probes the output, makes its thumbnail and stores the row).
 // Adding files to a page has its own program: bench_input_adding.
 //
-// Rounds alternate the two ways so a busy machine weighs on each alike; medians are printed.
+// Rounds alternate the two ways so a busy machine weighs on each alike; each round's ratios are
+// printed as it ends, then the medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,7 +45,6 @@ namespace {
 using namespace bench;
 
 constexpr int kClips = 20;
-constexpr int kRounds = 3;
 
 std::shared_ptr<InputVideo> probed(const QString& path) {
   QByteArray json;
@@ -113,6 +114,8 @@ QueueTimes convertThroughQueue(TaskProvider& provider, const InputVideoList& inp
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round's line as it comes, also into a file
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   QTemporaryDir home;
   bench::offscreenHomeIn(home.path());
   QApplication app(argc, argv);
@@ -144,14 +147,25 @@ int main(int argc, char** argv) {
   convertDirectly(inputs, directDir);  // caches, encoder start-up
 
   std::vector<qint64> direct, directProbed, directRoad, queued, stored;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     direct.push_back(convertDirectly(inputs, directDir));
     directProbed.push_back(convertDirectly(inputs, directDir, After::probe));
     directRoad.push_back(convertDirectly(inputs, directDir, After::probeAndThumbnail));
     const QueueTimes times = convertThroughQueue(provider, inputs, inDir);
     queued.push_back(times.lastSuccess);
     stored.push_back(times.lastStored);
+    const auto ratio = [](qint64 a, qint64 b) {
+      return static_cast<double>(a) / static_cast<double>(std::max<qint64>(1, b));
+    };
+    std::printf(
+        "round %d: direct %lld ms, with probe %lld ms, with probe and thumbnail %lld ms; queue to last success "
+        "%lld ms (ratio %.3f to direct, %.3f to direct with probe), to last history row %lld ms (ratio %.3f to "
+        "direct with probe and thumbnail)\n",
+        round + 1, direct.back(), directProbed.back(), directRoad.back(), times.lastSuccess,
+        ratio(times.lastSuccess, direct.back()), ratio(times.lastSuccess, directProbed.back()), times.lastStored,
+        ratio(times.lastStored, directRoad.back()));
   }
+  std::printf("medians of %d rounds:\n", rounds);
   const double d = static_cast<double>(median(direct));
   std::printf("converter, %d clips: direct %lld ms, queue to last success %lld ms (ratio %.3f), "
               "to last history row %lld ms (ratio %.3f)\n",

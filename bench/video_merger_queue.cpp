@@ -1,5 +1,5 @@
 // What the merger's road adds to the ffmpeg run itself, and what its blur fit costs. Run by hand:
-//   build/bin/bench_video_merger_queue
+//   build-bench/bin/bench_video_merger_queue
 //
 // 1. Three 10-second 720p clips (25, 30 and 24 fps; one without sound) merged through the
 //    merger's queueing operation (the page's defaults: "copy" size, blur fit, MP4) against the

@@ -139,6 +139,8 @@ struct InputFiles::ProbeBatch {
   QStringList paths;
   std::vector<Result> results;
   qsizetype next = 0;
+  qsizetype takeUntil = 0;  // lanes take files up to this index
+  int lanes = 1;  // lanes numbered this or more take no more files
   bool stopped = false;
 };
 
@@ -215,10 +217,21 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
       order.emplace_back(path, index);
     }
     batch->results.resize(static_cast<size_t>(batch->paths.size()));
-    const qsizetype laneCount = std::min<qsizetype>(parallelLimit(), batch->paths.size());
-    std::vector<QCoro::Task<void>> lanes;
-    for (qsizetype i = 0; i < laneCount; ++i) lanes.push_back(_probeLane(batch));
-    for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+    // The first file alone: a probe decodes a frame as a thumbnail does, so the size of its
+    // picture sets how many probes run at once after it, as for the thumbnails (ten 4K files
+    // probed eight at once held more than their thumbnails did).
+    batch->lanes = parallelLimit();
+    batch->takeUntil = std::min<qsizetype>(1, batch->paths.size());
+    QCoro::Task<void> firstLane = _probeLane(batch, 0);
+    co_await std::move(firstLane);
+    // The state holder may have gone meanwhile: then no lane of it starts.
+    if (holderAlive(self) && !batch->stopped) {
+      batch->takeUntil = batch->paths.size();
+      batch->lanes = static_cast<int>(std::min<qsizetype>(batch->lanes, batch->paths.size() - batch->next));
+      std::vector<QCoro::Task<void>> lanes;
+      for (int i = 0; i < batch->lanes; ++i) lanes.push_back(_probeLane(batch, i));
+      for (QCoro::Task<void>& lane : lanes) co_await std::move(lane);
+    }
     if (!holderAlive(self)) {
       card->close();
       co_return;
@@ -294,9 +307,9 @@ QCoro::Task<void> InputFiles::addInputs(QStringList paths, QWidget* context) {
   if (kind == InputKind::audio) runUnawaited(loadCovers(page));
 }
 
-QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
+QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch, int lane) {
   QPointer<TaskProviderBase> self(this);
-  while (!batch->stopped && batch->next < batch->paths.size()) {
+  while (!batch->stopped && batch->next < batch->takeUntil && lane < batch->lanes) {
     const qsizetype index = batch->next++;
     const QString path = batch->paths[index];
     ProbeBatch::Result result;
@@ -320,6 +333,11 @@ QCoro::Task<void> InputFiles::_probeLane(std::shared_ptr<ProbeBatch> batch) {
           QCoro::Task<std::optional<MediaInformation>> probing = worker().getMediaInformation(path);
           result.info = co_await std::move(probing);
           result.readable = result.info.has_value() && MediaKind::of(*result.info).has_value();
+          if (result.info) {
+            for (const auto& [key, stream] : result.info->videoStreams) {
+              batch->lanes = std::min(batch->lanes, thumbnailsAtOnce(stream));
+            }
+          }
         }
       } catch (...) {
         result.error = std::current_exception();

@@ -21,8 +21,9 @@ enum class InputKind;
 // kind is probed, and its streams decide), probing new files through the worker,
 // the toasts of what was skipped, thumbnails and covers, removal. An add works on the page
 // that was open when it started, even when the user opens another page while it probes.
-// Probes, thumbnails and covers run several at once (at most parallelLimit() per operation);
-// the list keeps the order the files were given in.
+// Probes, thumbnails and covers run several at once (at most parallelLimit() per operation;
+// probes and thumbnails of large pictures fewer, see thumbnailsAtOnce(); the first probe alone,
+// to learn the size); the list keeps the order the files were given in.
 class InputFiles : public TaskProviderBase {
  public:
   using TaskProviderBase::TaskProviderBase;
@@ -67,7 +68,7 @@ class InputFiles : public TaskProviderBase {
   // (or an empty one).
   QCoro::Task<std::optional<ImageWithSize>> awAddImage(QString path);
 
-  // How many probes (or covers) one operation runs at once: the core count.
+  // How many probes (or covers) one operation runs at once at most: the core count.
   static int parallelLimit();
   // How many thumbnails run at once when the largest picture among them is `video`: as many as
   // fit in the memory set aside for them, at least one and at most parallelLimit().
@@ -78,8 +79,9 @@ class InputFiles : public TaskProviderBase {
   struct PictureBatch;
   // Each lane takes the batch's next file until none is left or the batch stops; an operation
   // starts parallelLimit() lanes and waits for all of them. Lanes never throw: a failure is kept
-  // in the batch for the operation to handle in the files' order.
-  QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch);
+  // in the batch for the operation to handle in the files' order. A probe lane numbered `lane`
+  // stops once the pictures probed so far allow fewer lanes than that.
+  QCoro::Task<void> _probeLane(std::shared_ptr<ProbeBatch> batch, int lane);
   QCoro::Task<void> _thumbnailLane(std::shared_ptr<PictureBatch> batch);
   QCoro::Task<void> _coverLane(std::shared_ptr<PictureBatch> batch);
   // Why ImageMagick cannot load the picture at `path` (of the `measured` size, when known):

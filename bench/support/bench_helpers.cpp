@@ -1,6 +1,8 @@
 #include "support/bench_helpers.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +54,42 @@ bool run(const QString& program, const QStringList& args, QByteArray* out) {
       process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   if (out) *out = process.readAllStandardOutput();
   return ok;
+}
+
+bool runAtOnce(const std::vector<Command>& commands, int atOnce) {
+  size_t next = 0;
+  int running = 0;
+  bool allRan = true;
+  std::vector<std::unique_ptr<QProcess>> processes;
+  std::function<void()> startMore = [&] {
+    while (running < std::max(1, atOnce) && next < commands.size()) {
+      const Command& command = commands[next++];
+      auto process = std::make_unique<QProcess>();
+      process->setStandardOutputFile(QProcess::nullDevice());
+      QObject::connect(process.get(), &QProcess::finished,
+                       [&, raw = process.get()](int code, QProcess::ExitStatus status) {
+                         if (code != 0 || status != QProcess::NormalExit) {
+                           allRan = false;
+                           std::fprintf(stderr, "%s failed: %s\n", qPrintable(raw->program()),
+                                        raw->readAllStandardError().constData());
+                         }
+                         --running;
+                         startMore();
+                       });
+      QObject::connect(process.get(), &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        allRan = false;
+        --running;
+        startMore();
+      });
+      ++running;
+      process->start(command.program, command.args);
+      processes.push_back(std::move(process));
+    }
+  };
+  startMore();
+  waitUntil([&] { return running == 0 && next == commands.size(); });
+  return allRan;
 }
 
 void offscreenHomeIn(const QString& home, bool screenIfAny) {

@@ -21,6 +21,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 1800000);
 void finish(QCoro::Task<void> task);
 // Runs `program` to its end; true on a normal exit with code 0. Its standard output into `out`.
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr);
+// One program and its arguments.
+struct Command {
+  QString program;
+  QStringList args;
+};
+// Runs `commands` in their order, `atOnce` at a time (the next starts when one ends), serving
+// events meanwhile; true when every one exited normally with code 0.
+bool runAtOnce(const std::vector<Command>& commands, int atOnce);
 // Before the application is made: `home` as the home and data folder (its "share"), and the
 // offscreen platform unless another is asked for (or, with `screenIfAny`, unless there is an X
 // display, for benchmarks of players that draw).

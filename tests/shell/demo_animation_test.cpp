@@ -1,5 +1,9 @@
+#include <functional>
 #include <set>
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -44,6 +48,42 @@ class DemoAnimationTest : public shell_test::ShellTest {
     return waitUntil([&] { return animation->currentFrame() != from; });
   }
 
+  // It has stopped on its own, on its first frame.
+  bool rests() const {
+    return waitUntil([&] { return !animation->isPlaying(); }) && animation->currentFrame() == 0;
+  }
+
+  // Plays on through `loops` passes of its first frame.
+  bool playsLoops(int loops) const {
+    int passes = 0;
+    int last = animation->currentFrame();
+    return waitUntil([&] {
+             const int now = animation->currentFrame();
+             if (now < last) ++passes;
+             last = now;
+             return passes >= loops || !animation->isPlaying();
+           }) &&
+           passes >= loops;
+  }
+
+  void pointerOverCard(bool over) {
+    QWidget* card = animation->parentWidget();
+    if (over) {
+      const QPointF at = QRectF(card->rect()).center();
+      QEnterEvent enter(at, at, card->mapToGlobal(at));
+      QApplication::sendEvent(card, &enter);
+    } else {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(card, &leave);
+    }
+  }
+
+  // Too short a view for the card: the card is out of it at the top of the page.
+  void scrollOutOfView() {
+    window()->resize(window()->width(), 300);
+    scroll->verticalScrollBar()->setValue(0);
+  }
+
   TervikApp* app = nullptr;
   HomeScreen* home = nullptr;
   HomeScreenPage* page = nullptr;
@@ -85,9 +125,7 @@ TEST_F(DemoAnimationTest, StopsWhileTheWindowIsMinimised) {
 
 TEST_F(DemoAnimationTest, StopsWhileScrolledOutOfViewAndPlaysWhenScrolledBack) {
   ASSERT_TRUE(movesOn());
-  // Too short a view for the card: the card is out of it at the top of the page.
-  window()->resize(window()->width(), 300);
-  scroll->verticalScrollBar()->setValue(0);
+  scrollOutOfView();
   ASSERT_TRUE(waitUntil([&] { return animation->visibleRegion().isEmpty(); }));
   EXPECT_TRUE(waitUntil([&] { return !animation->isPlaying(); }));
   const int stoppedAt = animation->currentFrame();
@@ -111,8 +149,68 @@ TEST_F(DemoAnimationTest, AnotherPageInPlaceOfTheHomePageEndsItAndTheHomePagePla
   EXPECT_TRUE(movesOn());
 }
 
-// On a real X screen the frames come from the server's copy: each must be the frame the widget
-// is at, exactly as it would paint it, and a widget stacked over the animation must stay on top.
+// A page left open costs nothing: a few loops, then the first frame until a user looks again.
+TEST_F(DemoAnimationTest, RestsOnItsFirstFrameAfterAFewLoops) {
+  ASSERT_TRUE(movesOn());
+  EXPECT_TRUE(rests());
+}
+
+TEST_F(DemoAnimationTest, PlaysWhileThePointerIsOverItsCardAndEndsItsLoopWhenItLeaves) {
+  ASSERT_TRUE(movesOn());
+  ASSERT_TRUE(rests());
+  pointerOverCard(true);
+  EXPECT_TRUE(animation->isPlaying());
+  EXPECT_TRUE(playsLoops(DemoAnimation::kLoopsWhenSeen + 1)) << "more loops than it plays unhovered";
+  pointerOverCard(false);
+  EXPECT_TRUE(rests());
+}
+
+// What brings a resting animation back into a user's sight; each plays the loops again.
+struct DemoSightCase {
+  const char* name;
+  std::function<void(QWidget* window, HomeScreenPage* page, QScrollArea* scroll)> leave;
+  std::function<void(QWidget* window, HomeScreenPage* page, QScrollArea* scroll)> comeBack;
+};
+
+class DemoAnimationSight : public DemoAnimationTest, public ::testing::WithParamInterface<DemoSightCase> {};
+
+TEST_P(DemoAnimationSight, ARestingAnimationPlaysItsLoopsAgainWhenSeenAgain) {
+  ASSERT_TRUE(movesOn());
+  ASSERT_TRUE(rests());
+  GetParam().leave(window(), page, scroll);
+  ASSERT_FALSE(animation->isPlaying());
+  GetParam().comeBack(window(), page, scroll);
+  EXPECT_TRUE(waitUntil([&] { return animation->isPlaying(); }));
+  EXPECT_TRUE(playsLoops(DemoAnimation::kLoopsWhenSeen - 1));
+  EXPECT_TRUE(rests());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DemoAnimationSight,
+    ::testing::Values(DemoSightCase{"WindowRestored",
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showMinimized(); },
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) { w->showNormal(); }},
+                      DemoSightCase{"WindowMadeActive", [](QWidget*, HomeScreenPage*, QScrollArea*) {},
+                                    [](QWidget* w, HomeScreenPage*, QScrollArea*) {
+                                      QEvent activate(QEvent::WindowActivate);
+                                      QApplication::sendEvent(w, &activate);
+                                    }},
+                      DemoSightCase{"PageShownAgain", [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->hide(); },
+                                    [](QWidget*, HomeScreenPage* p, QScrollArea*) { p->show(); }},
+                      DemoSightCase{"ScrolledBackIntoView",
+                                    [](QWidget* w, HomeScreenPage* p, QScrollArea* s) {
+                                      w->resize(w->width(), 300);
+                                      s->verticalScrollBar()->setValue(0);
+                                      auto* shown = p->findChild<DemoAnimation*>();
+                                      waitUntil([&] { return shown->visibleRegion().isEmpty(); });
+                                    },
+                                    [](QWidget*, HomeScreenPage* p, QScrollArea* s) {
+                                      s->ensureWidgetVisible(p->findChild<DemoAnimation*>());
+                                    }}),
+    [](const ::testing::TestParamInfo<DemoSightCase>& info) { return std::string(info.param.name); });
+
+// On a real X screen each frame on the screen must be the frame the widget is at, exactly as it
+// paints it, and a widget stacked over the animation must stay on top.
 class DemoAnimationOnX : public DemoAnimationTest {
  protected:
   void SetUp() override {
@@ -151,7 +249,6 @@ class DemoAnimationOnX : public DemoAnimationTest {
 
 TEST_F(DemoAnimationOnX, EachFrameOnTheScreenIsTheFrameItIsAt) {
   ASSERT_TRUE(movesOn());
-  EXPECT_TRUE(waitUntil([&] { return animation->drewOnServer(); })) << "the frames come from the server";
   EXPECT_TRUE(screenShowsEachFrame(4));
 }
 

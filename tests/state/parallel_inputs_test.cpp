@@ -165,7 +165,7 @@ TEST_F(ParallelInputsTest, NoMoreThanTheCoreCountRunAtOnce) {
   EXPECT_GE(mostAtOnce("ffmpeg"), std::min(2, limit));
 }
 
-TEST_F(ParallelInputsTest, FewerThumbnailsOfLargePicturesRunAtOnce) {
+TEST_F(ParallelInputsTest, FewerProbesAndThumbnailsOfLargePicturesRunAtOnce) {
   useCountingTools("0.3", "0.1");
   makeProvider();
   const QString big = scratch() + "/big.mp4";
@@ -182,8 +182,11 @@ TEST_F(ParallelInputsTest, FewerThumbnailsOfLargePicturesRunAtOnce) {
   const InputVideoList added = videos("videoCompressor");
   ASSERT_EQ(added.size(), paths.size());
   ASSERT_TRUE(thumbnailsSet(added, 60000));
-  // Each run holds a few 4K frames: four of them at most, whatever the core count.
+  // Each run holds a few 4K frames: four of them at most, whatever the core count; the probes
+  // decode such frames too.
   EXPECT_LE(mostAtOnce("ffmpeg"), std::min(4, limit));
+  EXPECT_LE(mostAtOnce("ffprobe"), std::min(4, limit));
+  EXPECT_GE(mostAtOnce("ffprobe"), std::min(2, limit));
   EXPECT_GE(mostAtOnce("ffmpeg"), std::min(2, limit));
   for (const auto& input : added) EXPECT_TRUE(QFileInfo(*input->thumbnailPath).size() > 0) << input->path.toStdString();
 }

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QGraphicsEffect>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include "providers/theme_provider.h"
 
@@ -42,63 +40,48 @@ bool DemoAnimation::isSeen() const {
 
 void DemoAnimation::playIfSeen() {
   if (_source.size() < 2 || _timer.isActive() || !isSeen()) return;
+  if (_unseen) {
+    _unseen = false;
+    _loopsLeft = kLoopsWhenSeen;
+  }
+  if (_loopsLeft <= 0 && !_pointerOver) return;
   _timer.start(_delaysMs[static_cast<size_t>(_frame)]);
+}
+
+void DemoAnimation::stopUnseen() {
+  _timer.stop();
+  _unseen = true;
+}
+
+void DemoAnimation::cameIntoSight() {
+  _loopsLeft = kLoopsWhenSeen;
+  playIfSeen();
+}
+
+void DemoAnimation::checkSight() {
+  if (isSeen()) {
+    playIfSeen();
+  } else {
+    stopUnseen();
+  }
 }
 
 void DemoAnimation::nextFrame() {
-  const QWidget* top = window();
-  if (!isVisible() || !top || (top->windowState() & Qt::WindowMinimized)) return;
-  bool covered = false;
-  const QRect part = clippedByAncestors(&covered);
-  // Unseen since the last frame (scrolled away): stop on this frame; the paint that comes when
-  // it is seen again plays on from it.
-  if (part.isEmpty()) return;
+  // Unseen since the last frame (scrolled away): stop on this frame; it plays on from it when
+  // it is seen again.
+  if (!isSeen()) {
+    stopUnseen();
+    return;
+  }
   _frame = (_frame + 1) % frameCount();
+  if (_frame == 0 && !_pointerOver) --_loopsLeft;
   // Drawn now rather than at the next turn of the event loop: one wake-up a frame, not two.
-  if (covered || !drawOnServer(part)) repaint();
+  repaint();
+  if (_frame == 0 && _loopsLeft <= 0 && !_pointerOver) {
+    _timer.stop();
+    return;
+  }
   _timer.start(_delaysMs[static_cast<size_t>(_frame)]);
-}
-
-QRect DemoAnimation::clippedByAncestors(bool* covered) const {
-  QRect part = rect();
-  *covered = graphicsEffect() != nullptr;
-  QPoint origin;  // the origin of `child`'s parent in this widget's coordinates
-  for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
-    const QWidget* parent = child->parentWidget();
-    origin -= child->pos();
-    part &= QRect(origin, parent->size());
-    if (parent->graphicsEffect()) *covered = true;
-    // Children later in the list are stacked above.
-    const QObjectList& siblings = parent->children();
-    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i < siblings.size(); ++i) {
-      const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
-      if (sibling && !sibling->isWindow() && sibling->isVisible() && sibling->geometry().translated(origin).intersects(part)) {
-        *covered = true;
-      }
-    }
-  }
-  return part;
-}
-
-bool DemoAnimation::drawOnServer(const QRect& part) {
-  QWidget* top = window();
-  QWindow* handle = top ? top->windowHandle() : nullptr;
-  // At other ratios the server's copy and the painted one could land a pixel apart.
-  if (!handle || devicePixelRatioF() != 1.0) return false;
-  prepareShown();
-  if (_shown.empty()) return false;
-  if (_onServer.isEmpty() || _serverWindow != handle->winId()) {
-    if (_serverRefused && _serverWindow == handle->winId()) return false;
-    std::vector<QImage> frames;
-    frames.reserve(_shown.size());
-    for (const QPixmap& shown : _shown) frames.push_back(shown.toImage());
-    _serverWindow = handle->winId();
-    _serverRefused = !_onServer.upload(handle, frames);
-    if (_serverRefused) return false;
-  }
-  _onServer.draw(handle, _frame, part, mapTo(top, part.topLeft()));
-  _drewOnServer = true;
-  return true;
 }
 
 void DemoAnimation::watchAncestors() {
@@ -120,20 +103,40 @@ void DemoAnimation::showEvent(QShowEvent* event) {
 
 void DemoAnimation::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  _timer.stop();
+  stopUnseen();
 }
 
 bool DemoAnimation::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window() && event->type() == QEvent::WindowStateChange) {
-    if (window()->windowState() & Qt::WindowMinimized) {
-      _timer.stop();
-    } else {
+  switch (event->type()) {
+    case QEvent::WindowStateChange:
+      if (watched != window()) break;
+      if (window()->windowState() & Qt::WindowMinimized) {
+        stopUnseen();
+      } else {
+        playIfSeen();
+      }
+      break;
+    case QEvent::WindowActivate:
+      if (watched == window()) cameIntoSight();
+      break;
+    case QEvent::Enter:
+      if (watched != parentWidget()) break;
+      _pointerOver = true;
       playIfSeen();
-    }
-  } else if (event->type() == QEvent::Move && _drewOnServer) {
-    // A moved ancestor (a scrolled page) may be moved by copying its painted pixels, which may
-    // hold an older frame than the screen once frames come from the server: paint this one again.
-    update();
+      break;
+    case QEvent::Leave:
+      if (watched != parentWidget()) break;
+      // The loop under way ends on the first frame.
+      _pointerOver = false;
+      _loopsLeft = std::max(_loopsLeft, 1);
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      // A scroll moves the page at once: out of view when it moved away, back when it moved in.
+      if (watched != window()) checkSight();
+      break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -146,8 +149,6 @@ void DemoAnimation::prepareShown() {
   _shownRatio = ratio;
   _shownBackdrop = backdrop;
   _shown.clear();
-  _onServer.clear();
-  _serverRefused = false;
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (pixels.isEmpty()) return;
   QPainterPath corners;

@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "engine/server_pictures.h"
-
 // An animated picture with rounded corners over the colour set's surface colour. Its frames are
 // decoded once and scaled once to the widget's size, so showing the next frame is one copy of
-// pixels into this widget's own rectangle. On X11 the frames are also kept by the server, and a
-// new frame that nothing covers is put on the screen by one small request, not painted and sent.
-// It plays only while a user can see it: it stops while it is hidden, its window minimised or its
-// area scrolled out of view, and goes on from the same frame when it is seen again. Clicks and
-// hovers pass through to the widget below.
+// pixels into this widget's own rectangle.
+// It plays a few loops when it comes into sight (shown, its window restored or made active, its
+// area scrolled back into view) and as long as the pointer is over the widget below it, then
+// rests on its first frame: a page left open costs nothing. It plays only while a user can see
+// it: it stops while it is hidden, its window minimised or its area scrolled out of view, and
+// goes on from the same frame when it is seen again. Clicks and hovers pass through to the
+// widget below.
 class DemoAnimation : public QWidget {
   Q_OBJECT
 
@@ -30,8 +30,8 @@ class DemoAnimation : public QWidget {
   int currentFrame() const { return _frame; }
   // True while the next frame is due.
   bool isPlaying() const { return _timer.isActive(); }
-  // True once a frame has been put on the screen from the server's copy.
-  bool drewOnServer() const { return _drewOnServer; }
+  // How many loops it plays when it comes into sight.
+  static constexpr int kLoopsWhenSeen = 3;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,13 +42,15 @@ class DemoAnimation : public QWidget {
  private:
   bool isSeen() const;
   void playIfSeen();
+  // Stops until it is seen again, which then counts as coming into sight.
+  void stopUnseen();
+  // Plays the loops of coming into sight, from the frame it is at.
+  void cameIntoSight();
+  // After an ancestor moved or changed size (a scrolled page): stops when out of view, plays
+  // when back in it.
+  void checkSight();
   void nextFrame();
   void watchAncestors();
-  // The part of the widget inside all its ancestors, and whether any widget stacked above it
-  // there overlaps that part (or an effect alters it): then only a paint shows it rightly.
-  QRect clippedByAncestors(bool* covered) const;
-  // Puts the current frame's `part` on the screen from the server's copy; false where it cannot.
-  bool drawOnServer(const QRect& part);
   // The shown frames for the widget's size, pixel ratio and backdrop, made again when one changes.
   void prepareShown();
 
@@ -62,8 +64,7 @@ class DemoAnimation : public QWidget {
   int _frame = 0;
   QTimer _timer;
   std::vector<QPointer<QWidget>> _watched;
-  ServerPictures _onServer;
-  WId _serverWindow = 0;
-  bool _serverRefused = false;
-  bool _drewOnServer = false;
+  int _loopsLeft = kLoopsWhenSeen;
+  bool _unseen = true;
+  bool _pointerOver = false;
 };
