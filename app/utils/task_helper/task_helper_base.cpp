@@ -16,6 +16,7 @@
 #include "utils/app_folders.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
+#include "utils/task_helper/field_reading.h"
 #include "utils/task_helper/magick_progress.h"
 #include "utils/task_helper/process_stamp.h"
 
@@ -244,7 +245,16 @@ QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::runProbe(QString pa
 QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::_runProbe(QString path) {
   QStringList args = probeArguments(absolutePath(path));
   const ProcessResult result = co_await _runToEnd(getFFprobe(), std::move(args));
-  co_return readProbe(result);
+  std::optional<MediaInformation> info = readProbe(result);
+  if (!info || !FieldReading::wanted(*info)) co_return info;
+  // The probe's answer stands without the reading when ffmpeg cannot run.
+  QStringList reading = FieldReading::arguments(absolutePath(path));
+  try {
+    const ProcessResult fields = co_await _runToEnd(getFFmpeg(), std::move(reading));
+    if (fields.exitCode == 0) FieldReading::apply(*info, fields.stderr);
+  } catch (const std::exception&) {
+  }
+  co_return info;
 }
 
 QCoro::Task<ProcessResult> TaskHelperBase::runRawCommand(QStringList args) {

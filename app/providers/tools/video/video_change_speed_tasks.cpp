@@ -102,7 +102,7 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;
   args << _getSpeedArgs(label, info, encoder);
-  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
+  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder) << VideoToolFrame::seekableKeyframes();
   if (info.hasAudio()) args << VideoToolFrame::audioCodecArguments(info, extension);
   // Subtitles are not re-timed with the picture: past 1x they would show at the wrong times,
   // so they are carried over only at 1x.
@@ -122,7 +122,7 @@ QStringList VideoChangeSpeedTasks::_getSpeedArgs(const QString& speed, const Med
   const int audioCount = info.audioCount();
   // Fields are woven before the times change: the step reads each frame's field order.
   const QString video = QStringLiteral("[0:v]") +
-                        VideoToolFrame::filterChain({VideoToolFrame::deinterlaceFilter(info),
+                        VideoToolFrame::filterChain({VideoToolFrame::sourcePictureFilter(info, encoder),
                                                      QStringLiteral("setpts=PTS*") + row.multiplier,
                                                      VideoToolFrame::evenSizeFilter(info, encoder)}) +
                         QStringLiteral("[v]");
