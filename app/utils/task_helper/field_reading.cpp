@@ -1,5 +1,8 @@
 #include "utils/task_helper/field_reading.h"
 
+#include <cstdint>
+
+#include <QList>
 #include <QRegularExpression>
 
 #include "utils/task_helper/media_information.h"
@@ -32,7 +35,8 @@ bool wanted(const MediaInformation& info) {
                                           QStringLiteral("gif"),  QStringLiteral("png"),  QStringLiteral("apng"),
                                           QStringLiteral("webp"), QStringLiteral("theora")};
   if (progressiveOnly.contains(video->codec_name)) return false;
-  if (video->height <= 0 || video->height > 1088) return false;
+  static const QList<std::int64_t> interlacedHeights{480, 486, 576, 1080, 1088};
+  if (!interlacedHeights.contains(video->height)) return false;
   const double rate = framesPerSecond(video->avg_frame_rate ? video->avg_frame_rate : video->r_frame_rate);
   return rate <= 0 || rate <= 30.5;
 }

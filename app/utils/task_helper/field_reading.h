@@ -16,8 +16,10 @@ namespace FieldReading {
 inline constexpr int kFrames = 40;
 
 // Whether `info`'s first video stream is worth the pass: a moving picture (not a cover) whose
-// field order says nothing of fields, no taller than 1088 lines and at most 30 frames a second
-// (interlaced video is SD or 1080i at 25 or 30 frames), and not of a codec that has no fields.
+// field order says nothing of fields, of a height interlaced video has (480, 486 or 576 lines of
+// SD, 1080 or 1088 of HD) at no more than 30 frames a second, and not of a codec that has no
+// fields. Other pictures never held fields, and idet takes some progressive pictures of fine
+// lines in motion for interlaced ones.
 bool wanted(const MediaInformation& info);
 // ffmpeg's arguments for the pass over `path` (the program name not included).
 QStringList arguments(const QString& path);

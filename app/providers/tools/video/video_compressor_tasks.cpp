@@ -97,8 +97,8 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
       {VideoToolFrame::sourcePictureFilter(input.mediaInformation, encoder, QStringLiteral("yuv420p")), even});
   if (!picture.isEmpty()) args << QStringLiteral("-vf") << picture;
   args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
-  args << VideoToolFrame::seekableKeyframes();
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  args << VideoToolFrame::seekableKeyframes();
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
