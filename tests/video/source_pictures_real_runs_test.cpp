@@ -320,7 +320,7 @@ TEST_P(ConvertedTimes, DecodeWithoutAnError) {
   const QString& clip = sourcePictureMade("times_" + row.rate.toStdString() + "_" + std::to_string(row.sampleRate), [&] {
     return fixtures::phone3gpClip(sourcePictureFolder().path(),
                                   QStringLiteral("phone_%1_%2.3gp").arg(QString(row.rate).replace('/', '_')).arg(row.sampleRate),
-                                  row.rate, row.sampleRate);
+                                  row.rate, row.sampleRate, QSize(128, 96), 1.0);
   });
   ASSERT_FALSE(clip.isEmpty());
   const auto input = probedInput(clip);
