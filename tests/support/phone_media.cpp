@@ -110,28 +110,63 @@ QString highRangePhoneClip(const QString& dir, const QString& name, const QStrin
           .arg(transfer);
   return phoneMediaMake(
       dir, name,
-      {"-f", "lavfi", "-i", cards, "-f", "lavfi", "-i",
-       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration), "-vf", coding, "-c:v",
-       "libx265", "-preset", "ultrafast", "-x265-params",
+      {"-f",
+       "lavfi",
+       "-i",
+       cards,
+       "-f",
+       "lavfi",
+       "-i",
+       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
+       "-vf",
+       coding,
+       "-c:v",
+       "libx265",
+       "-preset",
+       "ultrafast",
+       "-x265-params",
        QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer),
-       "-color_primaries", "bt2020", "-color_trc", transfer, "-colorspace", "bt2020nc", "-tag:v", "hvc1", "-c:a",
-       "aac", "-shortest"});
+       "-color_primaries",
+       "bt2020",
+       "-color_trc",
+       transfer,
+       "-colorspace",
+       "bt2020nc",
+       "-tag:v",
+       "hvc1",
+       "-c:a",
+       "aac",
+       "-shortest"});
 }
 
 QString phone3gpClip(const QString& dir, const QString& name, const QString& rate, int sampleRate, QSize size,
                      double seconds) {
   const QString duration = QString::number(seconds, 'f', 3);
   return phoneMediaMake(dir, name,
-                        {"-f", "lavfi", "-i",
+                        {"-f",
+                         "lavfi",
+                         "-i",
                          QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
                              .arg(size.width())
                              .arg(size.height())
                              .arg(rate)
                              .arg(duration),
-                         "-f", "lavfi", "-i",
+                         "-f",
+                         "lavfi",
+                         "-i",
                          QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(sampleRate).arg(duration),
-                         "-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",
-                         "1", "-ar", QString::number(sampleRate)});
+                         "-c:v",
+                         "libx264",
+                         "-profile:v",
+                         "baseline",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-c:a",
+                         "aac",
+                         "-ac",
+                         "1",
+                         "-ar",
+                         QString::number(sampleRate)});
 }
 
 std::vector<QImage> grayFrames(const QString& video) {

@@ -52,7 +52,8 @@ const QString& sourcePictureMade(const std::string& key, const std::function<QSt
 }
 
 QStringList compressCommand(const InputVideo& input, const QString& out) {
-  return VideoCompressorTasks::_getCommand(input, out, "23", VideoCompressorTasks::bitrateCeiling(input.mediaInformation),
+  return VideoCompressorTasks::_getCommand(input, out, "23",
+                                           VideoCompressorTasks::bitrateCeiling(input.mediaInformation),
                                            VideoCompressorTasks::isWebmOutput(out));
 }
 
@@ -252,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnlabelledFieldsRow{"broadcast_compressor", false, "c.mp4", compressCommand, 50},
                       UnlabelledFieldsRow{"dv_converter_h264", true, "v.mp4",
                                           [](const InputVideo& input, const QString& out) {
-                                            return VideoConverterTasks::_getConvertCommand(input, out, "copy",
-                                                                                           "h264");
+                                            return VideoConverterTasks::_getConvertCommand(input, out, "copy", "h264");
                                           },
                                           25},
                       UnlabelledFieldsRow{"dv_resizer", true, "r.mp4",
@@ -317,11 +317,13 @@ class ConvertedTimes : public ::testing::TestWithParam<TimesRow> {
 // frame on decoding: the sound's priming moved the picture half a frame off its frame grid.
 TEST_P(ConvertedTimes, DecodeWithoutAnError) {
   const TimesRow& row = GetParam();
-  const QString& clip = sourcePictureMade("times_" + row.rate.toStdString() + "_" + std::to_string(row.sampleRate), [&] {
-    return fixtures::phone3gpClip(sourcePictureFolder().path(),
-                                  QStringLiteral("phone_%1_%2.3gp").arg(QString(row.rate).replace('/', '_')).arg(row.sampleRate),
-                                  row.rate, row.sampleRate, QSize(128, 96), 1.0);
-  });
+  const QString& clip =
+      sourcePictureMade("times_" + row.rate.toStdString() + "_" + std::to_string(row.sampleRate), [&] {
+        return fixtures::phone3gpClip(
+            sourcePictureFolder().path(),
+            QStringLiteral("phone_%1_%2.3gp").arg(QString(row.rate).replace('/', '_')).arg(row.sampleRate), row.rate,
+            row.sampleRate, QSize(128, 96), 1.0);
+      });
   ASSERT_FALSE(clip.isEmpty());
   const auto input = probedInput(clip);
   const QString out = dir.filePath("converted." + row.format);
@@ -388,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       KeyframeRow{"resizer_mov", "r.mov",
                                   [](const InputVideo& input, const QString& out) {
-                                    return VideoResizerTasks::_getFFmpegCommand(input, out, QSizeF(320, 180),
-                                                                                "#000000", "Auto");
+                                    return VideoResizerTasks::_getFFmpegCommand(input, out, QSizeF(320, 180), "#000000",
+                                                                                "Auto");
                                   }},
                       KeyframeRow{"flip_mkv", "f.mkv",
                                   [](const InputVideo& input, const QString& out) {
@@ -414,8 +416,8 @@ TEST(SeekableCompressedMpg, BecomesAnMp4ThatShowsAPictureAfterASeek) {
   QString log;
   ASSERT_TRUE(runFfmpeg(compressCommand(*input, out), &log)) << log.toStdString();
   const QString still = dir.filePath("seek.png");
-  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg",
-                                {"-v", "error", "-y", "-ss", "0.78", "-i", out, "-frames:v", "1", still}));
+  ASSERT_TRUE(
+      fixtures::runTool("/usr/bin/ffmpeg", {"-v", "error", "-y", "-ss", "0.78", "-i", out, "-frames:v", "1", still}));
   const QImage picture(still);
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(160, 90));

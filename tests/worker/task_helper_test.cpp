@@ -8,14 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include <gtest/gtest.h>
-
 #include "support/app_folder.h"
-#include "support/fake_tools.h"
 #include "support/camera_media.h"
+#include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_base.h"
@@ -242,10 +240,9 @@ TEST_F(TaskHelperTest, ProbeOfAReadableFileGivesItsInformation) {
 // reading with its probe; a progressive SD clip is read and left progressive.
 TEST_F(TaskHelperTest, ProbeReadsTheFieldsItsLabelLeavesOut) {
   const QString broadcast = fixtures::unflaggedBroadcast(dir.path(), "broadcast.mpg", QSize(720, 576), 1.0);
-  const QString progressive =
-      fixtures::ffmpegMade(dir.path(), "progressive.mp4",
-                           {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-c:v", "libx264",
-                            "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  const QString progressive = fixtures::ffmpegMade(dir.path(), "progressive.mp4",
+                                                   {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1",
+                                                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
   ASSERT_FALSE(broadcast.isEmpty());
   ASSERT_FALSE(progressive.isEmpty());
   TaskHelperBase helper = runner("ffmpeg");

@@ -251,8 +251,8 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const ClipReading& reading = part.reading;
     // The clip's own frames only, the first at 0 before the rate is set.
     // Fields woven and a high range mapped first, as every tool does: the export is 8-bit H.264.
-    const QString sourceSteps =
-        VideoToolFrame::sourcePictureFilter(infoOf(options, clip), QStringLiteral("libx264"), QStringLiteral("yuv420p"));
+    const QString sourceSteps = VideoToolFrame::sourcePictureFilter(infoOf(options, clip), QStringLiteral("libx264"),
+                                                                    QStringLiteral("yuv420p"));
     const QString cut = (sourceSteps.isEmpty() ? QString() : sourceSteps + QLatin1Char(',')) +
                         QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
     // Exactly the clip's share of the export's frames, its last frame held if the rate's

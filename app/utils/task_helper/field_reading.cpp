@@ -31,9 +31,9 @@ bool wanted(const MediaInformation& info) {
   const VideoStream* video = info.firstVideoStream();
   if (!video || video->attachedPicture || video->isInterlaced()) return false;
   // Codecs that store whole pictures only.
-  static const QStringList progressiveOnly{QStringLiteral("vp8"),  QStringLiteral("vp9"),  QStringLiteral("av1"),
-                                          QStringLiteral("gif"),  QStringLiteral("png"),  QStringLiteral("apng"),
-                                          QStringLiteral("webp"), QStringLiteral("theora")};
+  static const QStringList progressiveOnly{QStringLiteral("vp8"),  QStringLiteral("vp9"),   QStringLiteral("av1"),
+                                           QStringLiteral("gif"),  QStringLiteral("png"),   QStringLiteral("apng"),
+                                           QStringLiteral("webp"), QStringLiteral("theora")};
   if (progressiveOnly.contains(video->codec_name)) return false;
   static const QList<std::int64_t> interlacedHeights{480, 486, 576, 1080, 1088};
   if (!interlacedHeights.contains(video->height)) return false;
@@ -42,11 +42,11 @@ bool wanted(const MediaInformation& info) {
 }
 
 QStringList arguments(const QString& path) {
-  return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"), path,
-          QStringLiteral("-map"),         QStringLiteral("0:v:0"),   QStringLiteral("-frames:v"),
-          QString::number(kFrames),       QStringLiteral("-vf"),     QStringLiteral("idet"),
-          QStringLiteral("-an"),          QStringLiteral("-sn"),     QStringLiteral("-dn"),
-          QStringLiteral("-f"),           QStringLiteral("null"),    QStringLiteral("-")};
+  return {
+      QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),        path,
+      QStringLiteral("-map"),         QStringLiteral("0:v:0"),    QStringLiteral("-frames:v"), QString::number(kFrames),
+      QStringLiteral("-vf"),          QStringLiteral("idet"),     QStringLiteral("-an"),       QStringLiteral("-sn"),
+      QStringLiteral("-dn"),          QStringLiteral("-f"),       QStringLiteral("null"),      QStringLiteral("-")};
 }
 
 std::optional<QString> fieldOrderOf(const QString& log) {

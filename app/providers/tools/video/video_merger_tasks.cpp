@@ -193,8 +193,8 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   const QString rate = commonFrameRate(inputs);
   const QString extension = VideoToolFrame::outputExtension(outputPath);
   const QString layout = outputChannelLayout(inputs, extension);
-  const QString mergerEncoder = extension == QLatin1String("webm") ? getVideoCodec(extension).value(1)
-                                                                   : QStringLiteral("libx264");
+  const QString mergerEncoder =
+      extension == QLatin1String("webm") ? getVideoCodec(extension).value(1) : QStringLiteral("libx264");
 
   QStringList args;
   for (const auto& input : inputs) {

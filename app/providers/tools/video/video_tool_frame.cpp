@@ -108,8 +108,8 @@ bool keepsHighDynamicRange(const MediaInformation& info, const QString& encoder,
   if (!video || !video->pix_fmt || !deepEncoders.contains(encoder)) return false;
   // 10 or 12 bits ("yuv420p10le", "p010le", "yuv422p12le"), kept unless the format is changed.
   thread_local const QRegularExpression deep(QStringLiteral("(p010|p016|1[0-6](le|be))"));
-  const bool keptDeep = pixelFormat.isEmpty() ? playablePixelFormat(info, encoder).isEmpty()
-                                              : deep.match(pixelFormat).hasMatch();
+  const bool keptDeep =
+      pixelFormat.isEmpty() ? playablePixelFormat(info, encoder).isEmpty() : deep.match(pixelFormat).hasMatch();
   return deep.match(*video->pix_fmt).hasMatch() && keptDeep;
 }
 
@@ -149,8 +149,7 @@ double constantFrameRate(const MediaInformation& info) {
 }
 
 QString alignedSoundFilter(const MediaInformation& info, const QString& extension, double framesPerSecond) {
-  static const QStringList millisecondContainers{QStringLiteral("flv"), QStringLiteral("mkv"),
-                                                 QStringLiteral("webm")};
+  static const QStringList millisecondContainers{QStringLiteral("flv"), QStringLiteral("mkv"), QStringLiteral("webm")};
   if (!info.hasAudio() || framesPerSecond <= 0 || !millisecondContainers.contains(extension)) return {};
   const QStringList sound = audioCodecArguments(info, extension);
   const QString encoder = sound.value(1);
