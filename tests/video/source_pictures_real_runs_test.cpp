@@ -338,6 +338,18 @@ TEST_P(ConvertedTimes, DecodeWithoutAnError) {
 INSTANTIATE_TEST_SUITE_P(OfferedContainers, ConvertedTimes, ::testing::ValuesIn(timesRows()),
                          [](const ::testing::TestParamInfo<TimesRow>& info) { return info.param.name; });
 
+// The speed tool's FLV of the same phone clip at its own speed: the sound is aligned in its graph.
+TEST(SpeedChangedTimes, DecodeWithoutAnError) {
+  QTemporaryDir dir;
+  const QString clip = fixtures::phone3gpClip(dir.path(), "phone.3gp", "15", 8000, QSize(128, 96), 1.0);
+  ASSERT_FALSE(clip.isEmpty());
+  const auto input = probedInput(clip);
+  const QString out = dir.filePath("speed.flv");
+  QString log;
+  ASSERT_TRUE(runFfmpeg(VideoChangeSpeedTasks::_getChangeSpeed(*input, out, "1x"), &log)) << log.toStdString();
+  EXPECT_EQ(fixtures::decodeErrors(out).toStdString(), "");
+}
+
 // ---- Keyframes to seek from ----
 
 struct KeyframeRow {
