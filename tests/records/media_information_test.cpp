@@ -248,6 +248,30 @@ TEST(MediaInformationJson, EveryPartWritesEveryKeyInOrder) {
   EXPECT_TRUE(j["chapters"][0]["tags"].is_null());
 }
 
+// The colour tags and the field reading come back as they were read, and a record made before
+// they were read keeps its shape.
+TEST(MediaInformationJson, ColourTagsAndTheFieldReadingGoBackOnlyWhenKnown) {
+  Json hdr = videoStreamJson(0);
+  hdr["color_transfer"] = "smpte2084";
+  hdr["color_primaries"] = "bt2020";
+  hdr["color_space"] = "bt2020nc";
+  hdr["field_reading"] = "bb";
+  const MediaInformation read = MediaInformation::fromJson(report(Json::array({hdr})));
+  const VideoStream* video = read.firstVideoStream();
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(video->isHighDynamicRange());
+  EXPECT_TRUE(video->isInterlaced());
+  EXPECT_FALSE(video->isTopFieldFirst());
+  EXPECT_EQ(MediaInformation::fromJson(read.toJson()), read);
+  EXPECT_EQ(read.toJson()["streams"][0]["color_transfer"], "smpte2084");
+
+  const MediaInformation plain = MediaInformation::fromJson(report(Json::array({videoStreamJson(0)})));
+  EXPECT_FALSE(plain.toJson()["streams"][0].contains("color_transfer"));
+  EXPECT_FALSE(plain.toJson()["streams"][0].contains("field_reading"));
+  EXPECT_FALSE(plain.firstVideoStream()->isHighDynamicRange());
+  EXPECT_FALSE(plain.firstVideoStream()->isInterlaced());
+}
+
 TEST(MediaInformationJson, TheEmptyInformationIsEmptyAndWritesProbeScoreZero) {
   const MediaInformation empty;
   EXPECT_EQ(empty.fileSize(), 0);

@@ -94,6 +94,54 @@ QString interlacedClip(const QString& dir, const QString& name, QSize size, int 
   return ffmpegMade(dir, name, args);
 }
 
+namespace {
+
+// Fields woven from a moving pattern at `fieldRate`, as interlacedClip weaves them, with a tone.
+QStringList wovenWithTone(QSize size, int fieldRate, double seconds, bool bottomFirst) {
+  const QString duration = QString::number(seconds, 'f', 3);
+  return {
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
+          .arg(size.width())
+          .arg(size.height())
+          .arg(fieldRate)
+          .arg(duration),
+      "-f",
+      "lavfi",
+      "-i",
+      QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo").arg(duration),
+      "-vf",
+      QStringLiteral("tinterlace=mode=%1,setfield=%2")
+          .arg(bottomFirst ? "interleave_bottom" : "interleave_top")
+          .arg(bottomFirst ? "bff" : "tff")};
+}
+
+}  // namespace
+
+QString dvTape(const QString& dir, const QString& name, double seconds) {
+  QStringList args = wovenWithTone(QSize(720, 576), 50, seconds, true);
+  args << "-pix_fmt"
+       << "yuv420p"
+       << "-c:v"
+       << "dvvideo"
+       << "-c:a"
+       << "pcm_s16le";
+  return ffmpegMade(dir, name, args);
+}
+
+QString unflaggedBroadcast(const QString& dir, const QString& name, QSize size, double seconds) {
+  QStringList args = wovenWithTone(size, 50, seconds, false);
+  args << "-c:v"
+       << "mpeg2video"
+       << "-b:v"
+       << "4M"
+       << "-c:a"
+       << "mp2";
+  return ffmpegMade(dir, name, args);
+}
+
 FieldLook fieldLook(const QString& video) {
   const QString log = cameraMediaRead(
       "/usr/bin/ffmpeg", {"-hide_banner", "-i", video, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"}, true);
@@ -180,6 +228,40 @@ int decodedFrames(const QString& file) {
     return -1;
   }
   return frames;
+}
+
+int videoPackets(const QString& file) {
+  const QString text =
+      cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                           "stream=nb_read_packets", "-of", "csv=p=0", file});
+  bool ok = false;
+  // An MPEG-2 stream's side data adds a field after the count.
+  const int packets = text.trimmed().section(',', 0, 0).toInt(&ok);
+  if (!ok) {
+    ADD_FAILURE() << "no packet count of " << file.toStdString();
+    return -1;
+  }
+  return packets;
+}
+
+QString decodeErrors(const QString& file) {
+  QProcess p;
+  p.start("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-f", "null", "-"});
+  if (!p.waitForFinished(120000)) return QStringLiteral("the decode did not end");
+  return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+std::vector<double> keyFrameTimes(const QString& video) {
+  const QString text = cameraMediaRead(
+      "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-skip_frame", "nokey", "-show_entries",
+                           "frame=best_effort_timestamp_time", "-of", "csv=p=0", video});
+  std::vector<double> times;
+  for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const double time = line.section(',', 0, 0).toDouble(&ok);
+    if (ok) times.push_back(time);
+  }
+  return times;
 }
 
 }  // namespace fixtures

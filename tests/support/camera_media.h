@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -26,6 +28,12 @@ QRect brightArea(const QImage& gray);
 // interlaced, as "-flags +ilme+ildct" does): `seconds` long at half the field rate.
 QString interlacedClip(const QString& dir, const QString& name, QSize size, int fieldRate, double seconds,
                        bool bottomFirst, const QStringList& codecArgs);
+// A PAL DV tape as a camcorder's capture writes it: 720 x 576 at 25 frames of 50 fields a second,
+// bottom field first (which DV carries no label of), 4:2:0, with 48 kHz stereo PCM, in AVI.
+QString dvTape(const QString& dir, const QString& name, double seconds);
+// A broadcast MPEG-2 program stream of 25 frames of 50 fields a second, top field first, coded
+// as whole frames with no field flag (ffprobe reads it "progressive"), with MP2 sound.
+QString unflaggedBroadcast(const QString& dir, const QString& name, QSize size, double seconds);
 // What ffmpeg's `idet` filter finds over all frames of the first video stream (its multi-frame
 // verdict): frames that look interlaced and frames that look progressive.
 struct FieldLook {
@@ -55,5 +63,13 @@ QString recordedAs(const QString& dir, const QString& name, QSize size, double s
 double streamStart(const QString& file, const QString& stream);
 // ffprobe's count of the decoded frames of the first video stream (-1 with a gtest failure).
 int decodedFrames(const QString& file);
+// ffprobe's count of the packets of the first video stream, read without decoding (-1 with a
+// gtest failure): what a container with no times per frame (MPEG-2 in AVI) can still count.
+int videoPackets(const QString& file);
+// What ffmpeg reports while decoding every stream of `file` with "-v error" to nothing: empty
+// when it decodes cleanly.
+QString decodeErrors(const QString& file);
+// The times, in seconds, of the key frames of the first video stream, in order.
+std::vector<double> keyFrameTimes(const QString& video);
 
 }  // namespace fixtures

@@ -91,6 +91,84 @@ QString variableRateClip(const QString& dir, const QString& name, QSize size, bo
   return phoneMediaMake(dir, name, args);
 }
 
+QString highRangePhoneClip(const QString& dir, const QString& name, const QString& transfer, QSize size,
+                           double seconds) {
+  const QString duration = QString::number(seconds, 'f', 3);
+  const int half = size.width() / 2;
+  // Standard-range cards taken to linear light with 1.0 at 203 cd/m2, then coded as the phone
+  // codes its picture.
+  const QString cards = QStringLiteral(
+                            "color=c=white:size=%1x%2:rate=30:duration=%3,"
+                            "drawbox=x=%4:y=0:w=%5:h=%2:color=0x808080:t=fill,format=gbrpf32le")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(duration)
+                            .arg(half)
+                            .arg(size.width() - half);
+  const QString coding =
+      QStringLiteral("zscale=tin=bt709:pin=bt709:min=gbr:t=%1:p=bt2020:m=bt2020nc:r=tv:npl=203,format=yuv420p10le")
+          .arg(transfer);
+  return phoneMediaMake(
+      dir, name,
+      {"-f",
+       "lavfi",
+       "-i",
+       cards,
+       "-f",
+       "lavfi",
+       "-i",
+       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
+       "-vf",
+       coding,
+       "-c:v",
+       "libx265",
+       "-preset",
+       "ultrafast",
+       "-x265-params",
+       QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer),
+       "-color_primaries",
+       "bt2020",
+       "-color_trc",
+       transfer,
+       "-colorspace",
+       "bt2020nc",
+       "-tag:v",
+       "hvc1",
+       "-c:a",
+       "aac",
+       "-shortest"});
+}
+
+QString phone3gpClip(const QString& dir, const QString& name, const QString& rate, int sampleRate, QSize size,
+                     double seconds) {
+  const QString duration = QString::number(seconds, 'f', 3);
+  return phoneMediaMake(dir, name,
+                        {"-f",
+                         "lavfi",
+                         "-i",
+                         QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(rate)
+                             .arg(duration),
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(sampleRate).arg(duration),
+                         "-c:v",
+                         "libx264",
+                         "-profile:v",
+                         "baseline",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-c:a",
+                         "aac",
+                         "-ac",
+                         "1",
+                         "-ar",
+                         QString::number(sampleRate)});
+}
+
 std::vector<QImage> grayFrames(const QString& video) {
   QProcess p;
   p.start("/usr/bin/ffmpeg", {"-v", "error", "-i", video, "-map", "0:v:0", "-f", "image2pipe", "-c:v", "pgm",

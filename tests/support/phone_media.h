@@ -24,6 +24,18 @@ QString uprightCopy(const QString& dir, const QString& name, const QString& rota
 // variable, a 48 kHz tone under it when `withTone`.
 QString variableRateClip(const QString& dir, const QString& name, QSize size = QSize(64, 36), bool withTone = false);
 
+// What a phone records in HDR: `seconds` at 30 frames a second of a white card (left half) beside
+// a mid-grey card (right half), both lit as a phone puts a white card (reference white, 203
+// cd/m2), in 10-bit HEVC (Main 10, "hvc1") with BT.2020 primaries and matrix and the `transfer`
+// "smpte2084" (PQ) or "arib-std-b67" (HLG), tagged so, with a 48 kHz AAC tone; MOV or MP4 by the
+// name.
+QString highRangePhoneClip(const QString& dir, const QString& name, const QString& transfer, QSize size,
+                           double seconds = 1.0);
+// What phones record in a 3GP: a moving pattern in H.264 at `rate` frames a second ("15",
+// "24000/1001") with mono AAC at `sampleRate`.
+QString phone3gpClip(const QString& dir, const QString& name, const QString& rate, int sampleRate,
+                     QSize size = QSize(176, 144), double seconds = 2.0);
+
 // Every frame of the first video stream of `video`, decoded upright as ffmpeg does, in gray.
 // Empty with a gtest failure when it cannot be read.
 std::vector<QImage> grayFrames(const QString& video);

@@ -35,17 +35,63 @@ TEST(CompressorBitrate, CeilingIsNinetyPercentInKilobitsAndAtLeastFiveHundred) {
 TEST(CompressorArguments, Mp4WithAudioCapsTheRateAndKeepsBothStreams) {
   auto input = fakeInput("/in/clip.mp4", true, "2500000");
   EXPECT_EQ(VideoCompressorTasks::_getCommand(*input, "/o/clip_(1).mp4", "23", 2250, false),
-            QStringList({"-i", "/in/clip.mp4", "-c:v", "libx264", "-preset", "fast", "-crf", "23", "-maxrate", "2250k",
-                         "-bufsize", "4500k", "-c:a", "aac", "-pix_fmt", "yuv420p", "-map", "0:v", "-map", "0:a",
-                         "-fps_mode", "vfr", "/o/clip_(1).mp4"}));
+            QStringList({"-i",
+                         "/in/clip.mp4",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "fast",
+                         "-crf",
+                         "23",
+                         "-maxrate",
+                         "2250k",
+                         "-bufsize",
+                         "4500k",
+                         "-c:a",
+                         "aac",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-map",
+                         "0:v",
+                         "-map",
+                         "0:a",
+                         "-force_key_frames",
+                         "expr:gte(t,n_forced*2)",
+                         "-fps_mode",
+                         "vfr",
+                         "/o/clip_(1).mp4"}));
 }
 
 TEST(CompressorArguments, WebmBranchUsesVp9WithVorbisOnlyWhenThereIsAudio) {
   auto withAudio = fakeInput("/in/clip.mkv", true, "400000");
   EXPECT_EQ(VideoCompressorTasks::_getCommand(*withAudio, "/o/clip_(1).webm", "27", 500, true),
-            QStringList({"-i", "/in/clip.mkv", "-c:v", "libvpx-vp9", "-crf", "27", "-b:v", "500k", "-maxrate", "500k",
-                         "-bufsize", "1000k", "-c:a", "libvorbis", "-cpu-used", "4", "-pix_fmt", "yuv420p", "-map",
-                         "0:v", "-map", "0:a", "-fps_mode", "vfr", "/o/clip_(1).webm"}));
+            QStringList({"-i",
+                         "/in/clip.mkv",
+                         "-c:v",
+                         "libvpx-vp9",
+                         "-crf",
+                         "27",
+                         "-b:v",
+                         "500k",
+                         "-maxrate",
+                         "500k",
+                         "-bufsize",
+                         "1000k",
+                         "-c:a",
+                         "libvorbis",
+                         "-cpu-used",
+                         "4",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-map",
+                         "0:v",
+                         "-map",
+                         "0:a",
+                         "-force_key_frames",
+                         "expr:gte(t,n_forced*2)",
+                         "-fps_mode",
+                         "vfr",
+                         "/o/clip_(1).webm"}));
   auto silent = fakeInput("/in/silent.mkv", false);
   const QStringList args = VideoCompressorTasks::_getCommand(*silent, "/o/s.webm", "23", 500, true);
   EXPECT_FALSE(args.contains("-c:a"));
@@ -58,9 +104,33 @@ TEST(CompressorArguments, FileQualityWinsAndTrimWrapsTheList) {
   input->compressorOptions.start = 65250ms;
   input->compressorOptions.end = 70s;
   EXPECT_EQ(VideoCompressorTasks::_getCommand(*input, "/o.mp4", "23", 500, false),
-            QStringList({"-ss", "0:01:05.250000", "-to", "0:01:10.000000", "-i", "/in/clip.mp4", "-c:v", "libx264",
-                         "-preset", "fast", "-crf", "30", "-maxrate", "500k", "-bufsize", "1000k", "-pix_fmt",
-                         "yuv420p", "-map", "0:v", "-fps_mode", "vfr", "-t", "4.75", "/o.mp4"}));
+            QStringList({"-ss",
+                         "0:01:05.250000",
+                         "-to",
+                         "0:01:10.000000",
+                         "-i",
+                         "/in/clip.mp4",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "fast",
+                         "-crf",
+                         "30",
+                         "-maxrate",
+                         "500k",
+                         "-bufsize",
+                         "1000k",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-map",
+                         "0:v",
+                         "-force_key_frames",
+                         "expr:gte(t,n_forced*2)",
+                         "-fps_mode",
+                         "vfr",
+                         "-t",
+                         "4.75",
+                         "/o.mp4"}));
 }
 
 TEST(CompressorArguments, OnlyTextSubtitlesAreCarried) {

@@ -22,7 +22,8 @@ TEST(ConverterArguments, MkvWithAudioToMp4At720pMapsScalesAndEncodes) {
   auto input = fakeInput("/in/clip.mkv");
   EXPECT_EQ(VideoConverterTasks::_getConvertCommand(*input, "/out/clip_(1).mp4", "720p", "h264"),
             QStringList({"-i", "/in/clip.mkv", "-map", "0:v:0", "-map", "0:a", "-c:v:0", "libx264", "-vf",
-                         "scale=trunc(iw*720/ih/2)*2:720", "-c:a", "aac", "-fps_mode", "vfr", "/out/clip_(1).mp4"}));
+                         "scale=trunc(iw*720/ih/2)*2:720", "-force_key_frames", "expr:gte(t,n_forced*2)", "-c:a", "aac",
+                         "-fps_mode", "vfr", "/out/clip_(1).mp4"}));
 }
 
 TEST(ConverterArguments, CodecKeysGiveTheirEncodersAndEverythingElseCopies) {
@@ -64,15 +65,16 @@ TEST(ConverterArguments, ResolutionPresetsScaleToTheirHeightWithAnEvenWidth) {
 TEST(ConverterArguments, InputWithoutAudioGetsNoAudioMapOrCodec) {
   auto input = fakeInput("/in/silent.mov", false);
   EXPECT_EQ(VideoConverterTasks::_getConvertCommand(*input, "/o/silent_(1).mkv", "copy", "h265"),
-            QStringList({"-i", "/in/silent.mov", "-map", "0:v:0", "-c:v:0", "libx265", "-fps_mode", "vfr",
-                         "/o/silent_(1).mkv"}));
+            QStringList({"-i", "/in/silent.mov", "-map", "0:v:0", "-c:v:0", "libx265", "-force_key_frames",
+                         "expr:gte(t,n_forced*2)", "-fps_mode", "vfr", "/o/silent_(1).mkv"}));
 }
 
 TEST(ConverterArguments, WebmOutputGetsVp9AndTheWebmAudioArguments) {
   auto input = fakeInput("/in/clip.webm");
   const QStringList args = VideoConverterTasks::_getConvertCommand(*input, "/o/clip_(1).webm", "copy", "vp9");
-  EXPECT_EQ(args, QStringList({"-i", "/in/clip.webm", "-map", "0:v:0", "-map", "0:a", "-c:v:0", "libvpx-vp9", "-c:a",
-                               "libopus", "-b:a", "128k", "-fps_mode", "vfr", "/o/clip_(1).webm"}));
+  EXPECT_EQ(args, QStringList({"-i", "/in/clip.webm", "-map", "0:v:0", "-map", "0:a", "-c:v:0", "libvpx-vp9",
+                               "-force_key_frames", "expr:gte(t,n_forced*2)", "-c:a", "libopus", "-b:a", "128k",
+                               "-fps_mode", "vfr", "/o/clip_(1).webm"}));
 }
 
 TEST(ConverterArguments, TrimmedInputSeeksBeforeTheInputAndLimitsBeforeTheOutput) {
@@ -81,7 +83,8 @@ TEST(ConverterArguments, TrimmedInputSeeksBeforeTheInputAndLimitsBeforeTheOutput
   input->converterOptions.end = 25s;
   EXPECT_EQ(VideoConverterTasks::_getConvertCommand(*input, "/o.mp4", "copy", "h264"),
             QStringList({"-ss", "0:00:10.000000", "-to", "0:00:25.000000", "-i", "/in/clip.mp4", "-map", "0:v:0",
-                         "-c:v:0", "libx264", "-fps_mode", "vfr", "-t", "15.0", "/o.mp4"}));
+                         "-c:v:0", "libx264", "-force_key_frames", "expr:gte(t,n_forced*2)", "-fps_mode", "vfr", "-t",
+                         "15.0", "/o.mp4"}));
 }
 
 TEST(ConverterCodecTable, OfferedCodecsFollowTheTableLessWhatThisFfmpegCannotWrite) {

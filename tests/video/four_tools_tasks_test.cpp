@@ -105,6 +105,8 @@ TEST(ChangeSpeedArguments, TwoAudioStreamsAtTwiceTheSpeedReadTheFullList) {
                          "0:s:a:0",
                          "-map_metadata:s:a:1",
                          "0:s:a:1",
+                         "-force_key_frames",
+                         "expr:gte(t,n_forced*2)",
                          "-c:a",
                          "aac",
                          "-fps_mode",
@@ -117,8 +119,8 @@ TEST(ChangeSpeedArguments, WithoutAudioTheGraphIsTheVideoChainAndAudioIsOff) {
   const QStringList args = VideoChangeSpeedTasks::_getChangeSpeed(*input, "/o/silent_(1).mkv", "1.5x");
   EXPECT_EQ(args,
             QStringList({"-i", "/in/silent.mkv", "-filter_complex", "[0:v]setpts=PTS*0.6666666666666666[v]", "-map",
-                         "[v]", "-an", "-map_metadata", "0", "-map_metadata:s:v", "0:s:v", "-fps_mode", "vfr",
-                         "/o/silent_(1).mkv"}));
+                         "[v]", "-an", "-map_metadata", "0", "-map_metadata:s:v", "0:s:v", "-force_key_frames",
+                         "expr:gte(t,n_forced*2)", "-fps_mode", "vfr", "/o/silent_(1).mkv"}));
 }
 
 TEST(ChangeSpeedArguments, SubtitlesStayOnlyAtTheOriginalSpeed) {
@@ -254,7 +256,8 @@ TEST(FlipRotateArguments, AFilesFalseBeatsTheToolsTrue) {
   input->videoFlipRotateOptions.flipHorizontal = false;
   const QStringList args = FlipRotateTasks::_getFlipRotateCommand(*input, "/o/Clip_(1).MOV", 90, true, true);
   EXPECT_EQ(args, QStringList({"-i", "/in/Clip.MOV", "-filter_complex", "[0:v]vflip,transpose=1[v]", "-map", "[v]",
-                               "-map", "0:a", "-c:a", "aac", "-fps_mode", "vfr", "/o/Clip_(1).MOV"}));
+                               "-map", "0:a", "-force_key_frames", "expr:gte(t,n_forced*2)", "-c:a", "aac", "-fps_mode",
+                               "vfr", "/o/Clip_(1).MOV"}));
 }
 
 TEST(FlipRotateArguments, NoAudioNoSubtitleArgumentsAndTrimAroundTheInput) {

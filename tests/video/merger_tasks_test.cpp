@@ -43,8 +43,8 @@ TEST(MergerCommand, TwoInputsBlurReadsThePartsGraphWithOneRateBeforeTheSplit) {
                                "[fit1]scale=1920:1080[orginal1];"
                                "[bg1][orginal1]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v1];[1:a:0]anull[a1];"
                                "[v0][a0][v1][a1]concat=n=2:v=1:a=1[outv][outa]",
-                               "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-t", "30.0",
-                               "/out/merged_file_(1).mp4"}));
+                               "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-force_key_frames",
+                               "expr:gte(t,n_forced*2)", "-t", "30.0", "/out/merged_file_(1).mp4"}));
 }
 
 // Each silent input gets silence of its own (trimmed) length: the join does not pad the last piece.

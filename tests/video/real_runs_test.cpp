@@ -179,7 +179,7 @@ std::vector<CompressorRow> compressorRows() {
       {"in.mp4", "copy", true, "mp4", "h264"},  {"in.wmv", "copy", true, "mp4", "h264"},
       {"in.mkv", "mp4", true, "mp4", "h264"},   {"in.mp4", "mkv", true, "mkv", "h264"},
       {"in.mp4", "avi", true, "avi", "h264"},   {"in.mp4", "mov", true, "mov", "h264"},
-      {"in.flv", "copy", true, "flv", "h264"},  {"in.mpg", "copy", true, "mpg", "h264"},
+      {"in.flv", "copy", true, "flv", "h264"},  {"in.mpg", "copy", true, "mp4", "h264"},
       {"in.mp4", "webm", true, "webm", "vp9"},  {"in.webm", "copy", true, "webm", "vp9"},
   };
   for (CompressorRow row : base) {

@@ -33,8 +33,8 @@ TEST(ResizerCommand, BlurAndColourGraphsEndWithoutATrailingSemicolon) {
             QStringList({"-i", "/in/clip.mp4", "-filter_complex",
                          "[0:v]scale=1920:1080,gblur=sigma=50:steps=2[bg0];[0:v] scale=1920:1080[orginal0];"
                          "[bg0][orginal0]overlay=(W-w)/2:(H-h)/2,setsar=1:1[v0]",
-                         "-map", "[v0]", "-map", "0:a", "-c:v", "libx264", "-c:a", "aac", "-fps_mode", "vfr",
-                         "/out/clip_(1).mp4"}));
+                         "-map", "[v0]", "-map", "0:a", "-c:v", "libx264", "-force_key_frames",
+                         "expr:gte(t,n_forced*2)", "-c:a", "aac", "-fps_mode", "vfr", "/out/clip_(1).mp4"}));
   const QStringList colour =
       VideoResizerTasks::_getFFmpegCommand(*input, "/out/clip_(1).mp4", {1920, 1080}, "#000000", "Auto");
   EXPECT_EQ(colour.at(3), "[0:v]scale=1920:1080,pad=1920:1080:(1920-iw)/2:(1080-ih)/2:color=#000000,setsar=1:1[v0]");
@@ -54,7 +54,8 @@ TEST(ResizerCommand, PortraitRatiosAudioTrimAndContainers) {
   EXPECT_EQ(trimmed.mid(0, 6), QStringList({"-ss", "0:00:10.000000", "-to", "0:00:25.000000", "-i", "/in/clip.mov"}));
   EXPECT_TRUE(trimmed.at(7).startsWith("[0:v]scale=1080:1080,")) << trimmed.at(7).toStdString();
   EXPECT_EQ(trimmed.mid(trimmed.size() - 3), QStringList({"-t", "15.0", "/o/clip.mov"}));
-  EXPECT_EQ(trimmed.mid(trimmed.indexOf("-c:v"), 4), QStringList({"-c:v", "libx264", "-c:a", "aac"}));
+  EXPECT_EQ(trimmed.mid(trimmed.indexOf("-c:v"), 6),
+            QStringList({"-c:v", "libx264", "-force_key_frames", "expr:gte(t,n_forced*2)", "-c:a", "aac"}));
 
   const QStringList nineSixteen =
       VideoResizerTasks::_getFFmpegCommand(*clip, "/o/clip.mov", {607, 1080}, "blur", "9:16");

@@ -10,6 +10,7 @@
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "utils/task_helper/field_reading.h"
 
 namespace video_test {
 
@@ -30,7 +31,15 @@ MediaInformation probe(const QString& path) {
 }
 
 std::shared_ptr<InputVideo> probedInput(const QString& path) {
-  return std::make_shared<InputVideo>(probe(path), path);
+  MediaInformation info = probe(path);
+  if (FieldReading::wanted(info)) {
+    QProcess reading;
+    reading.start("/usr/bin/ffmpeg", FieldReading::arguments(path));
+    if (reading.waitForFinished(60000) && reading.exitCode() == 0) {
+      FieldReading::apply(info, QString::fromUtf8(reading.readAllStandardError()));
+    }
+  }
+  return std::make_shared<InputVideo>(info, path);
 }
 
 std::shared_ptr<InputVideo> fakeInput(const QString& path, bool withAudio, const QString& bitRate,

@@ -82,7 +82,8 @@ inline void awaitTask(QCoro::Task<void> task, int timeoutMs = 60000) {
 
 // ffprobe's report of `path`, read into MediaInformation (empty on failure, with a gtest failure).
 MediaInformation probe(const QString& path);
-// An input record as a page holds it after the file was added: probed, with empty options.
+// An input record as a page holds it after the file was added: probed as the worker probes it
+// (ffprobe, then the idet reading of FieldReading where it is wanted), with empty options.
 std::shared_ptr<InputVideo> probedInput(const QString& path);
 // An input record with made-up facts (no file needed).
 std::shared_ptr<InputVideo> fakeInput(const QString& path, bool withAudio = true, const QString& bitRate = "2500000",

@@ -92,6 +92,7 @@ TEST(PlaygroundExportCommand, WorkedExampleArgumentsEndWithTheLengthAndTheOutput
                              "-ss", "0:00:00.000000", "-to", "0:00:05.000000", "-i", kClipB,
                              "-filter_complex", VideoEditorTasks::filterGraph(doc),
                              "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                             "-force_key_frames", "expr:gte(t,n_forced*2)",
                              "-t", "15.0", "/out/my playground_(1).mp4"};
   EXPECT_EQ(args, expected);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <gtest/gtest.h>
@@ -155,6 +156,25 @@ TEST_F(ExportRealRunTest, ClipsOfDifferentSizesAndRatesEndAtTheirTotal) {
                               {phone, cam, odd}, 16.0 / 9.0, padding),
                    "mixed_" + QString(padding).remove('#'));
   }
+}
+
+// A phone's HDR (PQ) clip in the 8-bit export: mapped to standard range, its white card shows
+// near white, where read as it is coded it showed at about 148 of 255.
+TEST_F(ExportRealRunTest, AnHdrPhoneClipComesOutInStandardRange) {
+  const QString path = fixtures::highRangePhoneClip(folder("in"), "hdr.mov", "smpte2084", QSize(320, 180));
+  ASSERT_FALSE(path.isEmpty());
+  const Source hdr{path, editor_test::probe(path)};
+  const VideoEditorOptions doc = documentOf({clipOf(hdr, 0, 1000)}, {hdr}, 16.0 / 9.0, "#000000");
+  exportAndCheck(doc, "hdr");
+  const std::vector<QImage> frames = fixtures::grayFrames(QDir(folder("out")).filePath("hdr.mp4"));
+  ASSERT_FALSE(frames.empty());
+  const QImage& frame = frames[frames.size() / 2];
+  const int w = frame.width();
+  const int h = frame.height();
+  EXPECT_GE(fixtures::meanGray(frame, QRect(w / 10, h * 2 / 5, w / 4, h / 5)), 205);
+  const double grey = fixtures::meanGray(frame, QRect(w * 13 / 20, h * 2 / 5, w / 4, h / 5));
+  EXPECT_GE(grey, 100);
+  EXPECT_LE(grey, 160);
 }
 
 TEST_F(ExportRealRunTest, AClipWithoutAudioGetsSilence) {

@@ -8,17 +8,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include <gtest/gtest.h>
-
 #include "support/app_folder.h"
+#include "support/camera_media.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/task_helper/task_helper_base.h"
 #include "utils/task_helper/task_helper_session.h"
+#include "utils/task_helper/video_stream.h"
 #include "worker_test_support.h"
 
 using namespace std::chrono_literals;
@@ -234,6 +234,29 @@ TEST_F(TaskHelperTest, ProbeOfAReadableFileGivesItsInformation) {
   EXPECT_TRUE(info->hasVideo());
   EXPECT_TRUE(info->hasAudio());
   EXPECT_EQ(reports->reports.size(), 0u);
+}
+
+// A broadcast whose frames carry no field flag (ffprobe reads "progressive") gets the idet
+// reading with its probe; a progressive SD clip is read and left progressive.
+TEST_F(TaskHelperTest, ProbeReadsTheFieldsItsLabelLeavesOut) {
+  const QString broadcast = fixtures::unflaggedBroadcast(dir.path(), "broadcast.mpg", QSize(720, 576), 1.0);
+  const QString progressive = fixtures::ffmpegMade(dir.path(), "progressive.mp4",
+                                                   {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1",
+                                                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(broadcast.isEmpty());
+  ASSERT_FALSE(progressive.isEmpty());
+  TaskHelperBase helper = runner("ffmpeg");
+  const auto fields = QCoro::waitFor(helper.runProbe(broadcast));
+  ASSERT_TRUE(fields.has_value());
+  const VideoStream* woven = fields->firstVideoStream();
+  ASSERT_NE(woven, nullptr);
+  EXPECT_EQ(woven->field_order.value_or("none"), "progressive");
+  EXPECT_EQ(woven->field_reading.value_or("none"), "tt");
+  EXPECT_TRUE(woven->isInterlaced());
+  const auto whole = QCoro::waitFor(helper.runProbe(progressive));
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_FALSE(whole->firstVideoStream()->field_reading.has_value());
+  EXPECT_FALSE(whole->firstVideoStream()->isInterlaced());
 }
 
 TEST_F(TaskHelperTest, ProbeOfAnUnreadableFileGivesNothingAndNoReport) {

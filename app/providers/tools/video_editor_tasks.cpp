@@ -15,6 +15,7 @@
 #include "models/output_file.h"
 #include "providers/feedback.h"
 #include "providers/tools/queue_batch.h"
+#include "providers/tools/video/video_tool_frame.h"
 #include "utils/codec_helpers.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/helpers.h"
@@ -249,7 +250,11 @@ QString VideoEditorTasks::filterGraph(const VideoEditorOptions& options) {
     const ClipInExport& part = parts[static_cast<std::size_t>(i)];
     const ClipReading& reading = part.reading;
     // The clip's own frames only, the first at 0 before the rate is set.
-    const QString cut = QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
+    // Fields woven and a high range mapped first, as every tool does: the export is 8-bit H.264.
+    const QString sourceSteps = VideoToolFrame::sourcePictureFilter(infoOf(options, clip), QStringLiteral("libx264"),
+                                                                    QStringLiteral("yuv420p"));
+    const QString cut = (sourceSteps.isEmpty() ? QString() : sourceSteps + QLatin1Char(',')) +
+                        QStringLiteral("trim=end=%1,setpts=PTS-STARTPTS").arg(filterSeconds(reading.pictureEnd));
     // Exactly the clip's share of the export's frames, its last frame held if the rate's
     // rounding left it one short.
     const QString tail =
@@ -304,7 +309,7 @@ QStringList VideoEditorTasks::_getFFmpegCommand(const VideoEditorOptions& option
   args << QStringLiteral("-filter_complex") << filterGraph(options);
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]")
        << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-       << QStringLiteral("-t") << secondsText(exportLength(options));
+       << VideoToolFrame::seekableKeyframes() << QStringLiteral("-t") << secondsText(exportLength(options));
   args << outputPath;
   return args;
 }

@@ -15,6 +15,7 @@
 #include "utils/app_folders.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/json_read.h"
+#include "utils/task_helper/field_reading.h"
 #include "utils/task_helper/magick_progress.h"
 #include "utils/task_helper/measured_length.h"
 #include "utils/task_helper/process_stamp.h"
@@ -243,19 +244,31 @@ QCoro::Task<std::optional<MediaInformation>> TaskHelperBase::_runProbe(QString p
   QStringList args = probeArguments(absolute);
   const ProcessResult result = co_await _runToEnd(getFFprobe(), std::move(args));
   std::optional<MediaInformation> info = readProbe(result);
-  if (!info || !MeasuredLength::isEstimated(result.stderr) || !MeasuredLength::isSoundOnly(*info)) co_return info;
-  // The length shown, the progress and the check of the output all lean on it: measured.
-  QStringList scan = MeasuredLength::arguments(absolute);
-  std::optional<ProcessResult> scanned;
-  try {
-    QCoro::Task<ProcessResult> copying = _runToEnd(getFFmpeg(), std::move(scan));
-    scanned = co_await std::move(copying);
-  } catch (...) {
-    scanned.reset();  // no ffmpeg to measure with: the guess stays
+  if (!info) co_return info;
+  if (MeasuredLength::isEstimated(result.stderr) && MeasuredLength::isSoundOnly(*info)) {
+    // The length shown, the progress and the check of the output all lean on it: measured.
+    QStringList scan = MeasuredLength::arguments(absolute);
+    std::optional<ProcessResult> scanned;
+    try {
+      QCoro::Task<ProcessResult> copying = _runToEnd(getFFmpeg(), std::move(scan));
+      scanned = co_await std::move(copying);
+    } catch (...) {
+      scanned.reset();  // no ffmpeg to measure with: the guess stays
+    }
+    if (scanned) {
+      if (const std::optional<MeasuredLength::Measure> measure = MeasuredLength::read(*scanned)) {
+        MeasuredLength::apply(*info, *measure);
+      }
+    }
   }
-  if (scanned) {
-    if (const std::optional<MeasuredLength::Measure> measure = MeasuredLength::read(*scanned)) {
-      MeasuredLength::apply(*info, *measure);
+  if (FieldReading::wanted(*info)) {
+    // The probe's answer stands without the reading when ffmpeg cannot run.
+    QStringList reading = FieldReading::arguments(absolute);
+    try {
+      QCoro::Task<ProcessResult> readingFields = _runToEnd(getFFmpeg(), std::move(reading));
+      const ProcessResult fields = co_await std::move(readingFields);
+      if (fields.exitCode == 0) FieldReading::apply(*info, fields.stderr);
+    } catch (const std::exception&) {
     }
   }
   co_return info;

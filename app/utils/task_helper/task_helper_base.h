@@ -58,6 +58,7 @@ class TaskHelperBase {
   QCoro::Task<TaskHelperSessionPtr> runMagick(QStringList args, StatsCallback onStats);
   // ffprobe's report of `path`, or nothing when ffprobe fails or prints nothing. A report that
   // cannot be read is reported to this thread's catcher. Throws when ffprobe cannot be started.
+  // A video whose fields ffprobe does not name also gets a short idet pass (FieldReading).
   QCoro::Task<std::optional<MediaInformation>> runProbe(QString path);
   // Runs ffmpeg with "-y -y" + args to its end; a non-zero exit is reported, the result returned.
   QCoro::Task<ProcessResult> runRawCommand(QStringList args);

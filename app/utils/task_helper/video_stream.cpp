@@ -73,6 +73,10 @@ VideoStream VideoStream::fromJson(const Json& map) {
   s.display_aspect_ratio = optionalString(map, "display_aspect_ratio");
   s.pix_fmt = optionalString(map, "pix_fmt");
   s.field_order = optionalString(map, "field_order");
+  s.color_transfer = optionalString(map, "color_transfer");
+  s.color_primaries = optionalString(map, "color_primaries");
+  s.color_space = optionalString(map, "color_space");
+  s.field_reading = optionalString(map, "field_reading");
   s.start_pts = optionalTicks(map, "start_pts");
   if (const Json* tags = optionalValue(map, "tags")) s.tags = *tags;
   if (const Json* disposition = optionalValue(map, "disposition"); disposition && disposition->is_object()) {
@@ -98,6 +102,11 @@ Json VideoStream::toJson() const {
   j["pix_fmt"] = orNull(pix_fmt);
   j["field_order"] = orNull(field_order);
   j["start_pts"] = orNull(start_pts);
+  // Only when known: records stored before these were read keep their shape.
+  if (color_transfer) j["color_transfer"] = text(*color_transfer);
+  if (color_primaries) j["color_primaries"] = text(*color_primaries);
+  if (color_space) j["color_space"] = text(*color_space);
+  if (field_reading) j["field_reading"] = text(*field_reading);
   j["tags"] = tags;
   if (attachedPicture) j["disposition"] = Json{{"attached_pic", 1}};
   j["r_frame_rate"] = orNull(r_frame_rate);
@@ -120,7 +129,22 @@ bool VideoStream::hasSquarePixels() const {
 bool VideoStream::isInterlaced() const {
   static const QStringList fieldOrders{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"),
                                        QStringLiteral("bt")};
-  return field_order && fieldOrders.contains(*field_order);
+  if (field_order && fieldOrders.contains(*field_order)) return true;
+  // DV cameras write fields, and ffprobe names no order for them.
+  const bool labelledProgressive = field_order && *field_order == QLatin1String("progressive");
+  return (codec_name == QLatin1String("dvvideo") && !labelledProgressive) || field_reading.has_value();
+}
+
+bool VideoStream::isTopFieldFirst() const {
+  if (field_order && (*field_order == QLatin1String("tt") || *field_order == QLatin1String("tb"))) return true;
+  if (field_order && (*field_order == QLatin1String("bb") || *field_order == QLatin1String("bt"))) return false;
+  if (codec_name == QLatin1String("dvvideo")) return false;
+  return field_reading.value_or(QStringLiteral("tt")) == QLatin1String("tt");
+}
+
+bool VideoStream::isHighDynamicRange() const {
+  return color_transfer &&
+         (*color_transfer == QLatin1String("smpte2084") || *color_transfer == QLatin1String("arib-std-b67"));
 }
 
 QSize VideoStream::shownUnturned() const {

@@ -30,6 +30,15 @@ struct VideoStream {
   std::optional<QString> display_aspect_ratio;
   std::optional<QString> pix_fmt;
   std::optional<QString> field_order;
+  // The colour tags ffprobe reads ("bt2020", "smpte2084", "arib-std-b67", ...); absent when the
+  // file names none. Written back only when set.
+  std::optional<QString> color_transfer;
+  std::optional<QString> color_primaries;
+  std::optional<QString> color_space;
+  // What a short idet pass found when ffprobe named no interlaced field order: "tt" or "bb" for
+  // fields found woven into the frames, absent otherwise (see FieldReading). Written back only
+  // when set.
+  std::optional<QString> field_reading;
   std::optional<std::int64_t> start_pts;
   Json tags;
   // The stream is a still picture attached to the file (a cover), not a moving picture: its
@@ -48,8 +57,15 @@ struct VideoStream {
   bool isQuarterTurned() const;
   // Whether each stored pixel shows square: no sample aspect ratio, an unknown one ("0:1") or 1:1.
   bool hasSquarePixels() const;
-  // Whether the frames are stored as two interlaced fields (any field order but "progressive").
+  // Whether the frames hold two interlaced fields: an interlaced field order ("tt", "bb", "tb",
+  // "bt"), DV (whose cameras always write fields), or fields found by the idet reading.
   bool isInterlaced() const;
+  // For an interlaced stream, whether its top field comes first: by the field order, else by the
+  // reading; DV is bottom field first.
+  bool isTopFieldFirst() const;
+  // Whether the picture is coded for high dynamic range: the PQ ("smpte2084") or HLG
+  // ("arib-std-b67") transfer.
+  bool isHighDynamicRange() const;
   // The upright picture as shown: stretched by the sample aspect ratio, then width and height
   // swapped for a quarter turn.
   QSize displaySize() const;

@@ -68,11 +68,14 @@ QStringList FlipRotateTasks::_getFlipRotateCommand(const InputVideo& input, cons
   args << _getFlipRotationCommand(own.rotation.value_or(rotation), own.flipHorizontal.value_or(flipHorizontal),
                                   own.flipVertical.value_or(flipVertical),
                                   VideoToolFrame::evenSizeFilter(info, encoder),
-                                  VideoToolFrame::deinterlaceFilter(info));
+                                  VideoToolFrame::sourcePictureFilter(info, encoder));
   args << QStringLiteral("-map") << QStringLiteral("[v]");
   if (info.hasAudio()) args << QStringLiteral("-map") << QStringLiteral("0:a");
-  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
-  if (info.hasAudio()) args << VideoToolFrame::audioCodecArguments(info, extension);
+  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder) << VideoToolFrame::seekableKeyframes();
+  if (info.hasAudio()) {
+    args << VideoToolFrame::audioCodecArguments(info, extension)
+         << VideoToolFrame::alignedSoundArguments(info, extension, VideoToolFrame::constantFrameRate(info));
+  }
   // Only the subtitles the output's container can carry, as the converter keeps them.
   args << getSubtitleCodecArgs(info.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);

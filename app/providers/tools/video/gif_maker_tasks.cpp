@@ -130,9 +130,11 @@ QStringList GifMakerTasks::_getGifMakerCommand(const InputVideo& input, const QS
                                                const QString& fpsStep, const QString& scaleStep) {
   const GifMakerOptions& own = input.gifMakerOptions;
   QStringList steps;
-  // Fields are woven before the rate picks frames (a GIF has no fields).
-  if (const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation); !fields.isEmpty()) {
-    steps << fields;
+  // Fields are woven before the rate picks frames (a GIF has no fields), and a high range is
+  // mapped into the GIF's 8 bits.
+  if (const QString source = VideoToolFrame::sourcePictureFilter(input.mediaInformation, QStringLiteral("gif"));
+      !source.isEmpty()) {
+    steps << source;
   }
   if (!fpsStep.isEmpty()) steps << fpsStep;
   if (!scaleStep.isEmpty()) steps << scaleStep;

@@ -101,8 +101,8 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
 
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path;
-  args << _getSpeedArgs(label, info, encoder);
-  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder);
+  args << _getSpeedArgs(label, info, encoder, extension);
+  args << videoCodec << VideoToolFrame::playablePixelFormat(info, encoder) << VideoToolFrame::seekableKeyframes();
   if (info.hasAudio()) args << VideoToolFrame::audioCodecArguments(info, extension);
   // Subtitles are not re-timed with the picture: past 1x they would show at the wrong times,
   // so they are carried over only at 1x.
@@ -117,12 +117,12 @@ QStringList VideoChangeSpeedTasks::_getChangeSpeed(const InputVideo& input, cons
 }
 
 QStringList VideoChangeSpeedTasks::_getSpeedArgs(const QString& speed, const MediaInformation& info,
-                                                 const QString& encoder) {
+                                                 const QString& encoder, const QString& extension) {
   const Speed& row = speedOf(speed);
   const int audioCount = info.audioCount();
   // Fields are woven before the times change: the step reads each frame's field order.
   const QString video = QStringLiteral("[0:v]") +
-                        VideoToolFrame::filterChain({VideoToolFrame::deinterlaceFilter(info),
+                        VideoToolFrame::filterChain({VideoToolFrame::sourcePictureFilter(info, encoder),
                                                      QStringLiteral("setpts=PTS*") + row.multiplier,
                                                      VideoToolFrame::evenSizeFilter(info, encoder)}) +
                         QStringLiteral("[v]");
@@ -133,6 +133,12 @@ QStringList VideoChangeSpeedTasks::_getSpeedArgs(const QString& speed, const Med
   // in) would stay there while the picture's times are scaled. Its start is scaled as they are.
   if (row.multiplier != QLatin1String("1.0")) {
     tempo << QStringLiteral("asetpts=PTS-STARTPTS+STARTPTS*") + row.multiplier;
+  }
+  // The output's rate is the input's divided by the setpts multiplier.
+  const double multiplier = row.multiplier.toDouble();
+  const double outputRate = multiplier > 0 ? VideoToolFrame::constantFrameRate(info) / multiplier : 0;
+  if (const QString align = VideoToolFrame::alignedSoundFilter(info, extension, outputRate); !align.isEmpty()) {
+    tempo << align;
   }
   // The chains are joined by ";" with none after the last: ffmpeg reads a trailing ";" as an
   // empty filter and refuses the graph.

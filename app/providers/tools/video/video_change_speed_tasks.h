@@ -43,9 +43,10 @@ class VideoChangeSpeedTasks : public OptionsToolTasks<InputVideo, ChangeSpeedOpt
   // The argument list of one input; `speed` is the tool-wide label (the file's own wins).
   static QStringList _getChangeSpeed(const InputVideo& input, const QString& outputPath, const QString& speed);
   // The filter graph, the maps and the metadata maps. `encoder` is the video encoder the output
-  // gets (an odd frame is evened for the encoders that need it).
+  // gets (an odd frame is evened for the encoders that need it), `extension` the output's (its
+  // sound is aligned to the frames where it needs it).
   static QStringList _getSpeedArgs(const QString& speed, const MediaInformation& info,
-                                   const QString& encoder = QString());
+                                   const QString& encoder = QString(), const QString& extension = QString());
 
  protected:
   PlannedTask plan(const std::shared_ptr<InputVideo>& input) const override;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <QStringList>
+
 #include "models/output_file.h"
 #include "providers/tools/queue_batch.h"
 #include "providers/tools/video/video_tool_frame.h"
@@ -81,16 +83,22 @@ QStringList VideoCompressorTasks::_getCommand(const InputVideo& input, const QSt
     args << QStringLiteral("-cpu-used") << QStringLiteral("4");
   } else {
     args << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
-    if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
+    if (hasAudio) {
+      args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension)
+           << VideoToolFrame::alignedSoundArguments(input.mediaInformation, extension,
+                                                    VideoToolFrame::constantFrameRate(input.mediaInformation));
+    }
     args << subtitles;
   }
-  const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation,
-                                                      webm ? QStringLiteral("libvpx-vp9") : QStringLiteral("libx264"));
-  const QString picture =
-      VideoToolFrame::filterChain({VideoToolFrame::deinterlaceFilter(input.mediaInformation), even});
+  const QString encoder = webm ? QStringLiteral("libvpx-vp9") : QStringLiteral("libx264");
+  const QString even = VideoToolFrame::evenSizeFilter(input.mediaInformation, encoder);
+  // The output is 8-bit ("-pix_fmt yuv420p" below) whatever the encoder.
+  const QString picture = VideoToolFrame::filterChain(
+      {VideoToolFrame::sourcePictureFilter(input.mediaInformation, encoder, QStringLiteral("yuv420p")), even});
   if (!picture.isEmpty()) args << QStringLiteral("-vf") << picture;
   args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-map") << QStringLiteral("0:v");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
+  args << VideoToolFrame::seekableKeyframes();
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);
   args << outputPath;
@@ -104,7 +112,10 @@ qint64 VideoCompressorTasks::bitrateCeiling(const MediaInformation& info) {
 }
 
 QString VideoCompressorTasks::namingFormat(const QString& format, const MediaInformation& info) {
-  if (format == QLatin1String("copy") && info.fileExtension() == QLatin1String("wmv")) return QStringLiteral("mp4");
+  // Kept, these would hold H.264 where few players look for it: WMV's ASF, and the MPEG program
+  // stream of .mpg and .mpeg (whose players expect MPEG-1 or MPEG-2 and find no picture).
+  static const QStringList moved{QStringLiteral("wmv"), QStringLiteral("mpg"), QStringLiteral("mpeg")};
+  if (format == QLatin1String("copy") && moved.contains(info.fileExtension())) return QStringLiteral("mp4");
   return format;
 }
 

@@ -29,7 +29,8 @@ class VideoCompressorTasks : public OptionsToolTasks<InputVideo, CompressorOptio
                                  qint64 maxRateK, bool webm);
   // 90 % of the input's container bitrate in kbit/s (1500 bit/s when unknown), at least 500.
   static qint64 bitrateCeiling(const MediaInformation& info);
-  // The format handed to the output naming: a WMV input kept as it is becomes MP4.
+  // The format handed to the output naming: a WMV or MPEG program stream (.mpg, .mpeg) input
+  // kept as it is becomes MP4.
   static QString namingFormat(const QString& format, const MediaInformation& info);
   // Whether an output path takes the VP9 branch.
   static bool isWebmOutput(const QString& outputPath);

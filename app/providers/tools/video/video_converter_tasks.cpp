@@ -89,14 +89,19 @@ QStringList VideoConverterTasks::_getConvertCommand(const InputVideo& input, con
   // The presets' sizes are even already.
   const QString size =
       scale.isEmpty() ? VideoToolFrame::evenSizeFilter(input.mediaInformation, encoder) : scale.value(1);
-  // A copied stream keeps its fields and their flags; only a re-encoded one is woven.
-  const QString fields =
-      encoder == QLatin1String("copy") ? QString() : VideoToolFrame::deinterlaceFilter(input.mediaInformation);
-  if (const QString picture = VideoToolFrame::filterChain({fields, size}); !picture.isEmpty()) {
+  // A copied stream keeps its fields, flags and range; only a re-encoded one is changed.
+  const bool copied = encoder == QLatin1String("copy");
+  const QString source = copied ? QString() : VideoToolFrame::sourcePictureFilter(input.mediaInformation, encoder);
+  if (const QString picture = VideoToolFrame::filterChain({source, size}); !picture.isEmpty()) {
     args << QStringLiteral("-vf") << picture;
   }
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoder);
-  if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
+  if (!copied) args << VideoToolFrame::seekableKeyframes();
+  if (hasAudio) {
+    args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension)
+         << VideoToolFrame::alignedSoundArguments(input.mediaInformation, extension,
+                                                  VideoToolFrame::constantFrameRate(input.mediaInformation));
+  }
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

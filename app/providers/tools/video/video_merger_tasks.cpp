@@ -207,7 +207,10 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   const QString W = QString::number(frame.width());
   const QString H = QString::number(frame.height());
   const QString rate = commonFrameRate(inputs);
-  const QString layout = outputChannelLayout(inputs, VideoToolFrame::outputExtension(outputPath));
+  const QString extension = VideoToolFrame::outputExtension(outputPath);
+  const QString layout = outputChannelLayout(inputs, extension);
+  const QString mergerEncoder =
+      extension == QLatin1String("webm") ? getVideoCodec(extension).value(1) : QStringLiteral("libx264");
 
   QStringList args;
   for (const auto& input : inputs) {
@@ -227,9 +230,11 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
     const InputVideo& input = *inputs.at(i);
     const QSize picture = inputPictureSize(input);
     const QString in = QString::number(i);
-    // Interlaced fields are woven before any scaling, which would blend them into combs.
-    const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation);
-    const QString lead = fields.isEmpty() ? QString() : fields + QLatin1Char(',');
+    // Interlaced fields are woven before any scaling, which would blend them into combs; the
+    // output is 8-bit H.264 or VP8, so a high range is mapped down.
+    const QString source =
+        VideoToolFrame::sourcePictureFilter(input.mediaInformation, mergerEncoder, QStringLiteral("yuv420p"));
+    const QString lead = source.isEmpty() ? QString() : source + QLatin1Char(',');
     if (fit == QLatin1String("blur")) {
       graph += blurFillFilter(i, frame.width(), frame.height(), rate, kBlurFillSteps,
                               _getScaleFilter(frame.width(), frame.height(), picture.width(), picture.height()), lead) +
@@ -261,12 +266,10 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
   args << graph;
   args << QStringLiteral("-map") << QStringLiteral("[outv]") << QStringLiteral("-map") << QStringLiteral("[outa]");
 
-  const QString extension = VideoToolFrame::outputExtension(outputPath);
-  QString encoder = QStringLiteral("libx264");
+  const QString& encoder = mergerEncoder;
   if (extension == QLatin1String("webm")) {
     // WebM takes VP8/VP9 and Opus/Vorbis only: H.264 there fails every merge.
     const QStringList video = getVideoCodec(extension);
-    encoder = video.value(1);
     args << video << getAudioCodec(extension);
   } else {
     args << QStringLiteral("-c:v") << encoder;
@@ -278,6 +281,7 @@ QStringList VideoMergerTasks::_getFFmpegCommand(const InputVideoList& inputs, co
       break;
     }
   }
+  args << VideoToolFrame::seekableKeyframes();
   args << QStringLiteral("-t") << VideoToolFrame::trimLengthText(std::chrono::microseconds(0), duration);
   args << outputPath;
   return args;

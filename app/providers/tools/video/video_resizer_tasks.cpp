@@ -96,9 +96,10 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   const QString W = QString::number(frame.width());
   const QString H = QString::number(frame.height());
 
+  const QStringList encoding = getVideoCodec(extension);
   // Interlaced fields are woven before any scaling, which would blend them into combs.
-  const QString fields = VideoToolFrame::deinterlaceFilter(input.mediaInformation);
-  const QString lead = fields.isEmpty() ? QString() : fields + QLatin1Char(',');
+  const QString source = VideoToolFrame::sourcePictureFilter(input.mediaInformation, encoding.value(1));
+  const QString lead = source.isEmpty() ? QString() : source + QLatin1Char(',');
 
   QStringList args = VideoToolFrame::trimInputArguments(own.start, own.end);
   args << QStringLiteral("-i") << input.path << QStringLiteral("-filter_complex");
@@ -119,7 +120,6 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   }
   args << QStringLiteral("-map") << QStringLiteral("[v0]");
   if (hasAudio) args << QStringLiteral("-map") << QStringLiteral("0:a");
-  const QStringList encoding = getVideoCodec(extension);
   // A frame the encoder cannot make would fail only after the whole graph has run.
   if (const QString why = VideoFrameLimits::refusal(encoding.value(1), frame); !why.isEmpty()) {
     throw QueueRefused(
@@ -127,7 +127,12 @@ QStringList VideoResizerTasks::_getFFmpegCommand(const InputVideo& input, const 
   }
   args << encoding;
   args << VideoToolFrame::playablePixelFormat(input.mediaInformation, encoding.value(1));
-  if (hasAudio) args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension);
+  args << VideoToolFrame::seekableKeyframes();
+  if (hasAudio) {
+    args << VideoToolFrame::audioCodecArguments(input.mediaInformation, extension)
+         << VideoToolFrame::alignedSoundArguments(input.mediaInformation, extension,
+                                                  VideoToolFrame::constantFrameRate(input.mediaInformation));
+  }
   args << getSubtitleCodecArgs(input.mediaInformation.subtitleStreams, extension);
   args << VideoToolFrame::keepFrameTimes(extension);
   args << VideoToolFrame::trimOutputArguments(own.start, own.end);

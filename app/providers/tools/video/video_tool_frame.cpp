@@ -1,9 +1,11 @@
 #include "providers/tools/video/video_tool_frame.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "providers/tools/audio/audio_encoder_rules.h"
 #include "utils/codec_helpers.h"
@@ -91,8 +93,85 @@ QString evenSizeFilter(const MediaInformation& info, const QString& encoder) {
 QString deinterlaceFilter(const MediaInformation& info) {
   const VideoStream* video = info.firstVideoStream();
   if (!video || !video->isInterlaced()) return {};
-  // bwdif on the frames flagged interlaced only: a file that mixes in progressive frames keeps them.
-  return QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+  // Every frame, in the stream's own order: a file's frames often carry no interlaced flag
+  // (and DV's no order), so weaving only the flagged ones left them combed.
+  return QStringLiteral("bwdif=mode=send_frame:parity=%1:deint=all")
+      .arg(video->isTopFieldFirst() ? QStringLiteral("tff") : QStringLiteral("bff"));
+}
+
+bool keepsHighDynamicRange(const MediaInformation& info, const QString& encoder, const QString& pixelFormat) {
+  if (encoder == QLatin1String("copy")) return true;
+  static const QStringList deepEncoders{QStringLiteral("libx265"), QStringLiteral("libvpx-vp9"),
+                                        QStringLiteral("libaom-av1"), QStringLiteral("libsvtav1"),
+                                        QStringLiteral("prores_ks")};
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || !video->pix_fmt || !deepEncoders.contains(encoder)) return false;
+  // 10 or 12 bits ("yuv420p10le", "p010le", "yuv422p12le"), kept unless the format is changed.
+  thread_local const QRegularExpression deep(QStringLiteral("(p010|p016|1[0-6](le|be))"));
+  const bool keptDeep =
+      pixelFormat.isEmpty() ? playablePixelFormat(info, encoder).isEmpty() : deep.match(pixelFormat).hasMatch();
+  return deep.match(*video->pix_fmt).hasMatch() && keptDeep;
+}
+
+QString standardRangeFilter(const MediaInformation& info, const QString& encoder, const QString& pixelFormat) {
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || !video->isHighDynamicRange() || keepsHighDynamicRange(info, encoder, pixelFormat)) return {};
+  // Linear light with reference white (203 cd/m2, where phones put a white card) at 1.0, BT.709
+  // primaries, highlights above half white rolled off into the range, then BT.709's curve.
+  return QStringLiteral(
+             "zscale=tin=%1:pin=%2:min=%3:t=linear:npl=203,format=gbrpf32le,zscale=p=bt709,"
+             "tonemap=tonemap=mobius:param=0.5:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+      .arg(*video->color_transfer, video->color_primaries.value_or(QStringLiteral("bt2020")),
+           video->color_space.value_or(QStringLiteral("bt2020nc")));
+}
+
+QString sourcePictureFilter(const MediaInformation& info, const QString& encoder, const QString& pixelFormat) {
+  return filterChain({deinterlaceFilter(info), standardRangeFilter(info, encoder, pixelFormat)});
+}
+
+QStringList seekableKeyframes() {
+  return {QStringLiteral("-force_key_frames"), QStringLiteral("expr:gte(t,n_forced*2)")};
+}
+
+double constantFrameRate(const MediaInformation& info) {
+  const VideoStream* video = info.firstVideoStream();
+  if (!video || !video->r_frame_rate || !video->avg_frame_rate) return 0;
+  const auto rate = [](const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    const double den = parts.size() > 1 ? parts.value(1).toDouble() : 1.0;
+    return den > 0 ? parts.value(0).toDouble() / den : 0.0;
+  };
+  const double real = rate(*video->r_frame_rate);
+  const double average = rate(*video->avg_frame_rate);
+  // ffprobe's two rates part for a variable rate.
+  if (real <= 0 || std::abs(real - average) > real * 0.001) return 0;
+  return real;
+}
+
+QString alignedSoundFilter(const MediaInformation& info, const QString& extension, double framesPerSecond) {
+  static const QStringList millisecondContainers{QStringLiteral("flv"), QStringLiteral("mkv"), QStringLiteral("webm")};
+  if (!info.hasAudio() || framesPerSecond <= 0 || !millisecondContainers.contains(extension)) return {};
+  const QStringList sound = audioCodecArguments(info, extension);
+  const QString encoder = sound.value(1);
+  // The samples each encoder puts before the sound (ffmpeg's initial padding).
+  int priming = 0;
+  if (encoder == QLatin1String("aac")) priming = 1024;
+  if (encoder == QLatin1String("mp3")) priming = 1105;
+  const qsizetype rateAt = sound.indexOf(QStringLiteral("-ar"));
+  const double sampleRate =
+      rateAt >= 0 ? sound.value(rateAt + 1).toDouble() : static_cast<double>(info.sampleRate().value_or(0));
+  if (priming == 0 || sampleRate <= 0) return {};
+  const double lead = priming / sampleRate;
+  const double frame = 1.0 / framesPerSecond;
+  const double shift = lead - std::round(lead / frame) * frame;
+  if (std::abs(shift) < 0.0005) return {};
+  return QStringLiteral("asetpts=PTS+(%1)/TB").arg(shift, 0, 'f', 6);
+}
+
+QStringList alignedSoundArguments(const MediaInformation& info, const QString& extension, double framesPerSecond) {
+  const QString step = alignedSoundFilter(info, extension, framesPerSecond);
+  if (step.isEmpty()) return {};
+  return {QStringLiteral("-af"), step};
 }
 
 QString filterChain(const QStringList& steps) {

@@ -44,11 +44,40 @@ bool needsEvenSize(const QString& encoder);
 // For such an encoder and an input of odd width or height: the scale step that takes one pixel
 // off each odd side. Empty when nothing needs changing.
 QString evenSizeFilter(const MediaInformation& info, const QString& encoder);
-// For an input stored as interlaced fields: the step that weaves each frame's two fields into
-// one progressive picture (one frame out for each frame in, so the length and the frame count
-// stay). The re-encoded outputs are written progressive, and a player shows interlaced fields
-// stored in a progressive frame as combs. Empty for a progressive or unknown input.
+// For an input stored as interlaced fields (VideoStream::isInterlaced): the step that weaves each
+// frame's two fields into one progressive picture (one frame out for each frame in, so the length
+// and the frame count stay), every frame, in the stream's field order: many files flag no frame
+// interlaced. The re-encoded outputs are written progressive, and a player shows interlaced
+// fields stored in a progressive frame as combs. Empty for a progressive or unknown input.
 QString deinterlaceFilter(const MediaInformation& info);
+// Whether `encoder`'s output of `info` keeps its high dynamic range: a copy, or a 10-bit encoder
+// (HEVC, VP9, AV1, ProRes) given a picture of more than 8 bits it keeps (playablePixelFormat),
+// unless the command sets the 8-bit `pixelFormat` itself ("yuv420p").
+bool keepsHighDynamicRange(const MediaInformation& info, const QString& encoder,
+                           const QString& pixelFormat = QString());
+// For a PQ or HLG input whose output cannot carry it (keepsHighDynamicRange): the steps that map
+// it to standard range (BT.709, 8 bits), reference white at full white; read as it is, the
+// picture shows washed out and grey. Empty otherwise.
+QString standardRangeFilter(const MediaInformation& info, const QString& encoder,
+                            const QString& pixelFormat = QString());
+// The steps every re-encode of `info` for `encoder` starts with: the fields woven, then the range
+// mapped (each where needed). Empty when neither is.
+QString sourcePictureFilter(const MediaInformation& info, const QString& encoder,
+                            const QString& pixelFormat = QString());
+// "-force_key_frames" with a keyframe at least every two seconds: encoders' own spacing (250
+// frames for x264) leaves players nothing to start a seek from for many seconds.
+QStringList seekableKeyframes();
+// For an output whose times are whole milliseconds (FLV, Matroska, WebM) and a sound encoder
+// whose first packet starts before the picture (AAC's and MP3's priming): the sound step that
+// moves the sound by less than half a frame so that the picture starts a whole number of frames
+// after the file. Otherwise a reader counting frames from the file's start finds every so many
+// frames' times rounded onto the one before. `framesPerSecond` is the output's constant rate (0
+// when unknown: nothing to align to).
+QString alignedSoundFilter(const MediaInformation& info, const QString& extension, double framesPerSecond);
+// "-af" and alignedSoundFilter's step; empty when it is.
+QStringList alignedSoundArguments(const MediaInformation& info, const QString& extension, double framesPerSecond);
+// The first video stream's constant rate in frames a second; 0 when it is unknown or variable.
+double constantFrameRate(const MediaInformation& info);
 // The steps that are not empty, joined by ",", as one filter chain (empty when all are).
 QString filterChain(const QStringList& steps);
 // "-pix_fmt" and a format that `encoder` writes and common players read, when the input's own
