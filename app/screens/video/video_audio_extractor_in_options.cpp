@@ -36,15 +36,18 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
     row->addWidget(labelledColumn(QStringLiteral("Audio Track:"), track, 100));
   }
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* format = new AudioFormatPopup(valueOf(&O::format), setter(&O::format), true);
+  bind(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   row->addStretch(1);
   column->addLayout(row);
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

@@ -33,7 +33,7 @@ void VideoMerger::reorder(int oldIndex, int newIndex) {
   const auto found = state->inputVideos.find(tool().screenId);
   if (found == state->inputVideos.end()) return;
   input_list_wiring::moveByReorder(found->second, oldIndex, newIndex);
-  notifyTool();
+  notifyStructure();
 }
 
 QList<QVariantMap> VideoMerger::audioTracksOf(const MediaInformation& info) {
@@ -65,16 +65,19 @@ QList<QWidget*> VideoMerger::buildOptionRows() {
   row->setObjectName(QStringLiteral("frameRow"));
   layout->addWidget(optionLabel(QStringLiteral("Resolution:"), 80));
   auto* resolution = new ResolutionPopUp(defaultOf(&O::resolution), defaultSetter(&O::resolution), false, true);
+  bindDefault(resolution, &O::resolution);
   resolution->setObjectName(QStringLiteral("resolutionMenu"));
   layout->addWidget(resolution);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));
   auto* ratio = new VideoRatioPopUp(defaultOf(&O::ratio), defaultSetter(&O::ratio), false);
+  bindDefault(ratio, &O::ratio);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   layout->addWidget(ratio);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Padding:"), 64));
   auto* padding = new MyColorPicker(defaultOf(&O::fit), defaultSetter(&O::fit), false);
+  bindDefault(padding, &O::fit);
   padding->setObjectName(QStringLiteral("paddingPicker"));
   layout->addWidget(padding);
   layout->addStretch(2);
@@ -88,11 +91,13 @@ QWidget* VideoMerger::locationRow() {
   row->setObjectName(QStringLiteral("locationRow"));
   layout->addWidget(optionLabel(QStringLiteral("File location:")));
   auto* folder = new PickDirectory(defaultOf(&O::outputPath), defaultSetter(&O::outputPath), false, 180, true);
+  bindDefault(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   layout->addWidget(folder);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Format:"), 60));
   auto* format = new ChangeFormatPopup(defaultOf(&O::format), defaultSetter(&O::format), false, false, {});
+  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addStretch(2);
