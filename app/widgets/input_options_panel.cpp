@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QList>
 #include <QVBoxLayout>
 
 #include "models/tool_catalogue.h"
@@ -63,16 +64,19 @@ void InputOptionsPanel::optionsChanged(const QString& fileId, qsizetype field) {
 
 void InputOptionsPanel::rebuildControls() {
   FocusKeeper focus(this);
-  // The old controls may hold the one whose edit led here: they go once that event is over.
-  auto* old = new QWidget;
-  old->hide();
+  QList<QWidget*> old;
   for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!child->isWindow()) child->setParent(old);
+    if (!child->isWindow()) old << child;
   }
   delete layout();
-  old->deleteLater();
   buildTracked();
-  focus.restore();
+  focus.restore(old);
+  // The old controls may hold the one whose edit led here: they go once that event is over, and
+  // stay in this window until then (a colour swatch hands its overlay to its successor).
+  for (QWidget* child : std::as_const(old)) {
+    child->hide();
+    child->deleteLater();
+  }
 }
 
 QWidget* InputOptionsPanel::labelledColumn(const QString& label, QWidget* control, double maxWidth) {

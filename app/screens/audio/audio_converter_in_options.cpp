@@ -26,7 +26,6 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   QHBoxLayout* first = panelRow(14);
   auto* format = new AudioFormatPopup(
       valueOf(&O::formatConvertTo), [this](const QString& v) { setFormat(v); }, true);
-  bind(format, &O::formatConvertTo);
   format->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   auto* bitrate = new AudioBitratePopup(valueOf(&O::biterate), setter(&O::biterate), true, false);

@@ -68,7 +68,6 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   layout->addWidget(spacer(16));
   auto* format = new AudioFormatPopup(
       defaultOf(&O::format), [this](const QString& value) { chooseFormat(value); }, false);
-  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addWidget(spacer(40));

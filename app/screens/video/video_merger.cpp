@@ -71,7 +71,6 @@ QList<QWidget*> VideoMerger::buildOptionRows() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));
   auto* ratio = new VideoRatioPopUp(defaultOf(&O::ratio), defaultSetter(&O::ratio), false);
-  bindDefault(ratio, &O::ratio);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   layout->addWidget(ratio);
   layout->addStretch(1);
@@ -97,7 +96,6 @@ QWidget* VideoMerger::locationRow() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Format:"), 60));
   auto* format = new ChangeFormatPopup(defaultOf(&O::format), defaultSetter(&O::format), false, false, {});
-  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addStretch(2);
