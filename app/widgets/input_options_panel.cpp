@@ -23,10 +23,7 @@ void InputOptionsPanel::buildOnce() {
 
 bool InputOptionsPanel::buildTracked() {
   _bindings.clear();
-  _building = true;
-  const bool built = build();
-  _building = false;
-  if (!built) return false;
+  if (!build()) return false;
   ToolTasks* tool = _provider ? _provider->tool(_from) : nullptr;
   OptionsModel* model = tool ? &tool->options() : nullptr;
   if (model != _watched.data()) {

@@ -42,7 +42,6 @@ class InputOptionsPanel : public QWidget {
   void changed(qsizetype field = OptionsModel::kAnyField);
   // The bindings of the controls; filled while they are built.
   OptionBindings& bindings() { return _bindings; }
-  bool isBuilding() const { return _building; }
 
   // A control under its label ("Format:"): the label at 12 in the secondary text colour; the
   // column at most `maxWidth` wide (no limit when 0).
@@ -65,7 +64,6 @@ class InputOptionsPanel : public QWidget {
   QPointer<OptionsModel> _watched;
   OptionBindings _bindings;
   bool _built = false;
-  bool _building = false;
 };
 
 // The per-file panel of a tool whose task object `Tasks` (an OptionsToolTasks) keeps one

@@ -189,11 +189,9 @@ QWidget* InputToolPage::locationRow() {
 
 QList<QWidget*> InputToolPage::buildOptions() {
   _bindings.clear();
-  _buildingRows = true;
   beginRows();
   QList<QWidget*> rows = buildOptionRows();
   if (!hasOutputOptions()) {
-    _buildingRows = false;
     endRows();
     return rows;
   }
@@ -215,7 +213,6 @@ QList<QWidget*> InputToolPage::buildOptions() {
   column->addSpacing(10);
   column->addWidget(new OptionsDivider);
   rows << closing;
-  _buildingRows = false;
   endRows();
   return rows;
 }

@@ -71,7 +71,6 @@ class InputToolPage : public QWidget {
   void notifyStructure();
   // The bindings of the option rows; filled while they are built.
   OptionBindings& bindings() { return _bindings; }
-  bool isBuildingRows() const { return _buildingRows; }
   // A file's own options were written: its tile shows or hides the clear link.
   virtual void fileOptionsChanged(const QString& /*fileId*/) {}
   // Binds the delete-original switch to the tool-wide choice.
@@ -118,7 +117,6 @@ class InputToolPage : public QWidget {
   QPointer<OptionsModel> _watched;
   QMetaObject::Connection _watchConnection;
   OptionBindings _bindings;
-  bool _buildingRows = false;
   MyPage* _page = nullptr;
   InputListSliverAppBar* _header = nullptr;
 };

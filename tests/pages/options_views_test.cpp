@@ -27,6 +27,7 @@
 #include "widgets/my_page.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/popup_menus/resolution_pop_up.h"
+#include "widgets/popup_menus/video_ratio_pop_up.h"
 #include "widgets/sliver_scroll_view.h"
 #include "widgets/toggle_switch.h"
 
@@ -143,6 +144,32 @@ TEST_F(OptionsViews, TheFirstKeyTypedIntoAPanelMovesNoRowBelow) {
   QTest::qWait(0);
   EXPECT_EQ(list->tileAt(1), below);
   EXPECT_EQ(below->mapTo(page(), QPoint(0, 0)).y(), before) << "the row below stays where it was";
+}
+
+// A choice on the page that the open panel is built from (the ratio) builds the panel's controls
+// anew while a width is being typed into it: the field of the new build has the focus and the
+// text, and the next keys go on from there.
+TEST_F(OptionsViews, APanelBuiltAnewWhileTypingKeepsTheFieldTypedIn) {
+  InputFileTile* tile = openPage<VideoResizer>("videoResizer", 2);
+  ASSERT_NE(tile, nullptr);
+  const std::shared_ptr<InputVideo> file = provider().inputVideos["videoResizer"].front();
+  typeInto(shownPart<NumericTextField>(tile->optionsPanel(), "widthField"), QStringLiteral("64"));
+  ASSERT_EQ(file->videoReSizerOptions.width, 64);
+  QPointer<NumericTextField> before = shownPart<NumericTextField>(tile->optionsPanel(), "widthField");
+  ASSERT_TRUE(before && before->editor()->hasFocus());
+  auto* ratio = shownPart<VideoRatioPopUp>(rows(), "ratioMenu");
+  ASSERT_NE(ratio, nullptr);
+  ratio->select(ratio->value() == "16:9" ? QStringLiteral("1:1") : QStringLiteral("16:9"));
+  ASSERT_TRUE(waitUntil([&] { return !before || before->isHidden(); })) << "the panel's controls are built anew";
+  NumericTextField* now = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    now = shownPart<NumericTextField>(tile->optionsPanel(), "widthField");
+    return now && now->editor()->hasFocus();
+  })) << "the new width field has the focus";
+  EXPECT_EQ(now->text(), "64");
+  test_support::typeThrough(now, QStringLiteral("0"));
+  EXPECT_EQ(now->text(), "640");
+  EXPECT_EQ(file->videoReSizerOptions.width, 640);
 }
 
 // A menu, a switch and a colour changed on the page show in the open panel of a file that has
