@@ -4,6 +4,8 @@
 //   converter (worker, status and progress handling, thumbnails, history rows, page reloads).
 // add:   100 files are dropped on the video converter's page on screen (probes, the page's
 //   rebuild with 100 tiles, thumbnails arriving one by one).
+// type:  a four-digit width is typed, key by key, into the video resizer's page with 500 inputs
+//   and one file's individual options open: the UI thread's time per key (run with `type`).
 // The probe (support/event_loop_latency_probe.h) serves any other case the same way: start it,
 // run the work on the UI thread's event loop, stop it, print its summary.
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,7 +41,10 @@
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "widgets/accent_line_edit.h"
+#include "widgets/input_file_tile.h"
 #include "widgets/input_tool_page.h"
+#include "widgets/numeric_text_field.h"
 #include "widgets/my_sliver_navigation_bar.h"
 
 namespace {
@@ -281,6 +288,78 @@ double addCase(TimedApplication& app, const QString& dir) {
   return bench::median(longest);
 }
 
+// Four digits typed into the resizer page's width field, 500 inputs listed and one file's panel
+// open; the UI thread's time from each key press until its posted work (deferred deletes
+// included) is done. Answers the median time per key in ms.
+double typeCase(const QString& dir) {
+  constexpr int kTypedInputs = 500;
+  const QString file = QDir(dir).filePath("typed.mp4");
+  run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-pix_fmt",
+                 "yuv420p", file});
+  const std::shared_ptr<InputVideo> probe = probed(file);
+  TaskProvider provider;
+  InputVideoList inputs;
+  for (int i = 0; i < kTypedInputs; ++i) {
+    inputs << std::make_shared<InputVideo>(probe->mediaInformation, file);
+    inputs.back()->thumbnailPath = QString();
+  }
+  provider.inputVideos["videoResizer"] = inputs;
+  provider.openScreen("videoResizer");
+  auto* window = new QWidget;
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ThemeProvider holder(Fh::darkSet(), window);
+  TaskProviderBase::provide(window, &provider);
+  auto* page = qobject_cast<InputToolPage*>(provider.getCurrentScreen("videoResizer", window));
+  if (!page) {
+    std::fprintf(stderr, "no video resizer page\n");
+    return -1;
+  }
+  layout->addWidget(page);
+  holder.resize(1000, 700);
+  holder.show();
+  spin(500);
+  if (auto* tile = page->findChild<InputFileTile*>()) tile->setExpanded(true);
+  spin(200);
+
+  std::vector<double> perKey;
+  for (int round = 0; round < kRounds * 5; ++round) {
+    auto* field = page->findChild<NumericTextField*>(QStringLiteral("widthField"));
+    if (!field) {
+      std::fprintf(stderr, "no width field\n");
+      return -1;
+    }
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    spin(50);
+    for (const char digit : QByteArray("1280")) {
+      // The field may have been made anew by the last key: type into the one shown now.
+      field = page->findChild<NumericTextField*>(QStringLiteral("widthField"));
+      QWidget* target = QApplication::focusWidget();
+      if (!target) target = field->editor();
+      QElapsedTimer timer;
+      timer.start();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (digit - '0'), Qt::NoModifier, QString(QChar(digit)));
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (digit - '0'), Qt::NoModifier, QString(QChar(digit)));
+      QApplication::sendEvent(target, &release);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      perKey.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    spin(20);
+  }
+  std::sort(perKey.begin(), perKey.end());
+  std::printf("type: %zu keys into the width field, 500 inputs, one panel open: median %.2f ms per key, "
+              "longest %.2f ms\n",
+              perKey.size(), bench::median(perKey), perKey.back());
+  provider.dispose();
+  delete page;
+  delete window;
+  return bench::median(perKey);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +391,12 @@ int main(int argc, char** argv) {
     const QString dir = home.path() + "/many";
     QDir().mkpath(dir);
     added = addCase(app, dir);
+  }
+  if (which == "type") {
+    const QString dir = home.path() + "/typed";
+    QDir().mkpath(dir);
+    typeCase(dir);
+    return 0;
   }
   if (queued >= 0) {
     std::printf("UI thread, longest stall while 20 tasks run: median of %d rounds %.1f ms (target < 50)\n", kRounds,

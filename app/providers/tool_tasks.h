@@ -14,6 +14,7 @@
 
 #include "models/task_enums.h"
 #include "models/tool_catalogue.h"
+#include "providers/options_model.h"
 #include "providers/task_base.h"
 #include "utils/output_path.h"
 
@@ -42,6 +43,8 @@ class ToolTasks {
   TaskFrom from() const { return _from; }
   const ToolInfo& info() const { return *_info; }
   TaskProviderBase& provider() const { return _provider; }
+  // Where every write of the tool's options (tool-wide or a file's own) is announced.
+  OptionsModel& options() const { return _options; }
 
   // Queues one call's inputs. Nothing reaches the worker unless every task of the call could be
   // built. Fails for inputs of another kind.
@@ -66,6 +69,7 @@ class ToolTasks {
   TaskProviderBase& _provider;
   TaskFrom _from;
   const ToolInfo* _info;
+  mutable OptionsModel _options;
 };
 
 // A tool over one input kind: its page's selection and one planned task per input.

@@ -1,6 +1,7 @@
 #include "widgets/color_picker_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ ColorPanel::ColorPanel(QWidget* window, Params params)
         // The picker keeps its own hue: only the field follows a pick.
         _lastColor = color;
         _handedColor = color;
+        _typedColor.reset();
         _hexField->setValue(colorToHex(color));
         if (_params.onChanged) _params.onChanged(color);
       },
@@ -90,12 +92,17 @@ ColorPanel::ColorPanel(QWidget* window, Params params)
   column->addStretch();
   // After the field's own commit: Enter applies the text, then closes the panel.
   connect(_hexField->editor(), &QLineEdit::returnPressed, this, [this] { close(); });
-  // The picker shows a whole code as soon as it is typed, and a text that is no code falls back
-  // to it; the value still changes on commit.
+  // A whole code is the colour as soon as it is typed, as a typed number is: the picker shows it
+  // and it is handed on, so a panel closed by a click outside keeps it. A half-typed code is not.
   connect(_hexField->editor(), &QLineEdit::textEdited, this, [this](const QString& text) {
     if (const std::optional<QColor> typed = typedColor(text)) {
       _lastColor = *typed;
       _picker->setColor(*typed);
+      if (*typed != _handedColor) {
+        _handedColor = *typed;
+        _typedColor = *typed;
+        if (_params.onChanged) _params.onChanged(*typed);
+      }
     }
   });
   if (_params.control) {
@@ -195,8 +202,11 @@ void ColorPanel::applyText(const QString& text) {
     return;
   }
   _lastColor = *color;
-  _handedColor = *color;
   showColor(*color);
+  // A whole code handed on as it was typed: its commit hands on nothing more.
+  const std::optional<QColor> typed = std::exchange(_typedColor, std::nullopt);
+  if (typed == *color) return;
+  _handedColor = *color;
   if (_params.onChanged) _params.onChanged(*color);
 }
 

@@ -27,10 +27,10 @@ class ColorPanel : public QWidget {
   struct Params {
     QColor start;  // the picker's colour
     QString text;  // the hex field's text
-    // Every picked colour and every committed colour code. The field takes only what can
-    // become a code (an optional "#" and hex digits); a text left that is no code ("12345")
-    // shows the last good colour again (a whole code typed before it included), handing it on
-    // only when it was not yet.
+    // Every picked colour, every whole six-digit code as it is typed, and every committed
+    // colour code. The field takes only what can become a code (an optional "#" and hex
+    // digits); a text left that is no code ("12345") shows the last good colour again (a whole
+    // code typed before it included), handing it on only when it was not yet.
     std::function<void(const QColor&)> onChanged;
     // Space between the picker and the field.
     int gap = 4;
@@ -101,6 +101,7 @@ class ColorPanel : public QWidget {
   MyTextField* _hexField = nullptr;
   QColor _lastColor;  // the last good colour shown
   QColor _handedColor;  // the last colour handed on
+  std::optional<QColor> _typedColor;  // handed on as it was typed, not yet committed
   bool _closed = false;
   bool _checkPending = false;
 };

@@ -17,7 +17,6 @@
 #include "widgets/hover_icon_button.h"
 #include "widgets/icon_view.h"
 #include "widgets/input_tile_parts.h"
-#include "widgets/live_edit.h"
 #include "widgets/squircle_checkbox.h"
 #include "widgets/text_label.h"
 #include "widgets/thumbnail_view.h"
@@ -66,35 +65,7 @@ void InputFileTile::rebuild() {
     _rebuildAgain = true;
     return;
   }
-  // A field of this row or of the page's is being typed in: nothing is built under the user.
-  if (LiveEdit::active() && _content) {
-    refreshInPlace();
-    return;
-  }
   rebuildNow();
-}
-
-void InputFileTile::refreshInPlace() {
-  auto* strip = _stripRow ? qobject_cast<QVBoxLayout*>(_stripRow->parentWidget()->layout()) : nullptr;
-  if (!strip) return;
-  if (_panel) {
-    QWidget* fresh = buildOptionsPanel();
-    if (LiveEdit::refresh(_panel, fresh)) {
-      delete fresh;
-    } else if (fresh) {
-      delete strip->replaceWidget(_panel, fresh);
-      _panel->hide();
-      _panel->deleteLater();
-      _panel = fresh;
-    }
-  }
-  if (_common.hasOptions && !_clearLink) {
-    strip->addWidget(makeClearLink(), 0, Qt::AlignRight);
-  } else if (!_common.hasOptions && _clearLink) {
-    _clearLink->hide();
-    _clearLink->deleteLater();
-    _clearLink = nullptr;
-  }
 }
 
 void InputFileTile::rebuildNow() {
@@ -276,8 +247,30 @@ QWidget* InputFileTile::buildStrip() {
     if (_panel) layout->addWidget(_panel);
   }
   layout->addSpacing(6);
-  if (_common.hasOptions) layout->addWidget(makeClearLink(), 0, Qt::AlignRight);
+  // Under an open panel the link's place is kept while it is hidden: the first edit, which makes
+  // it appear, moves nothing below it.
+  if (_common.hasOptions || _panel) {
+    layout->addWidget(makeClearLink(), 0, Qt::AlignRight);
+    QSizePolicy policy = _clearLink->sizePolicy();
+    policy.setRetainSizeWhenHidden(_panel != nullptr);
+    _clearLink->setSizePolicy(policy);
+    _clearLink->setVisible(_common.hasOptions);
+  }
   return strip;
+}
+
+void InputFileTile::setHasOptions(bool hasOptions) {
+  if (_common.hasOptions == hasOptions) return;
+  _common.hasOptions = hasOptions;
+  if (!_content) return;
+  if (_clearLink) {
+    _clearLink->setVisible(hasOptions);
+    return;
+  }
+  if (!hasOptions || !_stripRow) return;
+  if (auto* strip = qobject_cast<QVBoxLayout*>(_stripRow->parentWidget()->layout())) {
+    strip->addWidget(makeClearLink(), 0, Qt::AlignRight);
+  }
 }
 
 ClearOptionsLink* InputFileTile::makeClearLink() {

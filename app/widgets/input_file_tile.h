@@ -55,11 +55,13 @@ class InputFileTile : public QWidget {
   void setExpanded(bool expanded);
   // How many times the content was built.
   int buildCount() const { return _buildCount; }
-  // Builds the content anew from the record and the parameters. A change typed into a field
-  // (LiveEdit) leaves the content in place: the open panel's fields and labels take the new values
-  // (the panel is built anew only when it is no longer built alike) and the clear link comes or
-  // goes with the file's own options.
+  // Builds the content anew from the record and the parameters. A value written in the open
+  // panel builds nothing: the panel follows the options itself, and the clear link comes or goes
+  // through setHasOptions.
   void rebuild();
+
+  // Shows or hides the clear link as the file's own options come or go, without a rebuild.
+  void setHasOptions(bool hasOptions);
 
   // The parts of the last build; null when not shown.
   SquircleCheckbox* checkbox() const { return _checkbox; }
@@ -71,7 +73,8 @@ class InputFileTile : public QWidget {
   const QStringList& facts() const { return _facts; }
   OptionsStripRow* stripRow() const { return _stripRow; }
   QWidget* optionsPanel() const { return _panel; }
-  ClearOptionsLink* clearLink() const { return _clearLink; }
+  // The clear link while it shows (its place under an open panel is kept while it is hidden).
+  ClearOptionsLink* clearLink() const { return _common.hasOptions ? _clearLink : nullptr; }
   // The "Trim" or "Edit" chip.
   TileChip* chip() const { return _chip; }
 
@@ -118,7 +121,6 @@ class InputFileTile : public QWidget {
  private:
   void rebuildNow();
   void buildContent();
-  void refreshInPlace();
   ClearOptionsLink* makeClearLink();
   QWidget* buildMainRow();
   QWidget* buildStrip();

@@ -19,9 +19,9 @@
 #include "widgets/dialog_box.h"
 #include "widgets/hover_icon_button.h"
 #include "widgets/icons.h"
+#include "widgets/input_file_tile.h"
 #include "widgets/input_list_sliver_app_bar.h"
 #include "widgets/input_tile_parts.h"
-#include "widgets/live_edit.h"
 #include "widgets/my_page.h"
 #include "widgets/pick_directory.h"
 #include "widgets/sheet.h"
@@ -107,8 +107,37 @@ QString InputToolPage::actionLabel(const ToolInfo& tool, int selectedCount) {
   return tool.actionLabel;
 }
 
-void InputToolPage::notifyTool() {
+void InputToolPage::notifyTool(qsizetype field) {
+  if (ToolTasks* tasks = _provider ? _provider->tool(_tool->from) : nullptr) tasks->options().announce({}, field);
+}
+
+void InputToolPage::notifyStructure() {
   if (_provider) _provider->notify({_tool->screenId});
+}
+
+void InputToolPage::watchOptions() {
+  ToolTasks* tasks = _provider ? _provider->tool(_tool->from) : nullptr;
+  OptionsModel* model = tasks ? &tasks->options() : nullptr;
+  if (model == _watched.data()) return;
+  disconnect(_watchConnection);
+  _watched = model;
+  if (model) _watchConnection = connect(model, &OptionsModel::changed, this, &InputToolPage::optionsChanged);
+}
+
+void InputToolPage::optionsChanged(const QString& fileId, qsizetype field) {
+  if (!_provider || !hasTool()) return;
+  if (!fileId.isEmpty()) {
+    fileOptionsChanged(fileId);
+    return;
+  }
+  if (!_bindings.update(field)) rebuildRows();
+}
+
+void InputToolPage::rebuildRows() {
+  FocusKeeper focus(_page->optionsColumn());
+  const QList<QWidget*> old = _page->options();
+  _page->setOptions(buildOptions());
+  focus.restore(old);
 }
 
 void InputToolPage::dropFiles(const QStringList& paths) {
@@ -147,30 +176,44 @@ QWidget* InputToolPage::locationRow() {
       },
       false, 150, false);
   picker->setObjectName(QStringLiteral("folderMenu"));
+  const QPointer<PickDirectory> shown(picker);
+  _bindings.bind(OptionsModel::kAnyField, [this, shown] {
+    ToolTasks* state = _provider ? _provider->tool(_tool->from) : nullptr;
+    const QString* now = state ? state->outputFolder() : nullptr;
+    if (shown && now) shown->setValue(*now);
+  });
   layout->addWidget(picker);
   layout->addStretch(1);
   return row;
 }
 
 QList<QWidget*> InputToolPage::buildOptions() {
+  _bindings.clear();
+  beginRows();
   QList<QWidget*> rows = buildOptionRows();
-  if (!hasOutputOptions()) return rows;
+  if (!hasOutputOptions()) {
+    endRows();
+    return rows;
+  }
   rows << locationRow();
   auto* closing = new QWidget;
   closing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(closing);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new DeleteOriginalFileSwitch(
+  auto* remove = new DeleteOriginalFileSwitch(
       deleteOriginal(),
       [this](bool value) {
         setDeleteOriginal(value);
         notifyTool();
       },
-      50, false));
+      50, false);
+  bindDeleteOriginal(remove);
+  column->addWidget(remove);
   column->addSpacing(10);
   column->addWidget(new OptionsDivider);
   rows << closing;
+  endRows();
   return rows;
 }
 
@@ -179,19 +222,10 @@ void InputToolPage::rebuild() {
   build();
 }
 
-QList<QWidget*> InputToolPage::keepShownRows(QList<QWidget*> fresh) {
-  const QList<QWidget*> shown = _page->options();
-  bool alike = shown.size() == fresh.size();
-  for (qsizetype i = 0; alike && i < shown.size(); ++i) alike = LiveEdit::sameShape(shown[i], fresh[i]);
-  if (!alike) return fresh;
-  for (qsizetype i = 0; i < shown.size(); ++i) {
-    LiveEdit::takeValues(shown[i], fresh[i]);
-    delete fresh[i];
-  }
-  return shown;
-}
-
 void InputToolPage::build() {
+  watchOptions();
+  FocusKeeper focus(_page->optionsColumn());
+  const QList<QWidget*> oldRows = _page->options();
   const int count = inputCount();
   const int selected = selectedCount();
 
@@ -216,12 +250,13 @@ void InputToolPage::build() {
   params.subtitle = _tool->subtitle;
   params.actionLabel = actionLabel(*_tool, selected);
   params.onAction = [this] { runAction(); };
-  // A field being typed in stays: the user's text, focus and cursor with it.
-  params.options = LiveEdit::active() ? keepShownRows(buildOptions()) : buildOptions();
+  params.options = buildOptions();
   params.header = _header;
   params.list = syncList();
   params.actionDisabled = actionDisabled();
   _page->setParams(std::move(params));
+  // A field being typed in stays where the same field is built again: text, focus and cursor.
+  focus.restore(oldRows);
 }
 
 // ---- The page of one kind ----
@@ -288,7 +323,7 @@ template <class Input>
 void InputToolPageOf<Input>::toggleSelectAll() {
   if (!provider() || !hasTool()) return;
   selection() = input_list_wiring::toggleSelectAll(selection(), inputs());
-  notifyTool();
+  notifyStructure();
 }
 
 template <class Input>
@@ -296,7 +331,7 @@ void InputToolPageOf<Input>::removeSelected() {
   if (!provider() || !hasTool()) return;
   removeInputs(selection());
   selection() = List{};
-  notifyTool();
+  notifyStructure();
 }
 
 template <class Input>
@@ -376,6 +411,16 @@ QWidget* InputToolPageOf<Input>::buildTrimRange(const File& input) {
 }
 
 template <class Input>
+void InputToolPageOf<Input>::fileOptionsChanged(const QString& fileId) {
+  if (!_list) return;
+  for (const File& file : inputs()) {
+    if (file->id != fileId) continue;
+    if (InputFileTile* tile = _list->tileFor(fileId)) tile->setHasOptions(hasOptions(*file));
+    return;
+  }
+}
+
+template <class Input>
 QWidget* InputToolPageOf<Input>::syncList() {
   const QString screenId = tool().screenId;
   typename FileList::Params list;
@@ -394,7 +439,7 @@ QWidget* InputToolPageOf<Input>::syncList() {
     if (TaskProvider* state = provider()) state->addToQueue(started, this, tool().from);
   };
   list.onAddFiles = [this](const QStringList& paths) { dropFiles(paths); };
-  list.onChanged = [this] { notifyTool(); };
+  list.onChanged = [this] { notifyStructure(); };
   list.onClearOptions = [this, screenId](const File& file) {
     clearOptions(*file);
     if (TaskProvider* state = provider()) state->notify({file->id, screenId});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include <QList>
 #include <QPointer>
@@ -13,8 +14,11 @@
 #include <QWidget>
 
 #include "models/task_enums.h"
+#include "providers/options_model.h"
 #include "providers/task_provider.h"
+#include "widgets/delete_original_file_switch.h"
 #include "widgets/input_file_list.h"
+#include "widgets/option_bindings.h"
 #include "widgets/trim/trim_range.h"
 
 class InputListSliverAppBar;
@@ -27,7 +31,10 @@ struct ToolInfo;
 // all and remove selected; the per-file panel in each tile; the action that queues the
 // selection (else every input). Title, subtitle and action labels come from the tool's
 // catalogue row. The page keeps no state: it rebuilds from the state holder whenever the
-// tool's screen id is notified, and shows nothing while its tool is not installed.
+// tool's screen id is notified (inputs, selection), and shows nothing while its tool is not
+// installed. A write of the tool's options reaches it through the tool's OptionsModel: the rows
+// showing the field follow in place; only a change of a value the rows were built from (a
+// choice that adds or removes rows) builds the rows anew, the field being typed in kept.
 class InputToolPage : public QWidget {
   Q_OBJECT
 
@@ -46,9 +53,7 @@ class InputToolPage : public QWidget {
   virtual void removeSelected() = 0;
   void dropFiles(const QStringList& paths);
 
-  // Builds everything anew from the state holder. A change typed into a field (LiveEdit) leaves
-  // the option rows in place, their fields and labels given the new values, while they are built
-  // alike.
+  // Builds everything anew from the state holder.
   void rebuild();
 
   // The action's label: with n selected (n above 0) and a label for a selection, that label's
@@ -59,8 +64,20 @@ class InputToolPage : public QWidget {
   // The page of the catalogue's tool `from`.
   InputToolPage(TaskFrom from, TaskProvider* provider, QWidget* parent);
 
-  // A control changed a tool-wide option: notify the tool's key.
-  void notifyTool();
+  // A control wrote the tool-wide option `field` (kAnyField: several): the tool's options
+  // announce it, and every view of them follows.
+  void notifyTool(qsizetype field = OptionsModel::kAnyField);
+  // What the page is made of changed (its inputs, their order, the selection): a rebuild.
+  void notifyStructure();
+  // The bindings of the option rows; filled while they are built.
+  OptionBindings& bindings() { return _bindings; }
+  // A file's own options were written: its tile shows or hides the clear link.
+  virtual void fileOptionsChanged(const QString& /*fileId*/) {}
+  // Binds the delete-original switch to the tool-wide choice.
+  virtual void bindDeleteOriginal(QWidget* /*toggle*/) {}
+  // Around the build of the rows: what an options page notes of the options they show.
+  virtual void beginRows() {}
+  virtual void endRows() {}
   // The label of an option row: 14-point SubTitleText in a box `width` wide, or wider where the
   // text needs it to keep a gap before what follows.
   static QWidget* optionLabel(const QString& text, double width = 100);
@@ -89,12 +106,17 @@ class InputToolPage : public QWidget {
  private:
   void build();
   QList<QWidget*> buildOptions();
-  // The rows shown, given the values of `fresh` when each is built alike (the fresh ones go);
-  // else `fresh`.
-  QList<QWidget*> keepShownRows(QList<QWidget*> fresh);
+  // Follows the options of the tool installed now.
+  void watchOptions();
+  void optionsChanged(const QString& fileId, qsizetype field);
+  // The option rows anew, the rest of the page kept.
+  void rebuildRows();
 
   const ToolInfo* _tool;
   QPointer<TaskProvider> _provider;
+  QPointer<OptionsModel> _watched;
+  QMetaObject::Connection _watchConnection;
+  OptionBindings _bindings;
   MyPage* _page = nullptr;
   InputListSliverAppBar* _header = nullptr;
 };
@@ -152,6 +174,7 @@ class InputToolPageOf : public InputToolPage {
   int inputCount() const override;
   int selectedCount() override;
   QWidget* syncList() override;
+  void fileOptionsChanged(const QString& fileId) override;
 
  private:
   void removeInputs(const List& inputs);
@@ -179,21 +202,38 @@ class OptionsToolPage : public Base {
   OptionsToolPage(TaskProvider* provider, QWidget* parent, Options Input::*record)
       : Base(Tasks::kFrom, provider, parent), _record(record) {}
 
-  // Writes a tool-wide option and notifies the tool.
+  // Writes a tool-wide option and announces it.
   template <class T>
   void setDefault(std::optional<T> Options::*field, T value) {
     if (Tasks* state = tasks()) state->defaults.*field = std::move(value);
-    this->notifyTool();
+    this->notifyTool(OptionsModel::fieldOf(field));
   }
   // A control's callback that writes a tool-wide option.
   template <class T>
   std::function<void(const T&)> defaultSetter(std::optional<T> Options::*field) {
     return [this, field](const T& value) { setDefault(field, value); };
   }
-  // A tool-wide option's value.
+  // A tool-wide option's value. The rows are built from the options: a change of a field that no
+  // control shows (bindDefault) builds them anew.
   template <class T>
   const T& defaultOf(std::optional<T> Options::*field) const {
     return *(tasks()->defaults.*field);
+  }
+  // `control` shows the tool-wide `field`: a write of it reaches the control through `show`.
+  template <class W, class T, class Show>
+  W* bindDefault(W* control, std::optional<T> Options::*field, Show show) {
+    const QPointer<W> guard(control);
+    _shownFields.push_back([field](Options& now, const Options& shown) { now.*field = shown.*field; });
+    this->bindings().bind(OptionsModel::fieldOf(field), [this, guard, field, show] {
+      Tasks* state = tasks();
+      if (guard && state) show(guard.data(), *(state->defaults.*field));
+    });
+    return control;
+  }
+  // The same for a control that takes the value with setValue.
+  template <class W, class T>
+  W* bindDefault(W* control, std::optional<T> Options::*field) {
+    return bindDefault(control, field, [](W* shown, const T& value) { shown->setValue(value); });
   }
 
   bool hasTool() const override { return tasks() != nullptr; }
@@ -202,6 +242,31 @@ class OptionsToolPage : public Base {
   void setDeleteOriginal(bool value) override {
     if (Tasks* state = tasks()) state->defaults.deleteOriginalFile = value;
   }
+  void bindDeleteOriginal(QWidget* toggle) override {
+    bindDefault(toggle, &Options::deleteOriginalFile,
+                [](QWidget* shown, bool value) { static_cast<DeleteOriginalFileSwitch*>(shown)->setValue(value); });
+  }
+  void beginRows() override { _shownFields.clear(); }
+  void endRows() override {
+    Tasks* state = tasks();
+    if (!state) return;
+    // The folder picker of "File location:" shows the tool's folder.
+    if constexpr (requires(Options & options) { options.outputPath; }) {
+      _shownFields.push_back([](Options& now, const Options& shown) { now.outputPath = shown.outputPath; });
+    }
+    _shown = state->defaults;
+    // The rows stay while every field that changed has a control that shows it.
+    this->bindings().read(OptionsModel::kAnyField, [this] {
+      Tasks* tool = tasks();
+      if (!tool) return true;
+      Options now = tool->defaults;
+      for (const auto& keep : _shownFields) keep(now, _shown);
+      if (!(now == _shown)) return false;
+      _shown = tool->defaults;
+      return true;
+    });
+  }
+
   void clearOptions(Input& input) override {
     // A record without a per-file reset (the merger's) has nothing to clear.
     if constexpr (requires(Options& options) { options.clearOptions(); }) (input.*_record).clearOptions();
@@ -222,4 +287,7 @@ class OptionsToolPage : public Base {
   };
 
   Options Input::*_record;
+  // The tool-wide options the rows show, and how to take a shown field's value over.
+  Options _shown{};
+  std::vector<std::function<void(Options&, const Options&)>> _shownFields;
 };

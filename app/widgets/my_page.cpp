@@ -88,6 +88,23 @@ void MyPage::setParams(Params params) {
   _actionButton->setOnAction(_params.onAction);
   _actionButton->setDisabledLook(_params.actionDisabled);
 
+  placeOptions();
+
+  if (_header && _header != _params.header && _header != _params.list) _header->deleteLater();
+  if (_list && _list != _params.list && _list != _params.header) _list->deleteLater();
+  _header = _params.header;
+  _list = _params.list;
+  placeParts();
+  applyBorder();
+}
+
+void MyPage::setOptions(QList<QWidget*> options) {
+  _params.options = std::move(options);
+  placeOptions();
+  placeParts();
+}
+
+void MyPage::placeOptions() {
   auto* optionsLayout = static_cast<QVBoxLayout*>(_optionsColumn->layout());
   while (QLayoutItem* item = optionsLayout->takeAt(0)) delete item;
   const QList<QPointer<QWidget>> oldOptions = std::exchange(_options, {});
@@ -99,16 +116,13 @@ void MyPage::setParams(Params params) {
     optionsLayout->addWidget(option, 0, expands ? Qt::Alignment() : Qt::AlignLeft);
     option->show();
   }
+  // A row that goes may hold the control whose event led here: it is hidden now, deleted after.
   for (const QPointer<QWidget>& old : oldOptions) {
-    if (old && !_params.options.contains(old.data())) old->deleteLater();
+    if (old && !_params.options.contains(old.data())) {
+      old->hide();
+      old->deleteLater();
+    }
   }
-
-  if (_header && _header != _params.header && _header != _params.list) _header->deleteLater();
-  if (_list && _list != _params.list && _list != _params.header) _list->deleteLater();
-  _header = _params.header;
-  _list = _params.list;
-  placeParts();
-  applyBorder();
 }
 
 QList<QWidget*> MyPage::options() const {

@@ -45,6 +45,8 @@ class MyPage : public QWidget {
   // A rebuild. The page owns the parts it is given; a part not handed in again is deleted, one
   // handed in again keeps its state.
   void setParams(Params params);
+  // New option rows, the rest kept as it is.
+  void setOptions(QList<QWidget*> options);
 
   VideoFileDropperWrapper* dropWrapper() const { return _wrapper; }
   SliverScrollView* scrollView() const { return _scroll; }
@@ -64,6 +66,7 @@ class MyPage : public QWidget {
 
  private:
   void applyBorder();
+  void placeOptions();
   void placeParts();
 
   Params _params;

@@ -12,7 +12,6 @@
 
 #include "providers/theme_provider.h"
 #include "widgets/accent_line_edit.h"
-#include "widgets/live_edit.h"
 #include "widgets/text_style.h"
 
 namespace {
@@ -35,12 +34,19 @@ int clampToInt(double value) {
 }
 
 // Refuses an edit that would leave a text the field does not take: the key does nothing and
-// what was there stays.
+// what was there stays. Spaces go first, so that a pasted " 800 ", "800\n" or "1 280" (a space
+// or thin space between thousands) is the number it reads as.
 class NumberEditValidator : public QValidator {
  public:
   using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    return NumericTextField::isAcceptedEdit(input) ? Acceptable : Invalid;
+  State validate(QString& input, int& position) const override {
+    const QString bare = NumericTextField::withoutSpaces(input);
+    if (!NumericTextField::isAcceptedEdit(bare)) return Invalid;
+    if (bare.size() != input.size()) {
+      position = static_cast<int>(NumericTextField::withoutSpaces(input.left(position)).size());
+      input = bare;
+    }
+    return Acceptable;
   }
 };
 
@@ -117,6 +123,15 @@ QString NumericTextField::wholeText(double value) {
   return QString::number(whole, 'f', 0);
 }
 
+QString NumericTextField::withoutSpaces(const QString& text) {
+  QString bare;
+  bare.reserve(text.size());
+  for (const QChar c : text) {
+    if (!c.isSpace()) bare.append(c);
+  }
+  return bare;
+}
+
 bool NumericTextField::isAcceptedEdit(const QString& text) {
   // A leading minus is kept so that a negative number reaches the range and becomes its least.
   const QStringView digits = text.startsWith(QLatin1Char('-')) ? QStringView(text).mid(1) : QStringView(text);
@@ -139,7 +154,6 @@ std::optional<int> NumericTextField::parseWhole(const QString& text, const std::
 void NumericTextField::report(int number) {
   if (number == _builtWith) return;
   _builtWith = number;
-  LiveEdit::Scope edit;
   if (_onChanged) _onChanged(number);
 }
 

@@ -17,8 +17,8 @@ class AccentLineEdit;
 // number and brought into the range (a number past an int's reach counts as the range's edge
 // it lies beyond). While the user types, the text stays as typed, whatever the owner makes of it;
 // once the field is left (Enter or focus loss) it shows the owner's number, reporting again only
-// when the leave settles on another one (an emptied field: 0 brought into the range). The owner stores the numbers and hands the value back (setValue). Every report
-// is made inside a LiveEdit scope, so the views it reaches update in place.
+// when the leave settles on another one (an emptied field: 0 brought into the range). The owner stores the numbers and
+// hands the value back (setValue).
 class NumericTextField : public QWidget {
   Q_OBJECT
 
@@ -52,6 +52,8 @@ class NumericTextField : public QWidget {
   // Whether a text may stand in the field (digits and ".", after an optional leading "-"); an edit
   // that would leave any other is refused.
   static bool isAcceptedEdit(const QString& text);
+  // `text` without its spaces (any kind: tabs, line ends, no-break and thin spaces).
+  static QString withoutSpaces(const QString& text);
   // The whole-number part of `value` as text ("30" for 30.0).
   static QString wholeText(double value);
 

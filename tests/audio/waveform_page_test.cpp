@@ -130,7 +130,7 @@ TEST_F(AudioTest, OneSolidColorChoiceAfterAPictureOpensTheOverlay) {
   EXPECT_TRUE(waitUntil([&] { return openOverlays(host.window.get()) == 0; }));
 }
 
-// The same in a file's panel whose owner makes it anew on every change, as the page's list does.
+// The same in a file's panel, which builds its controls anew as the picture goes.
 TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
   auto provider = makeProvider();
   QWidget window;
@@ -139,18 +139,21 @@ TEST_F(AudioTest, OneSolidColorChoiceInARebuiltPanelOpensTheOverlay) {
   auto input = fakeInput("/music/a.mp3");
   input->audioWaveformOptions.background = "/own.png";
   input->audioWaveformOptions.backgroundImage = ImageWithSize{"/own.png", 10, 10};
-  QPointer<AudioWaveformVideoInOptions> panel;
-  std::function<void()> rebuild = [&] {
-    if (panel) panel->deleteLater();
-    panel = new AudioWaveformVideoInOptions(input, rebuild, &window, provider.get());
-    column->addWidget(panel);
-  };
-  rebuild();
+  // The panel builds its controls anew itself: the picture's rows go with the picture.
+  QPointer<AudioWaveformVideoInOptions> panel = new AudioWaveformVideoInOptions(input, {}, &window, provider.get());
+  column->addWidget(panel);
   window.show();
-  const auto swatch = [&] { return panel->findChild<WVBackgroundImage*>(); };
+  // The swatch shown (the one the panel was built with goes once the choice is over).
+  const auto swatch = [&]() -> WVBackgroundImage* {
+    for (WVBackgroundImage* shown : panel->findChildren<WVBackgroundImage*>()) {
+      if (shown->isVisible()) return shown;
+    }
+    return nullptr;
+  };
   swatch()->choose(WVBackgroundImage::kSolidColor);
   EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 1; }));
   EXPECT_FALSE(input->audioWaveformOptions.backgroundImage);
+  ASSERT_TRUE(waitUntil([&] { return swatch() != nullptr; }));
   EXPECT_TRUE(swatch()->isOverlayOpen());
   swatch()->choose(WVBackgroundImage::kSolidColor);
   EXPECT_TRUE(waitUntil([&] { return openOverlays(&window) == 0; }));
@@ -197,7 +200,7 @@ TEST_F(AudioTest, ClickingTheWaveColorSwatchOpensItsPanel) {
 }
 
 // The window closes while the colour panel's field holds a typed code and the focus is still in
-// it: the code is dropped with the panel, and nothing rebuilds the page going away with the
+// it: the whole code typed is the colour, and nothing rebuilds the page going away with the
 // window, neither as the window closes nor as it is torn down.
 TEST_F(AudioTest, ClosingTheWindowWithACodeTypedInTheColourFieldRebuildsNothing) {
   auto provider = makeProvider();
@@ -228,7 +231,8 @@ TEST_F(AudioTest, ClosingTheWindowWithACodeTypedInTheColourFieldRebuildsNothing)
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(rebuilds, 0);
-  EXPECT_EQ(provider->tool<AudioWaveformTasks>()->defaults.waveFormColors, colourBefore);
+  EXPECT_NE(colourBefore, QStringLiteral("#12AB34"));
+  EXPECT_EQ(provider->tool<AudioWaveformTasks>()->defaults.waveFormColors, QStringLiteral("#12AB34"));
 }
 
 // The panel's edits write only the file's record, with the sizes resolved at its build.

@@ -236,10 +236,12 @@ TEST_F(OpenedFileDialogTest, AnEditInAPanelShowsAtOnce) {
   ASSERT_NE(remove, nullptr);
   click(remove->toggle());
   EXPECT_EQ(dialog->state().inputVideo->converterOptions.deleteOriginalFile, true);
-  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  QTest::qWait(0);
+  EXPECT_EQ(converter->child(), before.data()) << "the panel follows its options: no new panel";
   ASSERT_NE(converter->child(), nullptr);
   auto* shown = converter->child()->findChild<DeleteOriginalFileSwitch*>();
   ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, remove) << "the switch shows the edit: nothing is built anew";
   EXPECT_TRUE(shown->toggle()->value());
   // The tool's own default is untouched: the edit is this file's.
   EXPECT_TRUE(provider->inputVideos.empty() || provider->inputVideos.begin()->second.isEmpty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -314,6 +315,47 @@ TEST_F(NumericFields, TypedKeysAreRoundedClampedOrRefusedAndReportedAsTyped) {
       }
       EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
       EXPECT_EQ(reports.back(), c.reported) << "leaving reports nothing else";
+    }
+  }
+}
+
+// A number pasted with spaces around it, a line end after it or a space between its thousands is
+// the number it reads as, reported at once; a paste that holds anything else changes nothing.
+TEST_F(NumericFields, APastedNumberWithSpacesIsTheNumberItReadsAs) {
+  const struct {
+    const char* name;
+    QString pasted;
+    QString shown;
+    std::optional<int> reported;
+  } cases[] = {
+      {"spaces around it", QStringLiteral(" 800 "), QStringLiteral("800"), 800},
+      {"a line end after it", QStringLiteral("800\n"), QStringLiteral("800"), 800},
+      {"a space between thousands", QStringLiteral("1 280"), QStringLiteral("1280"), 1280},
+      {"a thin space between thousands", QStringLiteral("1\u2009280"), QStringLiteral("1280"), 1280},
+      {"a no-break space between thousands", QStringLiteral("1\u00a0280"), QStringLiteral("1280"), 1280},
+      {"a letter in it", QStringLiteral("8a0"), QStringLiteral("2"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> reports;
+    auto* holder = new QWidget;
+    auto* field = new NumericTextField(
+        2, [&reports](int value) { reports.push_back(value); }, "0", holder);
+    field->setRange(OptionBounds::kVideoSide);
+    Window window(holder, QSize(300, 100));
+    window.root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.root()));
+    field->editor()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
+    field->editor()->selectAll();
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(field->editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), c.shown);
+    if (c.reported) {
+      ASSERT_FALSE(reports.empty()) << "reported as pasted";
+      EXPECT_EQ(reports.back(), *c.reported);
+    } else {
+      EXPECT_TRUE(reports.empty());
     }
   }
 }

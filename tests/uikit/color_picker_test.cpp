@@ -220,7 +220,38 @@ TEST_F(MyColorPickerTest, TheSquareAndHueFollowAWholeCodeAsItIsTyped) {
     EXPECT_NEAR(shown->colorHue(), step.hue, 0.5) << step.typed;
     EXPECT_NEAR(shown->colorValue(), step.value, 0.01) << step.typed;
   }
-  EXPECT_TRUE(changes.empty()) << "typing alone changes no value";
+  EXPECT_EQ(changes, (std::vector<QString>{"#00FF00", "#0000FF", "#000080"}))
+      << "a whole code is the value as it is typed; a half-typed one is not";
+}
+
+// A whole code typed is kept when the panel closes by a click outside it (that click does
+// nothing else); a half-typed code is dropped and the colour stays the one before it.
+TEST_F(MyColorPickerTest, AWholeCodeTypedIsKeptWhenAClickOutsideClosesThePanel) {
+  const struct {
+    const char* typed;
+    std::vector<QString> kept;
+  } cases[] = {
+      {"ff0000", {"#FF0000"}},
+      {"#00ff00", {"#00FF00"}},
+      {"ff00", {}},
+      {"0000ff0", {"#0000FF"}},  // a seventh digit after a whole code: the whole code stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    changes.clear();
+    MyColorPicker* picker = makePicker(QStringLiteral("#336699"), QPoint(500, 100));
+    picker->onTap(provider->size());
+    QPointer<ColorPanel> panel = picker->panel();
+    ASSERT_TRUE(panel);
+    AccentLineEdit* editor = panel->hexField()->editor();
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+    kit_test::clickAt(provider.get(), QPoint(50, 500));
+    EXPECT_TRUE(test_support::waitUntil([&] { return ColorPanel::openIn(provider.get()) == nullptr; }));
+    EXPECT_EQ(changes, c.kept);
+    delete picker;
+  }
 }
 
 TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
@@ -228,11 +259,12 @@ TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
     const char* typed;
     const char* kept;  // what the field takes of it
     std::optional<const char*> code;  // what Enter hands on; none: the last good colour stays
+    const char* onTheWay = nullptr;  // a whole code typed before the text is done
   } cases[] = {
       {"abc", "abc", "#AABBCC"},
-      {"#80FF0000", "#80FF0000", "#FF0000"},
+      {"#80FF0000", "#80FF0000", "#FF0000", "#80FF00"},
       {"f80", "f80", "#FF8800"},
-      {"00ff00zz", "00ff00", "#00FF00"},  // letters that are no hex digits are not taken
+      {"00ff00zz", "00ff00", std::nullopt, "#00FF00"},  // letters that are no hex digits are not taken
       {"xyz", "#FF0000", "#FF0000"},  // nothing of it is taken: the colour it had stays
       {"12345", "12345", std::nullopt},  // five digits are no colour code
       {"#", "#", std::nullopt},
@@ -248,7 +280,10 @@ TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromLatin1(c.typed));
     EXPECT_EQ(editor->text(), QString::fromLatin1(c.kept)) << c.typed;
-    if (!c.code) {
+    std::vector<QString> expected;
+    if (c.onTheWay) expected.push_back(QString::fromLatin1(c.onTheWay));
+    if (c.code) expected.push_back(QString::fromLatin1(*c.code));
+    if (!c.code && !c.onTheWay) {
       // Left another way, it hands on nothing and shows the colour it had again.
       picker->panel()->picker()->area()->setFocus();
       EXPECT_TRUE(changes.empty()) << c.typed;
@@ -259,8 +294,7 @@ TEST_F(MyColorPickerTest, HexEntryCommitsSixDigitCodesOnlyAndCloses) {
       QTest::keyClicks(editor, QString::fromLatin1(c.typed));
     }
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(changes, c.code ? std::vector<QString>{QString::fromLatin1(*c.code)} : std::vector<QString>{})
-        << c.typed;
+    EXPECT_EQ(changes, expected) << c.typed;
     EXPECT_FALSE(picker->isPanelOpen()) << "Enter applies the text and closes the panel: " << c.typed;
     QTest::qWait(0);
     EXPECT_EQ(ColorPanel::openIn(provider.get()), nullptr) << c.typed;

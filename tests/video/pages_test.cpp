@@ -116,9 +116,13 @@ TEST_F(VideoPages, ConverterFormatChipsSetTheCodecToTheContainersDefault) {
   EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.videoCodec, "mpeg2");
 }
 
-TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndNotifiesItsIdAndTheTool) {
+TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndAnnouncesTheFilesWrite) {
   const InputVideoList inputs = addInputs("videoConverter", 1);
   int changed = 0;
+  QStringList announced;
+  QObject::connect(&provider->tool<VideoConverterTasks>()->options(), &OptionsModel::changed,
+                   &provider->tool<VideoConverterTasks>()->options(),
+                   [&](const QString& fileId, qsizetype) { announced << fileId; });
   VideoConverterInOptions panel(inputs[0], [&] { ++changed; }, nullptr, provider.get());
   auto* format = panel.findChild<ChangeFormatPopup*>("formatMenu");
   ASSERT_NE(format, nullptr);
@@ -130,8 +134,8 @@ TEST_F(VideoPages, ConverterPanelWritesOnlyTheFilesRecordAndNotifiesItsIdAndTheT
   EXPECT_EQ(inputs[0]->converterOptions.formatConvertTo, "avi");
   EXPECT_EQ(inputs[0]->converterOptions.videoCodec, "mpeg4");
   EXPECT_EQ(*provider->tool<VideoConverterTasks>()->defaults.formatConvertTo, "mp4");
-  EXPECT_TRUE(provider->rebuildKeys.contains(inputs[0]->id));
-  EXPECT_TRUE(provider->rebuildKeys.contains("videoConverter"));
+  EXPECT_EQ(announced, QStringList{inputs[0]->id}) << "the file's write, not the tool's";
+  EXPECT_FALSE(provider->rebuildKeys.contains("videoConverter")) << "a value builds no page";
 
   // A new panel shows the file's own values, the codec menu following the file's container.
   VideoConverterInOptions again(inputs[0], {}, nullptr, provider.get());

@@ -60,6 +60,7 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   rates->setObjectName(QStringLiteral("rateRow"));
   layout->addWidget(optionLabel(QStringLiteral("Bitrate:")));
   auto* bitrate = new AudioBitratePopup(defaultOf(&O::biterate), defaultSetter(&O::biterate), false, false);
+  bindDefault(bitrate, &O::biterate);
   bitrate->setObjectName(QStringLiteral("bitrateMenu"));
   layout->addWidget(bitrate);
   layout->addStretch(1);
@@ -67,6 +68,7 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   auto* sampleRate = new AudioSampleRatePopup(
       defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, false,
       AudioEncoderRules::sampleRateKeys(defaultOf(&O::formatConvertTo)));
+  bindDefault(sampleRate, &O::sampleRate);
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   return {formats, rates};

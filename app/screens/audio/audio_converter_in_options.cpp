@@ -29,11 +29,13 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   format->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   auto* bitrate = new AudioBitratePopup(valueOf(&O::biterate), setter(&O::biterate), true, false);
+  bind(bitrate, &O::biterate);
   bitrate->setObjectName(QStringLiteral("bitrateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Bitrate:"), bitrate, 100));
   auto* sampleRate = new AudioSampleRatePopup(
       valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false,
       AudioEncoderRules::sampleRateKeys(valueOf(&O::formatConvertTo)));
+  bind(sampleRate, &O::sampleRate);
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Sample Rate:"), sampleRate));
   first->addStretch(1);
@@ -41,10 +43,12 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
 
   QHBoxLayout* second = panelRow(20);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   second->addWidget(remove, 0, Qt::AlignBottom);

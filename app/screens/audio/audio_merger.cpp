@@ -74,6 +74,7 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   layout->addWidget(rowLabel(QStringLiteral("Bitrate:")));
   layout->addWidget(spacer(16));
   auto* bitrate = new AudioBitratePopup(defaultOf(&O::bitrate), defaultSetter(&O::bitrate), false, true);
+  bindDefault(bitrate, &O::bitrate);
   bitrate->setObjectName(QStringLiteral("bitrateMenu"));
   layout->addWidget(bitrate);
   layout->addWidget(spacer(40));
@@ -82,6 +83,7 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   auto* sampleRate = new AudioSampleRatePopup(
       defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, true,
       AudioEncoderRules::sampleRateKeys(defaultOf(&O::format)));
+  bindDefault(sampleRate, &O::sampleRate);
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "providers/feedback.h"
+#include "providers/tool_tasks.h"
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/waveform_video.h"
 #include "utils/helpers.h"
@@ -52,11 +53,20 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
       _size.width(), [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
+  // The next side typed goes from the size shown.
+  bind(width, &O::width, [this](NumericTextField* shown, int value) {
+    _size.setWidth(value);
+    shown->setValue(value);
+  });
   fields->addWidget(labelledColumn(QStringLiteral("Width:"), width, 80));
   auto* height = new NumericTextField(
       _size.height(), [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
+  bind(height, &O::height, [this](NumericTextField* shown, int value) {
+    _size.setHeight(value);
+    shown->setValue(value);
+  });
   fields->addWidget(labelledColumn(QStringLiteral("Height:"), height, 80));
   auto* ratio = new VideoRatioPopUp(_ratio, [this](const QString& r) { chooseRatio(r); }, true);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
@@ -66,6 +76,7 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   if (_picture) {
     auto* useSize = panelRow(6);
     auto* box = new SquircleCheckbox(valueOf(&O::useImageSize), [this](std::optional<bool> v) { setUseImageSize(v); });
+    bind(box, &O::useImageSize);
     box->setObjectName(QStringLiteral("useImageSize"));
     useSize->addWidget(box);
     useSize->addWidget(new SubTitleText(QStringLiteral("Use size of background image"), QMargins(), 12));
@@ -78,8 +89,9 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   QHBoxLayout* second = panelRow(14);
   second->addWidget(labelledColumn(QStringLiteral("Mode:"),
                                    new AudioWaveformModePopUp(valueOf(&O::waveformMode), setter(&O::waveformMode), true)));
-  second->addWidget(labelledColumn(QStringLiteral("Type:"),
-                                   new AudioWaveformTypePopUp(valueOf(&O::waveformType), setter(&O::waveformType), true)));
+  second->addWidget(labelledColumn(
+      QStringLiteral("Type:"),
+      bind(new AudioWaveformTypePopUp(valueOf(&O::waveformType), setter(&O::waveformType), true), &O::waveformType)));
   auto* colour = new WVColorPicker(colorFromHex(valueOf(&O::waveFormColors)).value_or(QColor(Qt::white)),
                                    colourWriter(&O::waveFormColors), true);
   second->addWidget(labelledColumn(QStringLiteral("Color:"), colour));
@@ -88,10 +100,12 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
 
   QHBoxLayout* third = panelRow(20);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 180, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   third->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFiles), setter(&O::deleteOriginalFiles), 50, true);
+  bind(remove, &O::deleteOriginalFiles);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   third->addWidget(remove, 0, Qt::AlignBottom);
@@ -140,11 +154,14 @@ void AudioWaveformVideoInOptions::setUseImageSize(std::optional<bool> value) {
 
 std::function<void(const QColor&)> AudioWaveformVideoInOptions::colourWriter(
     std::optional<QString> AudioWaveformOptions::*field) const {
-  // The colour overlay outlives this panel (a change rebuilds it): it writes the file's record.
+  // The colour overlay may outlive this panel (a rebuild of its tile): it writes the file's record
+  // and announces the write itself.
   return [file = _file, state = QPointer<TaskProvider>(provider()), onChanged = _onChanged, field](const QColor& c) {
     file->audioWaveformOptions.*field = colorToHex(c);
     if (onChanged) onChanged();
-    if (state) state->notify({file->id, QStringLiteral("audioWaveformVideo")});
+    if (ToolTasks* tool = state ? state->tool(TaskFrom::audioWaveformVideo) : nullptr) {
+      tool->options().announce(file->id, OptionsModel::fieldOf(field));
+    }
   };
 }
 

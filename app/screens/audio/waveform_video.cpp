@@ -169,6 +169,14 @@ void WaveformVideo::setType(const QString& type) {
 
 namespace {
 
+// `control` shows the tool-wide value `read` answers, after every write.
+template <class W, class Read>
+void waveformFollows(OptionBindings& bindings, W* control, Read read) {
+  bindings.bind(OptionsModel::kAnyField, [guard = QPointer<W>(control), read] {
+    if (guard) guard->setValue(read());
+  });
+}
+
 // The first `T` of the option rows `page` shows (rows built for a typed change are not shown).
 template <class T>
 T* waveformShownPart(const MyPage* page) {
@@ -210,6 +218,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
       *o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
+  waveformFollows(bindings(), width, [this] { return *tasks()->defaults.width; });
   dims->addWidget(width);
   dims->addSpacing(10);
   dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
@@ -217,6 +226,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
       *o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
+  waveformFollows(bindings(), height, [this] { return *tasks()->defaults.height; });
   dims->addWidget(height);
   dims->addStretch(1);
   sizeColumn->addLayout(dims);
@@ -224,6 +234,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   ratioRow->addWidget(new SubTitleText(QStringLiteral("Ratio:  "), QMargins(), 14));
   auto* ratio = new VideoRatioPopUp(*o.ratio, [this](const QString& r) { chooseRatio(r); }, false);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
+  waveformFollows(bindings(), ratio, [this] { return *tasks()->defaults.ratio; });
   ratioRow->addWidget(ratio);
   ratioRow->addStretch(1);
   sizeColumn->addLayout(ratioRow);
@@ -256,12 +267,30 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   layout->addWidget(new AudioWaveformModePopUp(*o.waveformMode, [this](const QString& m) { setMode(m); }, false));
   layout->addSpacing(20);
   layout->addWidget(optionLabel(QStringLiteral("Type:"), 50));
-  layout->addWidget(new AudioWaveformTypePopUp(*o.waveformType, [this](const QString& t) { setType(t); }, false));
+  auto* type = new AudioWaveformTypePopUp(
+      *o.waveformType, [this](const QString& t) { setType(t); }, false);
+  waveformFollows(bindings(), type, [this] { return *tasks()->defaults.waveformType; });
+  layout->addWidget(type);
   layout->addSpacing(20);
   layout->addWidget(optionLabel(QStringLiteral("Color:"), 50));
   auto* waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
                                  [this](const QColor& c) { setWaveColor(c); }, false);
   layout->addWidget(waveColor);
   layout->addStretch(1);
+  // The rows stay while only the fields their controls show changed (the sizes, the ratio, the
+  // type); any other change builds them anew.
+  bindings().read(OptionsModel::kAnyField, [this, shown = o]() mutable {
+    AudioWaveformTasks* state = tasks();
+    if (!state) return true;
+    AudioWaveformOptions now = state->defaults;
+    now.width = shown.width;
+    now.height = shown.height;
+    now.ratio = shown.ratio;
+    now.waveformType = shown.waveformType;
+    now.outputPath = shown.outputPath;
+    if (!(now == shown)) return false;
+    shown = state->defaults;
+    return true;
+  });
   return {background, heading, divider, wave};
 }

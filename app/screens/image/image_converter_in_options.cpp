@@ -21,6 +21,7 @@ void ImageConverterInOptions::buildFor(ImageConverterTasks&) {
   column->setSpacing(8);
   QHBoxLayout* first = panelRow(20);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
   auto* format = new ImageFormatPopup(valueOf(&O::formatConvertTo), setter(&O::formatConvertTo));
@@ -29,6 +30,7 @@ void ImageConverterInOptions::buildFor(ImageConverterTasks&) {
   first->addStretch(1);
   column->addLayout(first);
   auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

@@ -34,9 +34,11 @@ void ImageCropFlipRotateInOptions::buildFor(ImageCropFlipRotateTasks&) {
   QHBoxLayout* row = panelRow(20);
   setLayout(row);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder), 0, Qt::AlignBottom);
   auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   row->addWidget(remove, 0, Qt::AlignBottom);

@@ -157,13 +157,17 @@ QList<QWidget*> ImageResizer::buildOptionRows() {
   QHBoxLayout* layout = nullptr;
   QWidget* sizes = optionRow(&layout);
   sizes->setObjectName(QStringLiteral("sizeRow"));
-  layout->addWidget(ImageResizerParts::sizeGroup(QStringLiteral("Width:"), defaultOf(&O::width), useWidth,
-                                                 QStringLiteral("1920"), defaultSetter(&O::width),
-                                                 [this] { toggleWidth(); }, false));
+  QWidget* widthGroup = ImageResizerParts::sizeGroup(
+      QStringLiteral("Width:"), defaultOf(&O::width), useWidth, QStringLiteral("1920"), defaultSetter(&O::width),
+      [this] { toggleWidth(); }, false);
+  bindDefault(widthGroup->findChild<NumericTextField*>(), &O::width);
+  layout->addWidget(widthGroup);
   layout->addSpacing(40);
-  layout->addWidget(ImageResizerParts::sizeGroup(QStringLiteral("Height:"), defaultOf(&O::height), useHeight,
-                                                 QStringLiteral("1080"), defaultSetter(&O::height),
-                                                 [this] { toggleHeight(); }, false));
+  QWidget* heightGroup = ImageResizerParts::sizeGroup(
+      QStringLiteral("Height:"), defaultOf(&O::height), useHeight, QStringLiteral("1080"), defaultSetter(&O::height),
+      [this] { toggleHeight(); }, false);
+  bindDefault(heightGroup->findChild<NumericTextField*>(), &O::height);
+  layout->addWidget(heightGroup);
   layout->addStretch(1);
   QList<QWidget*> rows{sizes};
   if (useWidth == useHeight) {
@@ -219,16 +223,21 @@ void ImageResizerInOptions::buildFor(ImageResizerTasks&) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   QHBoxLayout* first = panelRow(20);
-  first->addWidget(ImageResizerParts::sizeGroup(QStringLiteral("Width:"), valueOf(&O::width), useWidth,
-                                                QStringLiteral("1920"), setter(&O::width), [this] { toggle(true); },
-                                                true));
-  first->addWidget(ImageResizerParts::sizeGroup(QStringLiteral("Height:"), valueOf(&O::height), useHeight,
-                                                QStringLiteral("1080"), setter(&O::height), [this] { toggle(false); },
-                                                true));
+  QWidget* widthGroup = ImageResizerParts::sizeGroup(
+      QStringLiteral("Width:"), valueOf(&O::width), useWidth, QStringLiteral("1920"), setter(&O::width),
+      [this] { toggle(true); }, true);
+  bind(widthGroup->findChild<NumericTextField*>(), &O::width);
+  first->addWidget(widthGroup);
+  QWidget* heightGroup = ImageResizerParts::sizeGroup(
+      QStringLiteral("Height:"), valueOf(&O::height), useHeight, QStringLiteral("1080"), setter(&O::height),
+      [this] { toggle(false); }, true);
+  bind(heightGroup->findChild<NumericTextField*>(), &O::height);
+  first->addWidget(heightGroup);
   first->addStretch(1);
   column->addLayout(first);
   QHBoxLayout* second = panelRow(20);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder), 0, Qt::AlignBottom);
   if (useWidth == useHeight) {
@@ -249,6 +258,7 @@ void ImageResizerInOptions::buildFor(ImageResizerTasks&) {
   second->addStretch(1);
   column->addLayout(second);
   auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

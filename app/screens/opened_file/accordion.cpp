@@ -11,7 +11,6 @@
 
 #include "providers/theme_provider.h"
 #include "widgets/icon_view.h"
-#include "widgets/live_edit.h"
 #include "widgets/small_heading.h"
 #include "widgets/squircle_border.h"
 #include "widgets/text_style.h"
@@ -141,15 +140,6 @@ void Accordion::start() {
 
 void Accordion::rebuildChild() {
   if (!_isOpen) return;
-  // A field of the panel is being typed in: the panel stays, its fields given the new values.
-  if (_child && LiveEdit::active() && _childBuilder) {
-    QWidget* fresh = _childBuilder();
-    if (LiveEdit::refresh(_child, fresh)) {
-      delete fresh;
-      return;
-    }
-    delete fresh;
-  }
   // The old panel may hold the control whose edit led here: it goes once that event is over.
   if (_child) {
     _child->hide();

@@ -28,9 +28,8 @@ class Accordion : public QWidget {
   bool isOpen() const { return _isOpen; }
   // Flips the open state, as a click on the title line does.
   void toggle();
-  // Replaces the panel with a new one from the builder (an edit in it shows its new value); the
-  // old one goes once the event that led here is over. A change typed into a field (LiveEdit)
-  // keeps the panel while a new one is built alike: its fields and labels take the new values.
+  // Replaces the panel with a new one from the builder; the old one goes once the event that led
+  // here is over. (A panel follows its options itself: an edit in it needs no new one.)
   void rebuildChild();
   // "Start", as its button does.
   void start();

@@ -209,15 +209,12 @@ void OpenedFileDialog::buildLoaded() {
   if (_state->fileType) {
     for (const OpenedFileDialogState::ToolRow& tool : OpenedFileDialogState::toolRowsOf(*_state->fileType)) {
       const TaskFrom from = tool.from;
-      auto row = std::make_shared<QPointer<Accordion>>();
       const QPointer<OpenedFileDialog> self(this);
       auto* accordion = new Accordion(
-          tool.title, [self, from, row]() -> QWidget* { return self ? self->buildPanel(from, *row) : nullptr; },
-          tool.icon,
+          tool.title, [self, from]() -> QWidget* { return self ? self->buildPanel(from) : nullptr; }, tool.icon,
           [self, from] {
             if (self) self->_state->start(from, self);
           });
-      *row = accordion;
       _rows << accordion;
       list->addWidget(accordion);
     }
@@ -296,11 +293,10 @@ void OpenedFileDialog::rebuildActionRow() {
   _actionRowBox->addWidget(_actionRow);
 }
 
-QWidget* OpenedFileDialog::buildPanel(TaskFrom from, const QPointer<Accordion>& row) {
+QWidget* OpenedFileDialog::buildPanel(TaskFrom from) {
   TaskProvider* provider = _state->provider();
-  std::function<void()> onChanged = [row] {
-    if (row) row->rebuildChild();
-  };
+  // The panel follows its options itself.
+  const std::function<void()> onChanged;
   const std::shared_ptr<InputVideo>& video = _state->inputVideo;
   const std::shared_ptr<InputAudio>& audio = _state->inputAudio;
   const std::shared_ptr<InputImage>& image = _state->inputImage;

@@ -66,7 +66,7 @@ class OpenedFileDialog : public QWidget {
   void rebuildActionRow();
   QWidget* buildTile();
   // The tool's panel for this file; an edit in it rebuilds the panel so it shows the new value.
-  QWidget* buildPanel(TaskFrom from, const QPointer<Accordion>& row);
+  QWidget* buildPanel(TaskFrom from);
 
   OpenedFileDialogState* _state;
   QVBoxLayout* _column = nullptr;

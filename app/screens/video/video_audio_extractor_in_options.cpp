@@ -36,6 +36,7 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
     row->addWidget(labelledColumn(QStringLiteral("Audio Track:"), track, 100));
   }
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* format = new AudioFormatPopup(valueOf(&O::format), setter(&O::format), true);
@@ -45,6 +46,7 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
   column->addLayout(row);
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

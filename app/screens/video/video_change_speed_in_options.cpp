@@ -21,15 +21,18 @@ void VideoChangeSpeedInOptions::buildFor(VideoChangeSpeedTasks&) {
   column->setSpacing(8);
   QHBoxLayout* row = panelRow(14);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* speed = new ChangeVideoSpeedPopUp(valueOf(&O::speed), setter(&O::speed));
+  bind(speed, &O::speed);
   speed->setObjectName(QStringLiteral("speedMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Speed:"), speed, 100));
   row->addStretch(1);
   column->addLayout(row);
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

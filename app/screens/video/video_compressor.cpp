@@ -31,12 +31,13 @@ QList<QWidget*> VideoCompressor::buildOptionRows() {
   QWidget* menus = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Video quality:")));
   auto* quality = new CompressPopUp(defaultOf(&O::crf), defaultSetter(&O::crf), false);
+  bindDefault(quality, &O::crf);
   quality->setObjectName(QStringLiteral("qualityMenu"));
   layout->addWidget(quality);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Video Format:")));
-  auto* format =
-      new ChangeFormatPopup(defaultOf(&O::formatConvertTo), defaultSetter(&O::formatConvertTo), false, true, {QStringLiteral("flv")});
+  auto* format = new ChangeFormatPopup(defaultOf(&O::formatConvertTo), defaultSetter(&O::formatConvertTo), false, true,
+                                       {QStringLiteral("flv")});
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   return {menus};

@@ -22,18 +22,21 @@ void VideoCompressorInOptions::buildFor(VideoCompressorTasks&) {
   column->setSpacing(8);
   QHBoxLayout* row = panelRow(16);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
-  auto* formatMenu =
-      new ChangeFormatPopup(valueOf(&O::formatConvertTo), setter(&O::formatConvertTo), true, true, {QStringLiteral("flv")});
+  auto* formatMenu = new ChangeFormatPopup(valueOf(&O::formatConvertTo), setter(&O::formatConvertTo), true, true,
+                                           {QStringLiteral("flv")});
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* quality = new CompressPopUp(valueOf(&O::crf), setter(&O::crf), true);
+  bind(quality, &O::crf);
   quality->setObjectName(QStringLiteral("qualityMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Quality:"), quality, 120));
   row->addStretch(1);
   column->addLayout(row);
   auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

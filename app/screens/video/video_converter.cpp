@@ -55,12 +55,14 @@ QList<QWidget*> VideoConverter::buildOptionRows() {
   QWidget* menus = optionRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Resolution:")));
   auto* resolution = new ResolutionPopUp(defaultOf(&O::quality), defaultSetter(&O::quality), false);
+  bindDefault(resolution, &O::quality);
   resolution->setObjectName(QStringLiteral("resolutionMenu"));
   layout->addWidget(resolution);
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Video Codec:")));
   auto* codec =
       new CodecPopUp(defaultOf(&O::videoCodec), defaultOf(&O::formatConvertTo), defaultSetter(&O::videoCodec), false);
+  bindDefault(codec, &O::videoCodec);
   codec->setObjectName(QStringLiteral("codecMenu"));
   layout->addWidget(codec);
   return {formats, menus};

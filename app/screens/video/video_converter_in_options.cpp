@@ -29,9 +29,11 @@ void VideoConverterInOptions::buildFor(VideoConverterTasks&) {
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* codecMenu = new CodecPopUp(valueOf(&O::videoCodec), format, setter(&O::videoCodec), true);
+  bind(codecMenu, &O::videoCodec);
   codecMenu->setObjectName(QStringLiteral("codecMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Codec:"), codecMenu, 100));
   auto* resolutionMenu = new ResolutionPopUp(valueOf(&O::quality), setter(&O::quality), true);
+  bind(resolutionMenu, &O::quality);
   resolutionMenu->setObjectName(QStringLiteral("resolutionMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Resolution:"), resolutionMenu));
   first->addStretch(1);
@@ -39,9 +41,11 @@ void VideoConverterInOptions::buildFor(VideoConverterTasks&) {
 
   QHBoxLayout* second = panelRow(10);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
   auto* remove = new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   second->addWidget(remove, 0, Qt::AlignBottom);

@@ -31,6 +31,7 @@ QList<QWidget*> VideoGifMaker::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Resolution:")));
   layout->addSpacing(10);
   auto* size = new ResolutionPopUp(defaultOf(&O::quality), defaultSetter(&O::quality), false);
+  bindDefault(size, &O::quality);
   size->setObjectName(QStringLiteral("resolutionMenu"));
   layout->addWidget(size);
   layout->addSpacing(30);
@@ -42,6 +43,8 @@ QList<QWidget*> VideoGifMaker::buildOptionRows() {
   fps->setObjectName(QStringLiteral("fpsField"));
   fps->setRange(OptionBounds::kGifFps);
   fps->setBoxSize(QSize(60, 30));
+  bindDefault(fps, &O::framerate,
+              [](NumericTextField* field, const QString& rate) { field->setValue(GifMakerTasks::shownFps(rate)); });
   layout->addWidget(fps);
   layout->addStretch(1);
   return {row};

@@ -23,6 +23,7 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
   column->setSpacing(8);
   QHBoxLayout* row = panelRow(12);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
 
@@ -35,15 +36,23 @@ void VideoGifMakerInOptions::buildFor(GifMakerTasks& tool) {
   fps->setObjectName(QStringLiteral("fpsField"));
   fps->setRange(OptionBounds::kGifFps);
   fps->setBoxSize(QSize(50, 24));
+  bind(fps, &O::framerate, [this](NumericTextField* field, const QString&) {
+    const std::optional<QString>& rate = own().framerate;
+    GifMakerTasks* gif = tasks();
+    if (!gif) return;
+    field->setValue(GifMakerTasks::shownFps(rate && *rate != QLatin1String("copy") ? *rate : *gif->defaults.framerate));
+  });
   row->addWidget(labelledColumn(QStringLiteral("FPS:"), fps, 150));
 
   auto* size = new ResolutionPopUp(valueOf(&O::quality), setter(&O::quality), true);
+  bind(size, &O::quality);
   size->setObjectName(QStringLiteral("resolutionMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Resolution:"), size, 150));
   row->addStretch(1);
   column->addLayout(row);
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   column->addWidget(remove, 0, Qt::AlignLeft);

@@ -33,7 +33,7 @@ void VideoMerger::reorder(int oldIndex, int newIndex) {
   const auto found = state->inputVideos.find(tool().screenId);
   if (found == state->inputVideos.end()) return;
   input_list_wiring::moveByReorder(found->second, oldIndex, newIndex);
-  notifyTool();
+  notifyStructure();
 }
 
 QList<QVariantMap> VideoMerger::audioTracksOf(const MediaInformation& info) {
@@ -65,6 +65,7 @@ QList<QWidget*> VideoMerger::buildOptionRows() {
   row->setObjectName(QStringLiteral("frameRow"));
   layout->addWidget(optionLabel(QStringLiteral("Resolution:"), 80));
   auto* resolution = new ResolutionPopUp(defaultOf(&O::resolution), defaultSetter(&O::resolution), false, true);
+  bindDefault(resolution, &O::resolution);
   resolution->setObjectName(QStringLiteral("resolutionMenu"));
   layout->addWidget(resolution);
   layout->addStretch(1);
@@ -75,6 +76,7 @@ QList<QWidget*> VideoMerger::buildOptionRows() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Padding:"), 64));
   auto* padding = new MyColorPicker(defaultOf(&O::fit), defaultSetter(&O::fit), false);
+  bindDefault(padding, &O::fit);
   padding->setObjectName(QStringLiteral("paddingPicker"));
   layout->addWidget(padding);
   layout->addStretch(2);
@@ -88,6 +90,7 @@ QWidget* VideoMerger::locationRow() {
   row->setObjectName(QStringLiteral("locationRow"));
   layout->addWidget(optionLabel(QStringLiteral("File location:")));
   auto* folder = new PickDirectory(defaultOf(&O::outputPath), defaultSetter(&O::outputPath), false, 180, true);
+  bindDefault(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   layout->addWidget(folder);
   layout->addStretch(1);

@@ -48,6 +48,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Width:"), 50));
   auto* width = new NumericTextField(
       defaultOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("0"));
+  bindDefault(width, &O::width);
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
   width->setBoxSize(QSize(60, 26));
@@ -56,6 +57,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Height:"), 54));
   auto* height = new NumericTextField(
       defaultOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("0"));
+  bindDefault(height, &O::height);
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
   height->setBoxSize(QSize(60, 26));
@@ -69,6 +71,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Padding:"), 64));
   auto* padding = new MyColorPicker(defaultOf(&O::fit), defaultSetter(&O::fit), false);
+  bindDefault(padding, &O::fit);
   padding->setObjectName(QStringLiteral("paddingPicker"));
   layout->addWidget(padding);
   layout->addStretch(2);

@@ -41,12 +41,14 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   QHBoxLayout* first = panelRow(12);
   auto* width = new NumericTextField(
       valueOf(&O::width), [this](int value) { enterWidth(value); }, QStringLiteral("30"));
+  bind(width, &O::width);
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
   width->setBoxSize(QSize(50, 22));
   first->addWidget(labelledColumn(QStringLiteral("Width:"), width, 150));
   auto* height = new NumericTextField(
       valueOf(&O::height), [this](int value) { enterHeight(value); }, QStringLiteral("30"));
+  bind(height, &O::height);
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
   height->setBoxSize(QSize(50, 22));
@@ -56,6 +58,7 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Ratio:"), ratio));
   auto* padding = new MyColorPicker(valueOf(&O::fit), setter(&O::fit), true);
+  bind(padding, &O::fit);
   padding->setObjectName(QStringLiteral("paddingPicker"));
   first->addWidget(labelledColumn(QStringLiteral("Padding:"), padding));
   first->addStretch(1);
@@ -63,11 +66,13 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
 
   QHBoxLayout* second = panelRow(0);
   auto* folder = new PickDirectory(valueOf(&O::outputPath), setter(&O::outputPath), true, 120, false);
+  bind(folder, &O::outputPath);
   folder->setObjectName(QStringLiteral("folderMenu"));
   second->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   second->addSpacing(20);
   auto* remove =
       new DeleteOriginalFileSwitch(valueOf(&O::deleteOriginalFile), setter(&O::deleteOriginalFile), 20, true);
+  bind(remove, &O::deleteOriginalFile);
   remove->setObjectName(QStringLiteral("deleteOriginal"));
   remove->setMinimumWidth(remove->sizeHint().width());
   second->addWidget(remove, 0, Qt::AlignBottom);

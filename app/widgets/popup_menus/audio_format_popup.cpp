@@ -6,6 +6,7 @@ AudioFormatPopup::AudioFormatPopup(const QString& value, std::function<void(cons
                                    QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(value),
+                 .faceTextOf = [](const QString& v) { return nameOf(v); },
                  .rows = rowsOf(audioFormatValues(),
                                 [](const QString&, const AudioFormatEntry& row) {
                                   return Row{row.value, row.name};

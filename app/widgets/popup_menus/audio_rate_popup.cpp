@@ -11,6 +11,7 @@ AudioRatePopup::AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QS
                                const QStringList& offered, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(table, value, forMerger),
+                 .faceTextOf = [&table, forMerger](const QString& v) { return nameOf(table, v, forMerger); },
                  .rows = rowsFor(table, forMerger, offered),
                  .onChanged = std::move(onChanged),
                  .compact = compact,

@@ -13,8 +13,11 @@ AudioWaveformTypePopUp::AudioWaveformTypePopUp(const QString& value, std::functi
                                                bool compact, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(value),
+                 .faceTextOf = [](const QString& v) { return nameOf(v); },
                  .rows = rowsOf(waveType(),
-                                [](const QString& key, const WaveTypeEntry& row) { return Row{key, row.name}; }),
+                                [](const QString& key, const WaveTypeEntry& row) {
+                                  return Row{key, row.name};
+                                }),
                  .onChanged = std::move(onChanged),
                  .compact = compact,
                  .faceSize = 13},

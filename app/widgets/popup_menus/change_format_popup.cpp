@@ -17,6 +17,7 @@ ChangeFormatPopup::ChangeFormatPopup(const QString& value, std::function<void(co
                                      bool copyAllowed, QStringList disabledValues, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = faceTextFor(value),
+                 .faceTextOf = &faceTextFor,
                  .rows = formatRows(copyAllowed, disabledValues),
                  .onChanged = std::move(onChanged),
                  .compact = compact},

@@ -20,6 +20,7 @@ CodecPopUp::CodecPopUp(const QString& value, const QString& format, std::functio
                        bool compact, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = faceTextFor(value),
+                 .faceTextOf = &faceTextFor,
                  .rows = codecRows(format),
                  .onChanged = std::move(onChanged),
                  .compact = compact,

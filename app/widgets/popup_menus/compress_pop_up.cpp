@@ -4,6 +4,7 @@ CompressPopUp::CompressPopUp(const QString& value, std::function<void(const QStr
                              QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(value),
+                 .faceTextOf = [](const QString& v) { return nameOf(v); },
                  .rows = rowsOf(_values(),
                                 [](const QString& crf, const Preset& preset) {
                                   return Row{crf, preset.name, preset.subtitle};

@@ -21,10 +21,10 @@ QList<ValueMenu::Row> compressRows() {
 
 }  // namespace
 
-ImageFormatPopup::ImageFormatPopup(const QString& value, std::function<void(const QString&)> onChanged,
-                                   QWidget* parent)
+ImageFormatPopup::ImageFormatPopup(const QString& value, std::function<void(const QString&)> onChanged, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = imageFormatName(value),
+                 .faceTextOf = [](const QString& v) { return imageFormatName(v); },
                  .rows = ValueMenu::rowsOf(imageFormats(),
                                            [](const QString&, const ImageFormatEntry& row) {
                                              return ValueMenu::Row{row.value, row.name};
@@ -38,6 +38,7 @@ BestForCompressImageFormat::BestForCompressImageFormat(const QString& value,
                                                        QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = faceTextFor(value),
+                 .faceTextOf = &faceTextFor,
                  .rows = compressRows(),
                  .onChanged = std::move(onChanged),
                  .compact = compact},

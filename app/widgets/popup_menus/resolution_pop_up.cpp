@@ -4,6 +4,7 @@ ResolutionPopUp::ResolutionPopUp(const QString& value, std::function<void(const 
                                  bool autoForCopy, QWidget* parent)
     : ValueMenu({.value = value,
                  .faceText = nameOf(value, autoForCopy),
+                 .faceTextOf = [autoForCopy](const QString& v) { return nameOf(v, autoForCopy); },
                  .rows = rowsOf(_values(),
                                 [autoForCopy](const QString& preset, const QString&) {
                                   return Row{preset, nameOf(preset, autoForCopy)};

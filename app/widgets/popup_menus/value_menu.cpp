@@ -57,3 +57,9 @@ void ValueMenu::select(const QVariant& value) {
   const auto onChanged = _params.onChanged;
   onChanged(chosen);
 }
+
+void ValueMenu::setValue(const QString& value) {
+  if (value == _params.value) return;
+  _params.value = value;
+  _face->setLabel(_params.faceTextOf ? _params.faceTextOf(value) : value);
+}

@@ -33,6 +33,8 @@ class ValueMenu : public QWidget {
   struct Params {
     QString value{};
     QString faceText{};
+    // The face's text for another value (setValue); none: the value itself.
+    std::function<QString(const QString&)> faceTextOf{};
     QList<Row> rows{};
     std::function<void(const QString&)> onChanged{};
     bool compact = false;
@@ -58,6 +60,9 @@ class ValueMenu : public QWidget {
   QList<MyPopupMenuEntry*> buildEntries() const;
   // What the menu does with a chosen row; a value it cannot choose changes nothing.
   void select(const QVariant& value);
+  // The owner's value now: the face and the menu's current row show it.
+  void setValue(const QString& value);
+  const QString& value() const { return _params.value; }
 
  private:
   Params _params;
