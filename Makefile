@@ -7,7 +7,7 @@ PREFIX ?= $(HOME)/.local
 CMAKE_OPTIONS ?=
 BENCHMARKS = OFF
 
-.PHONY: deps configure build run test bench clean install uninstall
+.PHONY: deps configure build program run test bench clean install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,7 +18,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What runs: the program and every library it loads (Tervik depends on them), not the tests.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Tervik
+
+run: program
 	$(BUILD)/bin/Tervik
 
 # The tests' build also builds the benchmarks (it never runs them), so that no change breaks them
