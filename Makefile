@@ -7,7 +7,7 @@ PREFIX ?= $(HOME)/.local
 CMAKE_OPTIONS ?=
 BENCHMARKS = OFF
 
-.PHONY: deps configure build program run test bench clean install uninstall
+.PHONY: deps configure build program run test gallery bench clean install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,10 @@ run: program
 test: BENCHMARKS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Pictures of the pages and widgets in both colour sets (build/gallery), to look at.
+gallery: configure
+	@bash scripts/gallery.sh $(BUILD)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_BENCHMARKS=ON >/dev/null
