@@ -12,4 +12,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Runs the event loop for `ms` milliseconds.
 void spin(int ms);
 
+// Runs the event loop until what is already queued on this thread has run: `turns` times a zero
+// timer started after everything queued before it fires (posted events, and zero timers such as
+// a coroutine's "next turn", come first). A marker through the loop, not a time: proves that
+// nothing came of what happened before it.
+void settle(int turns = 2);
+
 }  // namespace test_support
