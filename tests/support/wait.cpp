@@ -5,6 +5,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
+#include "worker/run_task_worker.h"
+
 namespace test_support {
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -36,6 +40,12 @@ void settle(int turns) {
     marker.start(0);
     while (!fired) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+}
+
+void settle(RunTaskWorker& worker) {
+  QCoro::Task<bool> marker = worker.isRunning();
+  QCoro::waitFor(std::move(marker));
+  settle();
 }
 
 }  // namespace test_support
