@@ -1,6 +1,5 @@
 #include "support/wait.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -32,13 +31,14 @@ void spin(int ms) {
 }
 
 void settle(int turns) {
+  // An event loop of its own, as spin's: it also runs the deletions asked for with deleteLater.
   for (int i = 0; i < turns; ++i) {
-    bool fired = false;
+    QEventLoop loop;
     QTimer marker;
     marker.setSingleShot(true);
-    QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
+    QObject::connect(&marker, &QTimer::timeout, &loop, &QEventLoop::quit);
     marker.start(0);
-    while (!fired) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    loop.exec();
   }
 }
 
