@@ -7,7 +7,7 @@ PREFIX ?= $(HOME)/.local
 CMAKE_OPTIONS ?=
 BENCHMARKS = OFF
 
-.PHONY: deps configure build run test bench clean install uninstall
+.PHONY: deps configure build program run test gallery bench clean install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,7 +18,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What runs: the program and every library it loads (Tervik depends on them), not the tests.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Tervik
+
+run: program
 	$(BUILD)/bin/Tervik
 
 # The tests' build also builds the benchmarks (it never runs them), so that no change breaks them
@@ -26,6 +30,10 @@ run: build
 test: BENCHMARKS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Pictures of the pages and widgets in both colour sets (build/gallery), to look at.
+gallery: configure
+	@bash scripts/gallery.sh $(BUILD)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_BENCHMARKS=ON >/dev/null

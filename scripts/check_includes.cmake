@@ -1,22 +1,35 @@
 # Compiles sources of a unity-built target on their own, syntax only, with the flags of their
 # batch: what a build with -DTERVIK_UNITY_BUILD=OFF compiles. A source that uses a name only a
 # neighbour of its batch includes fails here, though the unity build passes. Usage:
-#   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> [-D PART=<i> -D PARTS=<n>]
-#         [-D CCACHE=<ccache> -D BASE_DIR=<source dir>] -P scripts/check_includes.cmake
-# PART i of PARTS n checks every n-th source from the i-th (0-based), so that a large library is
-# checked by several ctest entries side by side.
+#   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> -D HEADER=<library header>
+#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] [-D CCACHE=<ccache> -D BASE_DIR=<source dir>]
+#         -P scripts/check_includes.cmake
+# MODE=header precompiles HEADER (e.g. QtWidgets/qwidget.h) with the target's flags, once per
+# target; the other runs check the sources. PART i of PARTS n checks every n-th source from the
+# i-th (0-based), so that a large library is checked by several ctest entries side by side.
+#
+# Most of the cost of compiling a source on its own is parsing the library headers (Qt, the
+# standard library). A source is first compiled with the precompiled HEADER in front, which
+# changes nothing when the source includes that header itself: the header's include guard then
+# skips it there. The compiler's list of the files the source opens tells whether it did; if not
+# (or that run fails), the source is compiled again without it, and that run decides.
 #
 # With CCACHE each compiler run goes through it, which keeps a passing run by the contents of the
 # source and of every header it reads: unchanged files are not compiled again, also in another
 # clone of the tree (BASE_DIR makes its paths relative), and a changed source or header is. A
 # failing run is never kept.
-if(NOT BUILD_DIR OR NOT TARGET)
-  message(FATAL_ERROR "BUILD_DIR and TARGET must be set")
+if(NOT BUILD_DIR OR NOT HEADER OR "${TARGET}" STREQUAL "")
+  message(FATAL_ERROR "BUILD_DIR, TARGET and HEADER must be set")
 endif()
 if(NOT DEFINED PART OR NOT DEFINED PARTS)
   set(PART 0)
   set(PARTS 1)
 endif()
+set(_work "${BUILD_DIR}/include_check/${TARGET}")
+# ccache reads the list of opened files the compiler writes instead of running the preprocessor
+# first: on an empty cache (a fresh machine) a run costs no more than without it.
+set(_ccache_env "CCACHE_DEPEND=1")
+set(_header "${_work}/library.h")
 file(READ "${BUILD_DIR}/compile_commands.json" _json)
 string(JSON _count LENGTH "${_json}")
 math(EXPR _last "${_count} - 1")
@@ -24,6 +37,7 @@ math(EXPR _last "${_count} - 1")
 set(_batches 0)
 set(_index 0)
 set(_checked 0)
+set(_alone 0)
 set(_failed "")
 foreach(_i RANGE ${_last})
   string(JSON _batch GET "${_json}" ${_i} file)
@@ -36,7 +50,7 @@ foreach(_i RANGE ${_last})
   separate_arguments(_args UNIX_COMMAND "${_command}")
   # The compiler and its flags, without a launcher, the output, the batch itself and debug
   # information (none is made when checking syntax; with it ccache would key on the folder).
-  set(_run ${CCACHE})
+  set(_flags "")
   set(_compiler "")
   set(_skip_next FALSE)
   foreach(_arg IN LISTS _args)
@@ -45,17 +59,53 @@ foreach(_i RANGE ${_last})
     elseif(NOT _compiler)
       if(_arg MATCHES "(^|/)(c\\+\\+|g\\+\\+|clang\\+\\+)(-[0-9.]+)?$")
         set(_compiler "${_arg}")
-        list(APPEND _run "${_arg}")
       endif()
     elseif(_arg STREQUAL "-o" OR _arg STREQUAL "-c")
       set(_skip_next TRUE)
     elseif(NOT _arg STREQUAL _batch AND NOT _arg MATCHES "^-g")
-      list(APPEND _run "${_arg}")
+      list(APPEND _flags "${_arg}")
     endif()
   endforeach()
   if(NOT _compiler)
     message(FATAL_ERROR "No compiler in the command of ${_batch}")
   endif()
+
+  if(MODE STREQUAL "header")
+    # Every batch of a target has the same flags: the first one serves.
+    file(MAKE_DIRECTORY "${_work}")
+    file(CONFIGURE OUTPUT "${_header}" CONTENT "#include <${HEADER}>\n" @ONLY)
+    # Made again only when the flags or a file it reads changed: it is not the same file byte for
+    # byte when made again, and ccache keys each run on it.
+    execute_process(COMMAND ${_compiler} ${_flags} -x c++-header -M "${_header}"
+      WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result OUTPUT_VARIABLE _read ERROR_VARIABLE _errors)
+    set(_key "${_compiler} ${_flags}")
+    if(_result EQUAL 0)
+      string(REGEX REPLACE "[\\\n\t ]+" ";" _read "${_read}")
+      foreach(_file IN LISTS _read)
+        if(EXISTS "${_file}" AND NOT IS_DIRECTORY "${_file}")
+          file(TIMESTAMP "${_file}" _time "%s" UTC)
+          string(APPEND _key "\n${_file} ${_time}")
+        endif()
+      endforeach()
+    endif()
+    if(EXISTS "${_header}.gch" AND EXISTS "${_work}/library.key")
+      file(READ "${_work}/library.key" _kept)
+      if(_kept STREQUAL _key)
+        message(STATUS "<${HEADER}> precompiled with the flags of ${TARGET}, unchanged")
+        return()
+      endif()
+    endif()
+    file(REMOVE "${_header}.gch" "${_work}/library.key")
+    execute_process(COMMAND ${_compiler} ${_flags} -x c++-header "${_header}" -o "${_header}.gch"
+      WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
+    if(NOT _result EQUAL 0)
+      message(FATAL_ERROR "<${HEADER}> does not compile with the flags of ${TARGET}:\n${_errors}")
+    endif()
+    file(WRITE "${_work}/library.key" "${_key}")
+    message(STATUS "<${HEADER}> precompiled with the flags of ${TARGET}")
+    return()
+  endif()
+
   file(STRINGS "${_batch}" _lines REGEX "^#include \"")
   # The batch's first source has nothing before it there: the unity build compiled it alone.
   list(POP_FRONT _lines)
@@ -66,8 +116,31 @@ foreach(_i RANGE ${_last})
       continue()
     endif()
     string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" _source "${_line}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${BASE_DIR}" ${_run} -fsyntax-only "${_source}"
+    set(_opened "${_work}/part_${PART}.d")
+    file(REMOVE "${_opened}")
+    # An unusable precompiled header is an error here (not a silent parse of its text, which
+    # would put the header in the list of opened files), so the source is compiled again alone.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${BASE_DIR}" ${_ccache_env}
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${CCACHE} ${_compiler} ${_flags} -Winvalid-pch -Werror -include "${_header}" -fsyntax-only
+        -MD -MF "${_opened}" "${_source}"
       WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
+    set(_own FALSE)
+    if(_result EQUAL 0 AND EXISTS "${_opened}")
+      file(READ "${_opened}" _files)
+      string(APPEND _files "\n")
+      string(FIND "${_files}" "/${HEADER} " _at)
+      string(FIND "${_files}" "/${HEADER}\n" _at_end)
+      if(_at GREATER -1 OR _at_end GREATER -1)
+        set(_own TRUE)
+      endif()
+    endif()
+    if(NOT _own)
+      math(EXPR _alone "${_alone} + 1")
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${BASE_DIR}" ${_ccache_env}
+          ${CCACHE} ${_compiler} ${_flags} -fsyntax-only -MD -MF "${_opened}" "${_source}"
+        WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
+    endif()
     math(EXPR _checked "${_checked} + 1")
     if(NOT _result EQUAL 0)
       list(APPEND _failed "${_source}")
@@ -83,4 +156,4 @@ if(_failed)
   list(JOIN _failed "\n  " _names)
   message(FATAL_ERROR "These sources of ${TARGET} do not compile on their own (each includes what it uses):\n  ${_names}")
 endif()
-message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own")
+message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own (${_alone} without <${HEADER}> in front)")

@@ -3,6 +3,7 @@
 // container takes, and raw streams whose length a reader can only estimate.
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -116,28 +117,32 @@ TEST_F(RealFiles, TheAudioPickersOfferTheCommonAudioContainers) {
   }
 }
 
-// An MP3 with a cover and tags, converted by the real tool to every format it offers: each
-// task succeeds, and the cover is the output's attached picture where the format holds one and
-// gone where it does not; the tags stay.
-TEST_F(RealFiles, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesItAVideo) {
+// An MP3 with a cover and tags, converted by the real tool to every format it offers (one entry
+// per format, so that the runs spread over the cores): the task succeeds, and the cover is the
+// output's attached picture where the format holds one and gone where it does not; the tags stay.
+std::vector<std::string> coverConverterFormats() {
+  std::vector<std::string> formats;
+  for (const auto& [format, row] : audioFormatValues()) formats.push_back(QString(format).toStdString());
+  return formats;
+}
+
+class RealFilesConverterCover : public RealFiles, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RealFilesConverterCover, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesItAVideo) {
   useRealTools();
   auto provider = makeProvider();
   provider->openScreen("audioConverter");
   const QString song = fixtures::mp3WithCover(folder("covers"), "song.mp3", 1.0);
   ASSERT_FALSE(song.isEmpty());
   const MediaInformation probed = audio_test::probe(song);
-  InputAudioList inputs;
-  for (const auto& [format, row] : audioFormatValues()) {
-    auto input = std::make_shared<InputAudio>(probed, song);
-    input->converterOptions.formatConvertTo = format;
-    inputs << input;
-  }
+  auto input = std::make_shared<InputAudio>(probed, song);
+  input->converterOptions.formatConvertTo = QString::fromStdString(GetParam());
+  const InputAudioList inputs{input};
   const QList<OutputFile> ended = runTasks(*provider, inputs, TaskFrom::audioConverter, inputs.size());
   ASSERT_EQ(ended.size(), inputs.size());
   const QStringList holding = {"mp3", "flac", "alac", "aac"};
   for (const OutputFile& record : ended) {
     const QString format = *record.audioConverterOptions->formatConvertTo;
-    SCOPED_TRACE(format.toStdString());
     ASSERT_EQ(record.status, OutputStatus::success) << record.failReason.value_or("").toStdString();
     const AudioFacts facts = audioFacts(*record.outputPath);
     expectCoverAsHeld(facts, holding.contains(format));
@@ -147,6 +152,9 @@ TEST_F(RealFiles, TheConverterCarriesACoverWhereTheFormatHoldsOneAndNeverMakesIt
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealFilesConverterCover, ::testing::ValuesIn(coverConverterFormats()),
+                         [](const auto& info) { return info.param; });
 
 // The merger with the covered MP3 first, the extractor on a video that holds a cover, and the
 // metadata tool keeping the picture of an MP3 and of an OGG: a cover only ever as an attached

@@ -170,7 +170,7 @@ TEST_F(OpenedFileLoad, AStateGoneWhileLoadingIsNeverTouchedAndStopsItsSteps) {
   QCoro::Task<void> loading = state->loadFile();
   delete state;  // while the worker probes
   awaitTask(std::move(loading));
-  spin(200);  // a late step would have shown by now
+  test_support::settle(provider->worker());  // a late step would have shown by now
   EXPECT_EQ(changes, 0);
   // The thumbnail step never ran for the gone state.
   EXPECT_EQ(thumbnails.entryList(QDir::Files), before);
@@ -319,7 +319,7 @@ TEST_F(OpenedFileStart, AFileOfNoKindOrStillLoadingQueuesNothing) {
   OpenedFileDialogState none(folder("media") + "/notes.txt", provider.get());
   load(none);
   none.start(TaskFrom::imageConverter, nullptr);
-  spin(700);  // a queueing would have come by now
+  test_support::settle(provider->worker());  // a queueing would have come by now
   EXPECT_TRUE(calls->empty());
 }
 

@@ -11,6 +11,7 @@
 #include "models/app_database.h"
 #include "outputs/outputs_test_support.h"
 #include "screens/output_list/output_list_controller.h"
+#include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
 
@@ -164,7 +165,7 @@ TEST_F(ControllerTest, NewOutputsAreFetchedOnlyWhileEveryToolIsListed) {
   store(finished(TaskFrom::videoConverter, -5, QStringLiteral("late")));
   awaitTask(c->fetchNewOne());
   Cache::refreshNotifier().setValue(Cache::refreshNotifier().value() + 1);
-  outputs_test::spin(50);  // a fetch would have changed the list by now
+  test_support::settle();  // a fetch would have begun by now
   EXPECT_EQ(idsOf(c->history()), before);
   EXPECT_FALSE(c->isLoading());
   // Back to every tool: a fresh first page, the new row on top.

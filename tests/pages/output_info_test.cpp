@@ -6,6 +6,7 @@
 
 #include "models/output_file.h"
 #include "pages/pages_test_support.h"
+#include "support/wait.h"
 #include "utils/task_helper/audio_stream.h"
 #include "widgets/capital_case.h"
 #include "widgets/dialog_box.h"
@@ -175,7 +176,7 @@ TEST(OutputInfo, AClickOutsideThePanelClosesItsFrame) {
   QWindow* handle = window.root()->windowHandle();
   const QPoint inside = panel->mapTo(window.root(), QPoint(250, 250));
   QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, inside);
-  spin(20);  // a close would have begun by now
+  test_support::settle();  // a close would have begun by now
   EXPECT_FALSE(layer->isClosed()) << "a click inside keeps it open";
   QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_TRUE(waitUntil([&] { return !guard || guard->isClosed(); }));

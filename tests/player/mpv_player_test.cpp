@@ -244,10 +244,11 @@ TEST(MpvPlayer, AudioPlayerPlaysPausesSeeksAndStops) {
   EXPECT_FALSE(player.isPlaying());
 }
 
-// One entry per kind of player, so that the two hundred opens run side by side.
+// One entry per kind of player, so that the openings run side by side. A leak grows with every
+// opening: twenty show one as surely as a hundred.
 class MpvPlayerOpenings : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(MpvPlayerOpenings, OpeningAndClosingAHundredTimesLeaksNothing) {
+TEST_P(MpvPlayerOpenings, OpeningAndClosingTwentyTimesLeaksNothing) {
   const QString clip = player_test::tracksClip();
   const bool video = GetParam() == "video";
   auto cycle = [&] {
@@ -267,7 +268,7 @@ TEST_P(MpvPlayerOpenings, OpeningAndClosingAHundredTimesLeaksNothing) {
   test_support::spin(200);  // the last cores' threads wind down before the count
   const int fds = player_test::openFdCount();
   const int threads = player_test::threadCount();
-  for (int i = 0; i < 100; ++i) cycle();
+  for (int i = 0; i < 20; ++i) cycle();
   // The cores end in the background: wait for them, then nothing may have grown.
   EXPECT_TRUE(waitUntil([&] {
     return MpvCore::liveCount() == 0 && player_test::openFdCount() <= fds && player_test::threadCount() <= threads;

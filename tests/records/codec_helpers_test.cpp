@@ -1,6 +1,7 @@
 #include "utils/codec_helpers.h"
 
 #include <optional>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -186,32 +187,37 @@ TEST(CodecHelpers, ScaleAndPadFitsAndCentresWithEvenSides) {
   }
 }
 
-// Every output container: the encoder and subtitle arguments the helpers give really mux an
-// input with video, audio and a text subtitle.
-TEST(CodecHelpersSmoke, ArgumentsMuxIntoEveryOutputContainer) {
+// Every output container (one entry each, so that the runs spread over the cores): the encoder
+// and subtitle arguments the helpers give really mux an input with video, audio and a text subtitle.
+struct MuxContainerCase {
+  const char* container;
+  int subtitles;  // subtitle streams expected in the output
+};
+
+class CodecHelpersMux : public ::testing::TestWithParam<MuxContainerCase> {};
+
+TEST_P(CodecHelpersMux, ArgumentsMuxIntoEveryOutputContainer) {
+  const MuxContainerCase& c = GetParam();
   QTemporaryDir dir;
   const QString input = fixtures::videoWithSubtitle(dir.path(), "in.mkv", 1.0);
   ASSERT_FALSE(input.isEmpty());
   const MediaInformation info = MediaInformation::fromJson(records_test::probeJson(input));
   ASSERT_EQ(info.subtitleCount(), 1);
-
-  const struct {
-    const char* container;
-    int subtitles;  // subtitle streams expected in the output
-  } cases[] = {
-      {"mp4", 1}, {"mov", 1}, {"3gp", 1}, {"mkv", 1}, {"webm", 1}, {"mpg", 1},
-      {"mpeg", 1}, {"avi", 0}, {"flv", 0}, {"wmv", 0},
-  };
-  for (const auto& c : cases) {
-    const QString output = QDir(dir.path()).absoluteFilePath(QStringLiteral("out.%1").arg(c.container));
-    const auto out = convert(input, output, info, c.container);
-    if (!out) continue;
-    EXPECT_EQ(out->videoCount(), 1) << c.container;
-    EXPECT_EQ(out->audioCount(), 1) << c.container;
-    EXPECT_EQ(out->subtitleCount(), c.subtitles) << c.container;
-    QFile::remove(output);
-  }
+  const QString output = QDir(dir.path()).absoluteFilePath(QStringLiteral("out.%1").arg(c.container));
+  const auto out = convert(input, output, info, c.container);
+  if (!out) return;
+  EXPECT_EQ(out->videoCount(), 1);
+  EXPECT_EQ(out->audioCount(), 1);
+  EXPECT_EQ(out->subtitleCount(), c.subtitles);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, CodecHelpersMux,
+                         ::testing::Values(MuxContainerCase{"mp4", 1}, MuxContainerCase{"mov", 1},
+                                           MuxContainerCase{"3gp", 1}, MuxContainerCase{"mkv", 1},
+                                           MuxContainerCase{"webm", 1}, MuxContainerCase{"mpg", 1},
+                                           MuxContainerCase{"mpeg", 1}, MuxContainerCase{"avi", 0},
+                                           MuxContainerCase{"flv", 0}, MuxContainerCase{"wmv", 0}),
+                         [](const auto& info) { return std::string(info.param.container); });
 
 // A real DVD picture subtitle before a text one, as ffprobe reports them: the picture stream is
 // dropped and the kept text stream is the output's first subtitle stream (naming its codec by

@@ -20,6 +20,7 @@
 #include "screens/home/path_alert.h"
 #include "screens/home/shell_button.h"
 #include "shell/shell_test_support.h"
+#include "support/wait.h"
 #include "tervik_app.h"
 #include "widgets/my_back_button.h"
 #include "screens/home/output_sidebar_item.h"
@@ -210,7 +211,7 @@ TEST_F(HomeShellTest, WorkingPathsShowNoAlert) {
   LibraryCheck::setTestersForTesting(loggingTesters());
   showHome();
   ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
-  spin(100);  // an alert would be up by now
+  test_support::settle();  // an alert would be up by now
   EXPECT_TRUE(alerts().isEmpty());
   testLog = nullptr;
 }
@@ -321,7 +322,7 @@ TEST_F(HomeShellTest, AFileOpenedWithTheProgramIsOfferedAtLaunchAndLater) {
   // After a re-setup the old home window answers nothing; the next one asks again.
   awaitTask(TervikApp::setupAgain(app));
   OstrelPlugin::instance()->handleFileOpen(media + "/while setting up.mov");
-  spin(100);  // an offer would have come by now
+  test_support::settle();  // an offer would have come by now
   EXPECT_EQ(offered.size(), 3);
   storeSetUpState();
   setupCallbacks().last()();
@@ -381,7 +382,7 @@ TEST_F(HomeShellTest, NoFileAtLaunchOffersNothingButLaterFilesStillCome) {
     return nullptr;
   });
   showHome();
-  spin(100);  // an offer would have come by now
+  test_support::settle();  // an offer would have come by now
   EXPECT_TRUE(offered.isEmpty());
   const QString later = folder("media") + "/later.webm";
   ASSERT_TRUE(test_support::writeFile(later));

@@ -11,6 +11,7 @@
 #include "screens/setup/enter_path_text_field.h"
 #include "screens/setup/manual_setup.h"
 #include "shell/shell_test_support.h"
+#include "support/wait.h"
 #include "utils/task_helper/task_helper.h"
 #include "utils/tool_path_test.h"
 #include "widgets/accent_line_edit.h"
@@ -132,7 +133,7 @@ TEST_F(ManualSetupTest, APastedPathIsTrimmedCheckedAndDoneFinishesTheSetup) {
   EXPECT_EQ(page->ffmpegRow()->fieldText(), ffmpeg.path);
   // Enter hands the text on but checks nothing.
   QTest::keyClick(page->ffmpegRow()->field(), Qt::Key_Return);
-  spin(50);  // a check would have started by now
+  test_support::settle();  // a check would have started by now
   EXPECT_TRUE(ffmpeg.runs().isEmpty());
   EXPECT_FALSE(page->isFfmpegValid());
 

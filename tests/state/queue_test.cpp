@@ -12,6 +12,7 @@
 #include "providers/task_provider.h"
 #include "state/fake_tool_provider.h"
 #include "state/state_test_support.h"
+#include "support/wait.h"
 #include "utils/output_path.h"
 #include "worker/run_task_worker.h"
 
@@ -82,7 +83,7 @@ TEST_F(QueueTest, AnEmptyListShowsNothingAndCallsNothing) {
   makeProvider();
   int done = 0;
   provider->addToQueue(InputVideoList{}, nullptr, TaskFrom::videoConverter, [&] { ++done; });
-  spin(600);  // anything queued would show by now
+  test_support::settle(provider->worker());  // anything queued would show by now
   EXPECT_TRUE(feedback->log().isEmpty());
   EXPECT_EQ(done, 0);
   EXPECT_TRUE(provider->receivedFrom.isEmpty());

@@ -140,7 +140,7 @@ TEST_F(AudioLoading, ClosingTheEditorWhileTheWaveformLoadsStopsTheRunAndDropsIts
   delete editor;
   // The run ends soon after and nothing touches the closed editor.
   EXPECT_TRUE(waitUntil([] { return TaskHelperSession::runningInThisThread() == 0; }));
-  test_support::spin(200);  // a late result would have been written by now
+  test_support::settle();  // a late result would have been written by now
   EXPECT_TRUE(QDir(*TaskHelper::instance().thumbnailsDir).entryList(QDir::Files).isEmpty());
 }
 

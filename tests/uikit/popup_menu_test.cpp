@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QFontMetricsF>
@@ -141,7 +142,8 @@ class PopupMenuTest : public ::testing::Test {
             .itemBuilder =
                 [this]() {
                   ++builds;
-                  return QList<MyPopupMenuEntry*>{textItem("MP4", "mp4"), textItem("MKV", "mkv", 48),
+                  return QList<MyPopupMenuEntry*>{textItem("MP4", "mp4", 28, true, [this]() { if (onMp4Tap) onMp4Tap(); }),
+                                                  textItem("MKV", "mkv", 48),
                                                   textItem("Disabled", "off", 28, false),
                                                   textItem("Again MKV", "mkv", 24)};
                 },
@@ -163,9 +165,17 @@ class PopupMenuTest : public ::testing::Test {
 
   QPoint centreOf(QWidget* w) const { return w->mapTo(provider.get(), w->rect().center()); }
 
+  // The menu takes clicks at its entries' places once its opening has ended.
+  bool menuOpened() const {
+    const auto layers = OverlayLayer::layersOf(provider.get());
+    return !layers.isEmpty() && !layers.last()->isAnimating();
+  }
+  bool menuGone() const { return OverlayLayer::layersOf(provider.get()).isEmpty(); }
+
   QWidget* page = nullptr;
   std::unique_ptr<ThemeProvider> provider;
   int builds = 0;
+  std::function<void()> onMp4Tap;
 };
 
 TEST_F(PopupMenuTest, ReturnsTheChosenValueAndMarksTheCurrentChoice) {
@@ -183,11 +193,14 @@ TEST_F(PopupMenuTest, ReturnsTheChosenValueAndMarksTheCurrentChoice) {
   EXPECT_FALSE(menu->entries()[0]->property("highlighted").toBool());
   EXPECT_EQ(menu->pos(), QPoint(40, 100)) << "anchored at the button's own top and left";
   EXPECT_EQ(menu->width(), 112);
-  QTest::qWait(350);
+  std::optional<size_t> chosenAtTap;
+  onMp4Tap = [&] { chosenAtTap = selected.size(); };
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuOpened(); }));
   kit_test::clickAt(provider.get(), centreOf(menu->entries()[0]));
-  EXPECT_TRUE(selected.empty()) << "the choice arrives on the next turn of the event loop";
   ASSERT_TRUE(test_support::waitUntil([&] { return selected.size() == 1u; }));
   EXPECT_EQ(selected[0], QVariant(QStringLiteral("mp4")));
+  ASSERT_TRUE(chosenAtTap.has_value()) << "the item's own onTap runs";
+  EXPECT_EQ(*chosenAtTap, 0u) << "the choice arrives after the item's onTap, on the next turn of the event loop";
 }
 
 TEST_F(PopupMenuTest, DisabledItemsAndOutsideClicksChooseNothing) {
@@ -196,13 +209,14 @@ TEST_F(PopupMenuTest, DisabledItemsAndOutsideClicksChooseNothing) {
   kit_test::clickAt(provider.get(), centreOf(button));
   MyPopupMenu* menu = openMenu();
   ASSERT_NE(menu, nullptr);
-  QTest::qWait(350);
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuOpened(); }));
   kit_test::clickAt(provider.get(), centreOf(menu->entries()[2]));
+  test_support::settle();
   EXPECT_NE(openMenu(), nullptr) << "a disabled item does not close the menu";
   kit_test::clickAt(provider.get(), QPoint(700, 500));
-  QTest::qWait(20);
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuGone(); }));
+  test_support::settle();  // a choice would arrive on the next turn after the close
   EXPECT_TRUE(selected.empty());
-  ASSERT_TRUE(test_support::waitUntil([&] { return OverlayLayer::layersOf(provider.get()).size() == 0; }));
 }
 
 TEST_F(PopupMenuTest, NothingArrivesWhenTheButtonIsGone) {
@@ -212,9 +226,10 @@ TEST_F(PopupMenuTest, NothingArrivesWhenTheButtonIsGone) {
   MyPopupMenu* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   delete button;
-  QTest::qWait(350);
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuOpened(); }));
   kit_test::clickAt(provider.get(), centreOf(menu->entries()[0]));
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuGone(); }));
+  test_support::settle();  // a choice would arrive on the next turn after the close
   EXPECT_TRUE(selected.empty());
 }
 
@@ -262,8 +277,8 @@ TEST_F(PopupMenuTest, EscapeClosesWithoutAChoice) {
   button->showButtonMenu();
   ASSERT_NE(openMenu(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(test_support::waitUntil([&] { return OverlayLayer::layersOf(provider.get()).size() == 0; }));
-  QTest::qWait(20);
+  ASSERT_TRUE(test_support::waitUntil([&] { return menuGone(); }));
+  test_support::settle();  // a choice would arrive on the next turn after the close
   EXPECT_TRUE(selected.empty());
 }
 

@@ -244,42 +244,53 @@ INSTANTIATE_TEST_SUITE_P(ReencodingTools, VariableRateVideo, ::testing::ValuesIn
 
 // ---- Clips without sound: silence for their whole length, wherever they stand ----
 
-TEST(MergerSilentClips, EverySilentInputBringsSilenceForItsWholeLength) {
+// One entry per merge and fill, so that the real runs spread over the cores.
+struct MergerSilentCase {
+  const char* name;
+  std::vector<std::string> inputs;  // "tone", "mute" (no sound) or "program" (MPEG-2, no sound)
+  double seconds;
+  const char* fit;
+};
+
+std::ostream& operator<<(std::ostream& out, const MergerSilentCase& c) { return out << c.name; }
+
+class MergerSilentInputs : public ::testing::TestWithParam<MergerSilentCase> {};
+
+TEST_P(MergerSilentInputs, EverySilentInputBringsSilenceForItsWholeLength) {
+  const MergerSilentCase& c = GetParam();
   QTemporaryDir dir;
-  const QString tone = fixtures::videoWithTone(dir.path(), "tone.mp4", 2.0, QSize(64, 36));
-  const QString mute = fixtures::videoOnly(dir.path(), "mute.mp4", 3.0, QSize(64, 36));
-  // A camera's MPEG-2 program stream: starts late and has no sound.
-  const QString program = fixtures::mpeg2ProgramStream(dir.path(), "program.mpg", 2.0, QSize(72, 40));
-  ASSERT_FALSE(tone.isEmpty() || mute.isEmpty() || program.isEmpty());
-  const struct {
-    const char* name;
-    QStringList paths;
-    double seconds;
-  } cases[] = {
-      {"silent last", {tone, mute}, 5},
-      {"silent MPEG-2 second", {tone, program}, 4},
-      {"silent first and last", {mute, tone, program}, 7},
-      {"all silent", {mute, program}, 5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    InputVideoList inputs;
-    for (const QString& path : c.paths) inputs << probedInput(path);
-    const QString output = dir.filePath("merged.mp4");
-    for (const QString& fit : {QString("blur"), QString("#000000")}) {
-      SCOPED_TRACE(fit.toStdString());
-      QString log;
-      ASSERT_TRUE(runFfmpeg(VideoMergerTasks::_getFFmpegCommand(inputs, output,
-                                                                VideoMergerTasks::frameSizeOf(inputs, "copy"), fit,
-                                                                "Auto", VideoMergerTasks::expectedDuration(inputs)),
-                            &log))
-          << log.toStdString();
-      EXPECT_EQ(probe(output).audioCount(), 1);
-      EXPECT_NEAR(fixtures::streamSeconds(output, "v:0"), c.seconds, 0.1);
-      EXPECT_NEAR(fixtures::streamSeconds(output, "a:0"), c.seconds, 0.1);
-    }
+  InputVideoList inputs;
+  for (const std::string& kind : c.inputs) {
+    QString path;
+    if (kind == "tone") path = fixtures::videoWithTone(dir.path(), "tone.mp4", 2.0, QSize(64, 36));
+    if (kind == "mute") path = fixtures::videoOnly(dir.path(), "mute.mp4", 3.0, QSize(64, 36));
+    // A camera's MPEG-2 program stream: starts late and has no sound.
+    if (kind == "program") path = fixtures::mpeg2ProgramStream(dir.path(), "program.mpg", 2.0, QSize(72, 40));
+    ASSERT_FALSE(path.isEmpty()) << kind;
+    inputs << probedInput(path);
   }
+  const QString output = dir.filePath("merged.mp4");
+  QString log;
+  ASSERT_TRUE(runFfmpeg(VideoMergerTasks::_getFFmpegCommand(inputs, output, VideoMergerTasks::frameSizeOf(inputs, "copy"),
+                                                            c.fit, "Auto", VideoMergerTasks::expectedDuration(inputs)),
+                        &log))
+      << log.toStdString();
+  EXPECT_EQ(probe(output).audioCount(), 1);
+  EXPECT_NEAR(fixtures::streamSeconds(output, "v:0"), c.seconds, 0.1);
+  EXPECT_NEAR(fixtures::streamSeconds(output, "a:0"), c.seconds, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, MergerSilentInputs,
+    ::testing::Values(MergerSilentCase{"silent_last_blur", {"tone", "mute"}, 5, "blur"},
+                      MergerSilentCase{"silent_last_black", {"tone", "mute"}, 5, "#000000"},
+                      MergerSilentCase{"silent_mpeg2_second_blur", {"tone", "program"}, 4, "blur"},
+                      MergerSilentCase{"silent_mpeg2_second_black", {"tone", "program"}, 4, "#000000"},
+                      MergerSilentCase{"silent_first_and_last_blur", {"mute", "tone", "program"}, 7, "blur"},
+                      MergerSilentCase{"silent_first_and_last_black", {"mute", "tone", "program"}, 7, "#000000"},
+                      MergerSilentCase{"all_silent_blur", {"mute", "program"}, 5, "blur"},
+                      MergerSilentCase{"all_silent_black", {"mute", "program"}, 5, "#000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A trimmed silent input brings silence as long as its trimmed part.
 TEST(MergerSilentClips, ATrimmedSilentInputBringsSilenceForItsPart) {

@@ -388,7 +388,7 @@ TEST_F(EditorPageTest, HeldKeysStepButDoNotTogglePlayAndBothDeleteKeysDelete) {
   key(holder, Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return page->editor().clipsManager.size() == 1; }));
   key(holder, Qt::Key_Delete, true);  // held: once only
-  QTest::qWait(20);  // a second delete would have run by now
+  test_support::settle();  // a second delete would have run by now
   EXPECT_EQ(page->editor().clipsManager.size(), 1);
   key(holder, Qt::Key_Delete);
   EXPECT_TRUE(waitUntil([&] { return page->editor().clipsManager.isEmpty(); }));

@@ -369,9 +369,18 @@ std::vector<fixtures::FrameCode> joined(std::vector<fixtures::FrameCode> a, cons
 }  // namespace
 
 // Clips that show their frame numbers, exported with the blur fill at three ratios (a solid
-// colour beside it): every frame of each clip's range comes out once, in order; before, each
-// clip lost its last frame.
-TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
+// colour beside it; one entry each, so that the exports spread over the cores): every frame of
+// each clip's range comes out once, in order; before, each clip lost its last frame.
+struct BlurFillCase {
+  const char* name;
+  double ratio;
+  const char* padding;
+};
+
+class ExportRealRunFills : public ExportRealRunTest, public ::testing::WithParamInterface<BlurFillCase> {};
+
+TEST_P(ExportRealRunFills, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
+  const BlurFillCase& c = GetParam();
   const QString first = fixtures::frameCodedClip(folder("in"), "first.mp4", 1, 1.0, "30", false, QSize(320, 180));
   const QString second = fixtures::frameCodedClip(folder("in"), "second.mp4", 2, 1.0, "30", false, QSize(320, 180));
   ASSERT_FALSE(first.isEmpty() || second.isEmpty());
@@ -379,24 +388,23 @@ TEST_F(ExportRealRunTest, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
   // The second clip starts 6 frames in: its range is its frames 6 to 29.
   const std::vector<fixtures::FrameCode> expected =
       joined(fixtures::codedFrames(1, 0, 29), fixtures::codedFrames(2, 6, 29));
-  struct Case {
-    const char* ratio;
-    double value;
-  };
-  for (const Case& c : {Case{"16:9", 16.0 / 9.0}, Case{"9:16", 9.0 / 16.0}, Case{"21:9", 21.0 / 9.0}}) {
-    for (const QString& padding : {QString("blur"), QString("#000000")}) {
-      SCOPED_TRACE(std::string(c.ratio) + " " + padding.toStdString());
-      const VideoEditorOptions doc =
-          documentOf({clipOf(sources[0], 0, 1000), clipOf(sources[1], 200, 1000)}, sources, c.value, padding);
-      const QString output = QDir(folder("out"))
-                                 .filePath(QStringLiteral("numbers_%1_%2.mp4")
-                                               .arg(QString(c.ratio).replace(':', '-'), QString(padding).remove('#')));
-      const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
-      ASSERT_TRUE(result.ok) << result.log.toStdString();
-      EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(doc, QSize(320, 180))), expected);
-    }
-  }
+  const QString padding = QString::fromLatin1(c.padding);
+  const VideoEditorOptions doc =
+      documentOf({clipOf(sources[0], 0, 1000), clipOf(sources[1], 200, 1000)}, sources, c.ratio, padding);
+  const QString output = QDir(folder("out")).filePath(QStringLiteral("numbers_%1.mp4").arg(QString::fromLatin1(c.name)));
+  const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
+  ASSERT_TRUE(result.ok) << result.log.toStdString();
+  EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(doc, QSize(320, 180))), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ExportRealRunFills,
+                         ::testing::Values(BlurFillCase{"wide_blur", 16.0 / 9.0, "blur"},
+                                           BlurFillCase{"wide_black", 16.0 / 9.0, "#000000"},
+                                           BlurFillCase{"tall_blur", 9.0 / 16.0, "blur"},
+                                           BlurFillCase{"tall_black", 9.0 / 16.0, "#000000"},
+                                           BlurFillCase{"cinema_blur", 21.0 / 9.0, "blur"},
+                                           BlurFillCase{"cinema_black", 21.0 / 9.0, "#000000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -62,57 +63,64 @@ class FramePrecisionTest : public editor_test::RealPlayerTest {
 // stored at the first millisecond of the frame that starts the second part. Before, the one-frame
 // part came out twice at 24 and 60 frames a second (and a later frame went missing), and the cut
 // inside frame 12 started its second part with frame 13 while frame 12 was on screen.
-TEST_F(FramePrecisionTest, CutsAtFramesExportEveryFrameOnceInOrder) {
-  struct Case {
-    const char* rate;
-    int frames;  // in one second
-    const char* padding;
-  };
-  for (const Case& c : {Case{"30000/1001", 30, "blur"}, Case{"24", 24, "#000000"}, Case{"60", 60, "#000000"}}) {
-    SCOPED_TRACE(c.rate);
-    players.clear();
-    auto editor = makeEditor();
-    addCodedClips(*editor, 3, 1.0, c.rate);
-    ASSERT_EQ(editor->clipsManager.size(), 3);
-    const FrameGrid grid = *FrameGrid::fromRate(c.rate);
+struct FramePrecisionCutCase {
+  const char* rate;
+  int frames;  // in one second
+  const char* padding;
+};
 
-    awaitTask(editor->toNextClip());
-    awaitTask(editor->toNextFrame());
-    editor->cutAtCurrentDuration();
-    awaitTask(editor->toNextFrame());
-    editor->cutAtCurrentDuration();
-    ASSERT_EQ(editor->clipsManager.size(), 5);
-    EXPECT_EQ(precisionMs(editor->clipsManager.at(1).end), grid.startMs(1));
-    EXPECT_EQ(precisionMs(editor->clipsManager.at(2).begin), grid.startMs(1));
-    EXPECT_EQ(precisionMs(editor->clipsManager.at(2).end), grid.startMs(2));
-    EXPECT_EQ(precisionMs(editor->clipsManager.at(3).begin), grid.startMs(2));
+// One entry per rate, so that the real exports spread over the cores.
+class FramePrecisionCuts : public FramePrecisionTest, public ::testing::WithParamInterface<FramePrecisionCutCase> {};
 
-    // Two fifths into frame 12 of the third clip: that frame is shown, and starts the second part.
-    const std::int64_t third = editor->clipsManager.getDurationBeforeClip(4);
-    const std::int64_t inside = grid.startMs(12) + (grid.startMs(13) - grid.startMs(12)) * 2 / 5;
-    awaitTask(editor->seek(std::chrono::milliseconds(third + inside)));
-    ASSERT_EQ(editor->currentIndex, 4);
-    EXPECT_EQ(frameShownOf(*editor, 2), 12);
-    editor->cutAtCurrentDuration();
-    ASSERT_EQ(editor->clipsManager.size(), 6);
-    EXPECT_EQ(precisionMs(editor->clipsManager.at(5).begin), grid.startMs(12));
+TEST_P(FramePrecisionCuts, CutsAtFramesExportEveryFrameOnceInOrder) {
+  const FramePrecisionCutCase& c = GetParam();
+  auto editor = makeEditor();
+  addCodedClips(*editor, 3, 1.0, c.rate);
+  ASSERT_EQ(editor->clipsManager.size(), 3);
+  const FrameGrid grid = *FrameGrid::fromRate(c.rate);
 
-    VideoEditorOptions reopened = VideoEditorOptions::fromJson(Json::parse(editor->options().toJson().dump()));
-    editor->dispose();
-    reopened.aspectRatio = 4.0 / 3.0;
-    reopened.paddingColor = c.padding;
-    const QString output = QDir(folder("out")).filePath(QString(c.rate).replace('/', '_') + ".mp4");
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y"};
-    args << VideoEditorTasks::_getFFmpegCommand(reopened, output);
-    ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", args)) << args.join(' ').toStdString();
-    std::vector<FrameCode> expected;
-    for (int code = 1; code <= 3; ++code) {
-      const std::vector<FrameCode> frames = fixtures::codedFrames(code, 0, c.frames - 1);
-      expected.insert(expected.end(), frames.begin(), frames.end());
-    }
-    EXPECT_EQ(fixtures::readFrameCodes(output), expected);
+  awaitTask(editor->toNextClip());
+  awaitTask(editor->toNextFrame());
+  editor->cutAtCurrentDuration();
+  awaitTask(editor->toNextFrame());
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 5);
+  EXPECT_EQ(precisionMs(editor->clipsManager.at(1).end), grid.startMs(1));
+  EXPECT_EQ(precisionMs(editor->clipsManager.at(2).begin), grid.startMs(1));
+  EXPECT_EQ(precisionMs(editor->clipsManager.at(2).end), grid.startMs(2));
+  EXPECT_EQ(precisionMs(editor->clipsManager.at(3).begin), grid.startMs(2));
+
+  // Two fifths into frame 12 of the third clip: that frame is shown, and starts the second part.
+  const std::int64_t third = editor->clipsManager.getDurationBeforeClip(4);
+  const std::int64_t inside = grid.startMs(12) + (grid.startMs(13) - grid.startMs(12)) * 2 / 5;
+  awaitTask(editor->seek(std::chrono::milliseconds(third + inside)));
+  ASSERT_EQ(editor->currentIndex, 4);
+  EXPECT_EQ(frameShownOf(*editor, 2), 12);
+  editor->cutAtCurrentDuration();
+  ASSERT_EQ(editor->clipsManager.size(), 6);
+  EXPECT_EQ(precisionMs(editor->clipsManager.at(5).begin), grid.startMs(12));
+
+  VideoEditorOptions reopened = VideoEditorOptions::fromJson(Json::parse(editor->options().toJson().dump()));
+  editor->dispose();
+  reopened.aspectRatio = 4.0 / 3.0;
+  reopened.paddingColor = c.padding;
+  const QString output = QDir(folder("out")).filePath(QString(c.rate).replace('/', '_') + ".mp4");
+  QStringList args{"-hide_banner", "-loglevel", "error", "-y"};
+  args << VideoEditorTasks::_getFFmpegCommand(reopened, output);
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", args)) << args.join(' ').toStdString();
+  std::vector<FrameCode> expected;
+  for (int code = 1; code <= 3; ++code) {
+    const std::vector<FrameCode> frames = fixtures::codedFrames(code, 0, c.frames - 1);
+    expected.insert(expected.end(), frames.begin(), frames.end());
   }
+  EXPECT_EQ(fixtures::readFrameCodes(output), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, FramePrecisionCuts,
+                         ::testing::Values(FramePrecisionCutCase{"30000/1001", 30, "blur"},
+                                           FramePrecisionCutCase{"24", 24, "#000000"},
+                                           FramePrecisionCutCase{"60", 60, "#000000"}),
+                         [](const auto& info) { return std::to_string(info.param.frames) + "fps"; });
 
 // Frame steps go on over a clip's edges: from the first clip's last frame (trimmed to end at
 // 0.5 s) on to the second clip's first and back, and stop only at the playground's two ends.
