@@ -68,6 +68,22 @@ class OutputNotesTest : public StateTest {
     return false;
   }
 
+  // The data folder as a small file system of its own (`bytes`), its database made while there
+  // is room, and ffmpeg a fake behind a gate. Returns false where the mount failed.
+  bool onASmallDataFolder(qint64 bytes, fake_tools::GatedTool* gated) {
+    Cache::resetForTesting();
+    const QString data = Cache::dataFolder();
+    if (!test_support::mountSmallDisk(data, bytes)) return false;
+    awaitTask(Cache::init());
+    putSetting("sendData", false);
+    EXPECT_TRUE(history().isEmpty());
+    const fake_tools::FakeTool fake = fake_tools::writeFakeTool(folder("fake"), "ffmpeg");
+    *gated = fake_tools::writeGatedTool(folder("bin"), "ffmpeg", fake.path);
+    QFile::link("/usr/bin/ffprobe", folder("bin") + "/ffprobe");
+    putSetting("useLocalFfmpeg", gated->path);
+    return true;
+  }
+
   const OutputJournal journal = TaskProviderBase::outputJournal();
   std::unique_ptr<FakeToolProvider> provider;
 };
@@ -128,17 +144,10 @@ TEST_F(OutputNotesTest, ARowThatCannotBeWrittenKeepsItsNoteUntilItIsWrittenNowOr
     test_support::runCurrentTestInPrivateMounts();
     return;
   }
-  Cache::resetForTesting();
-  const QString data = Cache::dataFolder();
-  ASSERT_TRUE(test_support::mountSmallDisk(data, 2 * 1024 * 1024));
-  awaitTask(Cache::init());
-  putSetting("sendData", false);
-  ASSERT_TRUE(history().isEmpty());  // the database is made while there is room
   // The fake behind a gate: the disk is filled once the task's notes are written.
-  const fake_tools::FakeTool fake = fake_tools::writeFakeTool(folder("fake"), "ffmpeg");
-  const fake_tools::GatedTool gated = fake_tools::writeGatedTool(folder("bin"), "ffmpeg", fake.path);
-  QFile::link("/usr/bin/ffprobe", folder("bin") + "/ffprobe");
-  putSetting("useLocalFfmpeg", gated.path);
+  fake_tools::GatedTool gated;
+  ASSERT_TRUE(onASmallDataFolder(2 * 1024 * 1024, &gated));
+  const QString data = Cache::dataFolder();
   const QString filler = data + "/filler";
   const auto finishOnAFullDisk = [&](const QString& name) {
     QString output;
@@ -187,16 +196,9 @@ TEST_P(FullDataFolderTest, ATaskWhoseNoteCannotBeWrittenNeverStartsAndEveryWhole
     test_support::runCurrentTestInPrivateMounts();
     return;
   }
-  Cache::resetForTesting();
+  fake_tools::GatedTool gated;
+  ASSERT_TRUE(onASmallDataFolder(3 * 1024 * 1024, &gated));
   const QString data = Cache::dataFolder();
-  ASSERT_TRUE(test_support::mountSmallDisk(data, 3 * 1024 * 1024));
-  awaitTask(Cache::init());
-  putSetting("sendData", false);
-  ASSERT_TRUE(history().isEmpty());  // the database is made while there is room
-  const fake_tools::FakeTool fake = fake_tools::writeFakeTool(folder("fake"), "ffmpeg");
-  const fake_tools::GatedTool gated = fake_tools::writeGatedTool(folder("bin"), "ffmpeg", fake.path);
-  QFile::link("/usr/bin/ffprobe", folder("bin") + "/ffprobe");
-  putSetting("useLocalFfmpeg", gated.path);
   provider = std::make_unique<FakeToolProvider>(feedback);
   const auto queueWriting = [&](const QString& name, QString* output) {
     const auto input = video(name, output);
