@@ -36,7 +36,7 @@ gallery: configure
 	@bash scripts/gallery.sh $(BUILD)
 
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_BENCHMARKS=ON >/dev/null
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_BENCHMARKS=ON -DTERVIK_OPTIMISE_TEST_CODE=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 
 install: build
