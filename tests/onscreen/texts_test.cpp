@@ -141,15 +141,17 @@ TEST_F(TextsOnScreenTest, TheColourSquareFollowsAWholeCodeAsItIsTyped) {
   typeText(window(), QStringLiteral("#00FF00"));
   waitForStillScreen();
   const QImage shot = screen();
-  // The square's right edge is the hue (clear of the thumb in its corner); nothing is committed.
+  // The square's right edge is the hue (clear of the thumb in its corner); a whole code is the
+  // value as it is typed, as a number is.
   const QRect area = rectInWindow(panel->picker()->area());
   const QColor edge = shot.pixelColor(area.right() - 2, area.top() + 24);
   EXPECT_TRUE(edge.green() > 150 && edge.red() < 60 && edge.blue() < 60) << edge.name().toStdString();
-  EXPECT_NE(resizer()->defaults.fit, QStringLiteral("#00FF00")) << "typing alone commits nothing";
+  EXPECT_EQ(resizer()->defaults.fit, QStringLiteral("#00FF00")) << "a whole code typed is the value";
   if (HasFailure()) keepScreen(QStringLiteral("texts_square_follows"));
-  // Closed with Escape: the typed code is dropped, as the panel's Escape does.
+  // Closed with Escape: the whole code typed stays.
   pressKey(window(), Qt::Key_Escape);
   EXPECT_TRUE(waitUntil([&] { return ColorPanel::openIn(window()) == nullptr; }));
+  EXPECT_EQ(resizer()->defaults.fit, QStringLiteral("#00FF00"));
 }
 
 TEST_F(TextsOnScreenTest, TheDialogsResizerShowsItsDimmedHeightLabel) {
