@@ -110,6 +110,14 @@ class ToolOptionsPanel : public InputOptionsPanel {
   W* bind(W* control, std::optional<T> Options::*field) {
     return bind(control, field, [](W* shown, const T& value) { shown->setValue(value); });
   }
+  // A field the controls show other than as one control's value (a record that only its
+  // presence lays out): a write of it reaches `show` in place; a read of the panel's own
+  // (bindings().read) says when the layout no longer holds.
+  template <class T>
+  void follow(std::optional<T> Options::*field, std::function<void()> show) {
+    _shownFields.push_back([field](Options& now, const Options& shown) { now.*field = shown.*field; });
+    bindings().bind(OptionsModel::fieldOf(field), std::move(show));
+  }
   // Writes the file's own `field`, then reports the change.
   template <class T>
   void set(std::optional<T> Options::*field, T value) {

@@ -73,6 +73,15 @@ WVBackgroundImage::WVBackgroundImage(const QString& value, std::function<void(co
 // An open panel outlives a swatch its owner rebuilt: it keeps the owner's callback.
 WVBackgroundImage::~WVBackgroundImage() = default;
 
+void WVBackgroundImage::setValue(const QString& value) {
+  if (value == _value) return;
+  _value = value;
+  _picture = isPicture() ? QPixmap(_value) : QPixmap();
+  _menu->setInitialValue(QString::fromLatin1(isPicture() ? kPickImage : kSolidColor));
+  refreshLabel();
+  update();
+}
+
 void WVBackgroundImage::choose(const QString& item) {
   if (item == QLatin1String(kPickImage)) {
     const std::optional<QStringList> picked = pickFiles(this, ToolCatalogue::imageExtensions());

@@ -32,6 +32,8 @@ class WVBackgroundImage : public QWidget {
   static constexpr const char* kPickImage = "pick an image";
 
   const QString& value() const { return _value; }
+  // The owner's value now: the swatch shows the colour or the picture, and the menu its choice.
+  void setValue(const QString& value);
   // Where the swatch stands among its window's swatches (the page's, a file's panel).
   void setPlace(const QString& place) { _place = place; }
   bool isPicture() const { return !_value.startsWith(QLatin1Char('#')); }

@@ -27,6 +27,12 @@ QPoint WVColorPicker::panelPosition(QPoint swatchTopLeft, int swatchWidth, QSize
                                   QPoint(shift, 0));
 }
 
+void WVColorPicker::setValue(const QColor& value) {
+  if (value == _value) return;
+  _value = value;
+  update();
+}
+
 ColorPanel* WVColorPicker::overlay() const { return ColorPanel::of(this); }
 
 bool WVColorPicker::isOverlayOpen() const { return overlay() != nullptr; }

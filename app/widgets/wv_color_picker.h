@@ -27,6 +27,8 @@ class WVColorPicker : public QWidget {
   static QPoint panelPosition(QPoint swatchTopLeft, int swatchWidth, QSize windowSize, int shift);
 
   const QColor& value() const { return _value; }
+  // The owner's value now: the swatch shows it.
+  void setValue(const QColor& value);
   void toggleOverlay();
   bool isOverlayOpen() const;
   ColorPanel* overlay() const;

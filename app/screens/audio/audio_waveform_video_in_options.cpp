@@ -1,5 +1,7 @@
 #include "screens/audio/audio_waveform_video_in_options.h"
 
+#include <optional>
+
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -35,7 +37,16 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   using O = AudioWaveformOptions;
   _size = QSize(valueOf(&O::width), valueOf(&O::height));
   _ratio = valueOf(&O::ratio);
-  _picture = own().backgroundImage ? own().backgroundImage : tool.defaults.backgroundImage;
+  _picture = resolvedPicture(tool);
+  // The picture brings the size checkbox: one there or gone builds the panel anew; another one
+  // in its place is only what the size rules read.
+  follow(&O::backgroundImage, [this] {
+    if (AudioWaveformTasks* state = tasks()) _picture = resolvedPicture(*state);
+  });
+  bindings().read(OptionsModel::fieldOf(&O::backgroundImage), [this, had = _picture.has_value()] {
+    AudioWaveformTasks* state = tasks();
+    return !state || resolvedPicture(*state).has_value() == had;
+  });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +57,7 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
       valueOf(&O::background), colourWriter(&O::background),
       [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, true);
   background->setPlace(input().id);
+  bind(background, &O::background);
   first->addWidget(background, 0, Qt::AlignTop);
   auto* sizes = new QVBoxLayout;
   auto* fields = panelRow(10);
@@ -87,13 +99,17 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   column->addLayout(first);
 
   QHBoxLayout* second = panelRow(14);
-  second->addWidget(labelledColumn(QStringLiteral("Mode:"),
-                                   new AudioWaveformModePopUp(valueOf(&O::waveformMode), setter(&O::waveformMode), true)));
+  second->addWidget(labelledColumn(
+      QStringLiteral("Mode:"),
+      bind(new AudioWaveformModePopUp(valueOf(&O::waveformMode), setter(&O::waveformMode), true), &O::waveformMode)));
   second->addWidget(labelledColumn(
       QStringLiteral("Type:"),
       bind(new AudioWaveformTypePopUp(valueOf(&O::waveformType), setter(&O::waveformType), true), &O::waveformType)));
   auto* colour = new WVColorPicker(colorFromHex(valueOf(&O::waveFormColors)).value_or(QColor(Qt::white)),
                                    colourWriter(&O::waveFormColors), true);
+  bind(colour, &O::waveFormColors, [](WVColorPicker* shown, const QString& hex) {
+    shown->setValue(colorFromHex(hex).value_or(QColor(Qt::white)));
+  });
   second->addWidget(labelledColumn(QStringLiteral("Color:"), colour));
   second->addStretch(1);
   column->addLayout(second);
@@ -150,6 +166,10 @@ void AudioWaveformVideoInOptions::setUseImageSize(std::optional<bool> value) {
     own().ratio = QStringLiteral("Auto");
   }
   changed();
+}
+
+std::optional<ImageWithSize> AudioWaveformVideoInOptions::resolvedPicture(const AudioWaveformTasks& tool) const {
+  return own().backgroundImage ? own().backgroundImage : tool.defaults.backgroundImage;
 }
 
 std::function<void(const QColor&)> AudioWaveformVideoInOptions::colourWriter(

@@ -37,6 +37,8 @@ class AudioWaveformVideoInOptions : public ToolOptionsPanel<AudioWaveformTasks> 
   void buildFor(AudioWaveformTasks& tool) override;
 
  private:
+  // The file's own picture record, else the tool's.
+  std::optional<ImageWithSize> resolvedPicture(const AudioWaveformTasks& tool) const;
   std::function<void(const QColor&)> colourWriter(std::optional<QString> AudioWaveformOptions::*field) const;
 
   std::shared_ptr<InputAudio> _file;

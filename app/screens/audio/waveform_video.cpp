@@ -1,5 +1,7 @@
 #include "screens/audio/waveform_video.h"
 
+#include <optional>
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "providers/feedback.h"
+#include "providers/options_model.h"
 #include "providers/theme_provider.h"
 #include "providers/tools/audio/waveform_size_rules.h"
 #include "screens/audio/audio_waveform_video_in_options.h"
@@ -14,6 +17,7 @@
 #include "utils/option_bounds.h"
 #include "widgets/my_page.h"
 #include "widgets/numeric_text_field.h"
+#include "widgets/option_bindings.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
 #include "widgets/popup_menus/audio_waveform_type_pop_up.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
@@ -122,14 +126,14 @@ void WaveformVideo::setBackgroundColor(const QColor& colour) {
   AudioWaveformTasks* state = tasks();
   if (!state) return;
   state->defaults.background = colorToHex(colour);
-  notifyTool();
+  notifyTool(OptionsModel::fieldOf(&AudioWaveformOptions::background));
 }
 
 void WaveformVideo::chooseSolidColor() {
   AudioWaveformTasks* state = tasks();
   if (!state || !state->defaults.backgroundImage) return;
   state->defaults.backgroundImage.reset();
-  notifyTool();
+  notifyTool(OptionsModel::fieldOf(&AudioWaveformOptions::backgroundImage));
 }
 
 QCoro::Task<void> WaveformVideo::pickBackground(QString path) {
@@ -154,27 +158,36 @@ void WaveformVideo::setWaveColor(const QColor& colour) {
   AudioWaveformTasks* state = tasks();
   if (!state) return;
   state->defaults.waveFormColors = colorToHex(colour);
-  notifyTool();
+  notifyTool(OptionsModel::fieldOf(&AudioWaveformOptions::waveFormColors));
 }
 
 void WaveformVideo::setMode(const QString& mode) {
   if (AudioWaveformTasks* state = tasks()) state->defaults.waveformMode = mode;
-  notifyTool();
+  notifyTool(OptionsModel::fieldOf(&AudioWaveformOptions::waveformMode));
 }
 
 void WaveformVideo::setType(const QString& type) {
   if (AudioWaveformTasks* state = tasks()) state->defaults.waveformType = type;
-  notifyTool();
+  notifyTool(OptionsModel::fieldOf(&AudioWaveformOptions::waveformType));
 }
 
 namespace {
 
-// `control` shows the tool-wide value `read` answers, after every write.
-template <class W, class Read>
-void waveformFollows(OptionBindings& bindings, W* control, Read read) {
-  bindings.bind(OptionsModel::kAnyField, [guard = QPointer<W>(control), read] {
-    if (guard) guard->setValue(read());
+// `control` shows the tool-wide `field`: after a write of it, `show` hands it the value stored.
+template <class W, class T, class Show>
+void waveformFollows(OptionBindings& bindings, const WaveformVideo* page, W* control,
+                     std::optional<T> AudioWaveformOptions::*field, Show show) {
+  bindings.bind(OptionsModel::fieldOf(field), [page, guard = QPointer<W>(control), field, show] {
+    const AudioWaveformTasks* tool = page->tasks();
+    if (guard && tool) show(guard.data(), *(tool->defaults.*field));
   });
+}
+
+// The same for a control that takes the value with setValue.
+template <class W, class T>
+void waveformFollows(OptionBindings& bindings, const WaveformVideo* page, W* control,
+                     std::optional<T> AudioWaveformOptions::*field) {
+  waveformFollows(bindings, page, control, field, [](W* shown, const T& value) { shown->setValue(value); });
 }
 
 // The first `T` of the option rows `page` shows (rows built for a typed change are not shown).
@@ -202,6 +215,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   auto* backgroundSwatch = new WVBackgroundImage(
       *o.background, [this](const QColor& c) { setBackgroundColor(c); },
       [this](const QString& path) { pickBackground(path); }, [this] { chooseSolidColor(); }, false);
+  waveformFollows(bindings(), this, backgroundSwatch, &AudioWaveformOptions::background);
   layout->addWidget(backgroundSwatch, 0, Qt::AlignTop);
   layout->addSpacing(20);
   auto* sizes = new QVBoxLayout;
@@ -218,7 +232,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
       *o.width, [this](int w) { setWidth(w); }, QStringLiteral("0"));
   width->setObjectName(QStringLiteral("widthField"));
   width->setRange(OptionBounds::kVideoSide);
-  waveformFollows(bindings(), width, [this] { return *tasks()->defaults.width; });
+  waveformFollows(bindings(), this, width, &AudioWaveformOptions::width);
   dims->addWidget(width);
   dims->addSpacing(10);
   dims->addWidget(new SubTitleText(QStringLiteral("Height:"), QMargins(), 14));
@@ -226,7 +240,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
       *o.height, [this](int h) { setHeight(h); }, QStringLiteral("0"));
   height->setObjectName(QStringLiteral("heightField"));
   height->setRange(OptionBounds::kVideoSide);
-  waveformFollows(bindings(), height, [this] { return *tasks()->defaults.height; });
+  waveformFollows(bindings(), this, height, &AudioWaveformOptions::height);
   dims->addWidget(height);
   dims->addStretch(1);
   sizeColumn->addLayout(dims);
@@ -234,7 +248,7 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   ratioRow->addWidget(new SubTitleText(QStringLiteral("Ratio:  "), QMargins(), 14));
   auto* ratio = new VideoRatioPopUp(*o.ratio, [this](const QString& r) { chooseRatio(r); }, false);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
-  waveformFollows(bindings(), ratio, [this] { return *tasks()->defaults.ratio; });
+  waveformFollows(bindings(), this, ratio, &AudioWaveformOptions::ratio);
   ratioRow->addWidget(ratio);
   ratioRow->addStretch(1);
   sizeColumn->addLayout(ratioRow);
@@ -264,29 +278,41 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   wave->setObjectName(QStringLiteral("waveRow"));
   layout->setContentsMargins(0, 10, 0, 10);
   layout->addWidget(optionLabel(QStringLiteral("Mode:"), 60));
-  layout->addWidget(new AudioWaveformModePopUp(*o.waveformMode, [this](const QString& m) { setMode(m); }, false));
+  auto* mode = new AudioWaveformModePopUp(*o.waveformMode, [this](const QString& m) { setMode(m); }, false);
+  waveformFollows(bindings(), this, mode, &AudioWaveformOptions::waveformMode);
+  layout->addWidget(mode);
   layout->addSpacing(20);
   layout->addWidget(optionLabel(QStringLiteral("Type:"), 50));
   auto* type = new AudioWaveformTypePopUp(
       *o.waveformType, [this](const QString& t) { setType(t); }, false);
-  waveformFollows(bindings(), type, [this] { return *tasks()->defaults.waveformType; });
+  waveformFollows(bindings(), this, type, &AudioWaveformOptions::waveformType);
   layout->addWidget(type);
   layout->addSpacing(20);
   layout->addWidget(optionLabel(QStringLiteral("Color:"), 50));
   auto* waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
                                  [this](const QColor& c) { setWaveColor(c); }, false);
+  waveformFollows(bindings(), this, waveColor, &AudioWaveformOptions::waveFormColors,
+                  [](WVColorPicker* shown, const QString& hex) {
+                    shown->setValue(colorFromHex(hex).value_or(QColor(Qt::white)));
+                  });
   layout->addWidget(waveColor);
   layout->addStretch(1);
-  // The rows stay while only the fields their controls show changed (the sizes, the ratio, the
-  // type); any other change builds them anew.
+  // The rows stay while only the fields their controls show changed (the background, the sizes,
+  // the ratio, the mode, the type, the colour) and a picture is there as before (it brings the
+  // size checkbox); any other change builds them anew.
   bindings().read(OptionsModel::kAnyField, [this, shown = o]() mutable {
     AudioWaveformTasks* state = tasks();
     if (!state) return true;
     AudioWaveformOptions now = state->defaults;
+    if (now.backgroundImage.has_value() != shown.backgroundImage.has_value()) return false;
+    now.background = shown.background;
+    now.backgroundImage = shown.backgroundImage;
     now.width = shown.width;
     now.height = shown.height;
     now.ratio = shown.ratio;
+    now.waveformMode = shown.waveformMode;
     now.waveformType = shown.waveformType;
+    now.waveFormColors = shown.waveFormColors;
     now.outputPath = shown.outputPath;
     if (!(now == shown)) return false;
     shown = state->defaults;

@@ -56,6 +56,13 @@ AudioWaveformModePopUp::AudioWaveformModePopUp(const QString& value, std::functi
 
 QString AudioWaveformModePopUp::faceText() const { return _face->label(); }
 
+void AudioWaveformModePopUp::setValue(const QString& value) {
+  if (value == _value) return;
+  _value = value;
+  _face->setLabel(faceTextFor(value));
+  _button->setInitialValue(value);
+}
+
 QString AudioWaveformModePopUp::faceTextFor(const QString& value) {
   // The mode's name as its menu row writes it ("P2P" of "P2P Mode - Point-to-Point").
   const WaveModeEntry* row = waveModes().find(value);

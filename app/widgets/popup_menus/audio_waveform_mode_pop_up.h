@@ -21,6 +21,9 @@ class AudioWaveformModePopUp : public QWidget {
                          QWidget* parent = nullptr);
 
   QString faceText() const;
+  const QString& value() const { return _value; }
+  // The owner's value now: the face and the menu's current row show it.
+  void setValue(const QString& value);
   // The face's text for a mode value.
   static QString faceTextFor(const QString& value);
   MyPopupMenuButton* button() const { return _button; }
