@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/video/video_converter.h"
 #include "screens/video/video_resizer.h"
+#include "support/widgets_made.h"
 #include "support/window_input.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/input_file_list.h"
@@ -34,23 +34,7 @@
 namespace {
 
 using namespace pages_test;
-
-// Counts the widgets made (given a parent) while it lives.
-class WidgetsMade : public QObject {
- public:
-  WidgetsMade() { qApp->installEventFilter(this); }
-  ~WidgetsMade() override { qApp->removeEventFilter(this); }
-  int count() const { return _count; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) ++_count;
-    return false;
-  }
-
- private:
-  int _count = 0;
-};
+using test_support::WidgetsMade;
 
 // The shown control of `T` named `name` under `holder`.
 template <class T>
