@@ -89,6 +89,22 @@ TEST_F(WaveformGallery, Page) {
       spin(400);  // the menu unfolds
       save(host.window.get(), "waveform_page_mode_menu", *set);
     }
+    // The mode and the swatches changed in place, beside the same values built anew: the two
+    // pictures are the same.
+    const AudioWaveformOptions before = tool->defaults;
+    for (const char* name : {"waveform_page_changed_in_place", "waveform_page_changed_built"}) {
+      PageHost<WaveformVideo> host(*provider, *set, 900);
+      ASSERT_TRUE(waitUntil([&] { return host.page->list()->builtRowCount() == 3; }));
+      host.page->list()->tileAt(1)->setExpanded(true);
+      if (QString::fromLatin1(name).endsWith("in_place")) {
+        spin(80);
+        host.page->setMode("p2p");
+        host.page->setWaveColor(QColor("#FF8800"));
+        host.page->setBackgroundColor(QColor("#224466"));
+      }
+      save(host.window.get(), name, *set);
+    }
+    tool->defaults = before;
     tool->defaults.background = picture;
     tool->defaults.backgroundImage = ImageWithSize{picture, 320, 180};
     tool->defaults.useImageSize = true;
