@@ -19,6 +19,7 @@
 #include "screens/video/video_resizer.h"
 #include "support/widgets_made.h"
 #include "support/window_input.h"
+#include "widgets/accent_line_edit.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"

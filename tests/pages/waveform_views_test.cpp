@@ -106,7 +106,7 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
   // The page over two inputs in a shown, active window, both files' panels open.
   bool openPage() {
     provider().inputAudios[QStringLiteral("audioWaveformVideo")] = {audio(QStringLiteral("/in/first.mp3")),
-                                                                     audio(QStringLiteral("/in/second.mp3"))};
+                                                                    audio(QStringLiteral("/in/second.mp3"))};
     _page = new WaveformVideo(&provider(), nullptr);
     _window = std::make_unique<Window>(_page, QSize(900, 1400), Fh::darkSet(), &provider());
     _window->root()->activateWindow();
@@ -143,7 +143,8 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         openColourField();
         break;
       case WaveformControl::backgroundPicture: {
-        setFilePickerForTesting([this](const QStringList&) { return std::optional<QStringList>(QStringList{_second}); });
+        setFilePickerForTesting(
+            [this](const QStringList&) { return std::optional<QStringList>(QStringList{_second}); });
         // A picture shows its menu while the pointer is over it.
         WVBackgroundImage* swatch = waveformPart<WVBackgroundImage>(view);
         // The pointer comes into the window, then onto the swatch.
@@ -324,18 +325,15 @@ TEST_P(WaveformViews, AChangeBuildsNoWidgetAndEveryViewFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, WaveformViews,
-    ::testing::Values(WaveformViewsCase{"WaveColourOnThePage", WaveformControl::waveColour, WaveformView::page},
-                      WaveformViewsCase{"WaveColourInAPanel", WaveformControl::waveColour, WaveformView::panel},
-                      WaveformViewsCase{"BackgroundColourOnThePage", WaveformControl::backgroundColour,
-                                        WaveformView::page},
-                      WaveformViewsCase{"BackgroundColourInAPanel", WaveformControl::backgroundColour,
-                                        WaveformView::panel},
-                      WaveformViewsCase{"BackgroundPictureOnThePage", WaveformControl::backgroundPicture,
-                                        WaveformView::page},
-                      WaveformViewsCase{"BackgroundPictureInAPanel", WaveformControl::backgroundPicture,
-                                        WaveformView::panel},
-                      WaveformViewsCase{"ModeOnThePage", WaveformControl::mode, WaveformView::page},
-                      WaveformViewsCase{"ModeInAPanel", WaveformControl::mode, WaveformView::panel}),
+    ::testing::Values(
+        WaveformViewsCase{"WaveColourOnThePage", WaveformControl::waveColour, WaveformView::page},
+        WaveformViewsCase{"WaveColourInAPanel", WaveformControl::waveColour, WaveformView::panel},
+        WaveformViewsCase{"BackgroundColourOnThePage", WaveformControl::backgroundColour, WaveformView::page},
+        WaveformViewsCase{"BackgroundColourInAPanel", WaveformControl::backgroundColour, WaveformView::panel},
+        WaveformViewsCase{"BackgroundPictureOnThePage", WaveformControl::backgroundPicture, WaveformView::page},
+        WaveformViewsCase{"BackgroundPictureInAPanel", WaveformControl::backgroundPicture, WaveformView::panel},
+        WaveformViewsCase{"ModeOnThePage", WaveformControl::mode, WaveformView::page},
+        WaveformViewsCase{"ModeInAPanel", WaveformControl::mode, WaveformView::panel}),
     [](const ::testing::TestParamInfo<WaveformViewsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

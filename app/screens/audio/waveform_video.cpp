@@ -278,7 +278,8 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   wave->setObjectName(QStringLiteral("waveRow"));
   layout->setContentsMargins(0, 10, 0, 10);
   layout->addWidget(optionLabel(QStringLiteral("Mode:"), 60));
-  auto* mode = new AudioWaveformModePopUp(*o.waveformMode, [this](const QString& m) { setMode(m); }, false);
+  auto* mode = new AudioWaveformModePopUp(
+      *o.waveformMode, [this](const QString& m) { setMode(m); }, false);
   waveformFollows(bindings(), this, mode, &AudioWaveformOptions::waveformMode);
   layout->addWidget(mode);
   layout->addSpacing(20);
@@ -291,10 +292,9 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Color:"), 50));
   auto* waveColor = new WVColorPicker(colorFromHex(*o.waveFormColors).value_or(QColor(Qt::white)),
                                  [this](const QColor& c) { setWaveColor(c); }, false);
-  waveformFollows(bindings(), this, waveColor, &AudioWaveformOptions::waveFormColors,
-                  [](WVColorPicker* shown, const QString& hex) {
-                    shown->setValue(colorFromHex(hex).value_or(QColor(Qt::white)));
-                  });
+  waveformFollows(
+      bindings(), this, waveColor, &AudioWaveformOptions::waveFormColors,
+      [](WVColorPicker* shown, const QString& hex) { shown->setValue(colorFromHex(hex).value_or(QColor(Qt::white))); });
   layout->addWidget(waveColor);
   layout->addStretch(1);
   // The rows stay while only the fields their controls show changed (the background, the sizes,
