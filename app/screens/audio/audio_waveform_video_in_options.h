@@ -15,8 +15,8 @@
 
 // The waveform tool's panel for one input: background, size and ratio, mode, shape, colour,
 // folder and "delete original", each showing the file's own value or the tool-wide one. Edits
-// write only the file's record; the size fields follow WaveformSizeRules on the values resolved
-// when the panel was built.
+// write only the file's record; the size fields follow WaveformSizeRules on the values the
+// panel shows.
 class AudioWaveformVideoInOptions : public ToolOptionsPanel<AudioWaveformTasks> {
   Q_OBJECT
 

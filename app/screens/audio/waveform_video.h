@@ -14,8 +14,8 @@ class WVColorPicker;
 
 // The waveform video page: the background (colour or picture) with the video size and ratio,
 // the wave's mode, shape and colour over the tool's audio inputs; "Start" queues the selection,
-// else every input. Every control writes the tool-wide options and notifies the audio pages'
-// key. The size fields follow WaveformSizeRules.
+// else every input. Every control writes the tool-wide options and announces the field it wrote;
+// the controls showing it follow in place. The size fields follow WaveformSizeRules.
 class WaveformVideo : public AudioToolPage {
   Q_OBJECT
 
