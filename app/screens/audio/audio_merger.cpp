@@ -97,6 +97,7 @@ QWidget* AudioMerger::locationRow() {
   auto* picker = new PickDirectory(
       tasks() ? *tasks()->defaults.outputPath : QString(),
       [this](const QString& value) { setDefault(&AudioMergerOptions::outputPath, value); }, false, 180, true);
+  bindDefault(picker, &AudioMergerOptions::outputPath);
   picker->setObjectName(QStringLiteral("folderMenu"));
   layout->addWidget(picker);
   layout->addStretch(1);

@@ -82,6 +82,11 @@ void AudioWaveformVideoInOptions::buildFor(AudioWaveformTasks& tool) {
   fields->addWidget(labelledColumn(QStringLiteral("Height:"), height, 80));
   auto* ratio = new VideoRatioPopUp(_ratio, [this](const QString& r) { chooseRatio(r); }, true);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
+  // The size rules read the ratio shown.
+  bind(ratio, &O::ratio, [this](VideoRatioPopUp* shown, const QString& value) {
+    _ratio = value;
+    shown->setValue(value);
+  });
   fields->addWidget(labelledColumn(QStringLiteral("Ratio:"), ratio));
   fields->addStretch(1);
   sizes->addLayout(fields);

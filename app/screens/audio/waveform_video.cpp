@@ -15,6 +15,7 @@
 #include "screens/audio/audio_waveform_video_in_options.h"
 #include "utils/helpers.h"
 #include "utils/option_bounds.h"
+#include "widgets/delete_original_file_switch.h"
 #include "widgets/my_page.h"
 #include "widgets/numeric_text_field.h"
 #include "widgets/option_bindings.h"
@@ -252,17 +253,20 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   ratioRow->addWidget(ratio);
   ratioRow->addStretch(1);
   sizeColumn->addLayout(ratioRow);
-  if (*o.useImageSize) {
-    // Still usable, but a task made at the picture's size ignores them.
-    auto* dim = new QGraphicsOpacityEffect(sizeRows);
-    dim->setOpacity(0.5);
-    sizeRows->setGraphicsEffect(dim);
-  }
+  // Dimmed while the picture's size is used: still usable, but a task made at the picture's size
+  // ignores them.
+  auto* dim = new QGraphicsOpacityEffect(sizeRows);
+  dim->setOpacity(0.5);
+  dim->setEnabled(*o.useImageSize);
+  sizeRows->setGraphicsEffect(dim);
+  waveformFollows(bindings(), this, dim, &AudioWaveformOptions::useImageSize,
+                  [](QGraphicsOpacityEffect* shown, bool on) { shown->setEnabled(on); });
   sizes->addWidget(sizeRows);
   if (o.backgroundImage) {
     auto* useSize = new QHBoxLayout;
     auto* box = new SquircleCheckbox(*o.useImageSize, [this](std::optional<bool> v) { setUseImageSize(v); });
     box->setObjectName(QStringLiteral("useImageSize"));
+    waveformFollows(bindings(), this, box, &AudioWaveformOptions::useImageSize);
     useSize->addWidget(box);
     useSize->addWidget(new SubTitleText(QStringLiteral("Use size of background image"), QMargins(), 13));
     useSize->addStretch(1);
@@ -298,8 +302,9 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
   layout->addWidget(waveColor);
   layout->addStretch(1);
   // The rows stay while only the fields their controls show changed (the background, the sizes,
-  // the ratio, the mode, the type, the colour) and a picture is there as before (it brings the
-  // size checkbox); any other change builds them anew.
+  // the ratio, the use of the picture's size, the mode, the type, the colour, the folder,
+  // delete-original) and a picture is there as before (it brings the size checkbox); any other
+  // change builds them anew.
   bindings().read(OptionsModel::kAnyField, [this, shown = o]() mutable {
     AudioWaveformTasks* state = tasks();
     if (!state) return true;
@@ -310,6 +315,8 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
     now.width = shown.width;
     now.height = shown.height;
     now.ratio = shown.ratio;
+    now.useImageSize = shown.useImageSize;
+    now.deleteOriginalFiles = shown.deleteOriginalFiles;
     now.waveformMode = shown.waveformMode;
     now.waveformType = shown.waveformType;
     now.waveFormColors = shown.waveFormColors;
@@ -319,4 +326,9 @@ QList<QWidget*> WaveformVideo::buildOptionRows() {
     return true;
   });
   return {background, heading, divider, wave};
+}
+
+void WaveformVideo::bindDeleteOriginal(QWidget* toggle) {
+  waveformFollows(bindings(), this, static_cast<DeleteOriginalFileSwitch*>(toggle),
+                  &AudioWaveformOptions::deleteOriginalFiles);
 }

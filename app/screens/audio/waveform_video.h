@@ -55,6 +55,7 @@ class WaveformVideo : public AudioToolPage {
   List& selection() override { return tasks()->selected; }
   bool deleteOriginal() const override { return *tasks()->defaults.deleteOriginalFiles; }
   void setDeleteOriginal(bool value) override;
+  void bindDeleteOriginal(QWidget* toggle) override;
   void clearOptions(InputAudio& input) override { input.audioWaveformOptions.clearOptions(); }
   bool hasTrim() const override { return true; }
   TrimFields trimOf(InputAudio& input) override;

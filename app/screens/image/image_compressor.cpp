@@ -25,6 +25,7 @@ QList<QWidget*> ImageCompressor::buildOptionRows() {
   QWidget* quality = qualityRow(&layout);
   layout->addWidget(optionLabel(QStringLiteral("Format:"), 60));
   auto* format = new BestForCompressImageFormat(defaultOf(&O::format), defaultSetter(&O::format), false);
+  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
 
@@ -44,6 +45,7 @@ ImageCompressorInOptions::ImageCompressorInOptions(std::shared_ptr<InputImage> i
 void ImageCompressorInOptions::addColumns(QHBoxLayout* row) {
   auto* format = new BestForCompressImageFormat(valueOf(&ImageCompressorOptions::format),
                                                 setter(&ImageCompressorOptions::format), true);
+  bind(format, &ImageCompressorOptions::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100), 0, Qt::AlignBottom);
 }
