@@ -1,7 +1,7 @@
-// The waveform tool's swatches, background picture and mode menu follow their options in every
-// view of them: a colour typed into a swatch's colour panel, a picture picked from the background
-// menu or a mode chosen from the mode menu, on the page or in a file's open panel, builds no
-// widget; a change on the page shows in the open panel of a file without a value of its own, and a
+// The waveform tool's controls follow their options in every view of them: a colour typed into a
+// swatch's colour panel, a picture picked from the background menu, a mode or a ratio chosen from
+// its menu, the picture's size checkbox or the delete-original switch clicked, on the page or in a
+// file's open panel, builds no widget; a change on the page shows in the open panel of a file without a value of its own, and a
 // change in one file's panel stays with that file. Clicked and typed through the window's own
 // input, as a user does.
 
@@ -25,21 +25,23 @@
 #include "providers/tools/audio/audio_waveform_tasks.h"
 #include "screens/audio/waveform_video.h"
 #include "support/media_fixtures.h"
+#include "support/open_menu.h"
 #include "support/widgets_made.h"
 #include "support/window_input.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/color_picker_panel.h"
+#include "widgets/delete_original_file_switch.h"
 #include "widgets/file_picker.h"
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
 #include "widgets/my_page.h"
-#include "widgets/my_popup_menu.h"
 #include "widgets/my_popup_menu_button.h"
-#include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
-#include "widgets/overlay_layer.h"
 #include "widgets/popup_menus/audio_waveform_mode_pop_up.h"
+#include "widgets/popup_menus/video_ratio_pop_up.h"
+#include "widgets/squircle_checkbox.h"
+#include "widgets/toggle_switch.h"
 #include "widgets/wv_background_image.h"
 #include "widgets/wv_color_picker.h"
 
@@ -62,7 +64,7 @@ T* waveformPart(const QWidget* holder) {
 }
 
 // What changes, and where a view shows it.
-enum class WaveformControl { waveColour, backgroundColour, backgroundPicture, mode };
+enum class WaveformControl { waveColour, backgroundColour, backgroundPicture, mode, ratio, pictureSize, deleteOriginal };
 // Where the user changes it: the page's rows, or the open panel of the first file.
 enum class WaveformView { page, panel };
 
@@ -86,8 +88,10 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
     AudioWaveformOptions& d = tool().defaults;
     d.waveFormColors = QStringLiteral("#FFFFFF");
     d.waveformMode = QStringLiteral("point");
-    if (GetParam().control == WaveformControl::backgroundPicture) {
-      // A picture before: another one in its place adds or removes no row.
+    if (GetParam().control == WaveformControl::backgroundPicture ||
+        GetParam().control == WaveformControl::pictureSize) {
+      // A picture before: another one in its place adds or removes no row, and it brings the
+      // checkbox for its size.
       d.background = _first;
       d.backgroundImage = ImageWithSize{_first, 64, 48};
     } else {
@@ -160,6 +164,19 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         _entry = menuEntry(QStringLiteral("line"));
         ASSERT_NE(_entry, nullptr);
         break;
+      case WaveformControl::ratio:
+        ASSERT_TRUE(clickThrough(waveformPart<VideoRatioPopUp>(view)->button()));
+        _entry = menuEntry(QStringLiteral("16:9"));
+        ASSERT_NE(_entry, nullptr);
+        break;
+      case WaveformControl::pictureSize:
+        _entry = waveformPart<SquircleCheckbox>(view);
+        ASSERT_NE(_entry, nullptr);
+        break;
+      case WaveformControl::deleteOriginal:
+        _entry = waveformPart<DeleteOriginalFileSwitch>(view)->toggle();
+        ASSERT_NE(_entry, nullptr);
+        break;
     }
     settle();
   }
@@ -174,6 +191,9 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         break;
       case WaveformControl::backgroundPicture:
       case WaveformControl::mode:
+      case WaveformControl::ratio:
+      case WaveformControl::pictureSize:
+      case WaveformControl::deleteOriginal:
         ASSERT_TRUE(clickThrough(_entry));
         break;
     }
@@ -198,6 +218,18 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         auto* menu = waveformPart<AudioWaveformModePopUp>(view);
         return menu && menu->faceText() == "Line";
       }
+      case WaveformControl::ratio: {
+        auto* menu = waveformPart<VideoRatioPopUp>(view);
+        return menu && menu->value() == "16:9" && menu->faceText() == "16:9";
+      }
+      case WaveformControl::pictureSize: {
+        auto* box = waveformPart<SquircleCheckbox>(view);
+        return box && box->value();
+      }
+      case WaveformControl::deleteOriginal: {
+        auto* toggle = waveformPart<DeleteOriginalFileSwitch>(view);
+        return toggle && toggle->toggle()->value();
+      }
     }
     return false;
   }
@@ -219,6 +251,18 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         auto* menu = waveformPart<AudioWaveformModePopUp>(view);
         return menu && menu->faceText() == "Point";
       }
+      case WaveformControl::ratio: {
+        auto* menu = waveformPart<VideoRatioPopUp>(view);
+        return menu && menu->value() == "Auto";
+      }
+      case WaveformControl::pictureSize: {
+        auto* box = waveformPart<SquircleCheckbox>(view);
+        return box && !box->value();
+      }
+      case WaveformControl::deleteOriginal: {
+        auto* toggle = waveformPart<DeleteOriginalFileSwitch>(view);
+        return toggle && !toggle->toggle()->value();
+      }
     }
     return false;
   }
@@ -234,6 +278,13 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         return record.backgroundImage ? std::optional<QString>(record.backgroundImage->path) : std::nullopt;
       case WaveformControl::mode:
         return record.waveformMode;
+      case WaveformControl::ratio:
+        return record.ratio;
+      case WaveformControl::pictureSize:
+        return record.useImageSize ? std::optional<QString>(QString::fromLatin1(*record.useImageSize ? "on" : "off")) : std::nullopt;
+      case WaveformControl::deleteOriginal:
+        return record.deleteOriginalFiles ? std::optional<QString>(QString::fromLatin1(*record.deleteOriginalFiles ? "on" : "off"))
+                                          : std::nullopt;
     }
     return std::nullopt;
   }
@@ -246,6 +297,11 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
         return _second;
       case WaveformControl::mode:
         return QStringLiteral("line");
+      case WaveformControl::ratio:
+        return QStringLiteral("16:9");
+      case WaveformControl::pictureSize:
+      case WaveformControl::deleteOriginal:
+        return QStringLiteral("on");
     }
     return std::nullopt;
   }
@@ -261,20 +317,7 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
     field->selectAll();
   }
 
-  // The row of `value` in the menu open now, once it is in place.
-  QWidget* menuEntry(const QString& value) {
-    MyPopupMenuEntry* found = nullptr;
-    waitUntil([&] {
-      const auto layers = OverlayLayer::layersOf(window());
-      auto* menu = layers.isEmpty() ? nullptr : qobject_cast<MyPopupMenu*>(layers.last()->content());
-      if (!menu) return false;
-      for (MyPopupMenuEntry* entry : menu->entries()) {
-        if (entry->value() == QVariant(value)) found = entry;
-      }
-      return found != nullptr;
-    });
-    return found;
-  }
+  QWidget* menuEntry(const QString& value) { return test_support::openMenuEntry(window(), value); }
 
   QTemporaryDir _scratch;
   QString _first;
@@ -333,7 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
         WaveformViewsCase{"BackgroundPictureOnThePage", WaveformControl::backgroundPicture, WaveformView::page},
         WaveformViewsCase{"BackgroundPictureInAPanel", WaveformControl::backgroundPicture, WaveformView::panel},
         WaveformViewsCase{"ModeOnThePage", WaveformControl::mode, WaveformView::page},
-        WaveformViewsCase{"ModeInAPanel", WaveformControl::mode, WaveformView::panel}),
+        WaveformViewsCase{"ModeInAPanel", WaveformControl::mode, WaveformView::panel},
+        WaveformViewsCase{"RatioOnThePage", WaveformControl::ratio, WaveformView::page},
+        WaveformViewsCase{"RatioInAPanel", WaveformControl::ratio, WaveformView::panel},
+        WaveformViewsCase{"PictureSizeOnThePage", WaveformControl::pictureSize, WaveformView::page},
+        WaveformViewsCase{"PictureSizeInAPanel", WaveformControl::pictureSize, WaveformView::panel},
+        WaveformViewsCase{"DeleteOriginalOnThePage", WaveformControl::deleteOriginal, WaveformView::page},
+        WaveformViewsCase{"DeleteOriginalInAPanel", WaveformControl::deleteOriginal, WaveformView::panel}),
     [](const ::testing::TestParamInfo<WaveformViewsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
