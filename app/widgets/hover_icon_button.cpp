@@ -30,6 +30,12 @@ void HoverIconButton::setBackgroundColor(std::optional<ThemedColor> color) {
   update();
 }
 
+void HoverIconButton::setHoverColors(std::optional<ThemedColor> fill, std::optional<ThemedColor> icon) {
+  _options.hoverColor = std::move(fill);
+  _options.hoverIconColor = std::move(icon);
+  update();
+}
+
 QSize HoverIconButton::sizeHint() const {
   const QMargins inset = _options.inset.value_or(QMargins(1, 1, 1, 1));
   const double width = _options.width.value_or(_options.iconSize);

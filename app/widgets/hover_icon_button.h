@@ -36,6 +36,8 @@ class HoverIconButton : public QWidget {
   void setIcon(Icon icon);
   void setIconColor(std::optional<ThemedColor> color);
   void setBackgroundColor(std::optional<ThemedColor> color);
+  // The fill and the icon under the pointer (none: the usual ones).
+  void setHoverColors(std::optional<ThemedColor> fill, std::optional<ThemedColor> icon);
   // The colours drawn now.
   QColor currentFill() const;
   QColor currentOutline() const;

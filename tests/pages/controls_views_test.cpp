@@ -1,8 +1,8 @@
-// The menus and chips of the video and image tools follow their options in every view of them: a
-// format chosen from its menu or a speed chip clicked, on the page or in a file's open panel,
-// builds no widget; a change on the page shows in the open panel of a file without a value of its
-// own, and a change in one file's panel stays with that file. Clicked through the window's own
-// input, as a user does.
+// The menus, chips and buttons of the video and image tools follow their options in every view of
+// them: a format chosen from its menu, a speed chip, a flip or a rotate button clicked, on the page
+// or in a file's open panel, builds no widget; a change on the page shows in the open panel of a
+// file without a value of its own, and a change in one file's panel stays with that file. Clicked
+// through the window's own input, as a user does.
 
 #include <functional>
 #include <memory>
@@ -19,16 +19,21 @@
 #include "pages/pages_test_support.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/image_compressor_tasks.h"
+#include "providers/tools/video/flip_rotate_tasks.h"
 #include "providers/tools/video/audio_extractor_tasks.h"
 #include "providers/tools/video/video_change_speed_tasks.h"
 #include "providers/tools/video/video_compressor_tasks.h"
 #include "screens/image/image_compressor.h"
+#include "screens/video/flip_rotate_controls.h"
 #include "screens/video/video_audio_extractor.h"
 #include "screens/video/video_change_speed.h"
 #include "screens/video/video_compressor.h"
+#include "screens/video/video_flip_rotate.h"
 #include "support/open_menu.h"
 #include "support/widgets_made.h"
 #include "support/window_input.h"
+#include "theme.h"
+#include "widgets/hover_icon_button.h"
 #include "widgets/input_file_list.h"
 #include "widgets/input_file_tile.h"
 #include "widgets/input_tile_parts.h"
@@ -36,6 +41,7 @@
 #include "widgets/my_popup_menu_button.h"
 #include "widgets/popup_menus/my_chip.h"
 #include "widgets/popup_menus/value_menu.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -45,7 +51,7 @@ using test_support::settle;
 using test_support::WidgetsMade;
 
 // The tool whose views are checked.
-enum class ControlsTool { extractorFormat, compressorFormat, imageCompressorFormat, speed };
+enum class ControlsTool { extractorFormat, compressorFormat, imageCompressorFormat, speed, flip, rotation };
 // Where the user changes it: the page's rows, or the open panel of the first file.
 enum class ControlsView { page, panel };
 
@@ -66,9 +72,29 @@ ValueMenu* controlsMenu(const QWidget* holder, const QString& name) {
   return nullptr;
 }
 
-// The value `holder` shows: the lit chip of a row of chips, else the menu's value.
-std::optional<QString> controlsShown(const QWidget* holder, const QString& menuName) {
+// The flip / rotate controls under `holder`.
+FlipRotateControls* controlsFlipRotate(const QWidget* holder) {
+  return holder ? holder->findChild<FlipRotateControls*>(QStringLiteral("flipRotateControls")) : nullptr;
+}
+
+// The value `holder` shows of `tool`'s option: "on" or "off" for the horizontal flip (its button
+// on the accent or not), the degrees of the rotation (with its label), the lit chip of a row of
+// chips, else the menu's value.
+std::optional<QString> controlsShown(ControlsTool tool, const QWidget* holder, const QString& menuName) {
   if (!holder) return std::nullopt;
+  if (tool == ControlsTool::flip || tool == ControlsTool::rotation) {
+    FlipRotateControls* controls = controlsFlipRotate(holder);
+    if (!controls) return std::nullopt;
+    if (tool == ControlsTool::flip) {
+      auto* button = controls->findChild<HoverIconButton*>(QStringLiteral("flipHorizontal"));
+      const bool lit = button && button->currentFill() == QColor::fromRgba(kAccentColor);
+      if (lit != controls->flipHorizontal()) return std::nullopt;  // the button shows another value
+      return QString::fromLatin1(lit ? "on" : "off");
+    }
+    auto* label = controls->findChild<QWidget*>(QStringLiteral("rotateGroup"))->findChild<TextLabel*>();
+    if (!label || label->label() != FlipRotateControls::rotateLabel(controls->rotation())) return std::nullopt;
+    return QString::number(controls->rotation());
+  }
   const QList<MyChip*> chips = holder->findChildren<MyChip*>();
   if (!chips.isEmpty()) {
     std::optional<QString> lit;
@@ -101,6 +127,10 @@ class ControlsViews : public PagesTest, public ::testing::WithParamInterface<Con
         break;
       case ControlsTool::speed:
         _page = videoPage<VideoChangeSpeed>("videoChangeSpeed");
+        break;
+      case ControlsTool::flip:
+      case ControlsTool::rotation:
+        _page = videoPage<VideoFlipRotate>("videoFlipRotate");
         break;
       case ControlsTool::imageCompressorFormat:
         provider().inputImages[QStringLiteral("imageCompressor")] = {image(QStringLiteral("/in/first.jpg")),
@@ -140,6 +170,10 @@ class ControlsViews : public PagesTest, public ::testing::WithParamInterface<Con
         return QStringLiteral("copy");
       case ControlsTool::speed:
         return QStringLiteral("1x");
+      case ControlsTool::flip:
+        return QStringLiteral("off");
+      case ControlsTool::rotation:
+        return QStringLiteral("0");
     }
     return {};
   }
@@ -153,6 +187,10 @@ class ControlsViews : public PagesTest, public ::testing::WithParamInterface<Con
         return QStringLiteral("webp");
       case ControlsTool::speed:
         return QStringLiteral("1.5x");
+      case ControlsTool::flip:
+        return QStringLiteral("on");
+      case ControlsTool::rotation:
+        return QStringLiteral("90");
     }
     return {};
   }
@@ -172,14 +210,30 @@ class ControlsViews : public PagesTest, public ::testing::WithParamInterface<Con
       case ControlsTool::imageCompressorFormat:
         return file < 0 ? provider().tool<ImageCompressorTasks>()->defaults.format
                         : provider().inputImages["imageCompressor"].at(file)->compressorOptions.format;
+      case ControlsTool::flip: {
+        const std::optional<bool> flip = file < 0 ? provider().tool<FlipRotateTasks>()->defaults.flipHorizontal
+                                                  : videoInput(file)->videoFlipRotateOptions.flipHorizontal;
+        return flip ? std::optional<QString>(QString::fromLatin1(*flip ? "on" : "off")) : std::nullopt;
+      }
+      case ControlsTool::rotation: {
+        const std::optional<int> degrees = file < 0 ? provider().tool<FlipRotateTasks>()->defaults.rotation
+                                                    : videoInput(file)->videoFlipRotateOptions.rotation;
+        return degrees ? std::optional<QString>(QString::number(*degrees)) : std::nullopt;
+      }
     }
     return std::nullopt;
   }
 
-  // Readies the change in the view: the menu opened, its row found; or the chip found.
+  // Readies the change in the view: the menu opened, its row found; or the chip or the button
+  // found.
   QWidget* prepare(QWidget* view) {
     QWidget* target = nullptr;
-    if (GetParam().tool == ControlsTool::speed && GetParam().view == ControlsView::page) {
+    if (GetParam().tool == ControlsTool::flip || GetParam().tool == ControlsTool::rotation) {
+      FlipRotateControls* controls = controlsFlipRotate(view);
+      if (!controls) return nullptr;
+      target = controls->findChild<HoverIconButton*>(
+          QString::fromLatin1(GetParam().tool == ControlsTool::flip ? "flipHorizontal" : "rotateRight"));
+    } else if (GetParam().tool == ControlsTool::speed && GetParam().view == ControlsView::page) {
       for (MyChip* chip : view->findChildren<MyChip*>()) {
         if (chip->value() == newValue()) target = chip;
       }
@@ -214,9 +268,9 @@ class ControlsViews : public PagesTest, public ::testing::WithParamInterface<Con
 TEST_P(ControlsViews, AChangeBuildsNoWidgetAndEveryViewFollows) {
   const ControlsViewsCase& c = GetParam();
   ASSERT_TRUE(openPage());
-  ASSERT_EQ(controlsShown(rows(), menuName()), oldValue());
-  ASSERT_EQ(controlsShown(panel(0), menuName()), oldValue());
-  ASSERT_EQ(controlsShown(panel(1), menuName()), oldValue());
+  ASSERT_EQ(controlsShown(GetParam().tool, rows(), menuName()), oldValue());
+  ASSERT_EQ(controlsShown(GetParam().tool, panel(0), menuName()), oldValue());
+  ASSERT_EQ(controlsShown(GetParam().tool, panel(1), menuName()), oldValue());
   const QPointer<QWidget> shownPanel = panel(0);
   QWidget* target = prepare(changedView());
   ASSERT_NE(target, nullptr);
@@ -227,17 +281,17 @@ TEST_P(ControlsViews, AChangeBuildsNoWidgetAndEveryViewFollows) {
   ASSERT_TRUE(waitUntil([&] { return stored(file) == newValue(); }));
   settle();
   EXPECT_EQ(made.count(), 0) << "widgets made";
-  EXPECT_EQ(controlsShown(changedView(), menuName()), newValue()) << "the view changed in shows the value";
+  EXPECT_EQ(controlsShown(GetParam().tool, changedView(), menuName()), newValue()) << "the view changed in shows the value";
   EXPECT_EQ(panel(0), shownPanel.data()) << "the panel stays";
   if (c.view == ControlsView::page) {
-    EXPECT_EQ(controlsShown(panel(0), menuName()), newValue())
+    EXPECT_EQ(controlsShown(GetParam().tool, panel(0), menuName()), newValue())
         << "the open panel of a file without a value of its own follows";
-    EXPECT_EQ(controlsShown(panel(1), menuName()), newValue());
+    EXPECT_EQ(controlsShown(GetParam().tool, panel(1), menuName()), newValue());
     EXPECT_EQ(stored(0), std::nullopt);
     EXPECT_EQ(tile(0)->clearLink(), nullptr) << "the tool's value is no value of the file's own";
   } else {
-    EXPECT_EQ(controlsShown(rows(), menuName()), oldValue()) << "the page keeps the tool's value";
-    EXPECT_EQ(controlsShown(panel(1), menuName()), oldValue()) << "the other file keeps the tool's value";
+    EXPECT_EQ(controlsShown(GetParam().tool, rows(), menuName()), oldValue()) << "the page keeps the tool's value";
+    EXPECT_EQ(controlsShown(GetParam().tool, panel(1), menuName()), oldValue()) << "the other file keeps the tool's value";
     EXPECT_EQ(stored(-1), oldValue());
     EXPECT_TRUE(waitUntil([&] { return tile(0)->clearLink() != nullptr; })) << "the file has a value of its own";
   }
@@ -253,7 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
         ControlsViewsCase{"ImageCompressorFormatOnThePage", ControlsTool::imageCompressorFormat, ControlsView::page},
         ControlsViewsCase{"ImageCompressorFormatInAPanel", ControlsTool::imageCompressorFormat, ControlsView::panel},
         ControlsViewsCase{"SpeedChipOnThePage", ControlsTool::speed, ControlsView::page},
-        ControlsViewsCase{"SpeedInAPanel", ControlsTool::speed, ControlsView::panel}),
+        ControlsViewsCase{"SpeedInAPanel", ControlsTool::speed, ControlsView::panel},
+        ControlsViewsCase{"FlipOnThePage", ControlsTool::flip, ControlsView::page},
+        ControlsViewsCase{"FlipInAPanel", ControlsTool::flip, ControlsView::panel},
+        ControlsViewsCase{"RotationOnThePage", ControlsTool::rotation, ControlsView::page},
+        ControlsViewsCase{"RotationInAPanel", ControlsTool::rotation, ControlsView::panel}),
     [](const ::testing::TestParamInfo<ControlsViewsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,6 +30,11 @@ class FlipRotatePreview : public QWidget {
     setObjectName(QStringLiteral("flipRotatePreview"));
   }
 
+  void setPicture(QPixmap picture) {
+    _picture = std::move(picture);
+    update();
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -52,6 +57,15 @@ class FlipRotatePreview : public QWidget {
 QWidget* groupLabel(const QString& text, bool compact) {
   return new TextLabel(text, TextStyle{compact ? 12.0 : 14.0, 400, 0, std::nullopt},
                        [](const Fh& set) { return set.secondaryText; });
+}
+
+// A flip button on: the accent behind a white icon, under the pointer too; off: the usual colours.
+void showOn(HoverIconButton* button, bool on) {
+  const std::optional<ThemedColor> fill = on ? std::optional<ThemedColor>(QColor::fromRgba(kAccentColor)) : std::nullopt;
+  const std::optional<ThemedColor> icon = on ? std::optional<ThemedColor>(QColor(Qt::white)) : std::nullopt;
+  button->setBackgroundColor(fill);
+  button->setIconColor(icon);
+  button->setHoverColors(fill, icon);
 }
 
 HoverIconButton* iconButton(Icon icon, const QString& tooltip, bool on, bool compact, std::function<void()> onTap,
@@ -97,8 +111,9 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(20);
-  row->addWidget(new FlipRotatePreview(previewPicture(_params.flipHorizontal, _params.flipVertical, _params.rotation),
-                                       compact ? 80 : 150));
+  _preview = new FlipRotatePreview(previewPicture(_params.flipHorizontal, _params.flipVertical, _params.rotation),
+                                   compact ? 80 : 150);
+  row->addWidget(_preview);
 
   auto* horizontal = iconButton(
       Icon::code(58923), FlipRotateTexts::flipHorizontally(), _params.flipHorizontal, compact,
@@ -112,6 +127,8 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
         if (_params.onFlipVertical) _params.onFlipVertical(!_params.flipVertical);
       },
       "flipVertical");
+  _horizontal = horizontal;
+  _vertical = vertical;
   row->addWidget(group(QStringLiteral("Flip:"), {horizontal, vertical}, compact), 0, Qt::AlignVCenter);
 
   auto* left = iconButton(
@@ -128,8 +145,35 @@ FlipRotateControls::FlipRotateControls(Params params, QWidget* parent) : QWidget
       "rotateRight");
   auto* rotate = group(rotateLabel(_params.rotation), {left, right}, compact);
   rotate->setObjectName(QStringLiteral("rotateGroup"));
+  _rotateLabel = rotate->findChild<TextLabel*>();
   row->addWidget(rotate, 0, Qt::AlignVCenter);
   row->addStretch(1);
+}
+
+void FlipRotateControls::setFlipHorizontal(bool value) {
+  if (value == _params.flipHorizontal) return;
+  _params.flipHorizontal = value;
+  refresh();
+}
+
+void FlipRotateControls::setFlipVertical(bool value) {
+  if (value == _params.flipVertical) return;
+  _params.flipVertical = value;
+  refresh();
+}
+
+void FlipRotateControls::setRotation(int value) {
+  if (value == _params.rotation) return;
+  _params.rotation = value;
+  refresh();
+}
+
+void FlipRotateControls::refresh() {
+  static_cast<FlipRotatePreview*>(_preview)->setPicture(
+      previewPicture(_params.flipHorizontal, _params.flipVertical, _params.rotation));
+  showOn(_horizontal, _params.flipHorizontal);
+  showOn(_vertical, _params.flipVertical);
+  if (_rotateLabel) _rotateLabel->setLabel(rotateLabel(_params.rotation));
 }
 
 int FlipRotateControls::rotatedLeft(int rotation) { return FlipRotateTasks::normalizedRotation(rotation - 90); }

@@ -29,6 +29,9 @@ void VideoFileRotateInOptions::buildFor(FlipRotateTasks&) {
   params.compact = true;
   auto* controls = new FlipRotateControls(std::move(params));
   controls->setObjectName(QStringLiteral("flipRotateControls"));
+  bind(controls, &O::flipHorizontal, [](FlipRotateControls* shown, bool v) { shown->setFlipHorizontal(v); });
+  bind(controls, &O::flipVertical, [](FlipRotateControls* shown, bool v) { shown->setFlipVertical(v); });
+  bind(controls, &O::rotation, [](FlipRotateControls* shown, int v) { shown->setRotation(v); });
   column->addWidget(controls);
 
   QHBoxLayout* row = panelRow(20);

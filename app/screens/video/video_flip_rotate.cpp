@@ -35,6 +35,9 @@ QList<QWidget*> VideoFlipRotate::buildOptionRows() {
   params.onRotation = defaultSetter(&O::rotation);
   auto* controls = new FlipRotateControls(std::move(params));
   controls->setObjectName(QStringLiteral("flipRotateControls"));
+  bindDefault(controls, &O::flipHorizontal, [](FlipRotateControls* shown, bool v) { shown->setFlipHorizontal(v); });
+  bindDefault(controls, &O::flipVertical, [](FlipRotateControls* shown, bool v) { shown->setFlipVertical(v); });
+  bindDefault(controls, &O::rotation, [](FlipRotateControls* shown, int v) { shown->setRotation(v); });
   layout->addWidget(controls, 1);
   return {row};
 }
