@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include <QGraphicsEffect>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -199,6 +200,13 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
     }
   }
 
+  // Whether the page's size fields are dimmed as `dimmed` says (a panel dims none).
+  static bool sizeRowsDimmed(QWidget* view, bool dimmed) {
+    auto* sizeRows = view->findChild<QWidget*>(QStringLiteral("sizeRows"));
+    if (!sizeRows) return true;
+    return sizeRows->graphicsEffect() && sizeRows->graphicsEffect()->isEnabled() == dimmed;
+  }
+
   // Whether `view` shows the changed value (true) or the one before.
   bool showsNew(QWidget* view) const {
     switch (GetParam().control) {
@@ -224,7 +232,7 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
       }
       case WaveformControl::pictureSize: {
         auto* box = waveformPart<SquircleCheckbox>(view);
-        return box && box->value();
+        return box && box->value() && sizeRowsDimmed(view, true);
       }
       case WaveformControl::deleteOriginal: {
         auto* toggle = waveformPart<DeleteOriginalFileSwitch>(view);
@@ -257,7 +265,7 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
       }
       case WaveformControl::pictureSize: {
         auto* box = waveformPart<SquircleCheckbox>(view);
-        return box && !box->value();
+        return box && !box->value() && sizeRowsDimmed(view, false);
       }
       case WaveformControl::deleteOriginal: {
         auto* toggle = waveformPart<DeleteOriginalFileSwitch>(view);
