@@ -18,6 +18,7 @@
 #include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/video/video_converter.h"
 #include "screens/video/video_resizer.h"
+#include "support/wait.h"
 #include "support/window_input.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/input_file_list.h"
@@ -112,7 +113,7 @@ TEST_F(OptionsViews, TypingAWidthBuildsNoWidgetAndThePanelFollows) {
   const QPointer<NumericTextField> typedInto = width;
   const WidgetsMade made;
   typeInto(width, QStringLiteral("1280"));
-  QTest::qWait(0);
+  test_support::settle();
   EXPECT_EQ(made.count(), 0) << "widgets made while typing";
   ASSERT_TRUE(typedInto);
   EXPECT_TRUE(typedInto->editor()->hasFocus());
@@ -141,7 +142,7 @@ TEST_F(OptionsViews, TheFirstKeyTypedIntoAPanelMovesNoRowBelow) {
   test_support::typeThrough(width, QStringLiteral("6"));
   ASSERT_TRUE(waitUntil([&] { return tile->clearLink() && tile->clearLink()->isVisible(); }))
       << "the file has options of its own";
-  QTest::qWait(0);
+  test_support::settle();
   EXPECT_EQ(list->tileAt(1), below);
   EXPECT_EQ(below->mapTo(page(), QPoint(0, 0)).y(), before) << "the row below stays where it was";
 }
