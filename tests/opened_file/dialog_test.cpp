@@ -28,6 +28,7 @@
 #include "screens/video/video_converter_in_options.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "support/wait.h"
 #include "support/window_input.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/activity_indicator.h"
@@ -382,9 +383,9 @@ TEST_F(OpenedFileDialogTest, TheCardKeepsItsSizeWhileAnEditorEnlargesTheWindowAn
   ASSERT_NE(card, nullptr);
   // Each resize settles; the card's size must not change with either.
   host->window()->resize(900, 680);
-  spin(50);
+  test_support::settle();
   host->window()->resize(810, 620);
-  spin(50);
+  test_support::settle();
   EXPECT_EQ(dialog->size(), QSize(400, 570));
   EXPECT_EQ(card->cardRect().size(), QSize(400, 570));
   EXPECT_TRUE(QRect(QPoint(0, 0), host->window()->size()).contains(card->geometry()));
@@ -419,7 +420,10 @@ TEST_F(OpenedFileDialogTest, APressOnTheDimmedAreaClosesTheDialogEvenWhileItLoad
   // The load's outstanding probe ends in the worker; nothing of the dialog is touched.
   probe.open();
   ASSERT_TRUE(waitUntil([&] { return probe.finishedRuns() == 1; }));
-  spin(200);  // the worker's answer reaches this thread: nothing may come of it
+  // The worker ends with the provider once its work is done: every answer it owed has been sent
+  // by then, and the loop delivers them. Nothing may come of the load's.
+  provider->dispose();
+  test_support::settle();
   EXPECT_TRUE(reports->reports.empty());
   EXPECT_TRUE(OverlayLayer::layersOf(host->window()).isEmpty());
 }

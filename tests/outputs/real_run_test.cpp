@@ -20,6 +20,7 @@
 #include "screens/output_list/output_sections.h"
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "support/wait.h"
 #include "widgets/output_widgets/output_list_tile.h"
 #include "widgets/output_widgets/output_progress_view.h"
 #include "widgets/small_heading.h"
@@ -163,7 +164,9 @@ TEST_F(RealRunTest, TheRunningRowCancelsItsOwnTaskOnly) {
 
   // A second press on the first row (built before it ended) must not stop the second task.
   firstRow.cancelRunning();
-  outputs_test::spin(1500);  // the stand-in sleeps 30 s: only a wrong cancel could end it by now
+  // The worker marks a task it cancels at once: its answer to a request sent after the cancel
+  // comes after that mark.
+  test_support::settle(provider->worker());
   EXPECT_EQ(provider->outputs.value(second)->status, OutputStatus::running);
   EXPECT_EQ(provider->runningId, second);
 

@@ -17,6 +17,7 @@
 #include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/video/video_converter.h"
 #include "screens/video/video_resizer.h"
+#include "support/wait.h"
 #include "support/widgets_made.h"
 #include "support/window_input.h"
 #include "widgets/accent_line_edit.h"
@@ -97,7 +98,7 @@ TEST_F(OptionsViews, TypingAWidthBuildsNoWidgetAndThePanelFollows) {
   const QPointer<NumericTextField> typedInto = width;
   const WidgetsMade made;
   typeInto(width, QStringLiteral("1280"));
-  QTest::qWait(0);
+  test_support::settle();
   EXPECT_EQ(made.count(), 0) << "widgets made while typing";
   ASSERT_TRUE(typedInto);
   EXPECT_TRUE(typedInto->editor()->hasFocus());
@@ -126,7 +127,7 @@ TEST_F(OptionsViews, TheFirstKeyTypedIntoAPanelMovesNoRowBelow) {
   test_support::typeThrough(width, QStringLiteral("6"));
   ASSERT_TRUE(waitUntil([&] { return tile->clearLink() && tile->clearLink()->isVisible(); }))
       << "the file has options of its own";
-  QTest::qWait(0);
+  test_support::settle();
   EXPECT_EQ(list->tileAt(1), below);
   EXPECT_EQ(below->mapTo(page(), QPoint(0, 0)).y(), before) << "the row below stays where it was";
 }

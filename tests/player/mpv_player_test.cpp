@@ -85,6 +85,28 @@ TEST(MpvPlayer, FrameStepsMoveByOneFrameOfATenFpsClip) {
   EXPECT_EQ(awaitTask(player->stepBackward()), std::nullopt);
 }
 
+// A step asked for while a seek is still under way starts from where the seek lands: the seek's
+// own restart does not pass for the step's frame (the view attaching seeks too, at any moment).
+TEST(MpvPlayer, AStepAskedForDuringASeekMovesOneFrameFromWhereTheSeekLands) {
+  struct Step {
+    const char* name;
+    bool forward;
+    double expectedMs;
+  };
+  for (const Step& step : {Step{"forward", true, 1100}, Step{"backward", false, 900}}) {
+    SCOPED_TRACE(step.name);
+    auto player = openVideo(player_test::tenFpsClip());
+    // Sent, not awaited: the step follows at once.
+    QCoro::Task<void> seeking = player->seekTo(1s);
+    const std::optional<PlayerDuration> moved =
+        awaitTask(step.forward ? player->stepForward() : player->stepBackward());
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(ms(*moved), step.expectedMs, 5);
+    EXPECT_NEAR(ms(player->position()), step.expectedMs, 5);
+    awaitTask(std::move(seeking));
+  }
+}
+
 // A player that will draw into a view opens, plays and steps a file before any view has a
 // render context (the editors make their views after their players start opening, or later),
 // so every player in the program opens the same files: an MPEG-2 program stream without sound

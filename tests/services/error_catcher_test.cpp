@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "services/services_test_util.h"
+#include "support/counting_network.h"
 #include "support/http_server.h"
+#include "support/wait.h"
 #include "utils/error_catcher/catching_application.h"
 #include "utils/error_catcher/console_log_handler.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -62,7 +64,7 @@ class ErrorCatcherTest : public ::testing::Test {
   }
 
   test_support::HttpServer server;
-  QNetworkAccessManager client;
+  test_support::CountingNetworkAccess client;
   std::vector<QString> console;
   QtMessageHandler previousHandler = nullptr;
 };
@@ -83,7 +85,11 @@ TEST_F(ErrorCatcherTest, AUiErrorIsWrittenToTheConsoleAndPostedAsExactJson) {
 
   EXPECT_EQ(console, (std::vector<QString>{"Boom", ConsoleLogHandler::ruleLine,
                                            "#0 paint \nwidgets library \nwhile painting \nBoom"}));
-  services_test::spin(100);  // a second post would have arrived by now
+  // A second post would be made by the time the first has ended and the loop has run what that
+  // queued (a failure in reporting is reported in turn).
+  ASSERT_TRUE(waitUntil([&] { return client.repliesEnded() == 1; }));
+  test_support::settle();
+  EXPECT_EQ(client.requestsMade(), 1);
   EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -100,7 +106,9 @@ TEST_F(ErrorCatcherTest, WithTheFlagOffNothingIsPostedButTheConsoleStillGetsTheR
   startCatcher(false);
   ErrorCatcher::instance()._handleAsyncError("ffmpeg failed", "stderr text", "ffmpeg");
   ASSERT_TRUE(waitUntil([&] { return console.size() >= 3u; }));
-  services_test::spin(300);  // a post would have arrived by now
+  // Every handler has had the report; a post is made as its handler takes it.
+  test_support::settle();
+  EXPECT_EQ(client.requestsMade(), 0);
   EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_EQ(console.size(), 3u);
   EXPECT_EQ(console.front(), "ffmpeg failed");

@@ -185,7 +185,7 @@ TEST_F(SettingsPageTest, ChoosingAndClearingTheDefaultFolder) {
   setFolderPickerForTesting([&](QWidget*) { return answer; });
 
   click(page->outputDirChip());  // cancelled
-  spin(50);  // a store would have happened by now
+  test_support::settle();  // a store would have happened by now
   EXPECT_TRUE(setting("outputDir").isNull());
   EXPECT_EQ(page->outputDirChip()->label(), "Not Chosen");
 

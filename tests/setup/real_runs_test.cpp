@@ -3,6 +3,7 @@
 // endings, unusual paths, and what never happens to the password.
 
 #include <algorithm>
+#include <csignal>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include "setup/setup_test_support.h"
 #include "support/http_server.h"
+#include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
 #include "utils/task_helper/setup_shell.h"
@@ -24,7 +26,6 @@
 namespace {
 
 using setup_test::awaitTask;
-using setup_test::spin;
 using setup_test::waitUntil;
 
 const QString kPassword = QStringLiteral("right horse");
@@ -148,8 +149,12 @@ TEST_F(RealRunTest, OneAnswerPerPromptAndNoneWhileTheEchoIsOn) {
   EXPECT_TRUE(first.isEmpty());
   QString second = kPassword;
   EXPECT_FALSE(run->controller.submitPassword(second));
-  spin(300);  // a password would have reached the shell by now
-  EXPECT_TRUE(fake->receivedPasswords().isEmpty());
+  // A line typed now reaches the prompt after anything written before it: once the prompt has
+  // read it (and the terminal echoed it), a password written earlier would have come first.
+  shell->writeLine(QStringLiteral("typed after"));
+  ASSERT_TRUE(
+      waitUntil([&] { return !fake->receivedPasswords().isEmpty() && run->terminalText().contains("typed after"); }));
+  EXPECT_EQ(fake->receivedPasswords(), QStringList({"typed after"}));
   EXPECT_FALSE(run->terminalText().contains(kPassword));
   run->controller.cancel();
 }
@@ -194,7 +199,8 @@ TEST_F(RealRunTest, AFailedInstallShowsTheErrorAndStoresNothing) {
   // The installer refreshed the lists once before giving up.
   EXPECT_EQ(fake->aptRuns(),
             QStringList({"install -y ffmpeg", "install -y imagemagick", "update", "install -y imagemagick"}));
-  spin(200);  // a late store would have happened by now
+  // Only the success line starts the store; what the ending queued has run after this.
+  test_support::settle();
   expectNothingStored();
 }
 
@@ -238,11 +244,15 @@ TEST_F(RealRunTest, GoBackEndsTheShellAndALatePromptCannotStartTheInstall) {
   run->start();
   ASSERT_TRUE(waitUntil([&] { return run->controller.hasError(); }));
   const int aptRuns = fake->aptRuns().size();
+  ASSERT_NE(shell->pty(), nullptr);
+  const pid_t shellPid = shell->pty()->pid();
   run->controller.goBack();
   EXPECT_FALSE(run->controller.isStarted());
   EXPECT_EQ(shell->pty(), nullptr);
-  // Output or checks of the ended run change nothing.
-  spin(1500);
+  // Output or checks of the ended run change nothing: once its shell is gone (reaped, so its
+  // end was handled) and the loop has run what that queued, nothing more of it can come.
+  ASSERT_TRUE(waitUntil([&] { return ::kill(shellPid, 0) != 0; }));
+  test_support::settle();
   EXPECT_FALSE(run->controller.isStarted());
   EXPECT_FALSE(run->controller.isReady());
   EXPECT_EQ(fake->aptRuns().size(), aptRuns);
@@ -263,7 +273,8 @@ TEST_P(InstallerEndingTest, EndsInTheErrorViewAndStoresNothing) {
   ASSERT_TRUE(run->finished()) << GetParam().name;
   EXPECT_TRUE(run->controller.hasError()) << GetParam().name << run->terminalText().toStdString();
   EXPECT_EQ(run->done, 0);
-  spin(100);  // a late store would have happened by now
+  // The error view comes after the path checks; what the ending queued has run after this.
+  test_support::settle();
   expectNothingStored();
 }
 
@@ -353,7 +364,7 @@ TEST_F(RealRunTest, ClosingAScreenThatNeverStartedKillsNothing) {
   auto run = driver();
   run->controller.dispose();
   EXPECT_EQ(shell->pty(), nullptr);
-  spin(50);  // a report of a kill would have come by now
+  test_support::settle();  // a report of a kill would have come by now
   EXPECT_TRUE(reports->reports.empty());
 }
 

@@ -189,7 +189,7 @@ TEST_F(HomeShellTest, BothPathsBrokenShowOneAlertAndInsertPathsAgainLeadsToTheSe
   LibraryCheck::setTestersForTesting(loggingTesters());
   showHome();
   ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }));
-  spin(100);  // a second alert would be up by now
+  test_support::settle();  // a second alert would be up by now
   ASSERT_EQ(alerts().size(), 1);
   PathAlert* alert = alerts().first();
   EXPECT_EQ(alert->message(), "FFmpeg and ImageMagick were not found at the given paths!");

@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using state_test::awaitTask;
-using state_test::spin;
 using state_test::StateTest;
 using state_test::waitUntil;
 
@@ -378,7 +377,8 @@ TEST_F(QueueTest, CancelOfTheRunningTaskGoesByItsId) {
   ASSERT_TRUE(waitUntil([&] { return provider->runningId == task->id; }));
 
   awaitTask(provider->cancelRunningProcess(QStringLiteral("an-older-row")));
-  spin(300);  // the stand-in sleeps 10 s: only a wrong cancel could end it by now
+  // A task the worker cancels is marked before the cancel is answered.
+  test_support::settle();
   EXPECT_EQ(task->status, OutputStatus::running);
 
   awaitTask(provider->cancelRunningProcess(task->id));
@@ -478,7 +478,9 @@ TEST_F(QueueTest, DisposeEndsTheRunningProcessAndFreesTheNamesOfUnfinishedTasks)
 
   provider->dispose();
   EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);  // the running process is gone
-  spin(300);  // a late message or the next task would show by now
+  // The worker's thread has ended with dispose: what it sent before is delivered now, and it
+  // starts nothing more.
+  test_support::settle();
   EXPECT_EQ(streamed.size(), messagesBefore);
   EXPECT_EQ(fakePids().size(), 1);  // the queued task never started
   for (const QString& name : names) {

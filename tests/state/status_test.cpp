@@ -13,6 +13,7 @@
 #include "providers/task_provider.h"
 #include "state/state_test_support.h"
 #include "support/http_server.h"
+#include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/cache/refresh_notifier.h"
 #include "utils/error_catcher/web_service.h"
@@ -197,7 +198,9 @@ TEST_F(StatusTest, TheBatchEndsAndUploadsUsageOnlyWhenNoRecordIsLeft) {
   provider->queuedCount = 2;
   deliver(success(first->id, *first->outputPath));
   ASSERT_TRUE(settled(first->id));
-  state_test::spin(300);  // an early batch end or upload would have come by now
+  // The batch would end (the counts back to zero, the upload started) in the step that removes
+  // the record; the loop settles after it.
+  test_support::settle();
   EXPECT_EQ(provider->doneCount, 1);
   EXPECT_EQ(provider->queuedCount, 2);
   EXPECT_TRUE(server.requestsTo("/api/analytics/submit").isEmpty());

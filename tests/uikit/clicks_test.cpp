@@ -113,7 +113,7 @@ TEST_F(ClicksTest, AClickThatClosesAPanelDoesNothingElseAndAToastLetsItsClickThr
       return c.aim == Aim::button ? buttonClicks - clicksBefore : pickerOpened - pickerBefore;
     };
     kit_test::clickAt(window.get(), centreOf(c.aim == Aim::button ? static_cast<QWidget*>(button) : dropArea));
-    test_support::spin(20);
+    test_support::settle();  // what the click set going has run
     EXPECT_FALSE(open()) << "the click closes it";
     EXPECT_EQ(acted(), c.acts ? 1 : 0);
     // The next click does what it is aimed at.

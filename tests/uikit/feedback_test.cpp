@@ -160,7 +160,7 @@ TEST_F(FeedbackTest, ClosingAToastEarlyClosesNothingElseLater) {
   toast.close();
   // Were its timer still to fire, it would find only its own closed layer.
   if (life) life->start(0);
-  test_support::spin(50);
+  test_support::settle();  // the timer has fired and what it queued has run
   EXPECT_TRUE(card.isOpen());
   EXPECT_TRUE(OverlayHandle(dialog).isOpen());
   EXPECT_EQ(openLayers(), 2);
@@ -248,7 +248,7 @@ TEST_F(FeedbackTest, DialogIgnoresOutsideClicksAndCompletesWithTheContentsResult
   QCoro::connect(showDialogBox(window.get(), content), window.get(),
                  [&outcome](std::optional<bool> result) { outcome = result; });
   kit_test::clickAt(window.get(), QPoint(5, 5));
-  QTest::qWait(10);
+  test_support::settle();  // a close of the dialog would have come by now
   EXPECT_FALSE(outcome.has_value());
   EXPECT_EQ(openLayers(), 1);
   closeDialog(content, true);

@@ -14,6 +14,7 @@
 #include "screens/video/video_merger.h"
 #include "screens/video/video_resizer.h"
 #include "screens/video/video_resizer_in_options.h"
+#include "support/wait.h"
 #include "utils/task_helper/audio_stream.h"
 #include "utils/task_helper/video_stream.h"
 #include "video/page_host.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using video_test::fakeInput;
-using video_test::spin;
 using video_test::VideoTest;
 using video_test::waitUntil;
 
@@ -71,7 +71,7 @@ TEST_F(ToolPages, MergerStartIsDisabledBelowTwoInputs) {
   EXPECT_TRUE(host.page->page()->actionButton()->isDisabledLook());
   addInputs("videoMerger", 1);
   provider->notify({"videoMerger"});
-  spin(1);
+  test_support::settle();
   EXPECT_TRUE(host.page->page()->actionButton()->isDisabledLook());
   // A press on the greyed button says why rather than "merging" one file.
   host.page->runAction();
@@ -80,7 +80,7 @@ TEST_F(ToolPages, MergerStartIsDisabledBelowTwoInputs) {
   EXPECT_TRUE(provider->outputs.isEmpty());
   addInputs("videoMerger", 2);
   provider->notify({"videoMerger"});
-  spin(1);
+  test_support::settle();
   EXPECT_FALSE(host.page->page()->actionButton()->isDisabledLook());
   EXPECT_EQ(host.page->page()->actionButton()->label(), "Start");
 }
@@ -90,7 +90,7 @@ TEST_F(ToolPages, MergerStartMergesEveryInputInListOrderEvenWithASelection) {
   PageHost<VideoMerger> host(*provider);
   provider->tool<VideoMergerTasks>()->selected = {inputs[2]};
   provider->notify({"videoMerger"});
-  spin(1);
+  test_support::settle();
   EXPECT_EQ(host.page->page()->actionButton()->label(), "Start");
   host.page->runAction();
   ASSERT_TRUE(waitUntil([&] { return provider->outputs.size() == 1; }));
@@ -134,7 +134,7 @@ TEST_F(ToolPages, MergerListIsReorderableWithoutStartAndShowsBoxesOnlyWhileSomet
   EXPECT_FALSE(host.page->list()->params().showStart);
   EXPECT_EQ(host.page->list()->tileAt(0)->startButton(), nullptr);
   host.page->toggleSelectAll();
-  spin(1);
+  test_support::settle();
   EXPECT_TRUE(host.page->list()->params().selectable);
   EXPECT_EQ(provider->tool<VideoMergerTasks>()->selected.size(), 2);
 }
@@ -158,7 +158,7 @@ TEST_F(ToolPages, MergerOffersTheAudioTrackOnlyForInputsWithSeveral) {
   EXPECT_NE(host.page->list()->tileAt(1)->findChild<QWidget*>("individualOptionsLabel"), nullptr);
   host.page->list()->tileAt(0)->setExpanded(true);
   host.page->list()->tileAt(1)->setExpanded(true);
-  spin(1);
+  test_support::settle();
   EXPECT_EQ(host.page->list()->tileAt(0)->findChild<AudioTracksPopUp*>(), nullptr);
   auto* menu = host.page->list()->tileAt(1)->findChild<AudioTracksPopUp*>();
   ASSERT_NE(menu, nullptr);

@@ -243,7 +243,7 @@ TEST_F(ClipDragTest, FieldCommitsNeverMoveThePlayer) {
   const int before = int(fake->calls.size());
   ClipDrag::commitStartField(*editor, "00:03");
   ClipDrag::commitEndField(*editor, "00:06");
-  test_support::spin(50);  // a queued seek would have reached the player by now
+  test_support::settle();  // a queued seek would have reached the player by now
   EXPECT_EQ(int(fake->calls.size()), before);
 }
 

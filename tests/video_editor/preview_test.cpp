@@ -127,6 +127,7 @@ class PreviewTest : public EditorTest {
       return fake;
     };
     s.probe = [this](QString path) {
+      probed << path;
       if (sizes.count(path)) nextSize = sizes[path];
       return probeOf(known, std::move(path), probeDelay);
     };
@@ -144,6 +145,8 @@ class PreviewTest : public EditorTest {
   }
 
   std::map<QString, MediaInformation> known;
+  // Every file an add has probed, in order (an add probes first thing).
+  QStringList probed;
   std::map<QString, QSize> sizes;
   QSize nextSize{1920, 1080};
   std::chrono::milliseconds probeDelay{0};
@@ -632,8 +635,11 @@ TEST_F(PreviewTest, AddClipAddsOnlyTheFirstPickedFile) {
   bar.show();
   setFilePickerForTesting([](const QStringList&) { return std::optional<QStringList>({kWide, kTracks}); });
   click(bar.button("Add Clip"));
+  // Each add starts with its probe, within the press.
+  EXPECT_EQ(probed, QStringList({kWide}));
   ASSERT_TRUE(waitUntil([&] { return editor->clipsManager.size() == 1; }));
-  test_support::spin(100);  // a second clip would have come in by now
+  test_support::settle();
+  EXPECT_EQ(probed, QStringList({kWide}));
   EXPECT_EQ(editor->clipsManager.size(), 1);
   EXPECT_EQ(editor->clipsManager.at(0).videoFilePath, kWide);
   EXPECT_EQ(bar.timeText(), "00:00 / 00:10");

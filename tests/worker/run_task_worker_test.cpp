@@ -197,8 +197,21 @@ TEST_F(RunTaskWorkerTest, WorkerReportsAreNotPostedWhenReportingIsOff) {
   QCoro::waitFor(worker->addTasks({ffmpegTask("t", {{"fake:err", "bad"}}, path("t.mp4"))}));
   QCoro::waitFor(worker->runAsync());
   ASSERT_TRUE(waitIdle());
-  QTest::qWait(300);
-  EXPECT_TRUE(server.requests().isEmpty());
+  // A marker through the same reporting: with reporting on, the next failure is posted by the
+  // same client after anything the first one posted, and reaches the server after it.
+  init(fake.path, Json::object(), Json::object(), true);
+  QCoro::waitFor(worker->addTasks({ffmpegTask("m", {{"fake:err", "marker"}}, path("m.mp4"))}));
+  QCoro::waitFor(worker->runAsync());
+  const auto reported = [&](const char* text) {
+    int count = 0;
+    for (const test_support::HttpRequest& request : server.requestsTo("/api/reports/submit")) {
+      count += request.body.contains(text) ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_TRUE(waitUntil([&] { return reported("marker") > 0; }));
+  EXPECT_EQ(reported("bad"), 0);
+  ASSERT_TRUE(waitIdle());
   WebService::setBaseUrlForTesting(QString());
 }
 

@@ -19,6 +19,9 @@ namespace {
 
 std::atomic<int> gLiveCores{0};
 
+// The reply number of seek commands (observed properties have their own numbers).
+constexpr quint64 kSeekReply = 100;
+
 enum ObservedId : quint64 {
   kTimePos = 1,
   kDuration,
@@ -217,9 +220,21 @@ bool MpvCore::handleEvent(mpv_event* event, bool* positionMoved) {
         _state.loading = false;
         _state.loadFailed = true;
       }
+      // Seeks still queued go with the file.
+      _seeks.run = _seeks.landed = _seeks.answered;
+      return true;
+    case MPV_EVENT_COMMAND_REPLY:
+      if (event->reply_userdata != kSeekReply) return false;
+      ++_seeks.answered;
+      // Refused (no file plays): nothing will run or restart for it.
+      if (event->error < 0) _seeks.run = _seeks.landed = _seeks.answered;
+      return true;
+    case MPV_EVENT_SEEK:
+      _seeks.run = _seeks.answered;
       return true;
     case MPV_EVENT_PLAYBACK_RESTART:
       ++_state.restarts;
+      _seeks.landed = _seeks.run;
       return true;
     case MPV_EVENT_PROPERTY_CHANGE: {
       const auto* property = static_cast<mpv_event_property*>(event->data);
@@ -307,7 +322,7 @@ void MpvCore::setRenderAttached(bool attached) {
     mpv_set_property_string(_handle, "vo", attached ? "libmpv" : "null");
     // That restart finds its place through the demuxer alone, which misses it by a group of
     // pictures in some formats: an exact seek puts the picture back where it was.
-    if (at) commandAsync({QStringLiteral("seek"), QString::number(*at, 'f', 6), QStringLiteral("absolute+exact")});
+    if (at) sendSeek(QString::number(*at, 'f', 6));
   }
   _renderAttached = attached;
   checkWaiters();
@@ -373,10 +388,17 @@ std::optional<bool> MpvCore::flagProperty(const char* name) const {
 }
 
 QCoro::Task<bool> MpvCore::seekExact(QString seconds, std::chrono::milliseconds timeout) {
-  const quint64 before = _state.restarts;
-  commandAsync({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
-  QCoro::Task<bool> restarted = waitUntil([this, before] { return _state.restarts > before; }, timeout);
-  co_return co_await std::move(restarted);
+  const quint64 seek = sendSeek(seconds);
+  // Its own restart: one still on its way from something earlier does not count.
+  QCoro::Task<bool> landed = waitUntil([this, seek] { return _seeks.landed >= seek; }, timeout);
+  co_return co_await std::move(landed);
+}
+
+quint64 MpvCore::sendSeek(const QString& seconds) {
+  if (!_handle) return _seeks.sent;
+  CommandArgs c({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+  if (mpv_command_async(_handle, kSeekReply, const_cast<const char**>(c.pointers.data())) < 0) return _seeks.sent;
+  return ++_seeks.sent;
 }
 
 bool MpvCore::command(const QStringList& args) {

@@ -109,6 +109,9 @@ class MpvCore : public QObject {
   // Exact seek to `seconds` (a seek command's time argument); completes with true once playback
   // has restarted there (false at the timeout).
   QCoro::Task<bool> seekExact(QString seconds, std::chrono::milliseconds timeout);
+  // A seek sent here (by seekExact, or by a view attaching) has not yet restarted playback where
+  // it lands. A frame step sent meanwhile would be taken by that restart.
+  bool isSeeking() const { return _seeks.landed < _seeks.sent; }
 
   // Completes with true as soon as `condition` holds (checked now and after every batch of
   // events), with false at the timeout or when the core goes.
@@ -132,6 +135,8 @@ class MpvCore : public QObject {
   void drain();
   bool handleEvent(mpv_event* event, bool* positionMoved);
   void checkWaiters();
+  // Sends an exact seek without waiting; answers its number among the seeks sent.
+  quint64 sendSeek(const QString& seconds);
 
   Options _options;
   mpv_handle* _handle = nullptr;
@@ -140,4 +145,13 @@ class MpvCore : public QObject {
   bool _renderAttached = false;
   bool _destroying = false;
   std::vector<std::shared_ptr<MpvWaiter>> _waiters;
+  // The seeks sent, by number. The back end answers each command in order once the seek is queued
+  // (queued seeks merge), reports each run of the queued seek, then the restart after it; so a
+  // restart lands every seek answered before the last run.
+  struct Seeks {
+    quint64 sent = 0;
+    quint64 answered = 0;
+    quint64 run = 0;
+    quint64 landed = 0;
+  } _seeks;
 };

@@ -177,6 +177,9 @@ QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepForward() {
   if (!isInitialized()) co_return std::nullopt;
   MpvCore* core = _core.get();
   QPointer<MpvCore> guard(core);
+  QCoro::Task<void> landed = landSeeks();
+  co_await std::move(landed);
+  if (!guard) co_return std::nullopt;
   // Read from the core, not from the reported state: a change event of an earlier seek may still
   // be on its way and must not pass for this step.
   const std::optional<double> before = core->doubleProperty("time-pos");
@@ -193,6 +196,9 @@ QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepBackward() {
   if (!isInitialized()) co_return std::nullopt;
   MpvCore* core = _core.get();
   QPointer<MpvCore> guard(core);
+  QCoro::Task<void> landed = landSeeks();
+  co_await std::move(landed);
+  if (!guard) co_return std::nullopt;
   const std::optional<double> before = core->doubleProperty("time-pos");
   const quint64 restarts = core->state().restarts;
   core->commandAsync({QStringLiteral("frame-back-step")});
@@ -200,6 +206,15 @@ QCoro::Task<std::optional<PlayerDuration>> MpvVideoPlayer::stepBackward() {
   const bool done = co_await std::move(stepped);
   if (!guard || !done) co_return std::nullopt;
   co_return stepResult(before);
+}
+
+QCoro::Task<void> MpvVideoPlayer::landSeeks() {
+  // A step sent while a seek is under way is taken by the seek's restart: it stops on the seek's
+  // frame (forward it may even play on), and the step is lost.
+  MpvCore* core = _core.get();
+  if (!core->isSeeking()) co_return;
+  QCoro::Task<bool> landed = core->waitUntil([core] { return !core->isSeeking(); }, 5s);
+  co_await std::move(landed);
 }
 
 std::optional<PlayerDuration> MpvVideoPlayer::stepResult(std::optional<double> before) {

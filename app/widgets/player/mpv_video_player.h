@@ -61,6 +61,8 @@ class MpvVideoPlayer : public VideoPlayer {
 
  private:
   std::optional<int> activeTrack(const QString& type) const;
+  // Completes once every seek sent has landed (or after as long as a seek may take).
+  QCoro::Task<void> landSeeks();
   // What a frame step ends with: the position now, or none when it is still `before`.
   std::optional<PlayerDuration> stepResult(std::optional<double> before);
   void selectTrack(const char* property, const QString& type, const QList<int>& tracks);
