@@ -251,10 +251,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GifCompressedSize,
                                                     [](const QString& dir) {
                                                       // Three flat frames as ImageMagick's optimiser
                                                       // stores them: neither way can store them tighter.
-                                                      return makePicture(dir, "flat.gif",
-                                                                         {"-size", "16x16", "-delay", "10", "xc:red",
-                                                                          "xc:blue", "xc:red", "-loop", "0", "-layers",
-                                                                          "optimize"});
+                                                      return makePicture(
+                                                          dir, "flat.gif",
+                                                          {"-size", "16x16", "-delay", "10", "xc:red", "xc:blue",
+                                                           "xc:red", "-loop", "0", "-layers", "optimize"});
                                                     },
                                                     80, true},
                                            SizeCase{"ManyColours",

@@ -29,16 +29,15 @@ bool ffmpegMakes(const QStringList& args) {
 QString paletted(const QString& dir, const QString& name, const QStringList& source, const QString& filters,
                  const QString& use) {
   const QString path = QDir(dir).filePath(name);
-  EXPECT_TRUE(ffmpegMakes(source + QStringList{"-filter_complex", "[0]" + filters + ",split[a][b];[a]palettegen" + use,
-                                               path}));
+  EXPECT_TRUE(
+      ffmpegMakes(source + QStringList{"-filter_complex", "[0]" + filters + ",split[a][b];[a]palettegen" + use, path}));
   return path;
 }
 
 // A camera panning over a scene, grain and all, through a palette made for the clip.
 QString cameraClip(const QString& dir) {
   const QString scene = image_test::makePicture(dir, "scene.png", {"-seed", "7", "-size", "640x480", "plasma:fractal"});
-  return paletted(dir, "camera.gif",
-                  {"-loop", "1", "-framerate", "15", "-t", "3", "-i", scene},
+  return paletted(dir, "camera.gif", {"-loop", "1", "-framerate", "15", "-t", "3", "-i", scene},
                   "crop=320:240:x='t*60':y='t*30',noise=alls=6:allf=t+u", "[p];[b][p]paletteuse");
 }
 
@@ -52,12 +51,11 @@ QString cartoon(const QString& dir) {
 // A screen recording: a still window, a line of text that grows, a pointer that moves.
 QString screenRecording(const QString& dir) {
   const QString path = QDir(dir).filePath("screen.gif");
-  EXPECT_TRUE(
-      ffmpegMakes({"-f", "lavfi", "-i",
-                   "color=c=0xeeeeee:s=400x300:r=10,drawbox=x=20:y=20:w=360:h=40:c=0x3355aa:t=fill,"
-                   "drawbox=x=40:y=100:w='20+t*60':h=12:c=black:t=fill,"
-                   "drawbox=x='100+t*40':y='200-t*10':w=8:h=12:c=red:t=fill",
-                   "-frames:v", "50", path}));
+  EXPECT_TRUE(ffmpegMakes({"-f", "lavfi", "-i",
+                           "color=c=0xeeeeee:s=400x300:r=10,drawbox=x=20:y=20:w=360:h=40:c=0x3355aa:t=fill,"
+                           "drawbox=x=40:y=100:w='20+t*60':h=12:c=black:t=fill,"
+                           "drawbox=x='100+t*40':y='200-t*10':w=8:h=12:c=red:t=fill",
+                           "-frames:v", "50", path}));
   return path;
 }
 
@@ -65,8 +63,15 @@ QString screenRecording(const QString& dir) {
 QString transparentMotion(const QString& dir) {
   QStringList recipe{"-size", "160x120", "-delay", "8", "-dispose", "Background"};
   for (int i = 0; i < 24; ++i) {
-    recipe << "(" << "xc:none" << "-fill" << "red" << "-draw" << QString("circle %1,60 %2,60").arg(20 + i * 5).arg(35 + i * 5)
-           << "-fill" << "blue" << "-draw" << "rectangle 10,10 30,30" << ")";
+    recipe << "("
+           << "xc:none"
+           << "-fill"
+           << "red"
+           << "-draw" << QString("circle %1,60 %2,60").arg(20 + i * 5).arg(35 + i * 5) << "-fill"
+           << "blue"
+           << "-draw"
+           << "rectangle 10,10 30,30"
+           << ")";
   }
   return image_test::makePicture(dir, "transparent.gif", recipe + QStringList{"-loop", "0"});
 }
@@ -75,8 +80,13 @@ QString transparentMotion(const QString& dir) {
 QString sticker(const QString& dir) {
   QStringList recipe{"-size", "64x64", "-delay", "10", "-dispose", "Background"};
   for (int i = 0; i < 8; ++i) {
-    recipe << "(" << "xc:none" << "-fill" << "orange" << "-draw" << QString("circle 32,32 32,%1").arg(8 + i * 2)
-           << "-fill" << "black" << "-draw" << QString("circle %1,28 %2,28").arg(24 + i).arg(26 + i) << ")";
+    recipe << "("
+           << "xc:none"
+           << "-fill"
+           << "orange"
+           << "-draw" << QString("circle 32,32 32,%1").arg(8 + i * 2) << "-fill"
+           << "black"
+           << "-draw" << QString("circle %1,28 %2,28").arg(24 + i).arg(26 + i) << ")";
   }
   return image_test::makePicture(dir, "sticker.gif", recipe + QStringList{"-loop", "0"});
 }
@@ -137,8 +147,23 @@ TEST_P(GifCompressorSize, NeverLargerThanImageMagicksOptimisationAndLooksTheSame
   const QString optimised = QDir(folder("reference")).filePath("optimised.gif");
   QStringList optimise{source, "-layers", "optimize"};
   if (c.transparent) {
-    optimise << "(" << "-clone" << "0" << "-set" << "option:firstDispose" << "%D" << "-set" << "background" << "none"
-             << "-flatten" << "-set" << "dispose" << "%[firstDispose]" << ")" << "-swap" << "0" << "+delete";
+    optimise << "("
+             << "-clone"
+             << "0"
+             << "-set"
+             << "option:firstDispose"
+             << "%D"
+             << "-set"
+             << "background"
+             << "none"
+             << "-flatten"
+             << "-set"
+             << "dispose"
+             << "%[firstDispose]"
+             << ")"
+             << "-swap"
+             << "0"
+             << "+delete";
   }
   ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", optimise + QStringList{optimised}, 120000));
 

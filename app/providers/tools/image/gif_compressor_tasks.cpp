@@ -24,11 +24,24 @@ ImageGifCompressorOptions gifDefaults() {
 // keeping the disposal the optimiser chose for it: without it a sprite that moves on a
 // transparent background stays where the first frame drew it.
 QStringList optimiseKeepingTheCanvas() {
-  return {QStringLiteral("-layers"), QStringLiteral("Optimize"), QStringLiteral("("), QStringLiteral("-clone"),
-          QStringLiteral("0"), QStringLiteral("-set"), QStringLiteral("option:gifCompressorDispose"),
-          QStringLiteral("%D"), QStringLiteral("-set"), QStringLiteral("background"), QStringLiteral("none"),
-          QStringLiteral("-flatten"), QStringLiteral("-set"), QStringLiteral("dispose"),
-          QStringLiteral("%[gifCompressorDispose]"), QStringLiteral(")"), QStringLiteral("-swap"), QStringLiteral("0"),
+  return {QStringLiteral("-layers"),
+          QStringLiteral("Optimize"),
+          QStringLiteral("("),
+          QStringLiteral("-clone"),
+          QStringLiteral("0"),
+          QStringLiteral("-set"),
+          QStringLiteral("option:gifCompressorDispose"),
+          QStringLiteral("%D"),
+          QStringLiteral("-set"),
+          QStringLiteral("background"),
+          QStringLiteral("none"),
+          QStringLiteral("-flatten"),
+          QStringLiteral("-set"),
+          QStringLiteral("dispose"),
+          QStringLiteral("%[gifCompressorDispose]"),
+          QStringLiteral(")"),
+          QStringLiteral("-swap"),
+          QStringLiteral("0"),
           QStringLiteral("+delete")};
 }
 
@@ -74,8 +87,8 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   }
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
   const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
-  const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
-                       QStringLiteral(")*h]");
+  const QString cell =
+      QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns + QStringLiteral(")*h]");
   QStringList args{QStringLiteral("-coalesce"),
                    QStringLiteral("("),
                    QStringLiteral("-clone"),
@@ -112,7 +125,7 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
 }
 
 QStringList GifCompressorTasks::_getGifCandidateArgs(const InputImage& input, const QString& outputPath,
-                                                      const QString& candidatePath, bool preserveMetadata) {
+                                                     const QString& candidatePath, bool preserveMetadata) {
   if (!ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) return {};
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
   if (qint64(frames.count) * input.width * input.height > kMostComparedPixels) return {};
@@ -124,7 +137,7 @@ QStringList GifCompressorTasks::_getGifCandidateArgs(const InputImage& input, co
   // A first frame without a transparent colour stays whole: laid again on a transparent canvas, it
   // would bring a colour into a full palette, which then loses one of its own.
   args << (frames.firstFrameTransparent ? optimiseKeepingTheCanvas()
-                               : QStringList{QStringLiteral("-layers"), QStringLiteral("Optimize")});
+                                        : QStringList{QStringLiteral("-layers"), QStringLiteral("Optimize")});
   return ImageToolFrame::command(input, args, candidatePath, true);
 }
 
