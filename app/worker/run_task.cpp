@@ -361,6 +361,10 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   const QString outputPath = task.outputPath;
   bool cancelled = false;
   OutputJournal::Run run = startedRun(outputPath);
+  // Noted with the output: a candidate a crash leaves beside it is removed by the next start.
+  for (qsizetype i = 1; i < task.commands.size(); ++i) {
+    if (task.commands.at(i).outputPath != outputPath) run.candidatePaths << task.commands.at(i).outputPath;
+  }
   const QList<TaskFailureReason::InputStamp> inputsBefore = TaskFailureReason::stampInputs(task.inputPaths);
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);

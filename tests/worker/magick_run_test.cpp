@@ -17,9 +17,11 @@
 #include <qcoro/qcorotask.h>
 #include <sys/types.h>
 
+#include "support/journal_entries.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper.h"
+#include "worker/output_journal.h"
 #include "worker/run_task.h"
 #include "worker_test_support.h"
 
@@ -330,4 +332,33 @@ TEST_F(MagickRunTest, ACancelDuringTheCandidateRunLeavesNeitherPicture) {
   EXPECT_EQ(terminal.last().status, OutputStatus::cancelled);
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_FALSE(QFile::exists(candidate));
+}
+
+// A crash while the candidate is being made: the journal, as the next start then finds it, notes
+// the unfinished output and its candidate, so that neither is left beside the input.
+TEST_F(MagickRunTest, ACrashDuringTheCandidateRunLeavesTheNextStartANoteOfTheCandidate) {
+  const QString out = path("out.png");
+  const QString candidate = path(".out-candidate.png");
+  RunTaskModel task = worker_test::magickTask("crashed", {"convert", "-size", "32x32", "xc:red", out}, out);
+  task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:duration=60",
+                                "-update", "1", "-y", candidate},
+                               std::chrono::milliseconds(0), candidate);
+  start({task});
+  ASSERT_TRUE(worker_test::waitUntil([&] { return QFile::exists(candidate) && magickChildNamed("ffmpeg") != 0; }));
+  // What a crash now would leave: the journal as the next start finds it.
+  const OutputJournal journal(path("support/Tervik"));
+  const OutputJournal left(path("next-start"));
+  ASSERT_TRUE(QDir().mkpath(left.folder()));
+  for (const QString& name : QDir(journal.folder()).entryList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(QDir(journal.folder()).filePath(name), QDir(left.folder()).filePath(name)));
+  }
+  journal_entries::endWriters(left.folder());
+  const QList<OutputJournal::Leftover> leftovers = left.leftovers();
+  QCoro::waitFor(runTask->cancelProcess(QString("crashed")));
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(leftovers.size(), 1);
+  ASSERT_TRUE(leftovers[0].run.has_value());
+  EXPECT_EQ(leftovers[0].run->outputPath, out);
+  EXPECT_FALSE(leftovers[0].run->finished) << "the output is taken for a half-written one";
+  EXPECT_EQ(leftovers[0].run->candidatePaths, QStringList{candidate});
 }
