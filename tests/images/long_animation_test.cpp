@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                                [](TaskProvider& p) { convertLongTo(p, "webp"); }, "webp", 1000, kLongSmall},
                       LongCase{"GifToTiff", "imageConverter", TaskFrom::imageConverter, "gif", kLongVga, 200,
                                [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
+                      // ImageMagick reads it through ffmpeg, which must not add frames to keep a pace.
+                      LongCase{"ApngToTiff", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
+                               [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
                       LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
                                [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
                       LongCase{"GifCompressed",
