@@ -8,9 +8,16 @@
 //    installed) and `convert -layers optimize`, which ImageMagick cannot finish at that length:
 //    it runs on the first 100 frames, as does the compressor again, to compare their sizes.
 //
+// 3. The GIF compressor before and after ImageMagick's optimisation was made beside ffmpeg's GIF
+//    (the smaller kept), on the 100 frames and on a small sticker with transparency, against
+//    `convert -layers optimize` and `gifsicle -O3` (when installed).
+// 4. A 200-frame 640x480 GIF to multi-page TIFF through the image converter, before and after
+//    ImageMagick's memory and map limits, against `convert` told nothing else.
+//
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
-// CPU time (user + system) and peak memory are those of its own process, measured at its end.
-// Every round prints the tool's CPU against the cheapest direct way's, and the sizes written.
+// CPU time (user + system) and peak memory are those of its own process, measured at its end
+// (for a task of two runs, their CPU added and the larger peak). Every round prints the tool's
+// CPU against the cheapest direct way's, and the sizes written.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +29,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -74,12 +84,55 @@ Cost measureCommand(QStringList command, const QString& output) {
   return measure(word == "ffmpeg" ? "/usr/bin/ffmpeg" : "/usr/bin/convert", command, output);
 }
 
+// The runs of one task in order, the first writing `output`, each later one a candidate at its own
+// path, the smallest kept at `output` as the worker keeps it.
+Cost measureTask(const QList<QPair<QStringList, QString>>& runs, const QString& output) {
+  Cost total;
+  total.ok = true;
+  for (const auto& [command, path] : runs) {
+    const Cost one = measureCommand(command, path);
+    total.ok = total.ok && (one.ok || path != output);
+    total.cpuSeconds += one.cpuSeconds;
+    total.peakMegabytes = std::max(total.peakMegabytes, one.peakMegabytes);
+    if (path != output) {
+      if (one.ok && one.bytes > 0 && one.bytes < QFileInfo(output).size()) {
+        QFile::remove(output);
+        QFile::rename(path, output);
+      }
+      QFile::remove(path);
+    }
+  }
+  total.bytes = QFileInfo(output).size();
+  return total;
+}
+
+// The command without ImageMagick's resource limits: what the tools ran before them.
+QStringList withoutLimits(QStringList command) {
+  for (qsizetype i = command.indexOf("-limit"); i >= 0; i = command.indexOf("-limit")) command.remove(i, 3);
+  return command;
+}
+
 void print(const char* way, const Cost& cost) {
   std::printf("    %-34s %8.2f CPU-s %8.1f MB %10lld bytes%s\n", way, cost.cpuSeconds, cost.peakMegabytes,
               static_cast<long long>(cost.bytes), cost.ok ? "" : "  FAILED");
 }
 
 bool make(const QStringList& args) { return measure("/usr/bin/ffmpeg", args, QString()).ok; }
+
+// A small sticker: a few frames of a face on a transparent ground.
+QStringList stickerRecipe(const QString& path) {
+  QStringList recipe{"-size", "64x64", "-delay", "10", "-dispose", "Background"};
+  for (int i = 0; i < 8; ++i) {
+    recipe << "("
+           << "xc:none"
+           << "-fill"
+           << "orange"
+           << "-draw" << QString("circle 32,32 32,%1").arg(8 + i * 2) << "-fill"
+           << "black"
+           << "-draw" << QString("circle %1,28 %2,28").arg(24 + i).arg(26 + i) << ")";
+  }
+  return recipe + QStringList{"-loop", "0", path};
+}
 
 }  // namespace
 
@@ -91,10 +144,16 @@ int main(int argc, char** argv) {
   const QString gif = dir.filePath("pattern.gif");
   const QString shortGif = dir.filePath("short.gif");
   const QString out = dir.filePath("out.gif");
+  const QString vgaGif = dir.filePath("vga.gif");
+  const QString sticker = dir.filePath("sticker.gif");
+  const QString tiff = dir.filePath("out.tiff");
+  const QString candidate = dir.filePath(".candidate.gif");
   if (!make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=20", "-frames:v", "200", "-plays",
              "0", "-f", "apng", apng}) ||
       !make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=480x270:rate=25", "-frames:v", "1000", gif}) ||
-      !make({"-v", "error", "-y", "-i", gif, "-frames:v", "100", shortGif})) {
+      !make({"-v", "error", "-y", "-i", gif, "-frames:v", "100", shortGif}) ||
+      !make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-frames:v", "200", vgaGif}) ||
+      !measure("/usr/bin/convert", stickerRecipe(sticker), sticker).ok) {
     std::fprintf(stderr, "the animations could not be made\n");
     return 1;
   }
@@ -102,6 +161,8 @@ int main(int argc, char** argv) {
   const InputImage apngInput(apng, QFileInfo(apng).size(), 640, 480, "png");
   const InputImage gifInput(gif, QFileInfo(gif).size(), 480, 270, "gif");
   const InputImage shortInput(shortGif, QFileInfo(shortGif).size(), 480, 270, "gif");
+  const InputImage vgaInput(vgaGif, QFileInfo(vgaGif).size(), 640, 480, "gif");
+  const InputImage stickerInput(sticker, QFileInfo(sticker).size(), 64, 64, "gif");
 
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n  200-frame 640x480 animated PNG to GIF\n", round);
@@ -141,6 +202,42 @@ int main(int argc, char** argv) {
                   shortCompressor.cpuSeconds / sicle.cpuSeconds,
                   double(shortCompressor.bytes) / double(std::max<qint64>(sicle.bytes, 1)));
     }
+
+    for (const InputImage* input : {&shortInput, &stickerInput}) {
+      std::printf("  GIF compressor (quality 80) before and after, %s\n",
+                  qPrintable(QFileInfo(input->path).fileName()));
+      const QStringList first = GifCompressorTasks::_getGifCompressArgs(*input, 80, out, false);
+      const Cost before = measureTask({{first, out}}, out);
+      print("before: ffmpeg's GIF", before);
+      const QStringList second = GifCompressorTasks::_getGifCandidateArgs(*input, out, candidate, false);
+      const Cost after = measureTask({{first, out}, {second, candidate}}, out);
+      print("after: and ImageMagick's, smaller", after);
+      const Cost optimized = measure("/usr/bin/convert", {input->path, "-layers", "optimize", out}, out);
+      print("convert -layers optimize", optimized);
+      std::printf("    size against convert -layers optimize: before %.4f, after %.4f\n",
+                  double(before.bytes) / double(std::max<qint64>(optimized.bytes, 1)),
+                  double(after.bytes) / double(std::max<qint64>(optimized.bytes, 1)));
+      std::printf("    CPU against convert -layers optimize: before %.2f, after %.2f\n",
+                  before.cpuSeconds / optimized.cpuSeconds, after.cpuSeconds / optimized.cpuSeconds);
+      if (gifsicle) {
+        const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", input->path, "-o", out}, out);
+        print("gifsicle -O3", sicle);
+        std::printf("    CPU against gifsicle -O3: before %.2f, after %.2f\n",
+                    before.cpuSeconds / std::max(sicle.cpuSeconds, 0.001),
+                    after.cpuSeconds / std::max(sicle.cpuSeconds, 0.001));
+      }
+    }
+
+    std::printf("  200-frame 640x480 GIF to multi-page TIFF through the image converter\n");
+    const QStringList toTiff = ImageConverterTasks::_getConvertArgs(vgaInput, tiff);
+    const Cost unlimited = measureCommand(withoutLimits(toTiff), tiff);
+    print("before: no limits", unlimited);
+    const Cost limited = measureCommand(toTiff, tiff);
+    print("after: memory and map limits", limited);
+    const Cost direct = measure("/usr/bin/convert", {vgaGif, "-coalesce", tiff}, tiff);
+    print("convert -coalesce", direct);
+    std::printf("    CPU against convert: before %.2f, after %.2f\n", unlimited.cpuSeconds / direct.cpuSeconds,
+                limited.cpuSeconds / direct.cpuSeconds);
     std::fflush(stdout);
   }
   return 0;

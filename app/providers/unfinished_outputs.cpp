@@ -47,6 +47,10 @@ QCoro::Task<void> TaskProviderBase::_settleLeftovers() {
   // At once, before anything can be queued: a removed name may then be given to a new output.
   for (const OutputJournal::Leftover& leftover : journal.leftovers()) {
     const std::optional<OutputJournal::Run>& run = leftover.run;
+    // A candidate is never the output, whether the run finished or not.
+    if (run) {
+      for (const QString& candidate : run->candidatePaths) QFile::remove(candidate);
+    }
     if (run && run->finished && leftover.record) {
       finished << leftover;
       continue;

@@ -50,6 +50,7 @@ Frames gifFrames(QFile& file) {
         // Graphic control: flags, the delay in hundredths of a second, the transparent index.
         const QByteArray control = file.read(5);
         if (control.size() < 5) break;
+        if (control[0] == 4 && result.delays.isEmpty() && (control[1] & 1) != 0) result.firstFrameTransparent = true;
         if (control[0] == 4 && result.delays.size() < kMostFrames) {
           result.delays << Delay{qFromLittleEndian<quint16>(control.constData() + 2), 100};
         } else if (control[0] != 4 && !skipFrameBytes(file, static_cast<unsigned char>(control[0]) - 4)) {

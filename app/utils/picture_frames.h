@@ -29,6 +29,9 @@ struct Frames {
   // How many times the animation plays (0: for ever), as a GIF's loop block or an animated PNG's
   // "acTL" says; 1 for a GIF without a loop block.
   int plays = 1;
+  // Whether a GIF's first frame names a transparent colour (later frames name one for what they
+  // leave unchanged).
+  bool firstFrameTransparent = false;
 
   bool operator==(const Frames&) const = default;
 };

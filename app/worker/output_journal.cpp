@@ -32,6 +32,11 @@ Json runJson(const OutputJournal::Run& run) {
   Json json = Json::object();
   json["outputPath"] = run.outputPath.toStdString();
   json["existedBefore"] = run.existedBefore;
+  if (!run.candidatePaths.isEmpty()) {
+    Json candidates = Json::array();
+    for (const QString& path : run.candidatePaths) candidates.push_back(path.toStdString());
+    json["candidatePaths"] = candidates;
+  }
   json["finished"] = run.finished;
   json["isImage"] = run.isImage;
   json["needsVideo"] = run.needsVideo;
@@ -45,6 +50,11 @@ OutputJournal::Run runOf(const Json& json) {
   OutputJournal::Run run;
   run.outputPath = json_read::requireString(json, "outputPath");
   run.existedBefore = json.at("existedBefore").get<bool>();
+  if (const auto candidates = json.find("candidatePaths"); candidates != json.end()) {
+    for (const Json& path : candidates->get_ref<const Json::array_t&>()) {
+      run.candidatePaths << QString::fromStdString(path.get<std::string>());
+    }
+  }
   run.finished = json.at("finished").get<bool>();
   run.isImage = json.at("isImage").get<bool>();
   run.needsVideo = json.at("needsVideo").get<bool>();

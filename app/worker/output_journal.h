@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "utils/json_read.h"
 
@@ -29,6 +30,9 @@ class OutputJournal {
     QString outputPath;
     // A file was at the output path before the run: it is never taken for a half-written output.
     bool existedBefore = false;
+    // Files the run writes beside the output to choose it from (never there before it); none of
+    // them outlives the run, so the next start removes what is left of them, finished or not.
+    QStringList candidatePaths;
     // Every program exited 0; the output is whole. The fields below are set then.
     bool finished = false;
     bool isImage = false;

@@ -361,10 +361,13 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   const QString outputPath = task.outputPath;
   bool cancelled = false;
   OutputJournal::Run run = startedRun(outputPath);
+  // Noted with the output: a candidate a crash leaves beside it is removed by the next start.
+  for (qsizetype i = 1; i < task.commands.size(); ++i) {
+    if (task.commands.at(i).outputPath != outputPath) run.candidatePaths << task.commands.at(i).outputPath;
+  }
   const QList<TaskFailureReason::InputStamp> inputsBefore = TaskFailureReason::stampInputs(task.inputPaths);
   try {
     if (task.commands.isEmpty()) throw noCommand(task.id);
-    const RunTaskArgs command = task.commands.first();
     if (_cancelled(task.id) || _stopping) {
       cancelled = true;  // cancelled before its program was started: it never starts
     } else if (const QString unnoted = noteStart(task, run); !unnoted.isEmpty()) {
@@ -373,32 +376,53 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
       _send(TaskStatusMessage::failed(task.id, watch.elapsed(), unnoted));
       co_return;
     } else {
-      TaskHelperBase::StatsCallback onStats = [this](const Statistics& sample) { _offerMagickSample(sample); };
-      TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
-      _currentProcess = session.get();
-      if (_cancelled(task.id)) session->terminate();  // the cancel came while the program was starting
-      const int exitCode = co_await session->waitForExit();
-      _currentProcess = nullptr;
-      _flushHeldMagickSample();
-      // A quit that came as the program ended its work keeps the picture: it is whole.
-      cancelled = _cancelled(task.id) && !(_stopping && exitCode == 0);
-      if (!cancelled && exitCode != 0) {
-        // Told before the output goes: what is left of it shows whether its disk ran out of room.
-        const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
-        const QString reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode,
-                                                            inputsBefore, {session->exitSignal(), outputPath});
-        // ImageMagick may still write a picture it could not make as asked (an unresized copy
-        // when the size is past its limits): nothing of a failed run may pass for its output.
-        OutputCheck::deleteOutput(outputPath);
-        dropRunNote(task.id);
-        reportFailedMagick(command, *session);
-        _send(TaskStatusMessage::failed(task.id, watch.elapsed(), reason));
-        co_return;
+      const qsizetype count = task.commands.size();
+      for (qsizetype i = 0; i < count; ++i) {
+        const RunTaskArgs command = task.commands.at(i);
+        if (i > 0 && _cancelled(task.id)) {
+          cancelled = true;
+          break;
+        }
+        // A quit between two runs keeps the output the first made: it is whole.
+        if (i > 0 && _stopping) break;
+        // Each run fills its share of the bar.
+        TaskHelperBase::StatsCallback onStats = [this, i, count](const Statistics& sample) {
+          _offerMagickSample(sample.copyWith((100.0 * double(i) + sample.percentage) / double(count)));
+        };
+        TaskHelperSessionPtr session = co_await TaskHelper::instance().runMagick(command.args, std::move(onStats));
+        _currentProcess = session.get();
+        if (_cancelled(task.id)) session->terminate();  // the cancel came while the program was starting
+        const int exitCode = co_await session->waitForExit();
+        _currentProcess = nullptr;
+        _flushHeldMagickSample();
+        // A quit that came as the program ended its work keeps the picture: it is whole.
+        cancelled = _cancelled(task.id) && !(_stopping && exitCode == 0);
+        if (cancelled) break;
+        if (exitCode != 0 && i > 0) {
+          // A candidate that could not be made leaves the output the first run wrote.
+          QFile::remove(command.outputPath);
+          continue;
+        }
+        if (exitCode != 0) {
+          // Told before the output goes: what is left of it shows whether its disk ran out of room.
+          const QString program = QFileInfo(TaskHelper::instance().getMagick()).fileName();
+          const QString reason = TaskFailureReason::ofToolRun(task.inputPaths, session->stderr(), program, exitCode,
+                                                              inputsBefore, {session->exitSignal(), outputPath});
+          // ImageMagick may still write a picture it could not make as asked (an unresized copy
+          // when the size is past its limits): nothing of a failed run may pass for its output.
+          OutputCheck::deleteOutput(outputPath);
+          dropRunNote(task.id);
+          reportFailedMagick(command, *session);
+          _send(TaskStatusMessage::failed(task.id, watch.elapsed(), reason));
+          co_return;
+        }
       }
+      if (!cancelled) _keepSmallestCandidate(task);
     }
   } catch (...) {
     _currentProcess = nullptr;
     _flushHeldMagickSample();
+    _dropCandidates(task);
     if (!_cancelled(task.id)) {
       OutputCheck::deleteOutput(outputPath);
       dropRunNote(task.id);
@@ -409,6 +433,7 @@ QCoro::Task<void> RunTask::_runMagickTask(RunTaskModel task, QElapsedTimer watch
   }
   if (cancelled) {
     // The program has ended, or been killed after the grace: nothing can write the picture now.
+    _dropCandidates(task);
     OutputCheck::deleteOutput(outputPath);
     dropRunNote(task.id);
     _send(TaskStatusMessage::cancelled(task.id, watch.elapsed()));
@@ -463,6 +488,27 @@ QCoro::Task<void> RunTask::_finishMagickTask(RunTaskModel task, QElapsedTimer wa
   }
   --_finishing;
   emit finishingDone();
+}
+
+void RunTask::_dropCandidates(const RunTaskModel& task) {
+  for (qsizetype i = 1; i < task.commands.size(); ++i) {
+    if (task.commands.at(i).outputPath != task.outputPath) QFile::remove(task.commands.at(i).outputPath);
+  }
+}
+
+void RunTask::_keepSmallestCandidate(const RunTaskModel& task) {
+  for (qsizetype i = 1; i < task.commands.size(); ++i) {
+    const QString candidate = task.commands.at(i).outputPath;
+    if (candidate == task.outputPath) continue;
+    const QFileInfo made(candidate);
+    const QFileInfo output(task.outputPath);
+    // rename(2) replaces the larger picture in one step.
+    if (made.isFile() && made.size() > 0 && output.isFile() && made.size() < output.size() &&
+        std::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(task.outputPath).constData()) == 0) {
+      continue;
+    }
+    QFile::remove(candidate);
+  }
 }
 
 void RunTask::_keepSmallerInput(const RunTaskModel& task) {

@@ -131,6 +131,10 @@ class RunTask : public QObject {
   // A compressed picture no smaller than its one input is replaced by a copy of the input,
   // written beside it first so that a failed copy leaves the compressed picture.
   static void _keepSmallerInput(const RunTaskModel& task);
+  // An image task's runs after the first each write a candidate for the output, at their own
+  // output path: the smallest picture is kept at the output path, the others go.
+  static void _keepSmallestCandidate(const RunTaskModel& task);
+  static void _dropCandidates(const RunTaskModel& task);
   void _send(const TaskStatusMessage& message);
   void _sendSample(const Statistics& sample);
   // A magick run's sample, sent at most every kMagickSampleGap (see the source).

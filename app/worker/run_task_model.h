@@ -13,11 +13,13 @@ struct RunTaskModel {
                bool deleteOriginal);
 
   QString id;
-  // Run in order; the tools always give exactly one.
+  // Run in order. An image task's runs after the first each write a candidate at their own
+  // output path: the smallest picture of all is kept at `outputPath`, and a candidate that cannot
+  // be made is dropped.
   QList<RunTaskArgs> commands;
   QString outputPath;
   QStringList inputPaths;
-  // true: one magick run of the first command; false: one ffmpeg run per command.
+  // true: one magick (or ffmpeg, by its first word) run per command; false: one ffmpeg run per command.
   bool isImage = false;
   // true: the inputs are deleted once the task has succeeded.
   bool deleteOriginal = false;

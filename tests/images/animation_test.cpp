@@ -247,20 +247,14 @@ TEST_P(GifCompressedSize, ALargerResultKeepsTheOriginalAndTheRowSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GifCompressedSize,
-                         ::testing::Values(SizeCase{"AlreadyTightFromFfmpeg",
+                         ::testing::Values(SizeCase{"AlreadyTight",
                                                     [](const QString& dir) {
-                                                      const QString path = QDir(dir).filePath("pattern.gif");
-                                                      EXPECT_TRUE(fixtures::runTool(
-                                                          "/usr/bin/ffmpeg",
-                                                          {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                           "testsrc=size=160x120:rate=10:duration=2", "-filter_complex",
-                                                           "[0]split[a][b];[a]palettegen=max_colors=16[p];[b][p]"
-                                                           "paletteuse",
-                                                           path}));
-                                                      // Then stored again with only what changes.
-                                                      EXPECT_TRUE(fixtures::runTool(
-                                                          "/usr/bin/convert", {path, "-layers", "optimize", path}));
-                                                      return path;
+                                                      // Three flat frames as ImageMagick's optimiser
+                                                      // stores them: neither way can store them tighter.
+                                                      return makePicture(
+                                                          dir, "flat.gif",
+                                                          {"-size", "16x16", "-delay", "10", "xc:red", "xc:blue",
+                                                           "xc:red", "-loop", "0", "-layers", "optimize"});
                                                     },
                                                     80, true},
                                            SizeCase{"ManyColours",

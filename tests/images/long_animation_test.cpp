@@ -124,6 +124,11 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
     return;
   }
   EXPECT_EQ(sizeOf(out), c.made);
+  if (QString(c.outputSuffix) == "tiff") {
+    // Pages, which ffmpeg reads one of and which hold no delay.
+    EXPECT_EQ(PictureFrames::read(out).count, c.framesMade);
+    return;
+  }
   const QList<int> after = delaysOf(out);
   ASSERT_EQ(after.size(), c.framesMade);
   // Every frame but the last, which has no next frame to be measured against in ffprobe's reading.
@@ -209,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                                [](TaskProvider& p) { convertLongTo(p, "gif"); }, "gif", 1000, kLongSmall},
                       LongCase{"GifToWebp", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
                                [](TaskProvider& p) { convertLongTo(p, "webp"); }, "webp", 1000, kLongSmall},
+                      LongCase{"GifToTiff", "imageConverter", TaskFrom::imageConverter, "gif", kLongVga, 200,
+                               [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
+                      // ImageMagick reads it through ffmpeg, which must not add frames to keep a pace.
+                      LongCase{"ApngToTiff", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
+                               [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
                       LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
                                [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
                       LongCase{"GifCompressed",

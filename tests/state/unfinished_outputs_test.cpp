@@ -135,6 +135,48 @@ TEST_F(UnfinishedOutputsTest, AHalfWrittenOutputIsRemovedAndNoOtherFile) {
   EXPECT_TRUE(reports->reports.empty());
 }
 
+// A candidate written beside the output (the smaller picture is kept) is never the output: the
+// next start removes what a crash left of it whatever became of its run, and the output as it
+// would without one.
+TEST_F(UnfinishedOutputsTest, ACandidateLeftBesideAnOutputIsRemovedWhateverBecameOfItsRun) {
+  const struct {
+    const char* name;
+    bool record;
+    bool finished;
+    bool existedBefore;
+    bool outputStays;
+  } cases[] = {
+      {"a run that never finished", true, false, false, false},
+      {"a run that never finished, its record dropped", false, false, false, false},
+      {"a run over a file that was there before it", true, false, true, true},
+      {"a finished run whose record was dropped", false, true, false, true},
+  };
+  const QString media = folder("media");
+  QStringList outputs;
+  QStringList candidates;
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString output = QDir(media).filePath(QStringLiteral("animation_(%1).gif").arg(++n));
+    const QString candidate = QDir(media).filePath(QStringLiteral(".animation_(%1)-candidate.gif").arg(n));
+    writeFile(output, "part of a picture");
+    writeFile(candidate, "part of another");
+    outputs << output;
+    candidates << candidate;
+    OutputJournal::Run run = c.finished ? finished(output, 10, 0, true) : writing(output, c.existedBefore);
+    run.candidatePaths = {candidate};
+    leave(QStringLiteral("task%1").arg(n), c.record ? record(TaskFrom::gifCompressor, "/in.gif", output) : nullptr,
+          run);
+  }
+
+  ASSERT_TRUE(startAndSettle());
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_FALSE(QFile::exists(candidates[i]));
+    EXPECT_EQ(QFile::exists(outputs[i]), cases[i].outputStays);
+  }
+  EXPECT_TRUE(history().isEmpty());
+}
+
 TEST_F(UnfinishedOutputsTest, AFinishedOutputGetsTheRowItsRunDidNotWriteOnce) {
   const QString media = folder("media");
   const QString input = fixtures::videoWithTone(media, "clip.mp4", 1.0);

@@ -3,21 +3,25 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <sys/types.h>
-#include <unistd.h>
 
+#include "support/journal_entries.h"
 #include "support/media_fixtures.h"
 #include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper.h"
+#include "worker/output_journal.h"
 #include "worker/run_task.h"
 #include "worker_test_support.h"
 
@@ -268,4 +272,93 @@ TEST_F(MagickRunTest, ProgressRisesThroughEveryStepOfTheRun) {
     }
   }
   EXPECT_TRUE(resizing) << "no progress during the resize";
+}
+
+// A task's runs after the first each write a candidate for the output beside it: the smaller
+// picture is kept at the output, a candidate that could not be made is dropped, and no candidate
+// is left behind either way.
+TEST_F(MagickRunTest, ACandidateIsKeptOnlyWhenSmallerAndNeverLeftBehind) {
+  struct Case {
+    QString id;
+    QStringList first;  // writes the output
+    QStringList second;  // writes the candidate
+  };
+  const auto plasma = [](const QString& out) {
+    return QStringList{"convert", "-seed", "3", "-size", "96x96", "plasma:fractal", out};
+  };
+  const auto flat = [](const QString& out) { return QStringList{"convert", "-size", "96x96", "xc:red", out}; };
+  const auto broken = [this](const QString& out) { return QStringList{"convert", path("missing.png"), out}; };
+  const QList<Case> cases{
+      {"smaller", plasma(path("smaller.png")), flat(path(".smaller-candidate.png"))},
+      {"larger", flat(path("larger.png")), plasma(path(".larger-candidate.png"))},
+      {"broken", flat(path("broken.png")), broken(path(".broken-candidate.png"))},
+  };
+  QList<RunTaskModel> tasks;
+  for (const Case& c : cases) {
+    RunTaskModel task = worker_test::magickTask(c.id, c.first, c.first.last());
+    task.commands << RunTaskArgs(c.second, std::chrono::milliseconds(0), c.second.last());
+    tasks << task;
+  }
+  start(tasks);
+  ASSERT_TRUE(waitIdle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.toStdString());
+    const auto terminal = log.terminalOf(c.id);
+    ASSERT_EQ(terminal.size(), 1);
+    EXPECT_EQ(terminal[0].status, OutputStatus::success) << terminal[0].reason.value_or("").toStdString();
+    const QString out = c.first.last();
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(c.second.last())) << "the candidate stays beside the output";
+    // The flat red picture is the smaller one, or the only one made.
+    EXPECT_EQ(QImage(out).pixelColor(5, 5), QColor(Qt::red));
+  }
+}
+
+// A cancel while the candidate is being made leaves neither picture.
+TEST_F(MagickRunTest, ACancelDuringTheCandidateRunLeavesNeitherPicture) {
+  const QString out = path("out.png");
+  const QString candidate = path(".out-candidate.png");
+  RunTaskModel task = worker_test::magickTask("cancelled", {"convert", "-size", "32x32", "xc:red", out}, out);
+  // ffmpeg at the pace of a clock: a run that is surely the candidate's while it goes on.
+  task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:duration=60",
+                                "-update", "1", "-y", candidate},
+                               std::chrono::milliseconds(0), candidate);
+  start({task});
+  ASSERT_TRUE(worker_test::waitUntil([&] { return QFile::exists(candidate) && magickChildNamed("ffmpeg") != 0; }));
+  QCoro::waitFor(runTask->cancelProcess(QString("cancelled")));
+  ASSERT_TRUE(waitIdle());
+  const auto terminal = log.terminalOf("cancelled");
+  ASSERT_FALSE(terminal.isEmpty());
+  EXPECT_EQ(terminal.last().status, OutputStatus::cancelled);
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_FALSE(QFile::exists(candidate));
+}
+
+// A crash while the candidate is being made: the journal, as the next start then finds it, notes
+// the unfinished output and its candidate, so that neither is left beside the input.
+TEST_F(MagickRunTest, ACrashDuringTheCandidateRunLeavesTheNextStartANoteOfTheCandidate) {
+  const QString out = path("out.png");
+  const QString candidate = path(".out-candidate.png");
+  RunTaskModel task = worker_test::magickTask("crashed", {"convert", "-size", "32x32", "xc:red", out}, out);
+  task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:duration=60",
+                                "-update", "1", "-y", candidate},
+                               std::chrono::milliseconds(0), candidate);
+  start({task});
+  ASSERT_TRUE(worker_test::waitUntil([&] { return QFile::exists(candidate) && magickChildNamed("ffmpeg") != 0; }));
+  // What a crash now would leave: the journal as the next start finds it.
+  const OutputJournal journal(path("support/Tervik"));
+  const OutputJournal left(path("next-start"));
+  ASSERT_TRUE(QDir().mkpath(left.folder()));
+  for (const QString& name : QDir(journal.folder()).entryList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(QDir(journal.folder()).filePath(name), QDir(left.folder()).filePath(name)));
+  }
+  journal_entries::endWriters(left.folder());
+  const QList<OutputJournal::Leftover> leftovers = left.leftovers();
+  QCoro::waitFor(runTask->cancelProcess(QString("crashed")));
+  ASSERT_TRUE(waitIdle());
+  ASSERT_EQ(leftovers.size(), 1);
+  ASSERT_TRUE(leftovers[0].run.has_value());
+  EXPECT_EQ(leftovers[0].run->outputPath, out);
+  EXPECT_FALSE(leftovers[0].run->finished) << "the output is taken for a half-written one";
+  EXPECT_EQ(leftovers[0].run->candidatePaths, QStringList{candidate});
 }

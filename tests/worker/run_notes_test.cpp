@@ -99,6 +99,7 @@ TEST(OutputJournalNotes, ANoteReadsAsItsLastWholeFormWhateverItsLength) {
   finished.expectedMs = 123456789012345;
   finished.timeMs = 987654321098765;
   finished.writtenMs = 123456789012345;
+  finished.candidatePaths = {dir.filePath(".out-1.png"), dir.filePath(".out-2.png")};
   OutputJournal::Run moved = finished;
   moved.outputPath = dir.filePath(QString(600, 'x') + ".png");
   EXPECT_EQ(journal.writeRun("grows", started), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include "utils/app_folders.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -72,16 +74,44 @@ std::optional<MediaInformation> readProbe(const ProcessResult& result) {
   return std::nullopt;
 }
 
-// The application's environment with ImageMagick's temporary files in `scratch`. Kept while the
-// same folder serves run after run: building it from the whole environment is a good part of a
-// start's own work.
-QProcessEnvironment magickEnvironment(const QString& scratch) {
+// ImageMagick 6 reads an animated PNG ("APNG:") through ffmpeg, whose raw output keeps a steady
+// pace: frames of uneven delays come out repeated (200 frames as 299 pages). Found before the
+// system's, this delegate has ffmpeg hand on each frame once; it is otherwise the system's.
+constexpr char kMagickDelegates[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<delegatemap>\n"
+    "  <delegate decode=\"video:decode\" command=\"&quot;ffmpeg&quot; -nostdin -v -1 -i &quot;%i&quot; -vframes %S "
+    "-vsync passthrough -vcodec pam -an -f rawvideo -y &quot;%u.pam&quot; 2&gt; &quot;%u&quot;\"/>\n"
+    "</delegatemap>\n";
+
+// Whether ImageMagick's configuration of our own is in `folder`, put there whole where it was not
+// (another running copy may read it meanwhile).
+bool placeMagickConfig(const QString& folder) {
+  const QString path = QDir(folder).filePath(QStringLiteral("delegates.xml"));
+  const QByteArray wanted(kMagickDelegates);
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted) return true;
+  if (!QDir().mkpath(folder)) return false;
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(wanted) == wanted.size() && file.commit();
+}
+
+// The application's environment with ImageMagick's temporary files in `scratch` and its
+// configuration read from `config` first (when given). Kept while the same folders serve run after
+// run: building it from the whole environment is a good part of a start's own work.
+QProcessEnvironment magickEnvironment(const QString& scratch, const QString& config) {
   thread_local QString builtFor;
+  thread_local QString configFor;
   thread_local QProcessEnvironment built;
-  if (builtFor != scratch) {
+  if (builtFor != scratch || configFor != config) {
     built = QProcessEnvironment::systemEnvironment();
     built.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), scratch);
+    if (!config.isEmpty()) {
+      const QString own = built.value(QStringLiteral("MAGICK_CONFIGURE_PATH"));
+      built.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), own.isEmpty() ? config : config + QLatin1Char(':') + own);
+    }
     builtFor = scratch;
+    configFor = config;
   }
   return built;
 }
@@ -140,6 +170,8 @@ QCoro::Task<void> TaskHelperBase::initialize(QString supportDir, QString ffmpeg,
   }
   // A quit or a crash during a run leaves its picture caches (hundreds of megabytes).
   sweepMagickTemp(*magickTempDir);
+  const QString config = QDir(*appDir).filePath(QStringLiteral("magick-config"));
+  magickConfigDir = placeMagickConfig(config) ? std::optional<QString>(config) : std::nullopt;
   co_return;
 }
 
@@ -229,7 +261,7 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
           magickTempDir ? TaskHelperSession::takeScratchFolder(*magickTempDir, magickTempPrefix()) : QString();
       !scratch.isEmpty()) {
     session->setScratchFolder(scratch);
-    session->process()->setProcessEnvironment(magickEnvironment(scratch));
+    session->process()->setProcessEnvironment(magickEnvironment(scratch, magickConfigDir.value_or(QString())));
   }
   co_await session->start();
   co_return session;

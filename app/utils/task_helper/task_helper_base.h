@@ -32,6 +32,9 @@ class TaskHelperBase {
   std::optional<QString> magickPath;
   // Where each magick run gets a temporary folder of its own ("magick-temp" in the app folder).
   std::optional<QString> magickTempDir;
+  // ImageMagick's configuration of our own, read before the system's ("magick-config" in the app
+  // folder): absent when it could not be written.
+  std::optional<QString> magickConfigDir;
 
   // Sets the five paths and makes "thumbnails", the app folder and its "data" folder where
   // missing; removes the magick temporary folders that runs of an ended process left.

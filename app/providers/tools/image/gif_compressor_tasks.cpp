@@ -5,6 +5,7 @@
 
 #include "models/output_file.h"
 #include "providers/tools/image/image_tool_frame.h"
+#include "utils/picture_frames.h"
 
 namespace {
 
@@ -15,6 +16,33 @@ ImageGifCompressorOptions gifDefaults() {
   options.deleteOriginalFile = false;
   options.preserveMetadata = false;
   return options;
+}
+
+// "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
+// canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
+// tool) shows it in the background colour. The first frame is laid back on a transparent canvas,
+// keeping the disposal the optimiser chose for it: without it a sprite that moves on a
+// transparent background stays where the first frame drew it.
+QStringList optimiseKeepingTheCanvas() {
+  return {QStringLiteral("-layers"),
+          QStringLiteral("Optimize"),
+          QStringLiteral("("),
+          QStringLiteral("-clone"),
+          QStringLiteral("0"),
+          QStringLiteral("-set"),
+          QStringLiteral("option:gifCompressorDispose"),
+          QStringLiteral("%D"),
+          QStringLiteral("-set"),
+          QStringLiteral("background"),
+          QStringLiteral("none"),
+          QStringLiteral("-flatten"),
+          QStringLiteral("-set"),
+          QStringLiteral("dispose"),
+          QStringLiteral("%[gifCompressorDispose]"),
+          QStringLiteral(")"),
+          QStringLiteral("-swap"),
+          QStringLiteral("0"),
+          QStringLiteral("+delete")};
 }
 
 }  // namespace
@@ -59,8 +87,8 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
   }
   const QString palette = QStringLiteral("mpr:gifCompressorPalette");
   const QString columns = QStringLiteral("min(n,ceil(sqrt(n*h/w)))");
-  const QString cell = QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns +
-                       QStringLiteral(")*h]");
+  const QString cell =
+      QStringLiteral("+%[fx:(t%") + columns + QStringLiteral(")*w]+%[fx:floor(t/") + columns + QStringLiteral(")*h]");
   QStringList args{QStringLiteral("-coalesce"),
                    QStringLiteral("("),
                    QStringLiteral("-clone"),
@@ -92,18 +120,25 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
                    QStringLiteral("-depth"),
                    QStringLiteral("8")};
   if (!preserveMetadata) args << ImageToolFrame::stripArguments();
-  // "-layers Optimize" cuts the first frame down to what is not transparent; the rest of the
-  // canvas is then no transparent colour of the file, and ImageMagick (our thumbnails, the next
-  // tool) shows it in the background colour. The first frame is laid back on a transparent canvas,
-  // keeping the disposal the optimiser chose for it: without it a sprite that moves on a
-  // transparent background stays where the first frame drew it.
-  args << QStringLiteral("-layers") << QStringLiteral("Optimize") << QStringLiteral("(") << QStringLiteral("-clone")
-       << QStringLiteral("0") << QStringLiteral("-set") << QStringLiteral("option:gifCompressorDispose")
-       << QStringLiteral("%D") << QStringLiteral("-set") << QStringLiteral("background") << QStringLiteral("none")
-       << QStringLiteral("-flatten") << QStringLiteral("-set") << QStringLiteral("dispose")
-       << QStringLiteral("%[gifCompressorDispose]") << QStringLiteral(")") << QStringLiteral("-swap")
-       << QStringLiteral("0") << QStringLiteral("+delete");
+  args << optimiseKeepingTheCanvas();
   return ImageToolFrame::command(input, args, outputPath, true);
+}
+
+QStringList GifCompressorTasks::_getGifCandidateArgs(const InputImage& input, const QString& outputPath,
+                                                     const QString& candidatePath, bool preserveMetadata) {
+  if (!ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) return {};
+  const PictureFrames::Frames frames = PictureFrames::read(input.path);
+  if (qint64(frames.count) * input.width * input.height > kMostComparedPixels) return {};
+  // ffmpeg's GIF always carries a palette of 256 entries and leaves some of what a frame repeats
+  // in it: a small or mostly still animation comes out larger than ImageMagick stores it with its
+  // own colours. Both are made and the smaller kept, so the result is never larger.
+  QStringList args;
+  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
+  // A first frame without a transparent colour stays whole: laid again on a transparent canvas, it
+  // would bring a colour into a full palette, which then loses one of its own.
+  args << (frames.firstFrameTransparent ? optimiseKeepingTheCanvas()
+                                        : QStringList{QStringLiteral("-layers"), QStringLiteral("Optimize")});
+  return ImageToolFrame::command(input, args, candidatePath, true);
 }
 
 PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) const {
@@ -113,5 +148,9 @@ PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) c
       [input, resolved](const QString& out) {
         return _getGifCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata);
       },
-      [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; }, true);
+      [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; }, true,
+      [input, resolved](const QString& candidate) {
+        // The candidate's path has the output's format.
+        return _getGifCandidateArgs(*input, candidate, candidate, *resolved.preserveMetadata);
+      });
 }

@@ -207,6 +207,13 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
   // "-monitor" is a setting: given first, the reading and every step after it report their
   // progress, not only the writing at the end.
   QStringList args{QStringLiteral("convert"), QStringLiteral("-monitor")};
+  // Every frame of a long animation held at 16 bits a channel passes a desktop's spare memory
+  // (a thousand 640x480 frames are 2.5 GB): past these limits ImageMagick keeps the pixels in
+  // files of the run's own scratch folder, which is private and goes with the run.
+  if (keepsEveryFrame(outputPath) && PictureFrames::read(input.path).count > 1) {
+    args << QStringLiteral("-limit") << QStringLiteral("memory") << QStringLiteral("128MiB") << QStringLiteral("-limit")
+         << QStringLiteral("map") << QStringLiteral("128MiB");
+  }
   args << inputArguments(input.path, outputPath) << QStringLiteral("-auto-orient");
   args << editArguments(input.editorOptions, gif) << flattenArguments(input.path, outputPath) << toolArguments;
   args << outputArgument(outputPath);
@@ -303,23 +310,35 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   return args;
 }
 
+QString candidatePath(const QString& outputPath, const QString& argId) {
+  const QFileInfo out(outputPath);
+  return out.absolutePath() + QStringLiteral("/.") + out.completeBaseName() + QLatin1Char('-') + argId +
+         QLatin1Char('.') + out.suffix();
+}
+
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
                  std::function<QStringList(const QString&)> arguments, std::function<void(OutputFile&)> store,
-                 bool keepSmallerInput) {
+                 bool keepSmallerInput, std::function<QStringList(const QString&)> candidate) {
   OutputPathOptions naming;
   if (format) naming.selectedFormat = *format;
   return {input->path, folder, naming,
-          [from, input, deleteOriginal, keepSmallerInput, arguments = std::move(arguments), store = std::move(store)](
-              QueueBatch& batch, const QString& out) {
+          [from, input, deleteOriginal, keepSmallerInput, arguments = std::move(arguments), store = std::move(store),
+           candidate = std::move(candidate)](QueueBatch& batch, const QString& out) {
             OutputFile record(from, MediaInformation{}, input->path, OutputStatus::inQueue);
             record.outputPath = out;
             record.inputImageInfo = ImageInfoX{input->size, input->width, input->height, input->extensionName,
                                                PictureFrames::read(input->path).count};
             record.imageEditorOptions = input->editorOptions;
             if (store) store(record);
-            batch.add(std::move(record), {RunTaskArgs(arguments(out), std::chrono::microseconds(0), out)},
-                      {input->path}, deleteOriginal, {input->id});
+            QList<RunTaskArgs> commands{RunTaskArgs(arguments(out), std::chrono::microseconds(0), out)};
+            if (candidate) {
+              RunTaskArgs second({}, std::chrono::microseconds(0), {});
+              second.outputPath = candidatePath(out, second.argId);
+              second.args = candidate(second.outputPath);
+              if (!second.args.isEmpty()) commands << second;
+            }
+            batch.add(std::move(record), commands, {input->path}, deleteOriginal, {input->id});
             const bool sameFormat =
                 QFileInfo(input->path).suffix().compare(QFileInfo(out).suffix(), Qt::CaseInsensitive) == 0;
             if (keepSmallerInput && sameFormat) batch.keepSmallerInput();

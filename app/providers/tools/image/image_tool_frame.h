@@ -106,10 +106,17 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
 // when set), its record carries the input's facts and edits plus what `store` adds, and its
 // one command is `arguments(outputPath)`. With `keepSmallerInput`, an output of the input's own
-// format that comes out no smaller than the input is replaced by the input's bytes.
+// format that comes out no smaller than the input is replaced by the input's bytes. `candidate`,
+// when given, may return a second command that writes the same picture another way to the path it
+// is given (hidden, beside the output); the smaller of the two is kept.
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
                  std::function<QStringList(const QString& outputPath)> arguments,
-                 std::function<void(OutputFile& record)> store, bool keepSmallerInput = false);
+                 std::function<void(OutputFile& record)> store, bool keepSmallerInput = false,
+                 std::function<QStringList(const QString& candidatePath)> candidate = {});
+
+// The hidden path beside `outputPath` where a candidate of the task whose argument id is `argId`
+// is written.
+QString candidatePath(const QString& outputPath, const QString& argId);
 
 }  // namespace ImageToolFrame
