@@ -27,8 +27,12 @@
 #include "providers/tools/video/video_merger_tasks.h"
 #include "providers/tools/video/video_resizer_tasks.h"
 #include "screens/audio/audio_converter.h"
+#include "screens/audio/audio_merger.h"
 #include "screens/image/image_converter.h"
 #include "screens/image/image_resizer.h"
+#include "screens/video/video_audio_extractor.h"
+#include "screens/video/video_change_speed.h"
+#include "screens/video/video_compressor.h"
 #include "screens/video/video_converter.h"
 #include "screens/video/video_merger.h"
 #include "screens/video/video_resizer.h"
@@ -132,7 +136,7 @@ class OptionsViews : public PagesTest {
     _window->root()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(_window->root()));
     InputFileList* list = _page->findChild<InputFileList*>();
-    EXPECT_TRUE(list && waitUntil([&] { return list->tileAt(panels - 1) != nullptr; }));
+    EXPECT_TRUE(list && waitUntil([&] { return list->tileAt(std::max(panels, 1) - 1) != nullptr; }));
     for (int i = 0; i < panels; ++i) {
       InputFileTile* tile = list ? list->tileAt(i) : nullptr;
       if (!tile) return nullptr;
@@ -454,11 +458,20 @@ const ChoiceCase kChoices[] = {
      "formatChips", "formatMenu", "flac", "wav"},
     {"image format", [](OptionsViews& t) { return t.openPage<ImageConverter>("imageConverter", 2, 2); },
      "formatChips", "formatMenu", "webp", "jpg"},
+    {"compressor format", [](OptionsViews& t) { return t.openPage<VideoCompressor>("videoCompressor", 2, 2); },
+     "formatMenu", "formatMenu", "mkv", "webm"},
+    {"extracted audio format",
+     [](OptionsViews& t) { return t.openPage<VideoAudioExtractor>("videoAudioExtractor", 2, 2); }, "formatMenu",
+     "formatMenu", "flac", "wav"},
+    {"speed", [](OptionsViews& t) { return t.openPage<VideoChangeSpeed>("videoChangeSpeed", 2, 2); }, "speedChips",
+     "speedMenu", "0.5x", "2x"},
     {"resizer ratio", [](OptionsViews& t) { return t.openPage<VideoResizer>("videoResizer", 2, 2); }, "ratioMenu",
      "ratioMenu", "16:9", "1:1"},
     {"image padding colour",
      [](OptionsViews& t) { return t.openPage<ImageResizer>("imageResizer", 2, 2, bothSides); }, "paddingColor",
      "paddingColor", "#00FF00", "#0000FF"},
+    {"audio merger format", [](OptionsViews& t) { return t.openPage<AudioMerger>("audioMerger", 2, 0); },
+     "formatMenu", nullptr, "flac", {}},
     {"merger ratio", [](OptionsViews& t) { return t.openPage<VideoMerger>("videoMerger", 2, 2, twoTracksEach); },
      "ratioMenu", nullptr, "1:1", {}},
     {"merger format", [](OptionsViews& t) { return t.openPage<VideoMerger>("videoMerger", 2, 2, twoTracksEach); },

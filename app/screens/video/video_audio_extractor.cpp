@@ -28,6 +28,7 @@ QList<QWidget*> VideoAudioExtractor::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Format:")));
   auto* format = new AudioFormatPopup(defaultOf(&AudioExtractorOptions::format),
                                       defaultSetter(&AudioExtractorOptions::format), false);
+  bindDefault(format, &AudioExtractorOptions::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addStretch(1);

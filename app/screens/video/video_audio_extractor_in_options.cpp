@@ -40,6 +40,7 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
   folder->setObjectName(QStringLiteral("folderMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* format = new AudioFormatPopup(valueOf(&O::format), setter(&O::format), true);
+  bind(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   row->addStretch(1);

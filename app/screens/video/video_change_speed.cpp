@@ -31,7 +31,10 @@ QList<QWidget*> VideoChangeSpeed::buildOptionRows() {
   auto* wrap = addChipBox(layout, QStringLiteral("speedChips"));
   const QString current = defaultOf(&ChangeSpeedOptions::speed);
   for (const QString& label : VideoChangeSpeedTasks::speedLabels()) {
-    wrap->addWidget(new MyChip(label, label, label == current, defaultSetter(&ChangeSpeedOptions::speed), 90));
+    auto* chip = new MyChip(label, label, label == current, defaultSetter(&ChangeSpeedOptions::speed), 90);
+    bindDefault(chip, &ChangeSpeedOptions::speed,
+                [](MyChip* shown, const QString& speed) { shown->setSelected(shown->value() == speed); });
+    wrap->addWidget(chip);
   }
   return {speeds};
 }

@@ -38,6 +38,7 @@ QList<QWidget*> VideoCompressor::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Video Format:")));
   auto* format = new ChangeFormatPopup(defaultOf(&O::formatConvertTo), defaultSetter(&O::formatConvertTo), false, true,
                                        {QStringLiteral("flv")});
+  bindDefault(format, &O::formatConvertTo);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   return {menus};

@@ -27,6 +27,7 @@ void VideoCompressorInOptions::buildFor(VideoCompressorTasks&) {
   row->addWidget(labelledColumn(QStringLiteral("Location:"), folder, 150));
   auto* formatMenu = new ChangeFormatPopup(valueOf(&O::formatConvertTo), setter(&O::formatConvertTo), true, true,
                                            {QStringLiteral("flv")});
+  bind(formatMenu, &O::formatConvertTo);
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   row->addWidget(labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* quality = new CompressPopUp(valueOf(&O::crf), setter(&O::crf), true);
