@@ -26,7 +26,6 @@ class AudioTracksPopUp : public QWidget {
   QString faceText() const;
   // The owner's track now: the face and the menu's current row show it.
   void setValue(int index);
-  int value() const { return _index; }
   MyPopupMenuButton* button() const { return _button; }
   QList<MyPopupMenuEntry*> buildEntries() const;
   void select(const QVariant& value);
