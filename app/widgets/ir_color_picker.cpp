@@ -23,6 +23,12 @@ IRColorPicker::IRColorPicker(QColor value, std::function<void(const QString&)> o
   setCursor(Qt::PointingHandCursor);
 }
 
+void IRColorPicker::setValue(const QColor& value) {
+  if (value == _value) return;
+  _value = value;
+  update();
+}
+
 ColorPanel* IRColorPicker::panel() const { return ColorPanel::of(this); }
 
 void IRColorPicker::toggle() {
@@ -32,8 +38,8 @@ void IRColorPicker::toggle() {
   params.start = start;
   params.text = colorToHex(start);
   params.gap = MyColorPicker::kPanelSize.height() - ColorPanel::heightFor(0);
-  // The page may rebuild this swatch on a change: the panel writes through the callback, and
-  // this swatch (while it lives) shows the colour at once.
+  // The panel writes through the callback, and this swatch (while it lives) shows the colour at
+  // once.
   QPointer<IRColorPicker> self(this);
   params.onChanged = [self, onChanged = _onChanged](const QColor& color) {
     if (self) {

@@ -17,6 +17,8 @@ class IRColorPicker : public QWidget {
   IRColorPicker(QColor value, std::function<void(const QString&)> onChanged, bool compact, QWidget* parent = nullptr);
 
   QColor value() const { return _value; }
+  // The owner's colour now; an open panel keeps the colour it shows.
+  void setValue(const QColor& value);
   bool isPanelOpen() const { return panel() != nullptr; }
   ColorPanel* panel() const;
 

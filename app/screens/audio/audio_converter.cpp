@@ -52,8 +52,11 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
   const QString current = defaultOf(&O::formatConvertTo);
   for (const auto& [key, row] : audioFormatValues()) {
     const QString value = key.toLower();
-    wrap->addWidget(new MyChip(
-        key.toUpper(), value, current == value, [this](const QString& chosen) { chooseFormat(chosen); }, 100));
+    auto* chip = new MyChip(
+        key.toUpper(), value, current == value, [this](const QString& chosen) { chooseFormat(chosen); }, 100);
+    bindDefault(chip, &O::formatConvertTo,
+                [](MyChip* shown, const QString& format) { shown->setSelected(shown->value() == format); });
+    wrap->addWidget(chip);
   }
 
   QWidget* rates = optionRow(&layout);
@@ -69,6 +72,9 @@ QList<QWidget*> AudioConverter::buildOptionRows() {
       defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, false,
       AudioEncoderRules::sampleRateKeys(defaultOf(&O::formatConvertTo)));
   bindDefault(sampleRate, &O::sampleRate);
+  bindDefault(sampleRate, &O::formatConvertTo, [](AudioSampleRatePopup* shown, const QString& format) {
+    shown->offer(AudioEncoderRules::sampleRateKeys(format));
+  });
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   return {formats, rates};

@@ -26,6 +26,7 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
   QHBoxLayout* first = panelRow(14);
   auto* format = new AudioFormatPopup(
       valueOf(&O::formatConvertTo), [this](const QString& v) { setFormat(v); }, true);
+  bind(format, &O::formatConvertTo);
   format->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), format, 100));
   auto* bitrate = new AudioBitratePopup(valueOf(&O::biterate), setter(&O::biterate), true, false);
@@ -36,6 +37,10 @@ void AudioConverterInOptions::buildFor(AudioConverterTasks&) {
       valueOf(&O::sampleRate), [this](const QString& v) { setSampleRate(v); }, true, false,
       AudioEncoderRules::sampleRateKeys(valueOf(&O::formatConvertTo)));
   bind(sampleRate, &O::sampleRate);
+  // Each format offers the rates its encoder writes.
+  bind(sampleRate, &O::formatConvertTo, [](AudioSampleRatePopup* shown, const QString& chosen) {
+    shown->offer(AudioEncoderRules::sampleRateKeys(chosen));
+  });
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Sample Rate:"), sampleRate));
   first->addStretch(1);

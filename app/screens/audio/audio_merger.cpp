@@ -68,6 +68,7 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
   layout->addWidget(spacer(16));
   auto* format = new AudioFormatPopup(
       defaultOf(&O::format), [this](const QString& value) { chooseFormat(value); }, false);
+  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addWidget(spacer(40));
@@ -84,6 +85,9 @@ QList<QWidget*> AudioMerger::buildOptionRows() {
       defaultOf(&O::sampleRate), [this](const QString& key) { chooseSampleRate(key); }, false, true,
       AudioEncoderRules::sampleRateKeys(defaultOf(&O::format)));
   bindDefault(sampleRate, &O::sampleRate);
+  bindDefault(sampleRate, &O::format, [](AudioSampleRatePopup* shown, const QString& format) {
+    shown->offer(AudioEncoderRules::sampleRateKeys(format));
+  });
   sampleRate->setObjectName(QStringLiteral("sampleRateMenu"));
   layout->addWidget(sampleRate);
   layout->addStretch(1);

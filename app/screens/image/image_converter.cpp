@@ -32,8 +32,11 @@ QList<QWidget*> ImageConverter::buildOptionRows() {
   auto* wrap = addChipBox(layout, QStringLiteral("formatChips"));
   const QString current = defaultOf(&ImageConverterOptions::formatConvertTo);
   for (const auto& [key, row] : imageFormats()) {
-    wrap->addWidget(new MyChip(key.toUpper(), key, current == key,
-                               defaultSetter(&ImageConverterOptions::formatConvertTo), 120));
+    auto* chip =
+        new MyChip(key.toUpper(), key, current == key, defaultSetter(&ImageConverterOptions::formatConvertTo), 120);
+    bindDefault(chip, &ImageConverterOptions::formatConvertTo,
+                [](MyChip* shown, const QString& format) { shown->setSelected(shown->value() == format); });
+    wrap->addWidget(chip);
   }
   return {formats};
 }

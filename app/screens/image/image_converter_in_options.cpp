@@ -25,6 +25,7 @@ void ImageConverterInOptions::buildFor(ImageConverterTasks&) {
   folder->setObjectName(QStringLiteral("folderMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Location:"), folder));
   auto* format = new ImageFormatPopup(valueOf(&O::formatConvertTo), setter(&O::formatConvertTo));
+  bind(format, &O::formatConvertTo);
   format->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), format));
   first->addStretch(1);

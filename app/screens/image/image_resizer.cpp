@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "providers/feedback.h"
@@ -44,6 +45,15 @@ class AutoBox : public QWidget {
   }
 };
 
+// A padding colour shown in place: the swatch (`none` for no padding), the "Add Padding" box and
+// the swatch's label and box dimmed while there is no padding.
+void showPadding(IRColorPicker* picker, SquircleCheckbox* box, QWidget* pair, const QString& color,
+                 const QColor& none) {
+  picker->setValue(colorFromHex(color).value_or(none));
+  if (box) box->setValue(!color.isEmpty());
+  if (pair) ImageResizerParts::dimmed(pair, color.isEmpty() ? 0.5 : 1);
+}
+
 QWidget* labelText(const QString& text, double size) {
   return new TextLabel(text, TextStyle{size, 400, 0, std::nullopt}, [](const Fh& set) { return set.secondaryText; });
 }
@@ -53,11 +63,16 @@ QWidget* labelText(const QString& text, double size) {
 namespace ImageResizerParts {
 
 QWidget* dimmed(QWidget* widget, double opacity) {
-  if (opacity < 1) {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(opacity);
+  if (opacity >= 1) {
+    widget->setGraphicsEffect(nullptr);
+    return widget;
+  }
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(widget);
     widget->setGraphicsEffect(effect);
   }
+  effect->setOpacity(opacity);
   return widget;
 }
 
@@ -174,10 +189,11 @@ QList<QWidget*> ImageResizer::buildOptionRows() {
     const QString color = defaultOf(&O::backgroundColor);
     QWidget* fill = optionRow(&layout);
     fill->setObjectName(QStringLiteral("fillRow"));
-    layout->addWidget(ImagePageParts::checkbox(
+    QWidget* addPadding = ImagePageParts::checkbox(
         !color.isEmpty(),
         [this](bool on) { setDefault(&O::backgroundColor, on ? QStringLiteral("#000000") : QString()); }, 24,
-        QStringLiteral("Add Padding")));
+        QStringLiteral("Add Padding"));
+    layout->addWidget(addPadding);
     layout->addSpacing(50);
     auto* pair = new QWidget;
     auto* pairLayout = new QHBoxLayout(pair);
@@ -189,6 +205,11 @@ QList<QWidget*> ImageResizer::buildOptionRows() {
     picker->setObjectName(QStringLiteral("paddingColor"));
     pairLayout->addWidget(picker);
     layout->addWidget(ImageResizerParts::dimmed(pair, color.isEmpty() ? 0.5 : 1));
+    bindDefault(picker, &O::backgroundColor,
+                [box = QPointer<SquircleCheckbox>(addPadding->findChild<SquircleCheckbox*>()),
+                 pair = QPointer<QWidget>(pair)](IRColorPicker* shown, const QString& now) {
+                  showPadding(shown, box, pair, now, QColor(Qt::black));
+                });
     layout->addStretch(1);
     rows << fill;
   }
@@ -251,9 +272,13 @@ void ImageResizerInOptions::buildFor(ImageResizerTasks&) {
     auto* picker = new IRColorPicker(colorFromHex(color).value_or(QColor(Qt::transparent)),
                                      setter(&O::backgroundColor), true);
     picker->setObjectName(QStringLiteral("paddingColor"));
-    second->addWidget(ImageResizerParts::dimmed(labelledColumn(QStringLiteral("Padding Color:"), picker),
-                                                color.isEmpty() ? 0.5 : 1),
-                      0, Qt::AlignBottom);
+    QWidget* pair = labelledColumn(QStringLiteral("Padding Color:"), picker);
+    second->addWidget(ImageResizerParts::dimmed(pair, color.isEmpty() ? 0.5 : 1), 0, Qt::AlignBottom);
+    bind(picker, &O::backgroundColor,
+         [box = QPointer<SquircleCheckbox>(padding), pair = QPointer<QWidget>(pair)](IRColorPicker* shown,
+                                                                                    const QString& now) {
+           showPadding(shown, box, pair, now, QColor(Qt::transparent));
+         });
   }
   second->addStretch(1);
   column->addLayout(second);

@@ -47,9 +47,12 @@ QList<QWidget*> VideoConverter::buildOptionRows() {
   for (const auto& [key, row] : videoFormatValues()) {
     if (row.value == QLatin1String("copy")) continue;
     const QString value = row.value.toLower();
-    wrap->addWidget(new MyChip(
+    auto* chip = new MyChip(
         row.name, value, defaultOf(&O::formatConvertTo) == value,
-        [this](const QString& chosen) { chooseFormat(chosen); }, 100));
+        [this](const QString& chosen) { chooseFormat(chosen); }, 100);
+    bindDefault(chip, &O::formatConvertTo,
+                [](MyChip* shown, const QString& format) { shown->setSelected(shown->value() == format); });
+    wrap->addWidget(chip);
   }
 
   QWidget* menus = optionRow(&layout);
@@ -63,6 +66,7 @@ QList<QWidget*> VideoConverter::buildOptionRows() {
   auto* codec =
       new CodecPopUp(defaultOf(&O::videoCodec), defaultOf(&O::formatConvertTo), defaultSetter(&O::videoCodec), false);
   bindDefault(codec, &O::videoCodec);
+  bindDefault(codec, &O::formatConvertTo, [](CodecPopUp* shown, const QString& format) { shown->setFormat(format); });
   codec->setObjectName(QStringLiteral("codecMenu"));
   layout->addWidget(codec);
   return {formats, menus};

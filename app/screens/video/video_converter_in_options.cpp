@@ -26,10 +26,13 @@ void VideoConverterInOptions::buildFor(VideoConverterTasks&) {
 
   QHBoxLayout* first = panelRow(10);
   auto* formatMenu = new ChangeFormatPopup(format, [this](const QString& value) { setFormat(value); }, true, false);
+  bind(formatMenu, &O::formatConvertTo);
   formatMenu->setObjectName(QStringLiteral("formatMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Format:"), formatMenu, 100));
   auto* codecMenu = new CodecPopUp(valueOf(&O::videoCodec), format, setter(&O::videoCodec), true);
   bind(codecMenu, &O::videoCodec);
+  // Each container offers its own codecs.
+  bind(codecMenu, &O::formatConvertTo, [](CodecPopUp* shown, const QString& chosen) { shown->setFormat(chosen); });
   codecMenu->setObjectName(QStringLiteral("codecMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Codec:"), codecMenu, 100));
   auto* resolutionMenu = new ResolutionPopUp(valueOf(&O::quality), setter(&O::quality), true);

@@ -1,9 +1,15 @@
 #include "screens/video/video_merger.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "utils/task_helper/audio_stream.h"
+#include "widgets/input_options_panel.h"
 #include "widgets/my_color_picker.h"
 #include "widgets/pick_directory.h"
 #include "widgets/popup_menus/audio_tracks_pop_up.h"
@@ -11,6 +17,66 @@
 #include "widgets/popup_menus/resolution_pop_up.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
 #include "widgets/text_label.h"
+
+namespace {
+
+// The merger's panel of one input: the choice of its audio track when it has several. The menu
+// follows the file's track wherever it is chosen.
+class MergerTrackPanel : public InputOptionsPanel {
+ public:
+  using Choose = std::function<void(const std::shared_ptr<InputVideo>&, int)>;
+
+  MergerTrackPanel(std::shared_ptr<InputVideo> input, Choose choose, TaskProvider* provider)
+      : InputOptionsPanel(VideoMergerTasks::kFrom, input->id, {}, nullptr, provider),
+        _input(std::move(input)),
+        _choose(std::move(choose)) {
+    setObjectName(QStringLiteral("audioTrackPanel"));
+    buildOnce();
+  }
+
+ protected:
+  bool build() override {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const QList<QVariantMap> tracks = VideoMerger::audioTracksOf(_input->mediaInformation);
+    if (VideoMerger::offersTrackChoice(*_input)) {
+      auto* column = new QWidget;
+      // The full 100 wide: given only the compact menu's width, the label would be cut.
+      column->setFixedWidth(100);
+      auto* stack = new QVBoxLayout(column);
+      stack->setContentsMargins(0, 0, 0, 0);
+      stack->setSpacing(4);
+      stack->addWidget(new TextLabel(QStringLiteral("Audio Track:"), TextStyle{12, 400, 0, std::nullopt},
+                                     [](const Fh& set) { return set.secondaryText; }));
+      const std::weak_ptr<InputVideo> weak = _input;
+      auto* picker = new AudioTracksPopUp(
+          trackOf(*_input),
+          [choose = _choose, weak](const QVariantMap& track) {
+            if (choose) choose(weak.lock(), track.value(QStringLiteral("index")).toInt());
+          },
+          true, tracks);
+      picker->setObjectName(QStringLiteral("audioTrackMenu"));
+      const QPointer<AudioTracksPopUp> shown(picker);
+      bindings().bind(OptionsModel::fieldOf(&VideoMergerOptions::audioTrackNo), [this, shown] {
+        if (shown) shown->setValue(trackOf(*_input));
+      });
+      stack->addWidget(picker);
+      row->addWidget(column);
+      row->addSpacing(14);
+    }
+    row->addStretch(1);
+    return true;
+  }
+
+ private:
+  static int trackOf(const InputVideo& input) { return input.videoMergerOptions.audioTrackNo.value_or(0); }
+
+  std::shared_ptr<InputVideo> _input;
+  Choose _choose;
+};
+
+}  // namespace
 
 VideoMerger::VideoMerger(QWidget* parent) : VideoMerger(TaskProvider::of(parent), parent) {}
 
@@ -55,7 +121,10 @@ QList<QVariantMap> VideoMerger::audioTracksOf(const MediaInformation& info) {
 void VideoMerger::chooseTrack(const std::shared_ptr<InputVideo>& input, int index) {
   if (!input) return;
   input->videoMergerOptions.audioTrackNo = index;
-  if (TaskProvider* state = provider()) state->notify({input->id, tool().screenId});
+  // A value, not a structure: the file's track menus follow it in place.
+  if (VideoMergerTasks* state = tasks()) {
+    state->options().announce(input->id, OptionsModel::fieldOf(&VideoMergerOptions::audioTrackNo));
+  }
 }
 
 QList<QWidget*> VideoMerger::buildOptionRows() {
@@ -71,6 +140,7 @@ QList<QWidget*> VideoMerger::buildOptionRows() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));
   auto* ratio = new VideoRatioPopUp(defaultOf(&O::ratio), defaultSetter(&O::ratio), false);
+  bindDefault(ratio, &O::ratio);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   layout->addWidget(ratio);
   layout->addStretch(1);
@@ -96,6 +166,7 @@ QWidget* VideoMerger::locationRow() {
   layout->addStretch(1);
   layout->addWidget(optionLabel(QStringLiteral("Format:"), 60));
   auto* format = new ChangeFormatPopup(defaultOf(&O::format), defaultSetter(&O::format), false, false, {});
+  bindDefault(format, &O::format);
   format->setObjectName(QStringLiteral("formatMenu"));
   layout->addWidget(format);
   layout->addStretch(2);
@@ -103,35 +174,11 @@ QWidget* VideoMerger::locationRow() {
 }
 
 QWidget* VideoMerger::buildPanel(const std::shared_ptr<InputVideo>& input) {
-  auto* panel = new QWidget;
-  panel->setObjectName(QStringLiteral("audioTrackPanel"));
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  const QList<QVariantMap> tracks = audioTracksOf(input->mediaInformation);
-  if (offersTrackChoice(*input)) {
-    auto* column = new QWidget;
-    // The full 100 wide: given only the compact menu's width, the label would be cut.
-    column->setFixedWidth(100);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(4);
-    stack->addWidget(new TextLabel(QStringLiteral("Audio Track:"), TextStyle{12, 400, 0, std::nullopt},
-                                   [](const Fh& set) { return set.secondaryText; }));
-    const std::weak_ptr<InputVideo> weak = input;
-    auto* picker = new AudioTracksPopUp(
-        input->videoMergerOptions.audioTrackNo.value_or(0),
-        [this, weak](const QVariantMap& track) {
-          chooseTrack(weak.lock(), track.value(QStringLiteral("index")).toInt());
-        },
-        true, tracks);
-    picker->setObjectName(QStringLiteral("audioTrackMenu"));
-    stack->addWidget(picker);
-    row->addWidget(column);
-    row->addSpacing(14);
-  }
-  row->addStretch(1);
-  return panel;
+  return new MergerTrackPanel(
+      input, [self = QPointer<VideoMerger>(this)](const std::shared_ptr<InputVideo>& file, int index) {
+        if (self) self->chooseTrack(file, index);
+      },
+      provider());
 }
 
 void VideoMerger::adjustList(FileList::Params& list) {

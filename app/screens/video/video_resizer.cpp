@@ -66,6 +66,7 @@ QList<QWidget*> VideoResizer::buildOptionRows() {
   layout->addWidget(optionLabel(QStringLiteral("Ratio:"), 46));
   auto* ratio = new VideoRatioPopUp(
       defaultOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, false);
+  bindDefault(ratio, &O::ratio);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   layout->addWidget(ratio);
   layout->addStretch(1);

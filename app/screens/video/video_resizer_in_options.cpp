@@ -55,6 +55,7 @@ void VideoResizerInOptions::buildFor(VideoResizerTasks&) {
   first->addWidget(labelledColumn(QStringLiteral("Height:"), height, 150));
   auto* ratio = new VideoRatioPopUp(
       valueOf(&O::ratio), [this](const QString& value) { chooseRatio(value); }, true);
+  bind(ratio, &O::ratio);
   ratio->setObjectName(QStringLiteral("ratioMenu"));
   first->addWidget(labelledColumn(QStringLiteral("Ratio:"), ratio));
   auto* padding = new MyColorPicker(valueOf(&O::fit), setter(&O::fit), true);

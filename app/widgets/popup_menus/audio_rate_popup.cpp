@@ -16,7 +16,11 @@ AudioRatePopup::AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QS
                  .onChanged = std::move(onChanged),
                  .compact = compact,
                  .faceSize = 13},
-                parent) {}
+                parent),
+      _table(table),
+      _forMerger(forMerger) {}
+
+void AudioRatePopup::offer(const QStringList& offered) { setRows(rowsFor(_table, _forMerger, offered)); }
 
 QString AudioRatePopup::nameOf(const ValueTable<AudioRateEntry>& table, const QString& value, bool forMerger) {
   const AudioRateEntry* row = table.find(value);

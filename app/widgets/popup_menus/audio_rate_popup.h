@@ -22,6 +22,9 @@ class AudioRatePopup : public ValueMenu {
   // The face text of `value` in `table`.
   static QString nameOf(const ValueTable<AudioRateEntry>& table, const QString& value, bool forMerger);
 
+  // Lists only `offered` from now on (another format's rates; empty: every row).
+  void offer(const QStringList& offered);
+
  protected:
   AudioRatePopup(const ValueTable<AudioRateEntry>& table, const QString& value,
                  std::function<void(const QString&)> onChanged, bool compact, bool forMerger,
@@ -29,4 +32,7 @@ class AudioRatePopup : public ValueMenu {
 
  private:
   static QList<Row> rowsFor(const ValueTable<AudioRateEntry>& table, bool forMerger, const QStringList& offered);
+
+  const ValueTable<AudioRateEntry>& _table;
+  bool _forMerger;
 };

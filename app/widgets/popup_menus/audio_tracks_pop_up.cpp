@@ -24,6 +24,13 @@ class TrackFace : public QWidget {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
+  void setText(const QString& text) {
+    if (text == _text) return;
+    _text = text;
+    updateGeometry();
+    update();
+  }
+
   QSize sizeHint() const override {
     const QFontMetricsF metrics(font());
     const double iconPart = _icon ? kTracksIconSize + 4 : 0;
@@ -61,7 +68,8 @@ AudioTracksPopUp::AudioTracksPopUp(int index, std::function<void(const QVariantM
     : QWidget(parent), _index(index), _onChanged(std::move(onChanged)), _tracks(std::move(tracks)) {
   if (_index >= 0 && _index < _tracks.size()) _faceText = nameOf(_tracks.at(_index));
   MyPopupMenuButton::Options options;
-  options.child = new TrackFace(_faceText, icon);
+  _face = new TrackFace(_faceText, icon);
+  options.child = _face;
   options.initialValue = _index;
   options.tooltip = QString();
   options.itemBuilder = [this] { return buildEntries(); };
@@ -78,6 +86,14 @@ QString AudioTracksPopUp::nameOf(const QVariantMap& track) {
 }
 
 QString AudioTracksPopUp::faceText() const { return _faceText; }
+
+void AudioTracksPopUp::setValue(int index) {
+  if (index == _index) return;
+  _index = index;
+  _faceText = _index >= 0 && _index < _tracks.size() ? nameOf(_tracks.at(_index)) : QString();
+  static_cast<TrackFace*>(_face)->setText(_faceText);
+  _button->setInitialValue(_index);
+}
 
 QList<MyPopupMenuEntry*> AudioTracksPopUp::buildEntries() const {
   QList<MyPopupMenuEntry*> entries;

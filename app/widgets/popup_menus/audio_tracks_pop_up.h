@@ -24,6 +24,8 @@ class AudioTracksPopUp : public QWidget {
 
   static QString nameOf(const QVariantMap& track);
   QString faceText() const;
+  // The owner's track now: the face and the menu's current row show it.
+  void setValue(int index);
   MyPopupMenuButton* button() const { return _button; }
   QList<MyPopupMenuEntry*> buildEntries() const;
   void select(const QVariant& value);
@@ -34,4 +36,5 @@ class AudioTracksPopUp : public QWidget {
   QList<QVariantMap> _tracks;
   MyPopupMenuButton* _button;
   QString _faceText;
+  QWidget* _face;
 };

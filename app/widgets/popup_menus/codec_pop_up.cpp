@@ -28,6 +28,8 @@ CodecPopUp::CodecPopUp(const QString& value, const QString& format, std::functio
                  .subtitleSize = 12},
                 parent) {}
 
+void CodecPopUp::setFormat(const QString& format) { setRows(codecRows(format)); }
+
 QString CodecPopUp::faceTextFor(const QString& value) {
   return value == QLatin1String("copy") ? QStringLiteral("Same as input") : value.toUpper();
 }

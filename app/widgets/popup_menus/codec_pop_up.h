@@ -16,5 +16,8 @@ class CodecPopUp : public ValueMenu {
   CodecPopUp(const QString& value, const QString& format, std::function<void(const QString&)> onChanged,
              bool compact, QWidget* parent = nullptr);
 
+  // The codecs of another container; the value stays until the owner shows a new one.
+  void setFormat(const QString& format);
+
   static QString faceTextFor(const QString& value);
 };

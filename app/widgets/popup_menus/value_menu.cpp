@@ -1,6 +1,7 @@
 #include "widgets/popup_menus/value_menu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QVBoxLayout>
 
@@ -62,4 +63,7 @@ void ValueMenu::setValue(const QString& value) {
   if (value == _params.value) return;
   _params.value = value;
   _face->setLabel(_params.faceTextOf ? _params.faceTextOf(value) : value);
+  _button->setInitialValue(value);
 }
+
+void ValueMenu::setRows(QList<Row> rows) { _params.rows = std::move(rows); }

@@ -63,6 +63,8 @@ class ValueMenu : public QWidget {
   // The owner's value now: the face and the menu's current row show it.
   void setValue(const QString& value);
   const QString& value() const { return _params.value; }
+  // The rows the menu opens with from now on (another container's codecs, say).
+  void setRows(QList<Row> rows);
 
  private:
   Params _params;
