@@ -15,6 +15,8 @@
 #include "utils/cache/cache.h"
 #include "utils/task_helper/audio_stream.h"
 #include "utils/task_helper/video_stream.h"
+#include "widgets/input_file_list.h"
+#include "widgets/input_file_tile.h"
 
 namespace pages_test {
 
@@ -90,6 +92,20 @@ Window::Window(QWidget* content, QSize size, const Fh& set, TaskProvider* provid
 Window::~Window() = default;
 
 QWidget* Window::root() const { return _theme.get(); }
+
+bool openTwoPanels(const Window& window, const QWidget* page, InputFileTile* (&tiles)[2]) {
+  window.root()->activateWindow();
+  if (!QTest::qWaitForWindowActive(window.root())) return false;
+  auto* list = page->findChild<InputFileList*>();
+  if (!list || !waitUntil([&] { return list->tileAt(0) && list->tileAt(1); })) return false;
+  for (int i : {0, 1}) {
+    InputFileTile* tile = list->tileAt(i);
+    tile->setExpanded(true);
+    if (!waitUntil([&] { return tile->optionsPanel() && tile->optionsPanel()->isVisible(); })) return false;
+    tiles[i] = tile;
+  }
+  return true;
+}
 
 void PagesTest::SetUp() {
   ensureCache();

@@ -16,6 +16,7 @@
 #include "theme.h"
 #include "support/wait.h"
 
+class InputFileTile;
 class TaskProvider;
 class ThemeProvider;
 
@@ -53,6 +54,10 @@ class Window {
   std::unique_ptr<ThemeProvider> _theme;
   QWidget* _content;
 };
+
+// Makes `window` the active one, waits for the first two file rows of `page` and opens both
+// their panels into `tiles`; false when one never came.
+bool openTwoPanels(const Window& window, const QWidget* page, InputFileTile* (&tiles)[2]);
 
 // A test with an open settings store and, on demand, a state holder.
 class PagesTest : public ::testing::Test {

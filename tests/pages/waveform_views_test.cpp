@@ -114,17 +114,7 @@ class WaveformViews : public PagesTest, public ::testing::WithParamInterface<Wav
                                                                     audio(QStringLiteral("/in/second.mp3"))};
     _page = new WaveformVideo(&provider(), nullptr);
     _window = std::make_unique<Window>(_page, QSize(900, 1400), Fh::darkSet(), &provider());
-    _window->root()->activateWindow();
-    if (!QTest::qWaitForWindowActive(_window->root())) return false;
-    InputFileList* list = _page->findChild<InputFileList*>();
-    if (!list || !waitUntil([&] { return list->tileAt(0) && list->tileAt(1); })) return false;
-    for (int i : {0, 1}) {
-      InputFileTile* tile = list->tileAt(i);
-      tile->setExpanded(true);
-      if (!waitUntil([&] { return tile->optionsPanel() && tile->optionsPanel()->isVisible(); })) return false;
-      _tiles[i] = tile;
-    }
-    return true;
+    return openTwoPanels(*_window, _page, _tiles);
   }
 
   QWidget* rows() const { return _page->page()->optionsColumn(); }
