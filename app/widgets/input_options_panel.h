@@ -113,8 +113,8 @@ class ToolOptionsPanel : public InputOptionsPanel {
   // A field the controls show other than as one control's value (a record that only its
   // presence lays out): a write of it reaches `show` in place; a read of the panel's own
   // (bindings().read) says when the layout no longer holds.
-  template <class T>
-  void follow(std::optional<T> Options::*field, std::function<void()> show) {
+  template <class M>
+  void follow(M Options::*field, std::function<void()> show) {
     _shownFields.push_back([field](Options& now, const Options& shown) { now.*field = shown.*field; });
     bindings().bind(OptionsModel::fieldOf(field), std::move(show));
   }

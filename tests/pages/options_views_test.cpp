@@ -403,16 +403,18 @@ TEST_P(PanelChoices, StayOnTheirFileAndBuildNoWidgetThere) {
   }
 }
 
-// Both files of the merger offer two audio tracks, English then German.
+// Every video file offers two audio tracks, English then German.
 void twoTracksEach(TaskProvider& state) {
-  for (const std::shared_ptr<InputVideo>& file : state.inputVideos["videoMerger"]) {
-    AudioStream stream;
-    stream.codec_name = "aac";
-    stream.codec_type = "audio";
-    stream.tags = Json{{"language", "eng"}};
-    file->mediaInformation.audioStreams[1] = stream;
-    stream.tags = Json{{"language", "ger"}};
-    file->mediaInformation.audioStreams[2] = stream;
+  for (const auto& [tool, files] : state.inputVideos) {
+    for (const std::shared_ptr<InputVideo>& file : files) {
+      AudioStream stream;
+      stream.codec_name = "aac";
+      stream.codec_type = "audio";
+      stream.tags = Json{{"language", "eng"}};
+      file->mediaInformation.audioStreams[1] = stream;
+      stream.tags = Json{{"language", "ger"}};
+      file->mediaInformation.audioStreams[2] = stream;
+    }
   }
 }
 
@@ -444,6 +446,9 @@ const ChoiceCase kChoices[] = {
      "ratioMenu", nullptr, "1:1", {}},
     {"merger format", [](OptionsViews& t) { return t.openPage<VideoMerger>("videoMerger", 2, 2, twoTracksEach); },
      "formatMenu", nullptr, "mkv", {}},
+    {"extracted audio track",
+     [](OptionsViews& t) { return t.openPage<VideoAudioExtractor>("videoAudioExtractor", 2, 2, twoTracksEach); },
+     nullptr, "trackMenu", {}, "GER"},
     {"merger audio track",
      [](OptionsViews& t) { return t.openPage<VideoMerger>("videoMerger", 2, 2, twoTracksEach); }, nullptr,
      "audioTrackMenu", {}, "GER"},

@@ -1,8 +1,10 @@
 #include "screens/video/video_audio_extractor_in_options.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "providers/options_model.h"
 #include "utils/task_helper/media_information.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/pick_directory.h"
@@ -29,9 +31,12 @@ void VideoAudioExtractorInOptions::buildFor(AudioExtractorTasks&) {
         own().trackNo,
         [this](const QVariantMap& chosen) {
           own().trackNo = chosen.value(QStringLiteral("index")).toInt();
-          changed();
+          changed(OptionsModel::fieldOf(&O::trackNo));
         },
         true, tracks);
+    follow(&O::trackNo, [this, guard = QPointer<AudioTracksPopUp>(track)] {
+      if (guard) guard->setValue(own().trackNo);
+    });
     track->setObjectName(QStringLiteral("trackMenu"));
     row->addWidget(labelledColumn(QStringLiteral("Audio Track:"), track, 100));
   }
