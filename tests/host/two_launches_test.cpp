@@ -271,6 +271,15 @@ TEST(ALaunchWithoutARuntimeFolder, NeverHandsItsFilesToAnotherUsersSocket) {
   ::close(theirLock);
 }
 
+namespace {
+
+// Whether `first` came up and listens for later launches (false when it ended first).
+bool listensForLaterLaunches(LaunchHome& home, ProgramLaunch& first) {
+  return test_support::waitUntil([&] { return home.listening() || !first.running(); }, 60s) && first.running();
+}
+
+}  // namespace
+
 // A first copy that is stopped (SIGSTOP) while a later launch hands over: the later launch waits a
 // few seconds for its answer, then says the files were not opened and fails, and the stopped copy
 // stays the only one. Killed while the later launch waits, it leaves the later launch to take over
@@ -278,8 +287,7 @@ TEST(ALaunchWithoutARuntimeFolder, NeverHandsItsFilesToAnotherUsersSocket) {
 TEST(AStoppedFirstCopy, ALaterLaunchSaysItsFilesWereNotOpened) {
   LaunchHome home;
   ProgramLaunch first(home.path(), home.files[0], {.runtime = home.filePath("run")});
-  ASSERT_TRUE(test_support::waitUntil([&] { return home.listening() || !first.running(); }, 60s) && first.running())
-      << first.said().toStdString();
+  ASSERT_TRUE(listensForLaterLaunches(home, first)) << first.said().toStdString();
   first.signal(SIGSTOP);
   ProgramLaunch second(home.path(), home.files[1], {.runtime = home.filePath("run")});
   ASSERT_TRUE(second.finish()) << second.said().toStdString();
@@ -294,8 +302,7 @@ TEST(AStoppedFirstCopy, ALaterLaunchSaysItsFilesWereNotOpened) {
 TEST(AStoppedFirstCopy, KilledWhileALaterLaunchWaitsLeavesItToTakeOver) {
   LaunchHome home;
   ProgramLaunch first(home.path(), home.files[0], {.runtime = home.filePath("run")});
-  ASSERT_TRUE(test_support::waitUntil([&] { return home.listening() || !first.running(); }, 60s) && first.running())
-      << first.said().toStdString();
+  ASSERT_TRUE(listensForLaterLaunches(home, first)) << first.said().toStdString();
   first.signal(SIGSTOP);
   ProgramLaunch second(home.path(), home.files[1], {.runtime = home.filePath("run")});
   ASSERT_TRUE(test_support::waitUntil([&] { return second.said().contains("handing") || !second.running(); }, 60s));
@@ -317,8 +324,7 @@ class AKilledFirstCopyTest : public ::testing::TestWithParam<int> {};
 TEST_P(AKilledFirstCopyTest, LosesNoFileOfALaterLaunch) {
   LaunchHome home;
   ProgramLaunch first(home.path(), home.files[0], {.runtime = home.filePath("run")});
-  ASSERT_TRUE(test_support::waitUntil([&] { return home.listening() || !first.running(); }, 60s) && first.running())
-      << first.said().toStdString();
+  ASSERT_TRUE(listensForLaterLaunches(home, first)) << first.said().toStdString();
   ProgramLaunch second(home.path(), home.files[1], {.runtime = home.filePath("run")});
   ASSERT_TRUE(second.process().waitForStarted());
   // Where in the later launch's start the kill falls; not a wait for an outcome.
