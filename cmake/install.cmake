@@ -1,7 +1,7 @@
 # Install rules: the program and its shared libraries in one private folder, a command in bin/
 # that links to it, the desktop entry and the icon where the desktop looks for them.
 #
-#   <prefix>/lib/tervik/    Tervik, every shared library it loads (RPATH $ORIGIN) and
+#   <prefix>/lib/tervik/    Tervik, its picture program, every shared library it loads (RPATH $ORIGIN) and
 #                           install-tools.sh, the installer the automatic setup runs
 #   <prefix>/bin/tervik     symbolic link to ../lib/tervik/Tervik
 #   <prefix>/share/applications/tervik.desktop      Exec=<prefix>/bin/tervik %F
@@ -13,7 +13,7 @@
 # build installs too.
 
 # Every target that goes into lib/tervik: the executable and each shared library of ours.
-set(TERVIK_INSTALL_TARGETS Tervik App tervik_screens tervik_widgets tervik_state tervik_core engine ostrel)
+set(TERVIK_INSTALL_TARGETS Tervik tervik-pictures App tervik_screens tervik_widgets tervik_state tervik_core engine ostrel)
 
 set(TERVIK_INSTALL_LIBDIR lib/tervik)
 set(TERVIK_ICON_SIZES 16 24 32 48 64 128 256 512)

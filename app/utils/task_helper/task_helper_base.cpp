@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +202,10 @@ QStringList TaskHelperBase::_foldersToMake() const {
   return {*thumbnailsDir, *appDir, QDir(*appDir).filePath(QStringLiteral("data"))};
 }
 
+QString TaskHelperBase::picturesProgram() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kPicturesProgram));
+}
+
 QString TaskHelperBase::getFFmpeg() const { return ffmpegPath.value_or(kNotFound); }
 QString TaskHelperBase::getFFprobe() const { return ffprobePath.value_or(kNotFound); }
 QString TaskHelperBase::getMagick() const { return magickPath.value_or(QStringLiteral("no found")); }
@@ -242,10 +247,13 @@ QStringList TaskHelperBase::magickArguments(const QString& program, const QStrin
 
 QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
                                                                           StatsCallback onStats) {
-  // An animation an image tool has ffmpeg write comes as a command whose first word is "ffmpeg".
-  const bool ffmpeg = !args.isEmpty() && args.first() == QStringLiteral("ffmpeg");
-  const QString program = ffmpeg ? getFFmpeg() : getMagick();
-  const QStringList all = ffmpeg ? args.mid(1) : magickArguments(program, args);
+  // An animation an image tool has ffmpeg write comes as a command whose first word is "ffmpeg";
+  // a step Tervik does itself, as one whose first word is its own picture program.
+  const QString first = args.isEmpty() ? QString() : args.first();
+  const bool ffmpeg = first == QStringLiteral("ffmpeg");
+  const bool own = first == QLatin1String(kPicturesProgram);
+  const QString program = ffmpeg ? getFFmpeg() : own ? picturesProgram() : getMagick();
+  const QStringList all = ffmpeg || own ? args.mid(1) : magickArguments(program, args);
   // ImageMagick 6 writes its -monitor lines to standard error, so both streams are parsed.
   auto progress = std::make_shared<MagickProgress>(all);
   TaskHelperSession::PieceHandler parseOutput = [progress, onStats](const QString& piece) {
@@ -262,6 +270,13 @@ QCoro::Task<TaskHelperSessionPtr> TaskHelperBase::runMagick(QStringList args,
       !scratch.isEmpty()) {
     session->setScratchFolder(scratch);
     session->process()->setProcessEnvironment(magickEnvironment(scratch, magickConfigDir.value_or(QString())));
+  }
+  if (own) {
+    // Its steps that read through ffmpeg run the one the settings name.
+    QProcessEnvironment environment = session->process()->processEnvironment();
+    if (environment.isEmpty()) environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TERVIK_FFMPEG"), getFFmpeg());
+    session->process()->setProcessEnvironment(environment);
   }
   co_await session->start();
   co_return session;

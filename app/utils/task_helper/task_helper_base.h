@@ -45,6 +45,10 @@ class TaskHelperBase {
   QString getFFmpeg() const;   // "not found" before initialize
   QString getFFprobe() const;  // "not found" before initialize
   QString getMagick() const;   // "no found" before initialize
+  // Tervik's own picture program (pictures/), beside the running executable, and the first word
+  // of an image command that runs it.
+  static constexpr const char* kPicturesProgram = "tervik-pictures";
+  static QString picturesProgram();
 
   // Starts ffmpeg for one command of a task ("-hwaccel auto -progress pipe:1 -y" + args) and
   // completes once it runs; its progress blocks become samples for `onStats`, their percentage
@@ -53,7 +57,8 @@ class TaskHelperBase {
                                                            std::chrono::microseconds duration);
   // Starts magick with `args` (see the convert rule in the source) and completes once it runs;
   // `args` that begin with the word "ffmpeg" start ffmpeg with the rest instead, its progress
-  // counted in frames written (MagickProgress).
+  // counted in frames written (MagickProgress); those that begin with kPicturesProgram start it
+  // with the rest, TERVIK_FFMPEG naming the ffmpeg to read through.
   // Its -monitor steps become one overall percentage (MagickProgress). It keeps its temporary
   // files (MAGICK_TEMPORARY_PATH) in a folder of its own under magickTempDir, which goes when
   // the run ends in any way (a queue's next run may take it first, when this one ended well);
