@@ -31,7 +31,9 @@ void writeScript(const QString& path, const QString& script) {
 
 bool processRuns(qint64 pid) {
   const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
-  return process && process->state != 'Z' && process->state != 'X';
+  // One on its way out after a kill runs none of its code, however long the kernel takes to free
+  // what it held (a many-threaded encoder under load): the worker counts it gone, and so do we.
+  return process && process->state != 'Z' && process->state != 'X' && !process->exiting();
 }
 
 QList<QStringList> FakeTool::runs() const {
