@@ -22,6 +22,9 @@ constexpr std::uint32_t kGifOpaque = 0xFF000000u;
 // Past this many pixels a canvas is no picture the tools make: refused before any is allocated.
 constexpr std::uint64_t kGifMostCanvasPixels = 64ull * 1024 * 1024;
 constexpr int kGifLzwMostCodes = 4096;
+// The most colours one frame's rectangle may show, of all its frames' tables: far more than one
+// table holds, so that a frame that draws its own table's colours over others is still written.
+constexpr int kGifPackMostFrameColours = 2048;
 
 struct GifPackError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -354,8 +357,10 @@ class GifPackEncoder {
  public:
   // Encodes `count` indices at code size `minimum` into `out` (the bytes, without sub-blocks).
   // `other`, when given, is each pixel's second choice (the same index for a pixel with none).
+  // With `keepChoice`, a pixel whose two choices both continue the string takes the one the
+  // pixel before took, and a new string starts with it too; without, the first choice wins.
   void encode(const std::uint8_t* first, const std::uint8_t* other, std::size_t count, int minimum,
-              std::vector<std::uint8_t>& out) {
+              std::vector<std::uint8_t>& out, bool keepChoice = false) {
     out.clear();
     _out = &out;
     _bits = 0;
@@ -371,17 +376,25 @@ class GifPackEncoder {
     }
     int next = clear + 2;
     std::uint32_t current = first[0];
+    std::uint8_t last = first[0];
     for (std::size_t i = 1; i < count; ++i) {
       std::uint8_t symbol = first[i];
-      int found = _find(current, symbol);
-      if (found < 0 && other && other[i] != symbol) {
-        // The first choice (transparent) where it continues the string, else the second; a new
-        // string starts with the first.
-        const int alternative = _find(current, other[i]);
-        if (alternative >= 0) {
-          found = alternative;
-          symbol = other[i];
+      int found = -1;
+      if (other && other[i] != symbol) {
+        std::uint8_t second = other[i];
+        if (keepChoice && second == last) std::swap(symbol, second);
+        found = _find(current, symbol);
+        if (found < 0) {
+          const int alternative = _find(current, second);
+          if (alternative >= 0) {
+            found = alternative;
+            symbol = second;
+          }
         }
+        last = symbol;
+      } else {
+        found = _find(current, symbol);
+        last = symbol;
       }
       if (found >= 0) {
         current = std::uint32_t(found);
@@ -604,6 +617,7 @@ enum GifPackKind : std::uint8_t {
 struct GifPackFill {
   bool unchangedTransparent = true;  // unchanged pixels left transparent
   bool choosing = false;             // unchanged pixels take whichever continues the string
+  bool keepChoice = false;           // choosing, the same as the pixel before where both do
   bool asInput = false;              // only what the input's frame drew is drawn
 };
 
@@ -726,8 +740,12 @@ class GifPacker {
     const int h = bottom - top;
     const std::size_t count = std::size_t(w) * std::size_t(h);
     _kinds.resize(count);
-    _colours.resize(count);
-    bool anyUnchanged = false;
+    _ids.resize(count);
+    _frameColours.clear();
+    _frameMap.clear();
+    _kindCounts.fill(0);
+    std::uint32_t previous = 0;
+    std::uint16_t previousId = 0;
     for (int y = top; y < bottom; ++y) {
       const std::uint32_t* shown = _shown.data() + std::size_t(y) * std::size_t(_width);
       const std::uint32_t* base = _base.data() + std::size_t(y) * std::size_t(_width);
@@ -737,29 +755,41 @@ class GifPacker {
       std::size_t at = std::size_t(y - top) * std::size_t(w);
       for (int x = left; x < right; ++x, ++at) {
         const std::uint32_t colour = shown[x];
-        _colours[at] = colour;
-        if (colour == 0) {
-          _kinds[at] = gifPackTransparent;
-        } else if (colour != base[x]) {
-          _kinds[at] = gifPackDrawn;
-        } else {
-          anyUnchanged = true;
-          const bool drawn = row && x >= x0 && x < x1 && row[x - frame.left] != frame.control.transparent;
-          _kinds[at] = drawn ? gifPackRedrawn : gifPackUnchanged;
+        GifPackKind kind = gifPackTransparent;
+        if (colour != 0) {
+          if (colour != previous) {
+            // Numbered once per frame; runs of a colour are looked up once.
+            if (_frameMap.count >= kGifPackMostFrameColours) throw GifPackError("a frame shows too many colours");
+            const int id = _frameMap.add(colour);
+            if (std::size_t(id) == _frameColours.size()) _frameColours.push_back(colour);
+            previous = colour;
+            previousId = std::uint16_t(id);
+          }
+          _ids[at] = previousId;
+          if (colour != base[x]) {
+            kind = gifPackDrawn;
+          } else {
+            const bool drawn = row && x >= x0 && x < x1 && row[x - frame.left] != frame.control.transparent;
+            kind = drawn ? gifPackRedrawn : gifPackUnchanged;
+          }
         }
+        _kinds[at] = kind;
+        ++_kindCounts[kind];
       }
     }
+    const bool anyUnchanged = _kindCounts[gifPackUnchanged] + _kindCounts[gifPackRedrawn] > 0;
 
     // Each way of filling, each table: the smallest is written.
     _best.clear();
     _bestSize = SIZE_MAX;
-    std::vector<GifPackFill> fills{GifPackFill{true, false, false}};
+    std::vector<GifPackFill> fills{GifPackFill{true, false, false, false}};
     if (anyUnchanged) {
-      fills.push_back(GifPackFill{false, false, false});
-      fills.push_back(GifPackFill{true, true, false});
+      fills.push_back(GifPackFill{false, false, false, false});
+      fills.push_back(GifPackFill{true, true, false, false});
+      fills.push_back(GifPackFill{true, true, true, false});
     }
     for (const GifPackFill& fill : fills) _try(fill, count);
-    if (_bestSize == SIZE_MAX) _try(GifPackFill{true, false, true}, count);
+    if (_bestSize == SIZE_MAX) _try(GifPackFill{true, false, false, true}, count);
     if (_bestSize == SIZE_MAX) throw GifPackError("a frame shows more colours than a GIF table holds");
 
     const bool transparent = _bestTransparent >= 0;
@@ -806,77 +836,63 @@ class GifPacker {
   // Encodes the rectangle filled as `fill` says, with its own table and with the file's, and
   // keeps the result when it is the smallest yet.
   void _try(const GifPackFill& fill, std::size_t count) {
-    _local.clear();
-    std::vector<std::uint32_t> colours;
-    bool transparent = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      const GifPackKind kind = GifPackKind(_kinds[i]);
-      bool clear = kind == gifPackTransparent;
-      bool coloured = kind == gifPackDrawn;
-      if (kind == gifPackUnchanged || kind == gifPackRedrawn) {
-        if (fill.choosing) {
-          clear = coloured = true;
-        } else if (fill.asInput) {
-          clear = kind == gifPackUnchanged;
-          coloured = !clear;
-        } else {
-          clear = fill.unchangedTransparent;
-          coloured = !clear;
-        }
-      }
-      transparent = transparent || clear;
-      if (coloured) {
-        const int before = _local.count;
-        _local.add(_colours[i]);
-        if (_local.count != before) colours.push_back(_colours[i]);
-      }
-      if (_local.count + (transparent ? 1 : 0) > 256) return;
+    // Per kind of pixel: whether it may be transparent, whether it may take its colour.
+    std::array<bool, 4> clearOf{false, false, false, true};
+    std::array<bool, 4> colourOf{true, false, false, false};
+    for (const GifPackKind kind : {gifPackUnchanged, gifPackRedrawn}) {
+      const bool clear = fill.choosing || (fill.asInput ? kind == gifPackUnchanged : fill.unchangedTransparent);
+      clearOf[kind] = clear;
+      colourOf[kind] = fill.choosing || !clear;
     }
-    const int localTransparent = transparent ? int(colours.size()) : -1;
-    const int entries = int(colours.size()) + (transparent ? 1 : 0);
+    bool transparent = false;
+    for (std::size_t kind = 0; kind < 4; ++kind) transparent = transparent || (clearOf[kind] && _kindCounts[kind] > 0);
+    // The transparent index first, the colours in the order met.
+    const int localTransparent = transparent ? 0 : -1;
+    std::vector<std::uint32_t>& colours = _trialColours;
+    colours.clear();
+    if (transparent) colours.push_back(0);
+    _lut.assign(_frameColours.size(), -1);
     _first.resize(count);
     _second.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const GifPackKind kind = GifPackKind(_kinds[i]);
-      const int own = kind == gifPackTransparent ? localTransparent : _local.find(_colours[i]);
-      if (kind == gifPackDrawn || kind == gifPackTransparent) {
-        _first[i] = _second[i] = std::uint8_t(own);
-      } else if (fill.choosing) {
-        _first[i] = std::uint8_t(localTransparent);
-        _second[i] = std::uint8_t(own);
-      } else {
-        const bool clear = fill.asInput ? kind == gifPackUnchanged : fill.unchangedTransparent;
-        _first[i] = _second[i] = std::uint8_t(clear ? localTransparent : own);
+      const std::uint8_t kind = _kinds[i];
+      int own = localTransparent;
+      if (colourOf[kind]) {
+        const std::uint16_t id = _ids[i];
+        own = _lut[id];
+        if (own < 0) {
+          if (colours.size() == 256) return;  // more than a table holds
+          own = _lut[id] = int(colours.size());
+          colours.push_back(_frameColours[id]);
+        }
       }
+      _first[i] = std::uint8_t(clearOf[kind] ? localTransparent : own);
+      _second[i] = std::uint8_t(own);
     }
-    const std::uint8_t* second = fill.choosing ? _second.data() : nullptr;
+    const int entries = int(colours.size());
     const int localMinimum = std::max(2, gifPackBitsFor(entries));
     // The file's table, when it holds every colour (and the transparent index when needed).
     std::array<std::uint8_t, 256> toGlobal{};
     bool global = _globalMap != nullptr && !(transparent && _globalTransparent < 0);
     int highest = 0;
     for (std::size_t i = 0; global && i < colours.size(); ++i) {
-      const int at = _globalIndex(colours[i]);
+      const int at = int(i) == localTransparent ? _globalTransparent : _globalIndex(colours[i]);
       if (at < 0) global = false;
       toGlobal[i] = std::uint8_t(std::max(at, 0));
       highest = std::max(highest, at);
     }
-    if (global && transparent) {
-      toGlobal[std::size_t(localTransparent)] = std::uint8_t(_globalTransparent);
-      highest = std::max(highest, _globalTransparent);
-    }
     const int globalMinimum = std::max(2, gifPackBitsFor(highest + 1));
+    const std::uint8_t* second = fill.choosing ? _second.data() : nullptr;
     // The compressed size depends on the code size, not on which index stands for which colour:
     // the file's table at the same code size always wins, so its own is tried only at a smaller one.
     if (!global || localMinimum < globalMinimum) {
-      _encoder.encode(_first.data(), second, count, localMinimum, _trial);
+      _encoder.encode(_first.data(), second, count, localMinimum, _trial, fill.keepChoice);
       const std::size_t size = gifPackStoredSize(_trial.size()) + 3 * (std::size_t(1) << gifPackBitsFor(entries));
       if (size < _bestSize) {
         _bestSize = size;
         _best.swap(_trial);
         _bestLocal = true;
         _bestTable = colours;
-        if (transparent) _bestTable.push_back(0);
         _bestTransparent = localTransparent;
         _bestMinimum = localMinimum;
       }
@@ -886,7 +902,7 @@ class GifPacker {
         _first[i] = toGlobal[_first[i]];
         _second[i] = toGlobal[_second[i]];
       }
-      _encoder.encode(_first.data(), second, count, globalMinimum, _trial);
+      _encoder.encode(_first.data(), second, count, globalMinimum, _trial, fill.keepChoice);
       const std::size_t size = gifPackStoredSize(_trial.size());
       if (size < _bestSize) {
         _bestSize = size;
@@ -910,8 +926,12 @@ class GifPacker {
   int _globalTransparent = -1;
   std::unique_ptr<GifPackColourMap> _globalMap;
   std::vector<std::uint8_t> _kinds;
-  std::vector<std::uint32_t> _colours;
-  GifPackColourMap _local;
+  std::vector<std::uint16_t> _ids;  // each opaque pixel's colour, numbered within the frame
+  std::vector<std::uint32_t> _frameColours;
+  GifPackColourMap _frameMap;
+  std::array<std::size_t, 4> _kindCounts{};
+  std::vector<int> _lut;
+  std::vector<std::uint32_t> _trialColours;
   std::vector<std::uint8_t> _first;
   std::vector<std::uint8_t> _second;
   std::vector<std::uint8_t> _trial;
