@@ -742,6 +742,7 @@ class GifPacker {
     _kinds.resize(count);
     _ids.resize(count);
     _frameColours.clear();
+    _idKinds.clear();
     _frameMap.clear();
     _kindCounts.fill(0);
     std::uint32_t previous = 0;
@@ -761,7 +762,10 @@ class GifPacker {
             // Numbered once per frame; runs of a colour are looked up once.
             if (_frameMap.count >= kGifPackMostFrameColours) throw GifPackError("a frame shows too many colours");
             const int id = _frameMap.add(colour);
-            if (std::size_t(id) == _frameColours.size()) _frameColours.push_back(colour);
+            if (std::size_t(id) == _frameColours.size()) {
+              _frameColours.push_back(colour);
+              _idKinds.push_back(0);
+            }
             previous = colour;
             previousId = std::uint16_t(id);
           }
@@ -775,9 +779,14 @@ class GifPacker {
         }
         _kinds[at] = kind;
         ++_kindCounts[kind];
+        if (kind != gifPackTransparent) _idKinds[previousId] |= std::uint8_t(1u << kind);
       }
     }
     const bool anyUnchanged = _kindCounts[gifPackUnchanged] + _kindCounts[gifPackRedrawn] > 0;
+    _globalIds.resize(_frameColours.size());
+    for (std::size_t id = 0; id < _frameColours.size(); ++id) {
+      _globalIds[id] = _globalMap ? _globalIndex(_frameColours[id]) : -1;
+    }
 
     // Each way of filling, each table: the smallest is written.
     _best.clear();
@@ -846,46 +855,46 @@ class GifPacker {
     }
     bool transparent = false;
     for (std::size_t kind = 0; kind < 4; ++kind) transparent = transparent || (clearOf[kind] && _kindCounts[kind] > 0);
-    // The transparent index first, the colours in the order met.
+    std::uint8_t colourKinds = 0;
+    for (std::size_t kind = 0; kind < 4; ++kind) colourKinds |= std::uint8_t(colourOf[kind] ? 1u << kind : 0u);
+    // Its own table: the transparent index first, then the colours it draws.
     const int localTransparent = transparent ? 0 : -1;
     std::vector<std::uint32_t>& colours = _trialColours;
     colours.clear();
     if (transparent) colours.push_back(0);
-    _lut.assign(_frameColours.size(), -1);
+    _lut.assign(_frameColours.size(), 0);
+    // The file's table, when it holds every colour (and the transparent index when needed).
+    bool global = _globalMap != nullptr && !(transparent && _globalTransparent < 0);
+    int highest = transparent ? _globalTransparent : 0;
+    for (std::size_t id = 0; id < _frameColours.size(); ++id) {
+      if (!(_idKinds[id] & colourKinds)) continue;
+      if (colours.size() == 256) return;  // more than a table holds
+      _lut[id] = int(colours.size());
+      colours.push_back(_frameColours[id]);
+      if (_globalIds[id] < 0) global = false;
+      highest = std::max(highest, _globalIds[id]);
+    }
+    const int entries = int(colours.size());
+    const int localMinimum = std::max(2, gifPackBitsFor(entries));
+    const int globalMinimum = std::max(2, gifPackBitsFor(highest + 1));
+    // The compressed size depends on the code size, not on which index stands for which colour:
+    // the file's table at the same code size always wins, so its own is tried only at a smaller one.
+    const bool local = !global || localMinimum < globalMinimum;
+    const bool relabel = global && local;
+    if (global && !local) {
+      for (std::size_t id = 0; id < _frameColours.size(); ++id) _lut[id] = std::max(_globalIds[id], 0);
+    }
+    const std::uint8_t clearIndex = std::uint8_t(local ? std::max(localTransparent, 0) : std::max(_globalTransparent, 0));
     _first.resize(count);
     _second.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t kind = _kinds[i];
-      int own = localTransparent;
-      if (colourOf[kind]) {
-        const std::uint16_t id = _ids[i];
-        own = _lut[id];
-        if (own < 0) {
-          if (colours.size() == 256) return;  // more than a table holds
-          own = _lut[id] = int(colours.size());
-          colours.push_back(_frameColours[id]);
-        }
-      }
-      _first[i] = std::uint8_t(clearOf[kind] ? localTransparent : own);
-      _second[i] = std::uint8_t(own);
+      const std::uint8_t own = colourOf[kind] ? std::uint8_t(_lut[_ids[i]]) : clearIndex;
+      _first[i] = clearOf[kind] ? clearIndex : own;
+      _second[i] = own;
     }
-    const int entries = int(colours.size());
-    const int localMinimum = std::max(2, gifPackBitsFor(entries));
-    // The file's table, when it holds every colour (and the transparent index when needed).
-    std::array<std::uint8_t, 256> toGlobal{};
-    bool global = _globalMap != nullptr && !(transparent && _globalTransparent < 0);
-    int highest = 0;
-    for (std::size_t i = 0; global && i < colours.size(); ++i) {
-      const int at = int(i) == localTransparent ? _globalTransparent : _globalIndex(colours[i]);
-      if (at < 0) global = false;
-      toGlobal[i] = std::uint8_t(std::max(at, 0));
-      highest = std::max(highest, at);
-    }
-    const int globalMinimum = std::max(2, gifPackBitsFor(highest + 1));
     const std::uint8_t* second = fill.choosing ? _second.data() : nullptr;
-    // The compressed size depends on the code size, not on which index stands for which colour:
-    // the file's table at the same code size always wins, so its own is tried only at a smaller one.
-    if (!global || localMinimum < globalMinimum) {
+    if (local) {
       _encoder.encode(_first.data(), second, count, localMinimum, _trial, fill.keepChoice);
       const std::size_t size = gifPackStoredSize(_trial.size()) + 3 * (std::size_t(1) << gifPackBitsFor(entries));
       if (size < _bestSize) {
@@ -898,9 +907,16 @@ class GifPacker {
       }
     }
     if (global) {
-      for (std::size_t i = 0; i < count; ++i) {
-        _first[i] = toGlobal[_first[i]];
-        _second[i] = toGlobal[_second[i]];
+      if (relabel) {
+        std::array<std::uint8_t, 256> toGlobal{};
+        if (transparent) toGlobal[0] = std::uint8_t(_globalTransparent);
+        for (std::size_t id = 0; id < _frameColours.size(); ++id) {
+          if (_idKinds[id] & colourKinds) toGlobal[std::size_t(_lut[id])] = std::uint8_t(_globalIds[id]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          _first[i] = toGlobal[_first[i]];
+          _second[i] = toGlobal[_second[i]];
+        }
       }
       _encoder.encode(_first.data(), second, count, globalMinimum, _trial, fill.keepChoice);
       const std::size_t size = gifPackStoredSize(_trial.size());
@@ -928,6 +944,8 @@ class GifPacker {
   std::vector<std::uint8_t> _kinds;
   std::vector<std::uint16_t> _ids;  // each opaque pixel's colour, numbered within the frame
   std::vector<std::uint32_t> _frameColours;
+  std::vector<std::uint8_t> _idKinds;  // per colour of the frame: the kinds of pixel showing it
+  std::vector<int> _globalIds;         // per colour of the frame: its index in the file's table, or -1
   GifPackColourMap _frameMap;
   std::array<std::size_t, 4> _kindCounts{};
   std::vector<int> _lut;
