@@ -568,6 +568,9 @@ struct GifPackSurvey {
   std::size_t frames = 0;
   std::vector<std::uint32_t> colours;
   bool tooManyColours = false;
+  // Whether any frame may leave a pixel transparent: one that has transparency, or any after
+  // the first (an unchanged pixel may be).
+  bool transparency = false;
 };
 
 GifPackSurvey gifPackSurvey(const std::string& input, GifPackProgress& progress) {
@@ -581,6 +584,9 @@ GifPackSurvey gifPackSurvey(const std::string& input, GifPackProgress& progress)
     if (block != GifPackReader::Block::frame) continue;
     ++survey.frames;
     const GifPackFrame& frame = reader.frame;
+    survey.transparency = survey.transparency || survey.frames > 1 || frame.control.transparent >= 0 ||
+                          frame.left > 0 || frame.top > 0 || frame.left + frame.width < reader.width ||
+                          frame.top + frame.height < reader.height;
     std::array<bool, 256> used{};
     for (const std::uint8_t index : frame.indices) used[index] = true;
     const std::vector<std::uint32_t>& table = frame.ownTable ? frame.table : reader.globalTable;
@@ -638,7 +644,7 @@ class GifPacker {
     _global.clear();
     if (!survey.tooManyColours) {
       // The transparent index first when a place is left for it: most frames leave pixels unchanged.
-      _globalTransparent = survey.colours.size() < 256 ? 0 : -1;
+      _globalTransparent = survey.transparency && survey.colours.size() < 256 ? 0 : -1;
       if (_globalTransparent == 0) _global.push_back(0);
       _global.insert(_global.end(), survey.colours.begin(), survey.colours.end());
       _globalMap = std::make_unique<GifPackColourMap>();
@@ -706,15 +712,15 @@ class GifPacker {
         shown[x] = table[std::size_t(index)];
       }
     }
-    // The rectangle this frame needs: all of the canvas for the first (a reader of that frame
-    // alone shows the whole canvas as the file has it), what a clearing disposal must clear
-    // for one that has it, what changed otherwise.
+    // The rectangle this frame needs: the file's own for the first (a reader of that frame alone
+    // shows what the file gives it, a whole canvas where it had one), what a clearing disposal
+    // must clear for a frame that has it, what changed otherwise.
     int left = _width, top = _height, right = 0, bottom = 0;
-    if (first) {
-      left = 0;
-      top = 0;
-      right = _width;
-      bottom = _height;
+    if (first && inside) {
+      left = x0;
+      top = y0;
+      right = x1;
+      bottom = y1;
     } else {
       for (int y = y0; y < y1; ++y) {
         const std::uint32_t* shown = _shown.data() + std::size_t(y) * std::size_t(_width);
