@@ -107,7 +107,7 @@ class GifPackReader {
     width = _in.word();
     height = _in.word();
     const int flags = _in.byte();
-    _in.byte();  // the background index: readers show a transparent canvas
+    background = _in.byte();
     aspect = _in.byte();
     if (width == 0 || height == 0) throw GifPackError("the GIF has no canvas");
     if (std::uint64_t(width) * std::uint64_t(height) > kGifMostCanvasPixels) throw GifPackError("the canvas is too large");
@@ -149,6 +149,9 @@ class GifPackReader {
   int width = 0;
   int height = 0;
   int aspect = 0;
+  // The background colour's index: ImageMagick shows a canvas no frame covers in it, where no
+  // frame has a transparent colour.
+  int background = 0;
   std::vector<std::uint32_t> globalTable;
   GifPackFrame frame;
   std::vector<std::uint8_t> extension;
@@ -659,7 +662,12 @@ class GifPacker {
     gifPackPut16(bytes, _height);
     const int globalBits = _global.empty() ? 0 : gifPackBitsFor(int(_global.size()));
     bytes.push_back(std::uint8_t(_global.empty() ? 0x70 : 0xF0 | (globalBits - 1)));
-    bytes.push_back(0);
+    // The same background colour where the file's table has it.
+    const int background =
+        reader.background < int(reader.globalTable.size()) && _globalMap
+            ? std::max(0, _globalIndex(reader.globalTable[std::size_t(reader.background)]))
+            : 0;
+    bytes.push_back(std::uint8_t(background));
     bytes.push_back(std::uint8_t(reader.aspect));
     if (!_global.empty()) gifPackPutTable(bytes, _global, globalBits);
     out.write(bytes);
@@ -691,6 +699,7 @@ class GifPacker {
   void _frame(const GifPackReader& reader, bool first, std::vector<std::uint8_t>& bytes) {
     const GifPackFrame& frame = reader.frame;
     const std::vector<std::uint32_t>& table = frame.ownTable ? frame.table : reader.globalTable;
+    _inputTransparent = frame.control.transparent >= 0;
     int disposal = frame.control.disposal > 3 ? 1 : frame.control.disposal;
     // The frame's rectangle within the canvas: readers draw nothing outside it.
     const int x0 = std::clamp(frame.left, 0, _width);
@@ -712,15 +721,15 @@ class GifPacker {
         shown[x] = table[std::size_t(index)];
       }
     }
-    // The rectangle this frame needs: the file's own for the first (a reader of that frame alone
-    // shows what the file gives it, a whole canvas where it had one), what a clearing disposal
-    // must clear for a frame that has it, what changed otherwise.
+    // The rectangle this frame needs: all of the canvas for the first (a reader of that frame
+    // alone, a thumbnail, shows the canvas the animation starts from, not a piece of it), what a
+    // clearing disposal must clear for a frame that has it, what changed otherwise.
     int left = _width, top = _height, right = 0, bottom = 0;
-    if (first && inside) {
-      left = x0;
-      top = y0;
-      right = x1;
-      bottom = y1;
+    if (first) {
+      left = 0;
+      top = 0;
+      right = _width;
+      bottom = _height;
     } else {
       for (int y = y0; y < y1; ++y) {
         const std::uint32_t* shown = _shown.data() + std::size_t(y) * std::size_t(_width);
@@ -861,6 +870,9 @@ class GifPacker {
     }
     bool transparent = false;
     for (std::size_t kind = 0; kind < 4; ++kind) transparent = transparent || (clearOf[kind] && _kindCounts[kind] > 0);
+    // A frame that had a transparent colour keeps one: ImageMagick shows what no frame covers
+    // transparent only where a frame has one.
+    transparent = transparent || _inputTransparent;
     std::uint8_t colourKinds = 0;
     for (std::size_t kind = 0; kind < 4; ++kind) colourKinds |= std::uint8_t(colourOf[kind] ? 1u << kind : 0u);
     // Its own table: the transparent index first, then the colours it draws.
@@ -946,6 +958,7 @@ class GifPacker {
   std::vector<std::uint32_t> _saved;  // the base kept for a frame that restores it
   std::vector<std::uint32_t> _global;
   int _globalTransparent = -1;
+  bool _inputTransparent = false;  // the input's frame has a transparent colour
   std::unique_ptr<GifPackColourMap> _globalMap;
   std::vector<std::uint8_t> _kinds;
   std::vector<std::uint16_t> _ids;  // each opaque pixel's colour, numbered within the frame

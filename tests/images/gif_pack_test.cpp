@@ -18,6 +18,7 @@
 #include "providers/task_provider.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "support/media_fixtures.h"
+#include "utils/task_helper/magick_progress.h"
 
 namespace gif_pack_test {
 
@@ -140,12 +141,31 @@ QString twoColours(const QString& dir) {
   return makePicture(dir, "two.gif", recipe + QStringList{"-loop", "0"});
 }
 
-// ImageMagick's own optimisation: frames cut to what changed, mixed disposals, transparency.
+// ImageMagick's own optimisation: frames cut to what changed, unchanged pixels transparent.
 QString optimisedByImageMagick(const QString& dir) {
+  QStringList recipe{"-delay", "8"};
+  for (int i = 0; i < 6; ++i) {
+    recipe << "("
+           << "-seed"
+           << "4"
+           << "-size"
+           << "64x48"
+           << "plasma:fractal"
+           << "-fill"
+           << "yellow"
+           << "-draw" << QString("circle %1,24 %2,24").arg(10 + i * 8).arg(16 + i * 8) << ")";
+  }
+  const QString plain = makePicture(dir, "plain.gif", recipe + QStringList{"-colors", "64", "-loop", "0"});
+  return makePicture(dir, "optimised.gif", {plain, "-layers", "optimize"});
+}
+
+// ImageMagick's optimisation of sprites on a transparent canvas: the first frame cut down to
+// the sprites, mixed disposals.
+QString firstFrameCut(const QString& dir) {
   const QString plain = makePicture(dir, "plain.gif",
                                     QStringList{"-delay", "8", "-dispose", "Background"} +
                                         spriteFrames("64x48", 6, 5) + QStringList{"-loop", "0"});
-  return makePicture(dir, "optimised.gif", {plain, "-layers", "optimize"});
+  return makePicture(dir, "cut.gif", {plain, "-layers", "optimize"});
 }
 
 struct PackCase {
@@ -153,6 +173,9 @@ struct PackCase {
   std::function<QString(const QString&)> make;
   // ffmpeg's GIF: a table of 256 colours and codes of 8 bits, which the rewrite always shrinks.
   bool shrinks;
+  // A first frame cut down to part of the canvas, laid on the whole canvas again: a reader of
+  // that frame alone shows the picture. It may cost a few bytes more than the input.
+  bool firstCut = false;
 };
 
 void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
@@ -172,6 +195,8 @@ TEST_P(GifPack, EveryFrameShowsTheSameWithItsDelayDisposalAndLoopCountAndTheFile
   const QList<ShownFrame> after = shownFrames(output);
   ASSERT_FALSE(before.isEmpty()) << "the fixture";
   ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(before[0].stored != before[0].canvas, c.firstCut) << "the fixture";
+  EXPECT_EQ(after[0].stored, after[0].canvas) << "the first frame covers the canvas";
   for (qsizetype f = 0; f < before.size(); ++f) {
     SCOPED_TRACE(f);
     EXPECT_EQ(after[f].delay, before[f].delay);
@@ -185,7 +210,7 @@ TEST_P(GifPack, EveryFrameShowsTheSameWithItsDelayDisposalAndLoopCountAndTheFile
   std::printf("%s: %lld bytes from %lld\n", c.name, static_cast<long long>(out), static_cast<long long>(in));
   if (c.shrinks) {
     EXPECT_LT(out, in);
-  } else {
+  } else if (!c.firstCut) {
     EXPECT_LE(out, in);
   }
 }
@@ -199,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(AsToolsWriteThem, GifPack,
                                            PackCase{"Interlaced", interlaced, false},
                                            PackCase{"OneFrame", oneFrame, false},
                                            PackCase{"TwoColoursAFrame", twoColours, false},
-                                           PackCase{"OptimisedByImageMagick", optimisedByImageMagick, false}),
+                                           PackCase{"OptimisedByImageMagick", optimisedByImageMagick, false},
+                                           PackCase{"FirstFrameCut", firstFrameCut, false, true}),
                          [](const ::testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
@@ -242,6 +268,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"CutInItsHeader", [](const QByteArray& b) { return b.left(9); }},
                       BrokenCase{"NotAGif", [](const QByteArray& b) { return QByteArray("\x89PNG\r\n\x1a\n") + b; }}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// What the program prints as it goes moves a task's bar from near its start to its end, never back.
+TEST(GifPackProgress, ItsLinesMoveTheBarThroughTheWholeRun) {
+  QTemporaryDir dir;
+  const QString input = ffmpegPattern(dir.path());
+  const QStringList args{"gif-pack", input, dir.filePath("packed.gif")};
+  QProcess run;
+  run.start(picturesProgram(), args);
+  ASSERT_TRUE(run.waitForFinished(60000));
+  ASSERT_EQ(run.exitCode(), 0);
+  MagickProgress progress(args);
+  QList<double> samples;
+  progress.feed(QString::fromUtf8(run.readAllStandardOutput()),
+                [&](const Statistics& sample) { samples << sample.percentage; }, MagickProgress::Stream::output);
+  ASSERT_GE(samples.size(), 3);
+  EXPECT_LT(samples.first(), 20.0);
+  EXPECT_EQ(samples.last(), 100.0);
+  for (qsizetype i = 1; i < samples.size(); ++i) EXPECT_GT(samples[i], samples[i - 1]) << i;
+}
 
 // The compressor's candidate for an animation ffmpeg writes is that GIF written again: it reads
 // the first command's output, and the task keeps the smaller of the two.
