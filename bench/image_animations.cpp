@@ -4,9 +4,10 @@
 //
 // 1. A 200-frame 640x480 animated PNG (ffmpeg's moving test pattern) to GIF: the image
 //    converter's command against ffmpeg writing a GIF plainly and ffmpeg with a generated palette.
-// 2. A 1,000-frame 480x270 GIF through the GIF compressor's command against `gifsicle -O3` (when
-//    installed) and `convert -layers optimize`, which ImageMagick cannot finish at that length:
-//    it runs on the first 100 frames, as does the compressor again, to compare their sizes.
+// 2. A 1,000-frame 480x270 GIF through the GIF compressor's task (ffmpeg's GIF, then its rewrite
+//    by gif-pack, the smaller kept) against `gifsicle -O3` (when installed) and `convert -layers
+//    optimize`, which ImageMagick cannot finish at that length: it runs on the first 100 frames,
+//    as does the compressor again, to compare their sizes.
 //
 // 3. The GIF compressor before and after ffmpeg's GIF was written again by Tervik's own
 //    `tervik-pictures gif-pack` in place of ImageMagick's optimisation of the input (each beside
@@ -139,6 +140,15 @@ Cost measureTask(const QList<QPair<QStringList, QString>>& runs, const QString& 
   return total;
 }
 
+// The GIF compressor's task at quality 80: its output's command, then its candidate's (if any).
+QList<QPair<QStringList, QString>> compressorRuns(const InputImage& input, const QString& out,
+                                                 const QString& candidate) {
+  QList<QPair<QStringList, QString>> runs{{GifCompressorTasks::_getGifCompressArgs(input, 80, out, false), out}};
+  const QStringList second = GifCompressorTasks::_getGifCandidateArgs(input, out, candidate);
+  if (!second.isEmpty()) runs.append({second, candidate});
+  return runs;
+}
+
 // The command without ImageMagick's resource limits: what the tools ran before them.
 QStringList withoutLimits(QStringList command) {
   for (qsizetype i = command.indexOf("-limit"); i >= 0; i = command.indexOf("-limit")) command.remove(i, 3);
@@ -212,16 +222,16 @@ int main(int argc, char** argv) {
                 converter.cpuSeconds / plain.cpuSeconds, converter.cpuSeconds / paletted.cpuSeconds);
 
     std::printf("  1000-frame 480x270 GIF through the GIF compressor (quality 80)\n");
-    const Cost compressor = measureCommand(GifCompressorTasks::_getGifCompressArgs(gifInput, 80, out, false), out);
+    const Cost compressor = measureTask(compressorRuns(gifInput, out, candidate), out);
     print("GIF compressor", compressor);
     if (gifsicle) {
       const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", gif, "-o", out}, out);
       print("gifsicle -O3", sicle);
-      std::printf("    ratio: compressor / gifsicle -O3 %.2f\n", compressor.cpuSeconds / sicle.cpuSeconds);
+      std::printf("    ratio: compressor / gifsicle -O3 %.2f CPU, %.4f size\n", compressor.cpuSeconds / sicle.cpuSeconds,
+                  double(compressor.bytes) / double(std::max<qint64>(sicle.bytes, 1)));
     }
     std::printf("  its first 100 frames\n");
-    const Cost shortCompressor =
-        measureCommand(GifCompressorTasks::_getGifCompressArgs(shortInput, 80, out, false), out);
+    const Cost shortCompressor = measureTask(compressorRuns(shortInput, out, candidate), out);
     print("GIF compressor", shortCompressor);
     const Cost optimized = measure("/usr/bin/convert", {shortGif, "-layers", "optimize", out}, out);
     print("convert -layers optimize", optimized);
