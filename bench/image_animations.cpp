@@ -142,7 +142,7 @@ Cost measureTask(const QList<QPair<QStringList, QString>>& runs, const QString& 
 
 // The GIF compressor's task at quality 80: its output's command, then its candidate's (if any).
 QList<QPair<QStringList, QString>> compressorRuns(const InputImage& input, const QString& out,
-                                                 const QString& candidate) {
+                                                  const QString& candidate) {
   QList<QPair<QStringList, QString>> runs{{GifCompressorTasks::_getGifCompressArgs(input, 80, out, false), out}};
   const QStringList second = GifCompressorTasks::_getGifCandidateArgs(input, out, candidate);
   if (!second.isEmpty()) runs.append({second, candidate});
@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
     if (gifsicle) {
       const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", gif, "-o", out}, out);
       print("gifsicle -O3", sicle);
-      std::printf("    ratio: compressor / gifsicle -O3 %.2f CPU, %.4f size\n", compressor.cpuSeconds / sicle.cpuSeconds,
+      std::printf("    ratio: compressor / gifsicle -O3 %.2f CPU, %.4f size\n",
+                  compressor.cpuSeconds / sicle.cpuSeconds,
                   double(compressor.bytes) / double(std::max<qint64>(sicle.bytes, 1)));
     }
     std::printf("  its first 100 frames\n");

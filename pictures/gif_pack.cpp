@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
 #include <sys/stat.h>
 
 namespace pictures {
@@ -110,7 +112,8 @@ class GifPackReader {
     background = _in.byte();
     aspect = _in.byte();
     if (width == 0 || height == 0) throw GifPackError("the GIF has no canvas");
-    if (std::uint64_t(width) * std::uint64_t(height) > kGifMostCanvasPixels) throw GifPackError("the canvas is too large");
+    if (std::uint64_t(width) * std::uint64_t(height) > kGifMostCanvasPixels)
+      throw GifPackError("the canvas is too large");
     if (flags & 0x80) globalTable = _table(flags & 7);
   }
 
@@ -616,18 +619,18 @@ GifPackSurvey gifPackSurvey(const std::string& input, GifPackProgress& progress)
 
 // What each pixel of a frame's rectangle must show.
 enum GifPackKind : std::uint8_t {
-  gifPackDrawn,        // a colour that differs from what was there: drawn
-  gifPackUnchanged,    // the colour that was there: transparent, or drawn again
-  gifPackRedrawn,      // the same, drawn again by the input's frame
+  gifPackDrawn,  // a colour that differs from what was there: drawn
+  gifPackUnchanged,  // the colour that was there: transparent, or drawn again
+  gifPackRedrawn,  // the same, drawn again by the input's frame
   gifPackTransparent,  // transparent, as it was
 };
 
 // One way of filling a frame's rectangle, as indices into its own table.
 struct GifPackFill {
   bool unchangedTransparent = true;  // unchanged pixels left transparent
-  bool choosing = false;             // unchanged pixels take whichever continues the string
-  bool keepChoice = false;           // choosing, the same as the pixel before where both do
-  bool asInput = false;              // only what the input's frame drew is drawn
+  bool choosing = false;  // unchanged pixels take whichever continues the string
+  bool keepChoice = false;  // choosing, the same as the pixel before where both do
+  bool asInput = false;  // only what the input's frame drew is drawn
 };
 
 class GifPacker {
@@ -663,10 +666,9 @@ class GifPacker {
     const int globalBits = _global.empty() ? 0 : gifPackBitsFor(int(_global.size()));
     bytes.push_back(std::uint8_t(_global.empty() ? 0x70 : 0xF0 | (globalBits - 1)));
     // The same background colour where the file's table has it.
-    const int background =
-        reader.background < int(reader.globalTable.size()) && _globalMap
-            ? std::max(0, _globalIndex(reader.globalTable[std::size_t(reader.background)]))
-            : 0;
+    const int background = reader.background < int(reader.globalTable.size()) && _globalMap
+                               ? std::max(0, _globalIndex(reader.globalTable[std::size_t(reader.background)]))
+                               : 0;
     bytes.push_back(std::uint8_t(background));
     bytes.push_back(std::uint8_t(reader.aspect));
     if (!_global.empty()) gifPackPutTable(bytes, _global, globalBits);
@@ -902,7 +904,8 @@ class GifPacker {
     if (global && !local) {
       for (std::size_t id = 0; id < _frameColours.size(); ++id) _lut[id] = std::max(_globalIds[id], 0);
     }
-    const std::uint8_t clearIndex = std::uint8_t(local ? std::max(localTransparent, 0) : std::max(_globalTransparent, 0));
+    const std::uint8_t clearIndex =
+        std::uint8_t(local ? std::max(localTransparent, 0) : std::max(_globalTransparent, 0));
     _first.resize(count);
     _second.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -953,7 +956,7 @@ class GifPacker {
   std::string _outputPath;
   int _width = 0;
   int _height = 0;
-  std::vector<std::uint32_t> _base;   // what the next frame is laid on
+  std::vector<std::uint32_t> _base;  // what the next frame is laid on
   std::vector<std::uint32_t> _shown;  // what this frame shows
   std::vector<std::uint32_t> _saved;  // the base kept for a frame that restores it
   std::vector<std::uint32_t> _global;
@@ -964,7 +967,7 @@ class GifPacker {
   std::vector<std::uint16_t> _ids;  // each opaque pixel's colour, numbered within the frame
   std::vector<std::uint32_t> _frameColours;
   std::vector<std::uint8_t> _idKinds;  // per colour of the frame: the kinds of pixel showing it
-  std::vector<int> _globalIds;         // per colour of the frame: its index in the file's table, or -1
+  std::vector<int> _globalIds;  // per colour of the frame: its index in the file's table, or -1
   GifPackColourMap _frameMap;
   std::array<std::size_t, 4> _kindCounts{};
   std::vector<int> _lut;

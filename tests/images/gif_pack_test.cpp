@@ -73,8 +73,8 @@ QStringList spriteFrames(const QString& size, int frames, int step) {
 
 QString ffmpegPattern(const QString& dir) {
   const QString path = QDir(dir).filePath("pattern.gif");
-  EXPECT_TRUE(ffmpegWrites({"-f", "lavfi", "-i", "testsrc2=size=240x136:rate=10", "-frames:v", "20", "-loop", "0",
-                            path}));
+  EXPECT_TRUE(
+      ffmpegWrites({"-f", "lavfi", "-i", "testsrc2=size=240x136:rate=10", "-frames:v", "20", "-loop", "0", path}));
   return path;
 }
 
@@ -87,21 +87,22 @@ QString localTables(const QString& dir) {
 }
 
 QString keptFrames(const QString& dir) {
-  return makePicture(dir, "kept.gif",
-                     QStringList{"-delay", "7", "-dispose", "None"} + spriteFrames("64x48", 6, 6) +
-                         QStringList{"-loop", "0"});
+  return makePicture(
+      dir, "kept.gif",
+      QStringList{"-delay", "7", "-dispose", "None"} + spriteFrames("64x48", 6, 6) + QStringList{"-loop", "0"});
 }
 
 QString clearedFrames(const QString& dir) {
-  return makePicture(dir, "cleared.gif",
-                     QStringList{"-delay", "9", "-dispose", "Background"} + spriteFrames("64x48", 6, 7) +
-                         QStringList{"-loop", "2"});
+  return makePicture(
+      dir, "cleared.gif",
+      QStringList{"-delay", "9", "-dispose", "Background"} + spriteFrames("64x48", 6, 7) + QStringList{"-loop", "2"});
 }
 
 // A half-transparent backdrop kept, then small sprites each restored to it after it shows.
 QString restoredFrames(const QString& dir) {
-  QStringList recipe{"-delay", "12", "-dispose", "None", "(", "-size", "64x48", "xc:none", "-fill", "teal", "-draw",
-                     "rectangle 0,24 63,47", ")", "-dispose", "Previous"};
+  QStringList recipe{"-delay", "12",       "-dispose", "None", "(",     "-size",
+                     "64x48",  "xc:none",  "-fill",    "teal", "-draw", "rectangle 0,24 63,47",
+                     ")",      "-dispose", "Previous"};
   for (int i = 0; i < 5; ++i) {
     recipe << "("
            << "-size"
@@ -162,9 +163,9 @@ QString optimisedByImageMagick(const QString& dir) {
 // ImageMagick's optimisation of sprites on a transparent canvas: the first frame cut down to
 // the sprites, mixed disposals.
 QString firstFrameCut(const QString& dir) {
-  const QString plain = makePicture(dir, "plain.gif",
-                                    QStringList{"-delay", "8", "-dispose", "Background"} +
-                                        spriteFrames("64x48", 6, 5) + QStringList{"-loop", "0"});
+  const QString plain = makePicture(
+      dir, "plain.gif",
+      QStringList{"-delay", "8", "-dispose", "Background"} + spriteFrames("64x48", 6, 5) + QStringList{"-loop", "0"});
   return makePicture(dir, "cut.gif", {plain, "-layers", "optimize"});
 }
 
@@ -280,8 +281,9 @@ TEST(GifPackProgress, ItsLinesMoveTheBarThroughTheWholeRun) {
   ASSERT_EQ(run.exitCode(), 0);
   MagickProgress progress(args);
   QList<double> samples;
-  progress.feed(QString::fromUtf8(run.readAllStandardOutput()),
-                [&](const Statistics& sample) { samples << sample.percentage; }, MagickProgress::Stream::output);
+  progress.feed(
+      QString::fromUtf8(run.readAllStandardOutput()), [&](const Statistics& sample) { samples << sample.percentage; },
+      MagickProgress::Stream::output);
   ASSERT_GE(samples.size(), 3);
   EXPECT_LT(samples.first(), 20.0);
   EXPECT_EQ(samples.last(), 100.0);
@@ -300,8 +302,8 @@ TEST(GifPackCandidate, TheCompressorsCandidateRewritesFfmpegsOutput) {
             QStringList({"tervik-pictures", "gif-pack", out, candidate}));
   // Where ImageMagick writes the output (a still picture), there is none.
   const QString still = makePicture(dir.path(), "still.gif", {"-size", "16x16", "xc:red"});
-  EXPECT_TRUE(GifCompressorTasks::_getGifCandidateArgs(InputImage(still, QFileInfo(still).size(), 16, 16, "gif"),
-                                                       out, candidate)
+  EXPECT_TRUE(GifCompressorTasks::_getGifCandidateArgs(InputImage(still, QFileInfo(still).size(), 16, 16, "gif"), out,
+                                                       candidate)
                   .isEmpty());
 }
 
