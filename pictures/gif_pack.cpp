@@ -27,6 +27,11 @@ constexpr int kGifLzwMostCodes = 4096;
 // The most colours one frame's rectangle may show, of all its frames' tables: far more than one
 // table holds, so that a frame that draws its own table's colours over others is still written.
 constexpr int kGifPackMostFrameColours = 2048;
+// Of each round of this many frames with unchanged pixels, the first few try every way of filling
+// them; the rest take the way that won most. An animation's frames are alike: the same way wins
+// nearly every frame, at a quarter of the work.
+constexpr std::size_t kGifPackChoiceRound = 16;
+constexpr std::size_t kGifPackChoosingFrames = 4;
 
 struct GifPackError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -808,13 +813,25 @@ class GifPacker {
     // Each way of filling, each table: the smallest is written.
     _best.clear();
     _bestSize = SIZE_MAX;
-    std::vector<GifPackFill> fills{GifPackFill{true, false, false, false}};
-    if (anyUnchanged) {
-      fills.push_back(GifPackFill{false, false, false, false});
-      fills.push_back(GifPackFill{true, true, false, false});
-      fills.push_back(GifPackFill{true, true, true, false});
+    static constexpr std::array<GifPackFill, 4> kFills{
+        GifPackFill{true, false, false, false}, GifPackFill{false, false, false, false},
+        GifPackFill{true, true, false, false}, GifPackFill{true, true, true, false}};
+    if (!anyUnchanged) {
+      _try(kFills[0], count);
+    } else if (_choices % kGifPackChoiceRound < kGifPackChoosingFrames) {
+      // Every way, on the first frames of each round; the one that won most is taken between.
+      std::size_t winner = 0;
+      for (std::size_t way = 0; way < kFills.size(); ++way) {
+        const std::size_t before = _bestSize;
+        _try(kFills[way], count);
+        if (_bestSize < before) winner = way;
+      }
+      ++_wins[winner];
+      ++_choices;
+    } else {
+      _try(kFills[std::size_t(std::max_element(_wins.begin(), _wins.end()) - _wins.begin())], count);
+      if (++_choices % kGifPackChoiceRound == 0) _wins.fill(0);
     }
-    for (const GifPackFill& fill : fills) _try(fill, count);
     if (_bestSize == SIZE_MAX) _try(GifPackFill{true, false, false, true}, count);
     if (_bestSize == SIZE_MAX) throw GifPackError("a frame shows more colours than a GIF table holds");
 
@@ -970,6 +987,9 @@ class GifPacker {
   std::vector<int> _globalIds;  // per colour of the frame: its index in the file's table, or -1
   GifPackColourMap _frameMap;
   std::array<std::size_t, 4> _kindCounts{};
+  // The frames with unchanged pixels so far, and how often each way of filling them won.
+  std::size_t _choices = 0;
+  std::array<std::size_t, 4> _wins{};
   std::vector<int> _lut;
   std::vector<std::uint32_t> _trialColours;
   std::vector<std::uint8_t> _first;
