@@ -2,6 +2,7 @@
 // GIFs as ffmpeg and ImageMagick write them: every frame shows what it showed, transparency
 // included, with its delay, disposal and the loop count, and the file is never larger; a GIF that
 // cannot be read whole fails and leaves no output.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -309,7 +310,7 @@ TEST(GifPackCandidate, TheCompressorsCandidateRewritesFfmpegsOutput) {
 
 class GifPackCompressor : public image_test::ImageTest {};
 
-TEST_F(GifPackCompressor, TheCompressedGifIsSmallerThanFfmpegsAlone) {
+TEST_F(GifPackCompressor, TheCompressedGifIsSmallerThanFfmpegsAndTheOriginal) {
   const QString source = ffmpegPattern(folder("in"));
   const InputImage input(source, QFileInfo(source).size(), 240, 136, "gif");
   const QString plain = QDir(folder("plain")).filePath("pattern.gif");
@@ -321,7 +322,8 @@ TEST_F(GifPackCompressor, TheCompressedGifIsSmallerThanFfmpegsAlone) {
   provider->tool<GifCompressorTasks>()->defaults.quality = 80;
   const OutputFile row = runOne(*provider, "gifimageCompressor", TaskFrom::gifCompressor, source);
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
-  EXPECT_LT(QFileInfo(*row.outputPath).size(), QFileInfo(plain).size());
+  // Smaller than ffmpeg's GIF and than the original, which the task keeps where it is smaller.
+  EXPECT_LT(QFileInfo(*row.outputPath).size(), std::min(QFileInfo(plain).size(), QFileInfo(source).size()));
   const QList<ShownFrame> expected = shownFrames(plain);
   const QList<ShownFrame> actual = shownFrames(*row.outputPath);
   ASSERT_EQ(actual.size(), expected.size());
