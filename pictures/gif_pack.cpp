@@ -32,6 +32,8 @@ constexpr int kGifPackMostFrameColours = 2048;
 // nearly every frame, at a quarter of the work.
 constexpr std::size_t kGifPackChoiceRound = 16;
 constexpr std::size_t kGifPackChoosingFrames = 4;
+// How far ahead a choice of an unchanged pixel's index is judged: further gained nothing measured.
+constexpr std::size_t kGifPackLookAhead = 16;
 
 struct GifPackError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -368,8 +370,8 @@ class GifPackEncoder {
  public:
   // Encodes `count` indices at code size `minimum` into `out` (the bytes, without sub-blocks).
   // `other`, when given, is each pixel's second choice (the same index for a pixel with none).
-  // With `keepChoice`, a pixel whose two choices both continue the string takes the one the
-  // pixel before took, and a new string starts with it too; without, the first choice wins.
+  // Where both choices continue the string, the one that goes on further wins; on a tie, and to
+  // start a new string, the first choice, or with `keepChoice` the one the pixel before took.
   void encode(const std::uint8_t* first, const std::uint8_t* other, std::size_t count, int minimum,
               std::vector<std::uint8_t>& out, bool keepChoice = false) {
     out.clear();
@@ -395,12 +397,12 @@ class GifPackEncoder {
         std::uint8_t second = other[i];
         if (keepChoice && second == last) std::swap(symbol, second);
         found = _find(current, symbol);
-        if (found < 0) {
-          const int alternative = _find(current, second);
-          if (alternative >= 0) {
-            found = alternative;
-            symbol = second;
-          }
+        const int alternative = _find(current, second);
+        if (alternative >= 0 && (found < 0 || _reach(std::uint32_t(alternative), first, other, i + 1, count) >
+                                                  _reach(std::uint32_t(found), first, other, i + 1, count))) {
+          // Where both go on, the one whose string goes further.
+          found = alternative;
+          symbol = second;
         }
         last = symbol;
       } else {
@@ -431,6 +433,21 @@ class GifPackEncoder {
   }
 
  private:
+  // How many pixels from `from` the string `code` goes on in the table, either choice taken,
+  // looked at no further than kGifPackLookAhead.
+  std::size_t _reach(std::uint32_t code, const std::uint8_t* first, const std::uint8_t* other, std::size_t from,
+                     std::size_t count) const {
+    const std::size_t end = std::min(count, from + kGifPackLookAhead);
+    std::size_t i = from;
+    for (; i < end; ++i) {
+      int found = _find(code, first[i]);
+      if (found < 0 && other[i] != first[i]) found = _find(code, other[i]);
+      if (found < 0) break;
+      code = std::uint32_t(found);
+    }
+    return i - from;
+  }
+
   static constexpr std::size_t kSlots = 1 << 13;
   static std::size_t _slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
 
