@@ -4,13 +4,15 @@
 //
 // 1. A 200-frame 640x480 animated PNG (ffmpeg's moving test pattern) to GIF: the image
 //    converter's command against ffmpeg writing a GIF plainly and ffmpeg with a generated palette.
-// 2. A 1,000-frame 480x270 GIF through the GIF compressor's command against `gifsicle -O3` (when
-//    installed) and `convert -layers optimize`, which ImageMagick cannot finish at that length:
-//    it runs on the first 100 frames, as does the compressor again, to compare their sizes.
+// 2. A 1,000-frame 480x270 GIF through the GIF compressor's task (ffmpeg's GIF, then its rewrite
+//    by gif-pack, the smaller kept) against `gifsicle -O3` (when installed) and `convert -layers
+//    optimize`, which ImageMagick cannot finish at that length: it runs on the first 100 frames,
+//    as does the compressor again, to compare their sizes.
 //
-// 3. The GIF compressor before and after ImageMagick's optimisation was made beside ffmpeg's GIF
-//    (the smaller kept), on the 100 frames and on a small sticker with transparency, against
-//    `convert -layers optimize` and `gifsicle -O3` (when installed).
+// 3. The GIF compressor before and after ffmpeg's GIF was written again by Tervik's own
+//    `tervik-pictures gif-pack` in place of ImageMagick's optimisation of the input (each beside
+//    ffmpeg's GIF, the smaller kept), on the 100 frames and on a small sticker with transparency,
+//    against `convert -layers optimize` and `gifsicle -O3` (when installed).
 // 4. A 200-frame 640x480 GIF to multi-page TIFF through the image converter, before and after
 //    ImageMagick's memory and map limits, against `convert` told nothing else.
 //
@@ -39,6 +41,7 @@
 #include "models/input_image.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
+#include "providers/tools/image/image_tool_frame.h"
 
 extern char** environ;
 
@@ -78,10 +81,41 @@ Cost measure(const QString& program, const QStringList& args, const QString& out
   return cost;
 }
 
-// The program a task's command names by its first word.
+// The program a task's command names by its first word; Tervik's own beside this program.
 Cost measureCommand(QStringList command, const QString& output) {
   const QString word = command.takeFirst();
-  return measure(word == "ffmpeg" ? "/usr/bin/ffmpeg" : "/usr/bin/convert", command, output);
+  const QString program = word == "ffmpeg"            ? QString("/usr/bin/ffmpeg")
+                          : word == "tervik-pictures" ? QCoreApplication::applicationDirPath() + "/tervik-pictures"
+                                                      : QString("/usr/bin/convert");
+  return measure(program, command, output);
+}
+
+// The compressor's candidate before: ImageMagick's optimisation of the input, its first frame laid
+// back on a transparent canvas when it has transparency.
+QStringList imageMagickCandidate(const InputImage& input, const QString& candidate, bool transparentFirst) {
+  QStringList args = ImageToolFrame::stripArguments();
+  args << "-layers"
+       << "Optimize";
+  if (transparentFirst) {
+    args << "("
+         << "-clone"
+         << "0"
+         << "-set"
+         << "option:benchDispose"
+         << "%D"
+         << "-set"
+         << "background"
+         << "none"
+         << "-flatten"
+         << "-set"
+         << "dispose"
+         << "%[benchDispose]"
+         << ")"
+         << "-swap"
+         << "0"
+         << "+delete";
+  }
+  return ImageToolFrame::command(input, args, candidate, true);
 }
 
 // The runs of one task in order, the first writing `output`, each later one a candidate at its own
@@ -104,6 +138,15 @@ Cost measureTask(const QList<QPair<QStringList, QString>>& runs, const QString& 
   }
   total.bytes = QFileInfo(output).size();
   return total;
+}
+
+// The GIF compressor's task at quality 80: its output's command, then its candidate's (if any).
+QList<QPair<QStringList, QString>> compressorRuns(const InputImage& input, const QString& out,
+                                                  const QString& candidate) {
+  QList<QPair<QStringList, QString>> runs{{GifCompressorTasks::_getGifCompressArgs(input, 80, out, false), out}};
+  const QStringList second = GifCompressorTasks::_getGifCandidateArgs(input, out, candidate);
+  if (!second.isEmpty()) runs.append({second, candidate});
+  return runs;
 }
 
 // The command without ImageMagick's resource limits: what the tools ran before them.
@@ -179,16 +222,17 @@ int main(int argc, char** argv) {
                 converter.cpuSeconds / plain.cpuSeconds, converter.cpuSeconds / paletted.cpuSeconds);
 
     std::printf("  1000-frame 480x270 GIF through the GIF compressor (quality 80)\n");
-    const Cost compressor = measureCommand(GifCompressorTasks::_getGifCompressArgs(gifInput, 80, out, false), out);
+    const Cost compressor = measureTask(compressorRuns(gifInput, out, candidate), out);
     print("GIF compressor", compressor);
     if (gifsicle) {
       const Cost sicle = measure("/usr/bin/gifsicle", {"-O3", gif, "-o", out}, out);
       print("gifsicle -O3", sicle);
-      std::printf("    ratio: compressor / gifsicle -O3 %.2f\n", compressor.cpuSeconds / sicle.cpuSeconds);
+      std::printf("    ratio: compressor / gifsicle -O3 %.2f CPU, %.4f size\n",
+                  compressor.cpuSeconds / sicle.cpuSeconds,
+                  double(compressor.bytes) / double(std::max<qint64>(sicle.bytes, 1)));
     }
     std::printf("  its first 100 frames\n");
-    const Cost shortCompressor =
-        measureCommand(GifCompressorTasks::_getGifCompressArgs(shortInput, 80, out, false), out);
+    const Cost shortCompressor = measureTask(compressorRuns(shortInput, out, candidate), out);
     print("GIF compressor", shortCompressor);
     const Cost optimized = measure("/usr/bin/convert", {shortGif, "-layers", "optimize", out}, out);
     print("convert -layers optimize", optimized);
@@ -207,11 +251,14 @@ int main(int argc, char** argv) {
       std::printf("  GIF compressor (quality 80) before and after, %s\n",
                   qPrintable(QFileInfo(input->path).fileName()));
       const QStringList first = GifCompressorTasks::_getGifCompressArgs(*input, 80, out, false);
-      const Cost before = measureTask({{first, out}}, out);
-      print("before: ffmpeg's GIF", before);
-      const QStringList second = GifCompressorTasks::_getGifCandidateArgs(*input, out, candidate, false);
+      const Cost ffmpegOnly = measureTask({{first, out}}, out);
+      print("ffmpeg's GIF alone", ffmpegOnly);
+      const Cost before = measureTask(
+          {{first, out}, {imageMagickCandidate(*input, candidate, input == &stickerInput), candidate}}, out);
+      print("before: and ImageMagick's, smaller", before);
+      const QStringList second = GifCompressorTasks::_getGifCandidateArgs(*input, out, candidate);
       const Cost after = measureTask({{first, out}, {second, candidate}}, out);
-      print("after: and ImageMagick's, smaller", after);
+      print("after: and gif-pack's, smaller", after);
       const Cost optimized = measure("/usr/bin/convert", {input->path, "-layers", "optimize", out}, out);
       print("convert -layers optimize", optimized);
       std::printf("    size against convert -layers optimize: before %.4f, after %.4f\n",

@@ -112,7 +112,9 @@ QString localPalettes(const QString& dir) {
 }
 
 // A hundred frames of ffmpeg's moving test pattern, where ffmpeg's GIF came out a few hundred
-// bytes larger than ImageMagick's.
+// bytes larger than ImageMagick's, and ImageMagick's copy of the input's own colours was kept.
+// Written again without loss, the compressor's GIF of the quality's palette is the smaller: a
+// few pixels of a colour the smaller palette lacks move as in the other clips.
 QString testPattern(const QString& dir) {
   const QString path = QDir(dir).filePath("pattern.gif");
   EXPECT_TRUE(ffmpegMakes({"-f", "lavfi", "-i", "testsrc2=size=480x270:rate=25", "-frames:v", "100", path}));
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(AsPeopleMeetThem, GifCompressorSize,
                                            SizeCase{"NoisyClip", noisyClip, 10, false, 128, 14.0},
                                            SizeCase{"AlreadyOptimised", alreadyOptimised, 80, false, 8, 0.5},
                                            SizeCase{"LocalPalettes", localPalettes, 80, false, 128, 5.0},
-                                           SizeCase{"TestPattern", testPattern, 80, false, 16, 1.0}),
+                                           SizeCase{"TestPattern", testPattern, 80, false, 48, 1.0}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace gif_compressor_size

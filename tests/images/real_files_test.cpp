@@ -62,13 +62,14 @@ TEST_F(ImageTest, TheGifCompressorTakesLongAnimationsWithOnePaletteOfTheQualitys
     int frames;
     QSize size;
     bool smaller;  // a quality that keeps fewer colours than the source has gives a smaller file
-    // ffmpeg's own palette per file and changed rectangles are tighter than one shared palette:
-    // the compressed file comes out larger, and the original's bytes are kept.
+    // Where the compressed file comes out larger, the original's bytes are kept.
     bool kept;
   };
+  // The GIF maker's output (ffmpeg's own palette per file, changed rectangles) comes out smaller
+  // with the quality's palette once its frames are written again without loss.
   const std::vector<Case> cases{
       {pattern, 20, 71, QSize(320, 240), true, false},
-      {gifMakerOutput(dir, 5.0), 80, 50, QSize(202, 360), false, true},
+      {gifMakerOutput(dir, 5.0), 80, 50, QSize(202, 360), false, false},
       {boxes, 80, 2, QSize(40, 30), false, false},
   };
   auto provider = makeProvider();

@@ -64,6 +64,8 @@ MagickProgress::MagickProgress(const QStringList& args) : _steps(stepsOf(args)) 
 }
 
 int MagickProgress::stepsOf(const QStringList& args) {
+  // Tervik's own GIF rewrite reads and writes frame by frame: one step, reported as its writing.
+  if (args.value(0) == QStringLiteral("gif-pack")) return 1;
   int steps = 2;  // reading and writing
   for (const QString& arg : args) steps += magickReportingOperations().value(arg, 0);
   return steps;

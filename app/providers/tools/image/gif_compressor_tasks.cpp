@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "models/output_file.h"
 #include "providers/tools/image/image_tool_frame.h"
-#include "utils/picture_frames.h"
+#include "utils/task_helper/task_helper_base.h"
 
 namespace {
 
@@ -125,32 +126,26 @@ QStringList GifCompressorTasks::_getGifCompressArgs(const InputImage& input, int
 }
 
 QStringList GifCompressorTasks::_getGifCandidateArgs(const InputImage& input, const QString& outputPath,
-                                                     const QString& candidatePath, bool preserveMetadata) {
+                                                     const QString& candidatePath) {
   if (!ImageToolFrame::animatesThroughFfmpeg(input, outputPath)) return {};
-  const PictureFrames::Frames frames = PictureFrames::read(input.path);
-  if (qint64(frames.count) * input.width * input.height > kMostComparedPixels) return {};
-  // ffmpeg's GIF always carries a palette of 256 entries and leaves some of what a frame repeats
-  // in it: a small or mostly still animation comes out larger than ImageMagick stores it with its
-  // own colours. Both are made and the smaller kept, so the result is never larger.
-  QStringList args;
-  if (!preserveMetadata) args << ImageToolFrame::stripArguments();
-  // A first frame without a transparent colour stays whole: laid again on a transparent canvas, it
-  // would bring a colour into a full palette, which then loses one of its own.
-  args << (frames.firstFrameTransparent ? optimiseKeepingTheCanvas()
-                                        : QStringList{QStringLiteral("-layers"), QStringLiteral("Optimize")});
-  return ImageToolFrame::command(input, args, candidatePath, true);
+  // ffmpeg's GIF always carries a table of 256 colours, codes of 8 bits and frames as large as
+  // what changed: written again without loss by Tervik's own program, each frame keeps only the
+  // colours and the rectangle it uses, and leaves unchanged pixels transparent or in their own
+  // colour, whichever stores smaller. ffmpeg writes no metadata to keep.
+  return {QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("gif-pack"), outputPath, candidatePath};
 }
 
 PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) const {
   const ImageGifCompressorOptions resolved = resolve(*input);
+  // The candidate reads what the first command wrote: the frame asks for the output's command
+  // first, then the candidate's, for each output it plans.
+  auto written = std::make_shared<QString>();
   return ImageToolFrame::plan(
       kFrom, input, *resolved.outputPath, QStringLiteral("gif"), *resolved.deleteOriginalFile,
-      [input, resolved](const QString& out) {
+      [input, resolved, written](const QString& out) {
+        *written = out;
         return _getGifCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata);
       },
       [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; }, true,
-      [input, resolved](const QString& candidate) {
-        // The candidate's path has the output's format.
-        return _getGifCandidateArgs(*input, candidate, candidate, *resolved.preserveMetadata);
-      });
+      [input, written](const QString& candidate) { return _getGifCandidateArgs(*input, *written, candidate); });
 }

@@ -29,14 +29,11 @@ class GifCompressorTasks : public OptionsToolTasks<InputImage, ImageGifCompresso
 
   static QStringList _getGifCompressArgs(const InputImage& input, int quality, const QString& outputPath,
                                          bool preserveMetadata);
-  // The most pixels, all frames together, for which ffmpeg's GIF is measured against
-  // ImageMagick's; past it ImageMagick's run costs more than the whole compression may.
-  static constexpr qint64 kMostComparedPixels = 32'000'000;
-  // The command that writes ImageMagick's own optimisation of the animation to `candidatePath`,
-  // to be kept when it comes out smaller than ffmpeg's GIF at `outputPath`; none where ImageMagick
-  // writes the output anyway or the animation is too long to compare.
+  // The command that writes the animation ffmpeg wrote at `outputPath` again, without loss and
+  // smaller, to `candidatePath` (kept when it comes out smaller); none where ImageMagick writes
+  // the output.
   static QStringList _getGifCandidateArgs(const InputImage& input, const QString& outputPath,
-                                          const QString& candidatePath, bool preserveMetadata);
+                                          const QString& candidatePath);
 
  protected:
   PlannedTask plan(const std::shared_ptr<InputImage>& input) const override;
