@@ -87,11 +87,12 @@ struct AnimationRecipe {
 };
 
 // Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
-// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF or a WebP, without a
-// colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's delay under 2
-// hundredths becomes 10 there) and edits it makes the same (turns by quarters). ImageMagick holds
-// every frame in 8 bytes a pixel: a thousand frames of 640x480 pass its memory, its map and its
-// disk cache, and writing true-colour frames as GIF costs it minutes where ffmpeg takes seconds.
+// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF, a WebP or the pages
+// of a TIFF, without a colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's
+// delay under 2 hundredths becomes 10 there; pages hold none) and edits it makes the same (turns
+// by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
+// pass its memory, its map and its disk cache, and writing true-colour frames as GIF costs it
+// minutes where ffmpeg takes seconds.
 bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath);
 // The ffmpeg editing filters of `edits`: crop (its sides and place rounded as ImageMagick rounds
 // them), a turn by quarters, mirrors, in the order the magick command applies them.
@@ -100,7 +101,8 @@ QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
 // once for one palette of all frames (counting each pixel, in the frames' order) and once for the
 // frames mapped to it, so that no frame is held in memory; each frame keeps its delay and the
 // animation its plays; a WebP gets its frames as they are. "-frames:v" gives the frame count
-// that the progress is measured against.
+// that the progress is measured against. For a TIFF, the command starts with the picture
+// program instead: "tiff-pages" writes each frame ffmpeg decodes (whole, edited) as one page.
 QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
