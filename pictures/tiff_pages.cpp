@@ -43,7 +43,7 @@ void tiffPagesEndOnSignal(int signal) {
 
 // One frame of the PAM stream: `depth` samples a pixel (grey, grey and alpha, RGB or RGBA),
 // each up to `maxValue`, 16-bit ones big-endian as they come.
-struct PamFrame {
+struct TiffPamFrame {
   int width = 0;
   int height = 0;
   int depth = 0;
@@ -53,12 +53,12 @@ struct PamFrame {
   int bytesPerSample() const { return maxValue > 255 ? 2 : 1; }
 };
 
-class PamStream {
+class TiffPamStream {
  public:
-  explicit PamStream(int fd) : _fd(fd), _buffer(1 << 16) {}
+  explicit TiffPamStream(int fd) : _fd(fd), _buffer(1 << 16) {}
 
   // 1 with a frame, 0 at the end of the stream between frames, -1 otherwise (`why` says what).
-  int next(PamFrame& frame, std::string& why) {
+  int next(TiffPamFrame& frame, std::string& why) {
     std::string word;
     if (!_word(word)) {
       if (_failed) why = "Could not read the frames: " + std::string(std::strerror(_failed));
@@ -177,7 +177,7 @@ class PamStream {
 };
 
 // The colours of an opaque frame, up to 256, each with its index in the order they first show.
-class PageColours {
+class TiffPageColours {
  public:
   void clear() {
     std::fill(std::begin(_keys), std::end(_keys), 0u);
@@ -219,12 +219,12 @@ class PageColours {
   std::uint8_t _indices[kSlots] = {};
 };
 
-std::uint32_t rgbAt(const std::uint8_t* pixel) {
+std::uint32_t pamRgbAt(const std::uint8_t* pixel) {
   return std::uint32_t(pixel[0]) | std::uint32_t(pixel[1]) << 8 | std::uint32_t(pixel[2]) << 16;
 }
 
 // Samples to the machine's order and to a full range of 8 or 16 bits.
-void normaliseFrame(PamFrame& frame) {
+void normalisePamFrame(TiffPamFrame& frame) {
   const std::size_t count = frame.samples.size() / frame.bytesPerSample();
   if (frame.bytesPerSample() == 2) {
     auto* values = reinterpret_cast<std::uint16_t*>(frame.samples.data());
@@ -242,16 +242,16 @@ void normaliseFrame(PamFrame& frame) {
 }
 
 // What one pass over an 8-bit frame of `Depth` samples a pixel finds.
-struct FrameLook {
+struct TiffFrameLook {
   bool opaque = true;
   bool gray = true;
   bool fewColours = false;  // opaque colour, each in `colours`
 };
 
 template <int Depth>
-FrameLook lookAtFrame(const PamFrame& frame, PageColours& colours) {
+TiffFrameLook lookAtTiffFrame(const TiffPamFrame& frame, TiffPageColours& colours) {
   constexpr bool alphaChannel = Depth == 2 || Depth == 4;
-  FrameLook look;
+  TiffFrameLook look;
   bool counting = Depth >= 3;
   const std::uint8_t* p = frame.samples.data();
   const std::uint8_t* const end = p + frame.samples.size();
@@ -266,7 +266,7 @@ FrameLook lookAtFrame(const PamFrame& frame, PageColours& colours) {
     if (alphaChannel && p[Depth - 1] != 255) look.opaque = false;
     if constexpr (Depth >= 3) {
       if (look.gray && (p[0] != p[1] || p[1] != p[2])) look.gray = false;
-      if (counting && (!look.opaque || !colours.add(rgbAt(p)))) counting = false;
+      if (counting && (!look.opaque || !colours.add(pamRgbAt(p)))) counting = false;
       if (!look.gray && !counting && (!look.opaque || !alphaChannel)) break;
     } else if (!look.opaque) {
       break;
@@ -278,24 +278,24 @@ FrameLook lookAtFrame(const PamFrame& frame, PageColours& colours) {
 
 // How `frame` is stored, as ImageMagick would judge it: grey when every pixel is, alpha only
 // when some pixel is not opaque, a palette for an opaque colour frame of at most 256 colours.
-TiffPageKind kindOf(const PamFrame& frame, PageColours& colours) {
+TiffPageKind tiffKindOf(const TiffPamFrame& frame, TiffPageColours& colours) {
   const int depth = frame.depth;
   const bool alphaChannel = depth == 2 || depth == 4;
   colours.clear();
-  FrameLook look;
+  TiffFrameLook look;
   if (frame.bytesPerSample() == 1) {
     switch (depth) {
       case 1:
-        look = lookAtFrame<1>(frame, colours);
+        look = lookAtTiffFrame<1>(frame, colours);
         break;
       case 2:
-        look = lookAtFrame<2>(frame, colours);
+        look = lookAtTiffFrame<2>(frame, colours);
         break;
       case 3:
-        look = lookAtFrame<3>(frame, colours);
+        look = lookAtTiffFrame<3>(frame, colours);
         break;
       default:
-        look = lookAtFrame<4>(frame, colours);
+        look = lookAtTiffFrame<4>(frame, colours);
         break;
     }
   } else {
@@ -314,12 +314,12 @@ TiffPageKind kindOf(const PamFrame& frame, PageColours& colours) {
   return look.fewColours ? TiffPageKind::palette : TiffPageKind::rgb;
 }
 
-TiffPage pageOf(const PamFrame& frame, PageColours& colours) {
+TiffPage tiffPageOf(const TiffPamFrame& frame, TiffPageColours& colours) {
   TiffPage page;
   page.width = frame.width;
   page.height = frame.height;
   page.bits = 8 * frame.bytesPerSample();
-  page.kind = kindOf(frame, colours);
+  page.kind = tiffKindOf(frame, colours);
   const int depth = frame.depth;
   const std::size_t width = std::size_t(frame.width);
   const std::size_t sampleBytes = std::size_t(frame.bytesPerSample());
@@ -329,10 +329,10 @@ TiffPage pageOf(const PamFrame& frame, PageColours& colours) {
     page.paletteSize = colours.count;
     page.fillRows = [&frame, &colours, width, depth, rowBytes](int first, int count, std::uint8_t* into) {
       const std::uint8_t* p = frame.samples.data() + std::size_t(first) * rowBytes;
-      std::uint32_t previous = rgbAt(p);
+      std::uint32_t previous = pamRgbAt(p);
       std::uint8_t index = colours.indexOf(previous);
       for (std::size_t i = 0, n = width * std::size_t(count); i < n; ++i, p += depth) {
-        const std::uint32_t rgb = rgbAt(p);
+        const std::uint32_t rgb = pamRgbAt(p);
         if (rgb != previous) {
           previous = rgb;
           index = colours.indexOf(rgb);
@@ -383,7 +383,7 @@ int tiffPagesUsage() {
 }
 
 // Ends the program the step started; its exit status, or -1 when it was killed here.
-int endChild(pid_t child, int readEnd, bool kill) {
+int endTiffPagesChild(pid_t child, int readEnd, bool kill) {
   if (readEnd >= 0) ::close(readEnd);  // a write it is blocked in fails now
   if (kill) ::kill(child, SIGKILL);
   int status = 0;
@@ -473,9 +473,9 @@ int tiffPages(const std::vector<std::string>& args) {
   }
   tiffPagesChild.store(child);
 
-  PamStream stream(ends[0]);
-  PamFrame frame;
-  PageColours colours;
+  TiffPamStream stream(ends[0]);
+  TiffPamFrame frame;
+  TiffPageColours colours;
   std::string why;
   for (;;) {
     const int got = stream.next(frame, why);
@@ -484,15 +484,15 @@ int tiffPages(const std::vector<std::string>& args) {
       why = "The animation gave more frames than the " + std::to_string(expected) + " it holds";
       break;
     }
-    normaliseFrame(frame);
-    if (!writer.add(pageOf(frame, colours))) {
+    normalisePamFrame(frame);
+    if (!writer.add(tiffPageOf(frame, colours))) {
       why = writer.error();
       break;
     }
     std::printf("frame=%d\n", writer.pages());
     std::fflush(stdout);
   }
-  const int status = endChild(child, ends[0], !why.empty());
+  const int status = endTiffPagesChild(child, ends[0], !why.empty());
   if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));

@@ -36,7 +36,7 @@ using image_test::ImageTest;
 // What a run may take at its peak, the largest child process included.
 constexpr long kTiffPagesMostKilobytes = 500 * 1024;
 
-QString picturesProgram() { return QCoreApplication::applicationDirPath() + "/tervik-pictures"; }
+QString tiffPagesProgramPath() { return QCoreApplication::applicationDirPath() + "/tervik-pictures"; }
 
 // An animation of ffmpeg's moving test pattern, `frames` long, written as `format` ("gif" or
 // "apng"); frames show alternately for 4 and 8 hundredths of a second.
@@ -54,7 +54,7 @@ QString tiffPagesPattern(const QString& dir, const QString& name, const QString&
 }
 
 // Frames `indices` of `path` as ffmpeg decodes them (whole, in RGBA), each a picture of `size`.
-QList<QImage> decodedFrames(const QString& path, bool apng, QSize size, const QList<int>& indices) {
+QList<QImage> tiffPagesDecodedFrames(const QString& path, bool apng, QSize size, const QList<int>& indices) {
   QStringList select;
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
   QStringList args{"-v", "error", "-nostdin"};
@@ -92,7 +92,7 @@ QImage tiffPageImage(const QString& path, int page) {
 }
 
 // What identify says of one page: the format string's value.
-QString pageFact(const QString& path, int page, const QString& format) {
+QString tiffPageFact(const QString& path, int page, const QString& format) {
   QProcess identify;
   identify.start("/usr/bin/identify", {"-format", format, QString("%1[%2]").arg(path).arg(page)});
   identify.waitForFinished(60000);
@@ -101,7 +101,7 @@ QString pageFact(const QString& path, int page, const QString& format) {
 
 // Whether two pictures show the same: equal pixels, where a pixel no one sees (fully
 // transparent) may carry any colour.
-bool showSame(const QImage& a, const QImage& b) {
+bool tiffPagesShowSame(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.isNull()) return false;
   for (int y = 0; y < a.height(); ++y) {
     const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
@@ -114,7 +114,7 @@ bool showSame(const QImage& a, const QImage& b) {
 }
 
 // Processes, not ended, whose command line names `text`.
-QList<qint64> processesNaming(const QString& text) {
+QList<qint64> tiffPagesProcessesNaming(const QString& text) {
   QList<qint64> found;
   const QByteArray wanted = text.toUtf8();
   for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -166,15 +166,15 @@ TEST_F(TiffPagesTest, AThousandFrameGifBecomesAThousandPagesWithinTheMemoryBudge
   ASSERT_EQ(pages.size(), 1000);
   EXPECT_EQ(pages.count("640 480 LZW"), 1000);
   EXPECT_EQ(PictureFrames::read(out).count, 1000);
-  EXPECT_EQ(pageFact(out, 0, "%[type] %r"), "Palette PseudoClass sRGB") << "a GIF's frame keeps its palette";
+  EXPECT_EQ(tiffPageFact(out, 0, "%[type] %r"), "Palette PseudoClass sRGB") << "a GIF's frame keeps its palette";
 
   const QList<int> sampled{0, 499, 999};
-  const QList<QImage> frames = decodedFrames(source, false, size, sampled);
+  const QList<QImage> frames = tiffPagesDecodedFrames(source, false, size, sampled);
   ASSERT_EQ(frames.size(), sampled.size());
   for (qsizetype i = 0; i < sampled.size(); ++i) {
-    EXPECT_TRUE(showSame(tiffPageImage(out, sampled[i]), frames[i])) << "page " << sampled[i];
+    EXPECT_TRUE(tiffPagesShowSame(tiffPageImage(out, sampled[i]), frames[i])) << "page " << sampled[i];
   }
-  EXPECT_FALSE(showSame(frames[0], frames[1])) << "the pattern moves";
+  EXPECT_FALSE(tiffPagesShowSame(frames[0], frames[1])) << "the pattern moves";
 
   // Nothing but the output is left: no scratch file of the run, no partial page file.
   EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files | QDir::Hidden),
@@ -186,7 +186,7 @@ TEST_F(TiffPagesTest, AThousandFrameGifBecomesAThousandPagesWithinTheMemoryBudge
 
 // A small animation of each kind, through the converter: each page as the frame shows, stored as
 // ImageMagick would store that frame.
-struct PageKindCase {
+struct TiffPageKindCase {
   const char* name;
   std::function<QString(const QString& dir)> make;
   bool apng;
@@ -194,12 +194,12 @@ struct PageKindCase {
   QString stored;  // identify's "%[type] %[channels]" of the first page
 };
 
-void PrintTo(const PageKindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TiffPageKindCase& c, std::ostream* os) { *os << c.name; }
 
-class TiffPageKinds : public TiffPagesTest, public ::testing::WithParamInterface<PageKindCase> {};
+class TiffPageKinds : public TiffPagesTest, public ::testing::WithParamInterface<TiffPageKindCase> {};
 
 TEST_P(TiffPageKinds, EachPageShowsItsFrame) {
-  const PageKindCase& c = GetParam();
+  const TiffPageKindCase& c = GetParam();
   const QString source = c.make(folder("in"));
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(PictureFrames::read(source).count, c.frames) << "the fixture";
@@ -209,22 +209,22 @@ TEST_P(TiffPageKinds, EachPageShowsItsFrame) {
   const QString out = *row.outputPath;
   EXPECT_EQ(QFileInfo(out).suffix(), "tiff");
   EXPECT_EQ(PictureFrames::read(out).count, c.frames);
-  EXPECT_EQ(pageFact(out, 0, "%[type] %[channels] %C"), c.stored);
+  EXPECT_EQ(tiffPageFact(out, 0, "%[type] %[channels] %C"), c.stored);
   // A GIF's frames as ImageMagick makes them whole; an animated PNG's as ffmpeg decodes them
   // (ImageMagick reads one through ffmpeg only with Tervik's own delegates).
   QList<QImage> frames;
   if (c.apng) {
     QList<int> all;
     for (int i = 0; i < c.frames; ++i) all << i;
-    frames = decodedFrames(source, true, image_test::identify(source).size, all);
+    frames = tiffPagesDecodedFrames(source, true, image_test::identify(source).size, all);
   } else {
     for (const image_test::ShownFrame& frame : image_test::shownFrames(source)) frames << frame.image;
   }
   ASSERT_EQ(frames.size(), c.frames);
-  for (int i = 0; i < c.frames; ++i) EXPECT_TRUE(showSame(tiffPageImage(out, i), frames[i])) << "page " << i;
+  for (int i = 0; i < c.frames; ++i) EXPECT_TRUE(tiffPagesShowSame(tiffPageImage(out, i), frames[i])) << "page " << i;
 }
 
-QString transparentSticker(const QString& dir) {
+QString tiffPagesSticker(const QString& dir) {
   QStringList recipe{"-size", "64x48", "-delay", "10", "-dispose", "Background"};
   for (int i = 0; i < 4; ++i) {
     recipe << "("
@@ -236,21 +236,23 @@ QString transparentSticker(const QString& dir) {
   return image_test::makePicture(dir, "sticker.gif", recipe + QStringList{"-loop", "0"});
 }
 
-QString greyGif(const QString& dir) {
+QString tiffPagesGreyGif(const QString& dir) {
   return image_test::makePicture(dir, "grey.gif",
                                  {"-size", "40x30", "-delay", "7", "gradient:black-white", "gradient:white-black",
                                   "xc:gray50", "-colorspace", "Gray", "-loop", "0"});
 }
 
-QString manyColoursApng(const QString& dir) { return tiffPagesPattern(dir, "pattern.png", "apng", QSize(160, 120), 7); }
+QString tiffPagesManyColoursApng(const QString& dir) {
+  return tiffPagesPattern(dir, "pattern.png", "apng", QSize(160, 120), 7);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, TiffPageKinds,
-    ::testing::Values(PageKindCase{"TransparentGif", transparentSticker, false, 4, "PaletteAlpha srgba LZW"},
-                      PageKindCase{"GreyGif", greyGif, false, 3, "Grayscale gray LZW"},
+    ::testing::Values(TiffPageKindCase{"TransparentGif", tiffPagesSticker, false, 4, "PaletteAlpha srgba LZW"},
+                      TiffPageKindCase{"GreyGif", tiffPagesGreyGif, false, 3, "Grayscale gray LZW"},
                       // Uneven delays: ffmpeg must not add or drop a frame to keep a pace.
-                      PageKindCase{"ManyColoursApng", manyColoursApng, true, 7, "TrueColor srgb LZW"}),
-    [](const ::testing::TestParamInfo<PageKindCase>& info) { return std::string(info.param.name); });
+                      TiffPageKindCase{"ManyColoursApng", tiffPagesManyColoursApng, true, 7, "TrueColor srgb LZW"}),
+    [](const ::testing::TestParamInfo<TiffPageKindCase>& info) { return std::string(info.param.name); });
 
 // A cancel while pages are being written ends the program and ffmpeg, and leaves no file.
 TEST_F(TiffPagesTest, ACancelMidRunLeavesNoOutputAndNoFfmpeg) {
@@ -266,13 +268,13 @@ TEST_F(TiffPagesTest, ACancelMidRunLeavesNoOutputAndNoFfmpeg) {
   const std::shared_ptr<OutputFile> task = provider->outputs.values().first();
   const QString out = *task->outputPath;
   ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(out).size() > 0; })) << "pages are being written";
-  const QList<qint64> decoding = processesNaming(source);
+  const QList<qint64> decoding = tiffPagesProcessesNaming(source);
   ASSERT_FALSE(decoding.isEmpty()) << "ffmpeg decodes the frames";
 
   test_support::awaitTask(provider->cancelTaskFromQueue(*task));
   ASSERT_TRUE(test_support::waitUntil([&] { return task->status == OutputStatus::cancelled; }));
   EXPECT_TRUE(test_support::waitUntil([&] { return !QFile::exists(out); }));
-  EXPECT_TRUE(test_support::waitUntil([&] { return processesNaming(source).isEmpty(); }))
+  EXPECT_TRUE(test_support::waitUntil([&] { return tiffPagesProcessesNaming(source).isEmpty(); }))
       << "ffmpeg and the picture program end with the task";
   EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files | QDir::Hidden), QStringList({"cancelled.gif"}));
 }
@@ -303,19 +305,19 @@ TEST_F(TiffPagesTest, AGifCutShortFailsTheTaskAndLeavesNoOutput) {
 }
 
 // The program on its own: what a failure leaves, told on standard error.
-struct ProgramFailure {
+struct TiffPagesFailureCase {
   const char* name;
   // The arguments after "tiff-pages", given the output and a 5-frame GIF.
   std::function<QStringList(const QString& output, const QString& gif)> args;
   const char* says;
 };
 
-void PrintTo(const ProgramFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TiffPagesFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class TiffPagesProgramFailure : public ::testing::TestWithParam<ProgramFailure> {};
+class TiffPagesProgramFailure : public ::testing::TestWithParam<TiffPagesFailureCase> {};
 
 TEST_P(TiffPagesProgramFailure, LeavesNoFile) {
-  const ProgramFailure& c = GetParam();
+  const TiffPagesFailureCase& c = GetParam();
   QTemporaryDir dir;
   const QString gif = tiffPagesPattern(dir.path(), "five.gif", "gif", QSize(64, 48), 5);
   ASSERT_FALSE(gif.isEmpty());
@@ -324,32 +326,33 @@ TEST_P(TiffPagesProgramFailure, LeavesNoFile) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
   program.setProcessEnvironment(environment);
-  program.start(picturesProgram(), QStringList{"tiff-pages"} + c.args(output, gif));
+  program.start(tiffPagesProgramPath(), QStringList{"tiff-pages"} + c.args(output, gif));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.says));
   EXPECT_FALSE(QFile::exists(output));
 }
 
-QStringList decodeToPam(const QString& gif) {
+QStringList tiffPagesDecodeToPam(const QString& gif) {
   return {"ffmpeg",      "-v", "error",      "-nostdin", "-i",  gif, "-fps_mode",
           "passthrough", "-f", "image2pipe", "-c:v",     "pam", "-"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, TiffPagesProgramFailure,
-    ::testing::Values(ProgramFailure{"FfmpegFails",
-                                     [](const QString& output, const QString& gif) {
-                                       return QStringList{output, "--"} + decodeToPam(gif + ".missing");
-                                     },
-                                     "ffmpeg ended with exit code 1"},
-                      ProgramFailure{"FewerFramesThanTheFileHolds",
-                                     [](const QString& output, const QString& gif) {
-                                       return QStringList{"--pages", "6", output, "--"} + decodeToPam(gif);
-                                     },
-                                     "gave 5 of its 6 frames"},
+    ::testing::Values(TiffPagesFailureCase{"FfmpegFails",
+                                           [](const QString& output, const QString& gif) {
+                                             return QStringList{output, "--"} + tiffPagesDecodeToPam(gif + ".missing");
+                                           },
+                                           "ffmpeg ended with exit code 1"},
+                      TiffPagesFailureCase{
+                          "FewerFramesThanTheFileHolds",
+                          [](const QString& output, const QString& gif) {
+                            return QStringList{"--pages", "6", output, "--"} + tiffPagesDecodeToPam(gif);
+                          },
+                          "gave 5 of its 6 frames"},
                       // The frames are cut inside the third: what came must not pass for the animation.
-                      ProgramFailure{
+                      TiffPagesFailureCase{
                           "AFrameCutShort",
                           [](const QString& output, const QString& gif) {
                             const QString frames = gif + ".pam";
@@ -360,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 frames};
                           },
                           "A frame was cut short"}),
-    [](const ::testing::TestParamInfo<ProgramFailure>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TiffPagesFailureCase>& info) { return std::string(info.param.name); });
 
 // A disk that fills as pages are written: the program says so and leaves nothing on it. Root
 // writes past permissions but not past a full tmpfs; the test runs in a mount namespace of its
@@ -378,7 +381,7 @@ TEST(TiffPagesProgram, AFullDiskLeavesNoFile) {
   ASSERT_FALSE(apng.isEmpty());
   const QString output = small + "/out.tiff";
   QProcess program;
-  program.start(picturesProgram(),
+  program.start(tiffPagesProgramPath(),
                 {"tiff-pages", "--pages", "20",   output, "--", "/usr/bin/ffmpeg", "-v",          "error",
                  "-nostdin",   "-f",      "apng", "-i",   apng, "-fps_mode",       "passthrough", "-f",
                  "image2pipe", "-c:v",    "pam",  "-"});
@@ -396,16 +399,16 @@ TEST(TiffPagesProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   ASSERT_FALSE(gif.isEmpty());
   const QString output = dir.filePath("out.tiff");
   QProcess program;
-  program.start(picturesProgram(), QStringList{"tiff-pages", output, "--"} + decodeToPam(gif));
+  program.start(tiffPagesProgramPath(), QStringList{"tiff-pages", output, "--"} + tiffPagesDecodeToPam(gif));
   ASSERT_TRUE(program.waitForStarted());
   ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(output).size() > 0; })) << "pages are being written";
-  const QList<qint64> decoding = processesNaming(gif);
+  const QList<qint64> decoding = tiffPagesProcessesNaming(gif);
   ASSERT_EQ(decoding.size(), 2) << "the program and its ffmpeg";
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal";
   EXPECT_FALSE(QFile::exists(output));
-  EXPECT_TRUE(test_support::waitUntil([&] { return processesNaming(gif).isEmpty(); }));
+  EXPECT_TRUE(test_support::waitUntil([&] { return tiffPagesProcessesNaming(gif).isEmpty(); }));
 }
 
 }  // namespace
