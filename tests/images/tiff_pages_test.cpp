@@ -15,10 +15,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "images/image_test_support.h"
+#include "models/image_editor_options.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "support/await_task.h"
@@ -192,6 +194,9 @@ struct TiffPageKindCase {
   bool apng;
   int frames;
   QString stored;  // identify's "%[type] %[channels]" of the first page
+  // The editor's edits, and what they make of a frame (nothing: no edit).
+  std::function<void(ImageEditorOptions&)> edit;
+  std::function<QImage(const QImage&)> edited;
 };
 
 void PrintTo(const TiffPageKindCase& c, std::ostream* os) { *os << c.name; }
@@ -204,9 +209,16 @@ TEST_P(TiffPageKinds, EachPageShowsItsFrame) {
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(PictureFrames::read(source).count, c.frames) << "the fixture";
   auto provider = tiffConverter();
-  const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
-  ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
-  const QString out = *row.outputPath;
+  provider->openScreen("imageConverter");
+  add(*provider, {source});
+  const InputImageList inputs = provider->inputImages.at("imageConverter");
+  ASSERT_EQ(inputs.size(), 1);
+  if (c.edit) c.edit(inputs[0]->editorOptions);
+  ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageConverter));
+  const QList<OutputFile> rows = image_test::history();
+  ASSERT_EQ(rows.size(), 1);
+  ASSERT_EQ(rows[0].status, OutputStatus::success) << rows[0].failReason.value_or("").toStdString();
+  const QString out = *rows[0].outputPath;
   EXPECT_EQ(QFileInfo(out).suffix(), "tiff");
   EXPECT_EQ(PictureFrames::read(out).count, c.frames);
   EXPECT_EQ(tiffPageFact(out, 0, "%[type] %[channels] %C"), c.stored);
@@ -221,7 +233,10 @@ TEST_P(TiffPageKinds, EachPageShowsItsFrame) {
     for (const image_test::ShownFrame& frame : image_test::shownFrames(source)) frames << frame.image;
   }
   ASSERT_EQ(frames.size(), c.frames);
-  for (int i = 0; i < c.frames; ++i) EXPECT_TRUE(tiffPagesShowSame(tiffPageImage(out, i), frames[i])) << "page " << i;
+  for (int i = 0; i < c.frames; ++i) {
+    const QImage expected = c.edited ? c.edited(frames[i]) : frames[i];
+    EXPECT_TRUE(tiffPagesShowSame(tiffPageImage(out, i), expected)) << "page " << i;
+  }
 }
 
 QString tiffPagesSticker(const QString& dir) {
@@ -248,10 +263,24 @@ QString tiffPagesManyColoursApng(const QString& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, TiffPageKinds,
-    ::testing::Values(TiffPageKindCase{"TransparentGif", tiffPagesSticker, false, 4, "PaletteAlpha srgba LZW"},
-                      TiffPageKindCase{"GreyGif", tiffPagesGreyGif, false, 3, "Grayscale gray LZW"},
-                      // Uneven delays: ffmpeg must not add or drop a frame to keep a pace.
-                      TiffPageKindCase{"ManyColoursApng", tiffPagesManyColoursApng, true, 7, "TrueColor srgb LZW"}),
+    ::testing::Values(
+        TiffPageKindCase{"TransparentGif", tiffPagesSticker, false, 4, "PaletteAlpha srgba LZW", {}, {}},
+        TiffPageKindCase{"GreyGif", tiffPagesGreyGif, false, 3, "Grayscale gray LZW", {}, {}},
+        // Cropped, turned a quarter clockwise and mirrored, as the GIF route edits.
+        TiffPageKindCase{"EditedGif", tiffPagesSticker, false, 4, "PaletteAlpha srgba LZW",
+                         [](ImageEditorOptions& e) {
+                           e.cropX = 8.0;
+                           e.cropY = 4.0;
+                           e.cropWidth = 40.0;
+                           e.cropHeight = 30.0;
+                           e.rotateAngle = 90;
+                           e.flipX = true;
+                         },
+                         [](const QImage& frame) {
+                           return frame.copy(8, 4, 40, 30).transformed(QTransform().rotate(90)).mirrored(true, false);
+                         }},
+        // Uneven delays: ffmpeg must not add or drop a frame to keep a pace.
+        TiffPageKindCase{"ManyColoursApng", tiffPagesManyColoursApng, true, 7, "TrueColor srgb LZW", {}, {}}),
     [](const ::testing::TestParamInfo<TiffPageKindCase>& info) { return std::string(info.param.name); });
 
 // A cancel while pages are being written ends the program and ffmpeg, and leaves no file.
