@@ -144,6 +144,31 @@ class TiffPagesTest : public ImageTest {
     provider->tool<ImageConverterTasks>()->defaults.formatConvertTo = "tiff";
     return provider;
   }
+  // Adds `source` to the converter, edits it, queues it and answers its task once it is queued.
+  std::shared_ptr<OutputFile> queueToTiff(TaskProvider& provider, const QString& source,
+                                          const std::function<void(ImageEditorOptions&)>& edit = {}) {
+    provider.openScreen("imageConverter");
+    add(provider, {source});
+    const InputImageList inputs =
+        provider.inputImages.count("imageConverter") ? provider.inputImages.at("imageConverter") : InputImageList{};
+    EXPECT_EQ(inputs.size(), 1);
+    if (inputs.isEmpty()) return nullptr;
+    if (edit) edit(inputs[0]->editorOptions);
+    provider.addToQueue(inputs, nullptr, TaskFrom::imageConverter);
+    if (!test_support::waitUntil([&] { return !provider.outputs.isEmpty(); })) return nullptr;
+    return provider.outputs.values().first();
+  }
+  // The task of `source` once it has ended, well or not: a run that fails does not wait for
+  // the common limit.
+  std::shared_ptr<OutputFile> convertToTiff(TaskProvider& provider, const QString& source,
+                                            const std::function<void(ImageEditorOptions&)>& edit = {}) {
+    std::shared_ptr<OutputFile> task = queueToTiff(provider, source, edit);
+    if (!task) return nullptr;
+    const bool ended = test_support::waitUntil(
+        [&] { return task->status == OutputStatus::success || task->status == OutputStatus::failed; }, 180000);
+    EXPECT_TRUE(ended) << "the task ended";
+    return task;
+  }
 };
 
 // ImageMagick holds every frame of a coalesced animation: a thousand frames of 640x480 pass its
@@ -154,10 +179,11 @@ TEST_F(TiffPagesTest, AThousandFrameGifBecomesAThousandPagesWithinTheMemoryBudge
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(PictureFrames::read(source).count, 1000) << "the fixture";
   auto provider = tiffConverter();
-  const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
+  const std::shared_ptr<OutputFile> task = convertToTiff(*provider, source);
+  ASSERT_TRUE(task);
   const long peak = tiffPagesChildrenPeakKilobytes();
-  ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
-  const QString out = *row.outputPath;
+  ASSERT_EQ(task->status, OutputStatus::success) << task->failReason.value_or("").toStdString();
+  const QString out = *task->outputPath;
   EXPECT_LT(peak, kTiffPagesMostKilobytes) << "the largest child process's peak, in kilobytes";
 
   // Every page as ImageMagick reads it: its size and LZW.
@@ -209,16 +235,10 @@ TEST_P(TiffPageKinds, EachPageShowsItsFrame) {
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(PictureFrames::read(source).count, c.frames) << "the fixture";
   auto provider = tiffConverter();
-  provider->openScreen("imageConverter");
-  add(*provider, {source});
-  const InputImageList inputs = provider->inputImages.at("imageConverter");
-  ASSERT_EQ(inputs.size(), 1);
-  if (c.edit) c.edit(inputs[0]->editorOptions);
-  ASSERT_TRUE(queueAndFinish(*provider, inputs, TaskFrom::imageConverter));
-  const QList<OutputFile> rows = image_test::history();
-  ASSERT_EQ(rows.size(), 1);
-  ASSERT_EQ(rows[0].status, OutputStatus::success) << rows[0].failReason.value_or("").toStdString();
-  const QString out = *rows[0].outputPath;
+  const std::shared_ptr<OutputFile> task = convertToTiff(*provider, source, c.edit);
+  ASSERT_TRUE(task);
+  ASSERT_EQ(task->status, OutputStatus::success) << task->failReason.value_or("").toStdString();
+  const QString out = *task->outputPath;
   EXPECT_EQ(QFileInfo(out).suffix(), "tiff");
   EXPECT_EQ(PictureFrames::read(out).count, c.frames);
   EXPECT_EQ(tiffPageFact(out, 0, "%[type] %[channels] %C"), c.stored);
@@ -288,13 +308,8 @@ TEST_F(TiffPagesTest, ACancelMidRunLeavesNoOutputAndNoFfmpeg) {
   const QString source = tiffPagesPattern(folder("in"), "cancelled.gif", "gif", QSize(640, 480), 1000);
   ASSERT_FALSE(source.isEmpty());
   auto provider = tiffConverter();
-  provider->openScreen("imageConverter");
-  add(*provider, {source});
-  const InputImageList inputs = provider->inputImages.at("imageConverter");
-  ASSERT_EQ(inputs.size(), 1);
-  provider->addToQueue(inputs, nullptr, TaskFrom::imageConverter);
-  ASSERT_TRUE(test_support::waitUntil([&] { return !provider->outputs.isEmpty(); }));
-  const std::shared_ptr<OutputFile> task = provider->outputs.values().first();
+  const std::shared_ptr<OutputFile> task = queueToTiff(*provider, source);
+  ASSERT_TRUE(task);
   const QString out = *task->outputPath;
   ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(out).size() > 0; })) << "pages are being written";
   const QList<qint64> decoding = tiffPagesProcessesNaming(source);
@@ -315,20 +330,16 @@ TEST_F(TiffPagesTest, AGifCutShortFailsTheTaskAndLeavesNoOutput) {
   const QString source = tiffPagesPattern(folder("in"), "cut.gif", "gif", QSize(320, 240), 50);
   ASSERT_FALSE(source.isEmpty());
   auto provider = tiffConverter();
-  provider->openScreen("imageConverter");
-  add(*provider, {source});
-  const InputImageList inputs = provider->inputImages.at("imageConverter");
-  ASSERT_EQ(inputs.size(), 1);
-  QFile file(source);
-  ASSERT_TRUE(file.resize(file.size() / 2));
-  const int frames = PictureFrames::read(source).count;
-  ASSERT_GT(frames, 1) << "still an animation by its blocks";
-  ASSERT_LT(frames, 50);
-
-  provider->addToQueue(inputs, nullptr, TaskFrom::imageConverter);
-  ASSERT_TRUE(test_support::waitUntil([&] { return !provider->outputs.isEmpty(); }));
-  const std::shared_ptr<OutputFile> task = provider->outputs.values().first();
-  ASSERT_TRUE(test_support::waitUntil([&] { return task->status == OutputStatus::failed; }));
+  // Cut once added, before the task is planned.
+  const std::shared_ptr<OutputFile> task = convertToTiff(*provider, source, [&](ImageEditorOptions&) {
+    QFile file(source);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    const int frames = PictureFrames::read(source).count;
+    ASSERT_GT(frames, 1) << "still an animation by its blocks";
+    ASSERT_LT(frames, 50);
+  });
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->status, OutputStatus::failed);
   EXPECT_TRUE(task->failReason.value_or("").contains("cut short")) << task->failReason.value_or("").toStdString();
   EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files | QDir::Hidden), QStringList({"cut.gif"}));
 }
