@@ -281,6 +281,13 @@ QString tiffPagesManyColoursApng(const QString& dir) {
   return tiffPagesPattern(dir, "pattern.png", "apng", QSize(160, 120), 7);
 }
 
+// True colour fading to transparent from left to right, a page larger than one strip.
+QString tiffPagesFadingApng(const QString& dir) {
+  return fixtures::ffmpegMade(dir, "fading.png",
+                              {"-f", "lavfi", "-i", "testsrc2=size=1000x700:rate=25", "-frames:v", "3", "-vf",
+                               "format=rgba,geq=r=r(X\\,Y):g=g(X\\,Y):b=b(X\\,Y):a=X/4", "-plays", "0", "-f", "apng"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Converter, TiffPageKinds,
     ::testing::Values(
@@ -300,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return frame.copy(8, 4, 40, 30).transformed(QTransform().rotate(90)).mirrored(true, false);
                          }},
         // Uneven delays: ffmpeg must not add or drop a frame to keep a pace.
+        TiffPageKindCase{"FadingApng", tiffPagesFadingApng, true, 3, "TrueColorAlpha srgba LZW", {}, {}},
         TiffPageKindCase{"ManyColoursApng", tiffPagesManyColoursApng, true, 7, "TrueColor srgb LZW", {}, {}}),
     [](const ::testing::TestParamInfo<TiffPageKindCase>& info) { return std::string(info.param.name); });
 
