@@ -15,6 +15,7 @@
 #include "images/image_test_support.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
+#include "providers/tools/image/image_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "providers/tools/image/image_resizer_tasks.h"
 #include "providers/tools/image/image_tool_frame.h"
@@ -127,6 +128,13 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
   if (QString(c.outputSuffix) == "tiff") {
     // Pages, which ffmpeg reads one of and which hold no delay.
     EXPECT_EQ(PictureFrames::read(out).count, c.framesMade);
+    // Written by the picture program as they came, each compressed.
+    QProcess identify;
+    identify.start("/usr/bin/identify", {"-ping", "-format", "%C\n", out});
+    identify.waitForFinished(120000);
+    const QStringList compressions =
+        QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(compressions.count("LZW"), c.framesMade);
     return;
   }
   const QList<int> after = delaysOf(out);
@@ -249,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // ImageMagick reads it through ffmpeg, which must not add frames to keep a pace.
                       LongCase{"ApngToTiff", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
                                [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
+                      // The compressor's TIFF of an animated PNG: its pages too.
+                      LongCase{"ApngCompressedToTiff", "imageCompressor", TaskFrom::imageCompressor, "apng", kLongVga,
+                               200, [](TaskProvider& p) { p.tool<ImageCompressorTasks>()->defaults.format = "tiff"; },
+                               "tiff", 200, kLongVga},
                       LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
                                [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
                       LongCase{"GifCompressed",
