@@ -183,32 +183,26 @@ class TiffPageColours {
     std::fill(std::begin(_keys), std::end(_keys), 0u);
     count = 0;
   }
-  // False once the frame has more colours than a palette holds.
-  bool add(std::uint32_t rgb) {
+  // The colour's index; -1 once the frame has more colours than a palette holds.
+  int add(std::uint32_t rgb) {
     std::uint32_t slot = _slotOf(rgb);
     const std::uint32_t key = rgb | kTaken;
     while (_keys[slot] != 0) {
-      if (_keys[slot] == key) return true;
+      if (_keys[slot] == key) return _indices[slot];
       slot = (slot + 1) % kSlots;
     }
-    if (count == 256) return false;
+    if (count == 256) return -1;
     _keys[slot] = key;
     _indices[slot] = static_cast<std::uint8_t>(count);
     palette[3 * count] = static_cast<std::uint8_t>(rgb);
     palette[3 * count + 1] = static_cast<std::uint8_t>(rgb >> 8);
     palette[3 * count + 2] = static_cast<std::uint8_t>(rgb >> 16);
-    ++count;
-    return true;
+    return count++;
   }
-  std::uint8_t indexOf(std::uint32_t rgb) const {
-    std::uint32_t slot = _slotOf(rgb);
-    const std::uint32_t key = rgb | kTaken;
-    while (_keys[slot] != key) slot = (slot + 1) % kSlots;
-    return _indices[slot];
-  }
-
   int count = 0;
   std::array<std::uint8_t, 3 * 256> palette{};
+  // Each pixel's index, row after row, while the frame may still be a palette page.
+  std::vector<std::uint8_t> indices;
 
  private:
   static constexpr std::uint32_t kSlots = 1024;
@@ -254,23 +248,29 @@ TiffFrameLook lookAtTiffFrame(const TiffPamFrame& frame, TiffPageColours& colour
   TiffFrameLook look;
   bool counting = Depth >= 3;
   const std::uint8_t* p = frame.samples.data();
-  const std::uint8_t* const end = p + frame.samples.size();
+  const std::size_t pixels = frame.samples.size() / Depth;
+  if (counting) colours.indices.resize(pixels);
+  std::uint8_t* const indices = colours.indices.data();
+  int index = 0;
   std::uint32_t previous = 0;
   std::memcpy(&previous, p, Depth);
   previous = ~previous;  // unlike the first pixel
-  for (; p != end; p += Depth) {
+  for (std::size_t i = 0; i < pixels; ++i, p += Depth) {
     std::uint32_t packed = 0;
     std::memcpy(&packed, p, Depth);
-    if (packed == previous) continue;  // runs of one colour are common
-    previous = packed;
-    if (alphaChannel && p[Depth - 1] != 255) look.opaque = false;
-    if constexpr (Depth >= 3) {
-      if (look.gray && (p[0] != p[1] || p[1] != p[2])) look.gray = false;
-      if (counting && (!look.opaque || !colours.add(pamRgbAt(p)))) counting = false;
-      if (!look.gray && !counting && (!look.opaque || !alphaChannel)) break;
-    } else if (!look.opaque) {
-      break;
+    if (packed != previous) {  // runs of one colour are common
+      previous = packed;
+      if (alphaChannel && p[Depth - 1] != 255) look.opaque = false;
+      if constexpr (Depth >= 3) {
+        if (look.gray && (p[0] != p[1] || p[1] != p[2])) look.gray = false;
+        if (counting) index = look.opaque ? colours.add(pamRgbAt(p)) : -1;
+        if (index < 0) counting = false;
+        if (!look.gray && !counting && (!look.opaque || !alphaChannel)) break;
+      } else if (!look.opaque) {
+        break;
+      }
     }
+    if (counting) indices[i] = static_cast<std::uint8_t>(index);
   }
   look.fewColours = counting;
   return look;
@@ -327,18 +327,8 @@ TiffPage tiffPageOf(const TiffPamFrame& frame, TiffPageColours& colours) {
   if (page.kind == TiffPageKind::palette) {
     page.palette = colours.palette;
     page.paletteSize = colours.count;
-    page.fillRows = [&frame, &colours, width, depth, rowBytes](int first, int count, std::uint8_t* into) {
-      const std::uint8_t* p = frame.samples.data() + std::size_t(first) * rowBytes;
-      std::uint32_t previous = pamRgbAt(p);
-      std::uint8_t index = colours.indexOf(previous);
-      for (std::size_t i = 0, n = width * std::size_t(count); i < n; ++i, p += depth) {
-        const std::uint32_t rgb = pamRgbAt(p);
-        if (rgb != previous) {
-          previous = rgb;
-          index = colours.indexOf(rgb);
-        }
-        into[i] = index;
-      }
+    page.fillRows = [&colours, width](int first, int count, std::uint8_t* into) {
+      std::memcpy(into, colours.indices.data() + std::size_t(first) * width, std::size_t(count) * width);
     };
     return page;
   }
