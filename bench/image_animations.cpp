@@ -42,6 +42,7 @@
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "providers/tools/image/image_tool_frame.h"
+#include "utils/picture_frames.h"
 
 extern char** environ;
 
@@ -275,16 +276,75 @@ int main(int argc, char** argv) {
       }
     }
 
+    // 4. Animated GIF to multi-page TIFF through the image converter: before, ImageMagick held
+    //    every frame (its memory and map limited to 128 MiB, the rest in its disk cache); after,
+    //    ffmpeg decodes and the picture program writes each frame as a page as it comes. At 200
+    //    frames against `convert -coalesce` run directly; at 1,000 frames, where that fails,
+    //    against ffmpeg decoding the same frames with nothing written (to PAM, as the picture
+    //    program gets them, and to its null output) and ffmpeg's own TIFF writer (one LZW file a
+    //    frame: it writes no multi-page TIFF).
+    qputenv("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
+    const QString pictures = QCoreApplication::applicationDirPath() + "/tervik-pictures";
+    const auto measurePages = [&](const QStringList& command) {
+      return command.value(0) == "tervik-pictures" ? measure(pictures, command.mid(1), tiff)
+                                                   : measureCommand(command, tiff);
+    };
+    const auto pages = [&] { return QFileInfo::exists(tiff) ? PictureFrames::read(tiff).count : 0; };
+    const auto decodeWays = [&](const QString& gifPath, double afterCpu) {
+      const Cost toPam = measure("/usr/bin/ffmpeg",
+                                 {"-v", "error", "-nostdin", "-i", gifPath, "-fps_mode", "passthrough", "-f",
+                                  "image2pipe", "-c:v", "pam", "-y", "/dev/null"},
+                                 QString());
+      print("ffmpeg decoding to PAM, unwritten", toPam);
+      const Cost toNull =
+          measure("/usr/bin/ffmpeg",
+                  {"-v", "error", "-nostdin", "-i", gifPath, "-fps_mode", "passthrough", "-f", "null", "-"}, QString());
+      print("ffmpeg decoding, null output", toNull);
+      std::printf("    CPU of the picture program's run against ffmpeg decoding: to PAM %.2f, to null %.2f\n",
+                  afterCpu / toPam.cpuSeconds, afterCpu / toNull.cpuSeconds);
+    };
     std::printf("  200-frame 640x480 GIF to multi-page TIFF through the image converter\n");
-    const QStringList toTiff = ImageConverterTasks::_getConvertArgs(vgaInput, tiff);
-    const Cost unlimited = measureCommand(withoutLimits(toTiff), tiff);
-    print("before: no limits", unlimited);
-    const Cost limited = measureCommand(toTiff, tiff);
-    print("after: memory and map limits", limited);
+    const QStringList magickTiff{"-monitor", "-limit",          "memory",    "128MiB",       "-limit", "map",
+                                 "128MiB",   vgaGif + "[0--1]", "-coalesce", "-auto-orient", tiff};
+    const Cost before = measure("/usr/bin/convert", magickTiff, tiff);
+    const int beforePages = pages();
+    print("before: ImageMagick, limits", before);
+    const Cost unlimited = measure("/usr/bin/convert", withoutLimits(magickTiff), tiff);
+    print("earlier: ImageMagick, no limits", unlimited);
+    const Cost after = measurePages(ImageConverterTasks::_getConvertArgs(vgaInput, tiff));
+    const int afterPages = pages();
+    print("after: picture program", after);
     const Cost direct = measure("/usr/bin/convert", {vgaGif, "-coalesce", tiff}, tiff);
     print("convert -coalesce", direct);
-    std::printf("    CPU against convert: before %.2f, after %.2f\n", unlimited.cpuSeconds / direct.cpuSeconds,
-                limited.cpuSeconds / direct.cpuSeconds);
+    std::printf("    pages: before %d, after %d, convert %d\n", beforePages, afterPages, pages());
+    std::printf("    CPU against convert: before %.2f, after %.2f; peak against convert: before %.2f, after %.2f\n",
+                before.cpuSeconds / direct.cpuSeconds, after.cpuSeconds / direct.cpuSeconds,
+                before.peakMegabytes / direct.peakMegabytes, after.peakMegabytes / direct.peakMegabytes);
+    decodeWays(vgaGif, after.cpuSeconds);
+
+    const QString longVga = dir.filePath("vga1000.gif");
+    if (!QFileInfo::exists(longVga) && !make({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25",
+                                              "-frames:v", "1000", longVga})) {
+      std::fprintf(stderr, "the 1000-frame animation could not be made\n");
+      return 1;
+    }
+    const InputImage longInput(longVga, QFileInfo(longVga).size(), 640, 480, "gif");
+    std::printf("  1000-frame 640x480 GIF to multi-page TIFF through the image converter\n");
+    const Cost longAfter = measurePages(ImageConverterTasks::_getConvertArgs(longInput, tiff));
+    const int longPages = pages();
+    print("after: picture program", longAfter);
+    const Cost longDirect = measure("/usr/bin/convert", {longVga, "-coalesce", tiff}, tiff);
+    print("convert -coalesce", longDirect);
+    std::printf("    pages: after %d, convert %d\n", longPages, pages());
+    decodeWays(longVga, longAfter.cpuSeconds);
+    QTemporaryDir frames;
+    const Cost ffmpegTiffs = measure("/usr/bin/ffmpeg",
+                                     {"-v", "error", "-nostdin", "-i", longVga, "-fps_mode", "passthrough", "-c:v",
+                                      "tiff", "-compression_algo", "lzw", "-f", "image2", frames.filePath("f%04d.tif")},
+                                     QString());
+    print("ffmpeg, one LZW TIFF a frame", ffmpegTiffs);
+    std::printf("    CPU against ffmpeg's TIFF files %.2f, peak %.2f\n", longAfter.cpuSeconds / ffmpegTiffs.cpuSeconds,
+                longAfter.peakMegabytes / ffmpegTiffs.peakMegabytes);
     std::fflush(stdout);
   }
   return 0;

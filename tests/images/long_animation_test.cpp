@@ -15,6 +15,7 @@
 #include "images/image_test_support.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
+#include "providers/tools/image/image_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "providers/tools/image/image_resizer_tasks.h"
 #include "providers/tools/image/image_tool_frame.h"
@@ -127,6 +128,13 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
   if (QString(c.outputSuffix) == "tiff") {
     // Pages, which ffmpeg reads one of and which hold no delay.
     EXPECT_EQ(PictureFrames::read(out).count, c.framesMade);
+    // Written by the picture program as they came, each compressed.
+    QProcess identify;
+    identify.start("/usr/bin/identify", {"-ping", "-format", "%C\n", out});
+    identify.waitForFinished(120000);
+    const QStringList compressions =
+        QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(compressions.count("LZW"), c.framesMade);
     return;
   }
   const QList<int> after = delaysOf(out);
@@ -167,7 +175,7 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
     InputImage input(c.path, QFileInfo(c.path).size(), 8, 8, "gif");
     EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif"), !c.profile) << "a profile stays with magick";
     EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.png")) << "one picture";
-    EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.tiff")) << "pages ffmpeg does not write";
+    EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.tiff"), !c.profile) << "pages ffmpeg decodes";
     if (c.profile) continue;
     input.editorOptions.cropX = 1.4;
     input.editorOptions.cropY = 2.6;
@@ -182,10 +190,29 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
     EXPECT_EQ(command.at(command.indexOf("-frames:v") + 1), "2");
     EXPECT_TRUE(command.at(command.indexOf("-filter_complex") + 1)
                     .startsWith("[0:v]crop=5:4:1:3,transpose=cclock,hflip,palettegen=max_colors=256"));
+    // Pages: the picture program writes what ffmpeg decodes and edits, each frame once.
+    const QStringList pages = ImageToolFrame::animationCommand(input, "/p/o.tiff", {});
+    EXPECT_EQ(pages.mid(0, 6), QStringList({"tervik-pictures", "tiff-pages", "--pages", "2", "/p/o.tiff", "--"}));
+    EXPECT_EQ(pages.at(6), "ffmpeg");
+    EXPECT_EQ(pages.at(pages.indexOf("-filter_complex") + 1), "[0:v]crop=5:4:1:3,transpose=cclock,hflip[out]");
+    EXPECT_EQ(pages.at(pages.indexOf("-fps_mode") + 1), "passthrough");
+    EXPECT_EQ(pages.at(pages.indexOf("-frames:v") + 1), "2");
+    EXPECT_EQ(pages.mid(pages.size() - 5), QStringList({"-f", "image2pipe", "-c:v", "pam", "-"}));
+    EXPECT_FALSE(pages.contains("-progress")) << "ffmpeg's standard output carries the frames";
   }
   InputImage turned(cases.front().path, 1, 8, 8, "gif");
   turned.editorOptions.rotateAngle = 45;
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.gif")) << "ffmpeg turns by quarters only";
+  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.tiff")) << "ffmpeg turns by quarters only";
+  // A delay ffmpeg's GIF would change does not matter to pages, which hold none.
+  const QString quick = image_test::makePicture(dir, "quick.gif", QStringList{"-delay", "1"} + two);
+  InputImage quickInput(quick, QFileInfo(quick).size(), 8, 8, "gif");
+  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.gif"));
+  EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.TIF"));
+  // Pages of a TIFF are not frames ffmpeg reads: they stay with ImageMagick.
+  const QString paged = image_test::makePicture(dir, "paged.tiff", two);
+  EXPECT_FALSE(
+      ImageToolFrame::animatesThroughFfmpeg(InputImage(paged, QFileInfo(paged).size(), 8, 8, "tiff"), "/p/o.tiff"));
 }
 
 // An ffmpeg run moves with the frames written, out of the count it was given.
@@ -197,6 +224,17 @@ TEST(AnimationProgress, FramesWrittenAreTheShareOfTheCount) {
   progress.feed("frame=1", record, MagickProgress::Stream::output);
   progress.feed("50\nframe=200\nprogress=end\n", record, MagickProgress::Stream::output);
   EXPECT_EQ(seen, QList<double>({0.0, 25.0, 75.0, 100.0}));
+}
+
+// The picture program's pages move it as ffmpeg's frames do, though ffmpeg reports nothing there.
+TEST(AnimationProgress, PagesWrittenAreTheShareOfTheCount) {
+  MagickProgress progress({"tiff-pages", "--pages", "200", "/o.tiff", "--", "ffmpeg", "-i", "in.gif", "-frames:v",
+                           "200", "-f", "image2pipe", "-c:v", "pam", "-"});
+  QList<double> seen;
+  const auto record = [&seen](const Statistics& sample) { seen << sample.percentage; };
+  progress.feed("frame=1\nframe=50\n", record, MagickProgress::Stream::output);
+  progress.feed("frame=200\n", record, MagickProgress::Stream::output);
+  EXPECT_EQ(seen, QList<double>({0.5, 25.0, 100.0}));
 }
 
 void convertLongTo(TaskProvider& provider, const char* format) {
@@ -219,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // ImageMagick reads it through ffmpeg, which must not add frames to keep a pace.
                       LongCase{"ApngToTiff", "imageConverter", TaskFrom::imageConverter, "apng", kLongVga, 200,
                                [](TaskProvider& p) { convertLongTo(p, "tiff"); }, "tiff", 200, kLongVga},
+                      // The compressor's TIFF of an animated PNG: its pages too.
+                      LongCase{"ApngCompressedToTiff", "imageCompressor", TaskFrom::imageCompressor, "apng", kLongVga,
+                               200, [](TaskProvider& p) { p.tool<ImageCompressorTasks>()->defaults.format = "tiff"; },
+                               "tiff", 200, kLongVga},
                       LongCase{"GifToPng", "imageConverter", TaskFrom::imageConverter, "gif", kLongSmall, 1000,
                                [](TaskProvider& p) { convertLongTo(p, "png"); }, "png", 1, kLongSmall},
                       LongCase{"GifCompressed",

@@ -60,7 +60,10 @@ const QHash<QString, int>& magickReportingOperations() {
 
 MagickProgress::MagickProgress(const QStringList& args) : _steps(stepsOf(args)) {
   const qsizetype frames = args.indexOf(QStringLiteral("-frames:v"));
-  if (frames >= 0 && args.contains(QStringLiteral("-progress"))) _frames = std::max(0, args.value(frames + 1).toInt());
+  // The picture program's "tiff-pages" prints "frame=" with each page it writes, as ffmpeg's
+  // progress does with each frame.
+  const bool counted = args.contains(QStringLiteral("-progress")) || args.value(0) == QStringLiteral("tiff-pages");
+  if (frames >= 0 && counted) _frames = std::max(0, args.value(frames + 1).toInt());
 }
 
 int MagickProgress::stepsOf(const QStringList& args) {

@@ -14,9 +14,10 @@
 // that works on the pixels, the writing. The steps are counted from the argument list and each
 // takes an equal share of the run, the writing the last one. A step the count did not foresee
 // holds the percentage where it is: it never goes back. An ffmpeg run that writes an animation
-// for an image tool ("-frames:v" n given, "-progress" to standard output) moves with the frames
-// written: each "frame=" line is that share of n. Tervik's own "gif-pack" is one step: its
-// "save image" lines give the whole run's percentage.
+// for an image tool ("-frames:v" n given, "-progress" to standard output), and the picture
+// program's "tiff-pages" run with such an ffmpeg command, move with the frames written: each
+// "frame=" line is that share of n. Tervik's own "gif-pack" is one step: its "save image" lines
+// give the whole run's percentage.
 class MagickProgress {
  public:
   using StatsCallback = std::function<void(const Statistics&)>;

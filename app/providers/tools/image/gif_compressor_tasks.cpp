@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "models/output_file.h"
 #include "providers/tools/image/image_tool_frame.h"
@@ -137,15 +136,12 @@ QStringList GifCompressorTasks::_getGifCandidateArgs(const InputImage& input, co
 
 PlannedTask GifCompressorTasks::plan(const std::shared_ptr<InputImage>& input) const {
   const ImageGifCompressorOptions resolved = resolve(*input);
-  // The candidate reads what the first command wrote: the frame asks for the output's command
-  // first, then the candidate's, for each output it plans.
-  auto written = std::make_shared<QString>();
   return ImageToolFrame::plan(
       kFrom, input, *resolved.outputPath, QStringLiteral("gif"), *resolved.deleteOriginalFile,
-      [input, resolved, written](const QString& out) {
-        *written = out;
+      [input, resolved](const QString& out) {
         return _getGifCompressArgs(*input, *resolved.quality, out, *resolved.preserveMetadata);
       },
       [resolved](OutputFile& record) { record.imageGifCompressorOptions = resolved; }, true,
-      [input, written](const QString& candidate) { return _getGifCandidateArgs(*input, *written, candidate); });
+      // The candidate rewrites what the first command wrote.
+      [input](const QString& out, const QString& candidate) { return _getGifCandidateArgs(*input, out, candidate); });
 }

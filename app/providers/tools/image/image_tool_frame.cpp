@@ -222,13 +222,17 @@ QStringList command(const InputImage& input, const QStringList& toolArguments, c
 
 bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
   const QString suffix = QFileInfo(outputPath).suffix();
-  const bool animatedOutput = isGifPath(outputPath) || suffix.compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
+  const bool pages = isTiffPath(outputPath);
+  const bool animatedOutput =
+      isGifPath(outputPath) || suffix.compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0 || pages;
   if (!animatedOutput) return false;
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
   if (frames.count < 2 || frames.colourProfile) return false;
   if (!frames.animatedPng && !isGifPath(input.path)) return false;
-  if (!frames.animatedPng && std::any_of(frames.delays.begin(), frames.delays.end(),
-                                         [](const PictureFrames::Delay& d) { return d.numerator < 2; })) {
+  // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay.
+  if (!pages && !frames.animatedPng &&
+      std::any_of(frames.delays.begin(), frames.delays.end(),
+                  [](const PictureFrames::Delay& d) { return d.numerator < 2; })) {
     return false;
   }
   return edits90(input.editorOptions);
@@ -266,12 +270,45 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   const QString in = TaskHelperBase::absolutePath(input.path);
   const QStringList chain = ffmpegEditFilters(input.editorOptions) + recipe.toolFilters;
   const QString frameFilters = chain.isEmpty() ? QStringLiteral("null") : chain.join(QLatin1Char(','));
-  QStringList args{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                   QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
-                   QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
   // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture.
   const QStringList reading =
       frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")} : QStringList{};
+  const QString frameCount = QString::number(frames.count);
+  if (isTiffPath(outputPath)) {
+    // ffmpeg writes no multi-page TIFF: it hands each whole frame over as a PAM picture and the
+    // picture program makes it a page, so that no more than a frame or two is ever held. The
+    // program counts the pages it writes; a frame count short of the file's fails the run.
+    return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram),
+                       QStringLiteral("tiff-pages"),
+                       QStringLiteral("--pages"),
+                       frameCount,
+                       TaskHelperBase::absolutePath(outputPath),
+                       QStringLiteral("--"),
+                       QStringLiteral("ffmpeg"),
+                       QStringLiteral("-hide_banner"),
+                       QStringLiteral("-nostdin"),
+                       QStringLiteral("-v"),
+                       QStringLiteral("error")} +
+           reading +
+           QStringList{QStringLiteral("-i"),
+                       in,
+                       QStringLiteral("-filter_complex"),
+                       QStringLiteral("[0:v]%1[out]").arg(frameFilters),
+                       QStringLiteral("-map"),
+                       QStringLiteral("[out]"),
+                       QStringLiteral("-fps_mode"),
+                       QStringLiteral("passthrough"),
+                       QStringLiteral("-frames:v"),
+                       frameCount,
+                       QStringLiteral("-f"),
+                       QStringLiteral("image2pipe"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("pam"),
+                       QStringLiteral("-")};
+  }
+  QStringList args{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                   QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
+                   QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
   const bool gif = isGifPath(outputPath);
   if (gif) {
     args << reading << QStringLiteral("-i") << in << reading << QStringLiteral("-i") << in;
@@ -288,7 +325,7 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
          << QStringLiteral("[0:v]%1[out]").arg(frameFilters);
   }
   args << QStringLiteral("-map") << QStringLiteral("[out]") << QStringLiteral("-fps_mode")
-       << QStringLiteral("passthrough") << QStringLiteral("-frames:v") << QString::number(frames.count);
+       << QStringLiteral("passthrough") << QStringLiteral("-frames:v") << frameCount;
   // ffmpeg's "-loop": 0 for ever, -1 once, n for n more times.
   const int loop = frames.plays == 0 ? 0 : frames.plays == 1 ? -1 : frames.plays - 1;
   if (gif) {
@@ -319,7 +356,7 @@ QString candidatePath(const QString& outputPath, const QString& argId) {
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
                  std::function<QStringList(const QString&)> arguments, std::function<void(OutputFile&)> store,
-                 bool keepSmallerInput, std::function<QStringList(const QString&)> candidate) {
+                 bool keepSmallerInput, std::function<QStringList(const QString&, const QString&)> candidate) {
   OutputPathOptions naming;
   if (format) naming.selectedFormat = *format;
   return {input->path, folder, naming,
@@ -335,7 +372,7 @@ PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const 
             if (candidate) {
               RunTaskArgs second({}, std::chrono::microseconds(0), {});
               second.outputPath = candidatePath(out, second.argId);
-              second.args = candidate(second.outputPath);
+              second.args = candidate(out, second.outputPath);
               if (!second.args.isEmpty()) commands << second;
             }
             batch.add(std::move(record), commands, {input->path}, deleteOriginal, {input->id});

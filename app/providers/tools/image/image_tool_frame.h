@@ -87,11 +87,12 @@ struct AnimationRecipe {
 };
 
 // Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
-// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF or a WebP, without a
-// colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's delay under 2
-// hundredths becomes 10 there) and edits it makes the same (turns by quarters). ImageMagick holds
-// every frame in 8 bytes a pixel: a thousand frames of 640x480 pass its memory, its map and its
-// disk cache, and writing true-colour frames as GIF costs it minutes where ffmpeg takes seconds.
+// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF, a WebP or the pages
+// of a TIFF, without a colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's
+// delay under 2 hundredths becomes 10 there; pages hold none) and edits it makes the same (turns
+// by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
+// pass its memory, its map and its disk cache, and writing true-colour frames as GIF costs it
+// minutes where ffmpeg takes seconds.
 bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath);
 // The ffmpeg editing filters of `edits`: crop (its sides and place rounded as ImageMagick rounds
 // them), a turn by quarters, mirrors, in the order the magick command applies them.
@@ -100,20 +101,22 @@ QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
 // once for one palette of all frames (counting each pixel, in the frames' order) and once for the
 // frames mapped to it, so that no frame is held in memory; each frame keeps its delay and the
 // animation its plays; a WebP gets its frames as they are. "-frames:v" gives the frame count
-// that the progress is measured against.
+// that the progress is measured against. For a TIFF, the command starts with the picture
+// program instead: "tiff-pages" writes each frame ffmpeg decodes (whole, edited) as one page.
 QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
 // when set), its record carries the input's facts and edits plus what `store` adds, and its
 // one command is `arguments(outputPath)`. With `keepSmallerInput`, an output of the input's own
 // format that comes out no smaller than the input is replaced by the input's bytes. `candidate`,
-// when given, may return a second command that writes the same picture another way to the path it
-// is given (hidden, beside the output); the smaller of the two is kept.
+// when given, may return a second command that writes the same picture another way (it may read
+// the output the first wrote) to the candidate path it is given (hidden, beside the output); the
+// smaller of the two is kept.
 PlannedTask plan(TaskFrom from, const std::shared_ptr<InputImage>& input, const QString& folder,
                  std::optional<QString> format, bool deleteOriginal,
                  std::function<QStringList(const QString& outputPath)> arguments,
                  std::function<void(OutputFile& record)> store, bool keepSmallerInput = false,
-                 std::function<QStringList(const QString& candidatePath)> candidate = {});
+                 std::function<QStringList(const QString& outputPath, const QString& candidatePath)> candidate = {});
 
 // The hidden path beside `outputPath` where a candidate of the task whose argument id is `argId`
 // is written.
