@@ -31,9 +31,7 @@ void writeScript(const QString& path, const QString& script) {
 
 bool processRuns(qint64 pid) {
   const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
-  // One on its way out after a kill runs none of its code, however long the kernel takes to free
-  // what it held (a many-threaded encoder under load): the worker counts it gone, and so do we.
-  return process && process->state != 'Z' && process->state != 'X' && !process->exiting();
+  return process && process->state != 'Z' && process->state != 'X';
 }
 
 QList<QStringList> FakeTool::runs() const {

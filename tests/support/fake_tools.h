@@ -28,8 +28,8 @@ struct FakeTool {
   QList<QStringList> runs() const;
 };
 
-// Whether process `pid` exists and runs code of its own: a zombie left to an init that does not
-// reap, and one on its way out, count as ended.
+// Whether process `pid` exists and has not ended (a zombie left to an init that does not reap
+// counts as ended).
 bool processRuns(qint64 pid);
 
 // Writes the executable script `name` into `dir`. `preamble` is sh code run before the

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
+#include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper_session.h"
 #include "worker/run_task.h"
 #include "worker_test_support.h"
@@ -36,9 +38,12 @@ std::vector<qint64> cancelPidsIn(const QString& path) {
   return pids;
 }
 
+// Gone as the worker counts it: ended, or on its way out after the kill, running none of its own
+// code however long the kernel takes to free what it held (a many-threaded encoder under load).
 bool cancelAllGone(const std::vector<qint64>& pids) {
   for (const qint64 pid : pids) {
-    if (fake_tools::processRuns(pid)) return false;
+    const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+    if (fake_tools::processRuns(pid) && process && !process->exiting()) return false;
   }
   return true;
 }
