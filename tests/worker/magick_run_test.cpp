@@ -82,6 +82,15 @@ class MagickRunTest : public ::testing::Test {
     QCoro::waitFor(runTask->addTasks(tasks));
     QCoro::waitFor(runTask->runAsync());
   }
+  // A task whose picture is made at once and whose candidate run is ffmpeg at the pace of a
+  // clock: a run that is surely the candidate's while it goes on.
+  void startWithASlowCandidate(const QString& id, const QString& out, const QString& candidate) {
+    RunTaskModel task = worker_test::magickTask(id, {"convert", "-size", "32x32", "xc:red", out}, out);
+    task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
+                                  "testsrc=size=32x32:duration=60", "-update", "1", "-y", candidate},
+                                 std::chrono::milliseconds(0), candidate);
+    start({task});
+  }
   bool waitIdle(std::chrono::milliseconds timeout = 120s) {
     return worker_test::waitUntil([this] { return !QCoro::waitFor(runTask->isRunning()); }, timeout);
   }
@@ -318,12 +327,7 @@ TEST_F(MagickRunTest, ACandidateIsKeptOnlyWhenSmallerAndNeverLeftBehind) {
 TEST_F(MagickRunTest, ACancelDuringTheCandidateRunLeavesNeitherPicture) {
   const QString out = path("out.png");
   const QString candidate = path(".out-candidate.png");
-  RunTaskModel task = worker_test::magickTask("cancelled", {"convert", "-size", "32x32", "xc:red", out}, out);
-  // ffmpeg at the pace of a clock: a run that is surely the candidate's while it goes on.
-  task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:duration=60",
-                                "-update", "1", "-y", candidate},
-                               std::chrono::milliseconds(0), candidate);
-  start({task});
+  startWithASlowCandidate("cancelled", out, candidate);
   ASSERT_TRUE(worker_test::waitUntil([&] { return QFile::exists(candidate) && magickChildNamed("ffmpeg") != 0; }));
   QCoro::waitFor(runTask->cancelProcess(QString("cancelled")));
   ASSERT_TRUE(waitIdle());
@@ -339,11 +343,7 @@ TEST_F(MagickRunTest, ACancelDuringTheCandidateRunLeavesNeitherPicture) {
 TEST_F(MagickRunTest, ACrashDuringTheCandidateRunLeavesTheNextStartANoteOfTheCandidate) {
   const QString out = path("out.png");
   const QString candidate = path(".out-candidate.png");
-  RunTaskModel task = worker_test::magickTask("crashed", {"convert", "-size", "32x32", "xc:red", out}, out);
-  task.commands << RunTaskArgs({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:duration=60",
-                                "-update", "1", "-y", candidate},
-                               std::chrono::milliseconds(0), candidate);
-  start({task});
+  startWithASlowCandidate("crashed", out, candidate);
   ASSERT_TRUE(worker_test::waitUntil([&] { return QFile::exists(candidate) && magickChildNamed("ffmpeg") != 0; }));
   // What a crash now would leave: the journal as the next start finds it.
   const OutputJournal journal(path("support/Tervik"));
