@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "pictures/gif_pack.h"
+#include "pictures/keep_profile.h"
 #include "pictures/tiff_pages.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
   if (argc >= 2 && std::strcmp(argv[1], "gif-pack") == 0) return pictures::gifPack(args);
   if (argc >= 2 && std::strcmp(argv[1], "tiff-pages") == 0) return pictures::tiffPages(args);
-  std::fprintf(stderr, "usage: tervik-pictures gif-pack|tiff-pages <arguments>\n");
+  if (argc >= 2 && std::strcmp(argv[1], "keep-profile") == 0) return pictures::keepProfile(args);
+  std::fprintf(stderr, "usage: tervik-pictures gif-pack|tiff-pages|keep-profile <arguments>\n");
   return 2;
 }

@@ -14,10 +14,12 @@
 #include <spawn.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
 
+#include "pictures/colour_profile.h"
 #include "pictures/tiff_writer.h"
 
 extern char** environ;
@@ -368,7 +370,7 @@ TiffPage tiffPageOf(const TiffPamFrame& frame, TiffPageColours& colours) {
 }
 
 int tiffPagesUsage() {
-  std::fprintf(stderr, "usage: tervik-pictures tiff-pages [--pages <n>] <output> -- <program> <arguments>\n");
+  std::fprintf(stderr, "usage: tervik-pictures tiff-pages [--pages <n>] [--profile <source>] <output> -- <program> <arguments>\n");
   return 2;
 }
 
@@ -388,10 +390,15 @@ int endTiffPagesChild(pid_t child, int readEnd, bool kill) {
 int tiffPages(const std::vector<std::string>& args) {
   std::size_t at = 0;
   int expected = 0;
-  if (args.size() > 1 && args[0] == "--pages") {
-    expected = std::atoi(args[1].c_str());
-    if (expected <= 0) return tiffPagesUsage();
-    at = 2;
+  std::string profileSource;
+  while (args.size() > at + 1 && (args[at] == "--pages" || args[at] == "--profile")) {
+    if (args[at] == "--pages") {
+      expected = std::atoi(args[at + 1].c_str());
+      if (expected <= 0) return tiffPagesUsage();
+    } else {
+      profileSource = args[at + 1];
+    }
+    at += 2;
   }
   if (args.size() < at + 3 || args[at + 1] != "--") return tiffPagesUsage();
   const std::string output = args[at];
@@ -423,6 +430,16 @@ int tiffPages(const std::vector<std::string>& args) {
   };
 
   TiffWriter writer(output, expected);
+  if (!profileSource.empty()) {
+    // Read first: a source without one fails before any work is done.
+    std::string profile;
+    std::string why;
+    if (!readColourProfile(profileSource, profile, why)) {
+      restoreSignals();
+      return fail(why);
+    }
+    writer.setColourProfile(std::move(profile));
+  }
   if (!writer.open()) {
     restoreSignals();
     return fail(writer.error());

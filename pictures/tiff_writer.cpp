@@ -21,6 +21,7 @@ constexpr std::size_t kTiffStripBytes = 1 << 20;
 constexpr std::uint16_t kTiffShort = 3;
 constexpr std::uint16_t kTiffLong = 4;
 constexpr std::uint16_t kTiffRational = 5;
+constexpr std::uint16_t kTiffUndefined = 7;
 
 struct TiffEntry {
   std::uint16_t tag;
@@ -215,6 +216,12 @@ bool TiffWriter::add(const TiffPage& page) {
   }
   if (page.kind == TiffPageKind::grayAlpha || page.kind == TiffPageKind::rgba) {
     entries.push_back(tiffShorts(338, {2}));  // ExtraSamples: alpha, not premultiplied
+  }
+  if (!_profile.empty()) {
+    TiffEntry icc{34675, kTiffUndefined, static_cast<std::uint32_t>(_profile.size()),
+                  std::vector<std::uint8_t>(_profile.begin(), _profile.end())};
+    if (icc.value.size() % 2 != 0) icc.value.push_back(0);
+    entries.push_back(std::move(icc));
   }
 
   const std::uint64_t directory = _offset;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pictures/tiff_lzw.h"
@@ -43,6 +44,8 @@ class TiffWriter {
   TiffWriter& operator=(const TiffWriter&) = delete;
 
   bool open();
+  // A colour profile (ICC) every page carries from then on, as ImageMagick writes one.
+  void setColourProfile(std::string profile) { _profile = std::move(profile); }
   bool add(const TiffPage& page);
   bool finish();
   void discard();
@@ -62,6 +65,7 @@ class TiffWriter {
   bool _created = false;  // only a file this writer made is ever removed
   bool _finished = false;
   std::string _error;
+  std::string _profile;
   std::vector<std::uint8_t> _buffer;
   std::uint64_t _offset = 0;  // of the next byte written
   std::uint64_t _link = 4;  // where the offset of the next page's directory goes

@@ -173,9 +173,9 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
     EXPECT_EQ(frames.colourProfile, c.profile);
     EXPECT_EQ(frames.delays, QList<PictureFrames::Delay>({{7, 100}, {9, 100}}));
     InputImage input(c.path, QFileInfo(c.path).size(), 8, 8, "gif");
-    EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif"), !c.profile) << "a profile stays with magick";
+    EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif")) << "a profile is written in after";
     EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.png")) << "one picture";
-    EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.tiff"), !c.profile) << "pages ffmpeg decodes";
+    EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.tiff")) << "pages ffmpeg decodes";
     if (c.profile) continue;
     input.editorOptions.cropX = 1.4;
     input.editorOptions.cropY = 2.6;

@@ -227,7 +227,7 @@ bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
       isGifPath(outputPath) || suffix.compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0 || pages;
   if (!animatedOutput) return false;
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
-  if (frames.count < 2 || frames.colourProfile) return false;
+  if (frames.count < 2) return false;
   if (!frames.animatedPng && !isGifPath(input.path)) return false;
   // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay.
   if (!pages && !frames.animatedPng &&
@@ -278,11 +278,13 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     // ffmpeg writes no multi-page TIFF: it hands each whole frame over as a PAM picture and the
     // picture program makes it a page, so that no more than a frame or two is ever held. The
     // program counts the pages it writes; a frame count short of the file's fails the run.
-    return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram),
-                       QStringLiteral("tiff-pages"),
-                       QStringLiteral("--pages"),
-                       frameCount,
-                       TaskHelperBase::absolutePath(outputPath),
+    // ffmpeg drops a colour profile: the program gives each page the input's, as ImageMagick does.
+    const QStringList profile =
+        frames.colourProfile ? QStringList{QStringLiteral("--profile"), in} : QStringList{};
+    return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("tiff-pages"),
+                       QStringLiteral("--pages"), frameCount} +
+           profile +
+           QStringList{TaskHelperBase::absolutePath(outputPath),
                        QStringLiteral("--"),
                        QStringLiteral("ffmpeg"),
                        QStringLiteral("-hide_banner"),
@@ -344,7 +346,12 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     args << QStringLiteral("-loop") << QString::number(frames.plays) << QStringLiteral("-f") << QStringLiteral("webp");
   }
   args << TaskHelperBase::absolutePath(outputPath);
-  return args;
+  if (!frames.colourProfile) return args;
+  // ffmpeg drops a colour profile: the picture program runs it, then writes the input's into
+  // the file where ImageMagick puts one. ffmpeg's progress lines still come on standard output.
+  return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("keep-profile"), in,
+                     TaskHelperBase::absolutePath(outputPath), QStringLiteral("--")} +
+         args;
 }
 
 QString candidatePath(const QString& outputPath, const QString& argId) {
