@@ -133,7 +133,7 @@ QList<int> webpDelays(const QList<WebpChunk>& chunks) {
 }
 
 // A GIF's "ICCRGBG1" application block, from its introducer to its terminator, and whether it
-// comes before the first frame's blocks.
+// comes before the first frame's image.
 struct GifProfileBlock {
   QByteArray bytes;
   bool beforeFirstFrame = false;
@@ -144,7 +144,7 @@ GifProfileBlock gifProfileBlock(const QString& path) {
   if (gif.size() < 13) return found;
   const uchar packed = static_cast<uchar>(gif[10]);
   qsizetype at = 13 + ((packed & 0x80) ? 3 << ((packed & 7) + 1) : 0);
-  while (at < gif.size() && gif[at] == 0x21 && static_cast<uchar>(gif[at + 1]) != 0xF9) {
+  while (at + 1 < gif.size() && gif[at] == 0x21) {
     const qsizetype start = at;
     at += 2;
     while (at < gif.size() && gif[at] != 0) at += 1 + static_cast<uchar>(gif[at]);
@@ -235,7 +235,6 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
   EXPECT_LT(peak, kRoutesMostKilobytes) << "the largest child process's peak, in kilobytes";
   const PictureFrames::Frames made = PictureFrames::read(out);
   EXPECT_EQ(made.count, c.frames);
-  EXPECT_TRUE(made.colourProfile);
   const QString suffix = c.outputSuffix;
   if (suffix == "gif") {
     const QList<int> after = routesPacketDelays(out, false);
@@ -246,6 +245,7 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
     EXPECT_EQ(block.bytes, magickGifProfileBlock(folder("magick"), profilePath))
         << "the block ImageMagick writes for the same profile";
     EXPECT_TRUE(block.beforeFirstFrame);
+    EXPECT_TRUE(made.colourProfile);
     EXPECT_EQ(made.plays, PictureFrames::read(source).plays) << "the loop block before it is kept";
     EXPECT_EQ(image_test::colourProfile(out), profile);
   } else if (suffix == "webp") {
@@ -255,7 +255,10 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
     EXPECT_TRUE(chunks[0].data.size() == 10 && (chunks[0].data[0] & 0x20)) << "the header names a colour profile";
     EXPECT_EQ(chunks[1].type, "ICCP") << "the profile follows the header";
     EXPECT_EQ(chunks[1].data, profile);
-    EXPECT_EQ(webpDelays(chunks), before);
+    // Every frame but the last, whose length the WebP writer sets itself.
+    const QList<int> after = webpDelays(chunks);
+    ASSERT_EQ(after.size(), c.frames);
+    EXPECT_EQ(after.mid(0, c.frames - 1), before.mid(0, c.frames - 1));
   } else {
     const QList<QByteArray> pages = tiffPageProfiles(out);
     ASSERT_EQ(pages.size(), c.frames);
@@ -418,6 +421,64 @@ INSTANTIATE_TEST_SUITE_P(ProfileKept, ProfiledPixels,
                                            PixelCase{"ApngToWebp", "apng", "webp", 0.0}),
                          [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
+// Each frame's delay in hundredths as ImageMagick reads the file.
+QList<int> magickDelays(const QString& path) {
+  QProcess identify;
+  identify.start("/usr/bin/identify", {"-format", "%T\n", path + "[0--1]"});
+  identify.waitForFinished(60000);
+  QList<int> delays;
+  for (const QString& line : QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    delays << line.toInt();
+  }
+  return delays;
+}
+
+struct QuickCase {
+  const char* name;
+  const char* output;  // the converter's format
+  QList<int> delays;  // in hundredths, as the GIF stores them
+  bool ffmpeg;  // whether ffmpeg writes it
+};
+
+void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickGif : public ImageTest, public ::testing::WithParamInterface<QuickCase> {};
+
+// Web GIFs often show frames for a hundredth: ffmpeg keeps that delay when told 1 is one, so
+// they go through it; a frame of no delay would show for a hundredth there, so such a GIF stays
+// with ImageMagick, which keeps it. Either way every delay comes out as stored.
+TEST_P(QuickGif, KeepsEveryDelay) {
+  const QuickCase& c = GetParam();
+  QStringList recipe{"-size", "64x48"};
+  for (int i = 0; i < c.delays.size(); ++i) {
+    recipe << "-delay" << QString::number(c.delays[i]) << QString("xc:hsl(%1,100%,50%)").arg(i * 360 / c.delays.size());
+  }
+  const QString source = image_test::makePicture(folder("in"), QString(c.name) + ".gif", recipe + QStringList{"-loop", "0"});
+  ASSERT_EQ(magickDelays(source), c.delays) << "the fixture";
+  InputImage input(source, QFileInfo(source).size(), 64, 48, "gif");
+  EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o." + QString(c.output)), c.ffmpeg);
+  auto provider = makeProvider();
+  profiledConvertTo(*provider, c.output);
+  const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
+  ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
+  const QString out = *row.outputPath;
+  if (QString(c.output) == "gif") {
+    EXPECT_EQ(magickDelays(out), c.delays);
+    return;
+  }
+  // A WebP stores milliseconds; its last frame is given its own length by the writer.
+  QList<int> delays = webpDelays(webpChunks(out));
+  ASSERT_EQ(delays.size(), c.delays.size());
+  EXPECT_EQ(delays.mid(0, delays.size() - 1), c.delays.mid(0, c.delays.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, QuickGif,
+    ::testing::Values(QuickCase{"HundredthsToGif", "gif", {1, 1, 3, 1, 5, 1, 1, 2}, true},
+                      QuickCase{"HundredthsToWebp", "webp", {1, 1, 3, 1, 5, 1, 1, 2}, true},
+                      QuickCase{"NoDelayToGif", "gif", {0, 1, 0, 4, 0, 1}, false}),
+    [](const ::testing::TestParamInfo<QuickCase>& info) { return std::string(info.param.name); });
+
 // Processes, not ended, whose command line names `text`.
 QList<qint64> routesProcessesNaming(const QString& text) {
   QList<qint64> found;
@@ -519,6 +580,25 @@ TEST(KeepProfileProgram, AFullDiskLeavesNoFile) {
   const QString why = QString::fromUtf8(program.readAllStandardError());
   EXPECT_TRUE(why.contains("No space left on device")) << why.toStdString();
   EXPECT_TRUE(folderEntries(small).isEmpty());
+}
+
+// The GIF compressor's candidate rewrites ffmpeg's GIF: the profile's block stays where it stood.
+TEST(KeepProfileProgram, GifPackKeepsTheProfileBlock) {
+  QTemporaryDir dir;
+  const QString profilePath = image_test::displayP3Profile(dir.path());
+  const QString gif = profiledPattern(dir.path(), "profiled.gif", "gif", QSize(160, 120), 20, profilePath);
+  ASSERT_FALSE(gif.isEmpty());
+  const QString packed = dir.filePath("packed.gif");
+  QProcess program;
+  program.start(routesProgramPath(), {"gif-pack", gif, packed});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const GifProfileBlock before = gifProfileBlock(gif);
+  const GifProfileBlock after = gifProfileBlock(packed);
+  ASSERT_FALSE(before.bytes.isEmpty());
+  EXPECT_EQ(after.bytes, before.bytes);
+  EXPECT_TRUE(after.beforeFirstFrame);
+  EXPECT_EQ(image_test::colourProfile(packed), routesFileBytes(profilePath));
 }
 
 // A SIGTERM to the program alone (not its group) still ends the ffmpeg it started, and the file

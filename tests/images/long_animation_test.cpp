@@ -204,8 +204,8 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   turned.editorOptions.rotateAngle = 45;
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.gif")) << "ffmpeg turns by quarters only";
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.tiff")) << "ffmpeg turns by quarters only";
-  // A delay ffmpeg's GIF would change does not matter to pages, which hold none.
-  const QString quick = image_test::makePicture(dir, "quick.gif", QStringList{"-delay", "1"} + two);
+  // A delay ffmpeg would change (none at all) does not matter to pages, which hold none.
+  const QString quick = image_test::makePicture(dir, "quick.gif", QStringList{"-delay", "0"} + two);
   InputImage quickInput(quick, QFileInfo(quick).size(), 8, 8, "gif");
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.gif"));
   EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.TIF"));

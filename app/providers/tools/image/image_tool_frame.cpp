@@ -229,10 +229,11 @@ bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
   if (frames.count < 2) return false;
   if (!frames.animatedPng && !isGifPath(input.path)) return false;
-  // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay.
+  // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay. A GIF frame of
+  // no delay cannot be kept: ffmpeg's frames move on by at least a hundredth.
   if (!pages && !frames.animatedPng &&
       std::any_of(frames.delays.begin(), frames.delays.end(),
-                  [](const PictureFrames::Delay& d) { return d.numerator < 2; })) {
+                  [](const PictureFrames::Delay& d) { return d.numerator < 1; })) {
     return false;
   }
   return edits90(input.editorOptions);
@@ -270,9 +271,12 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   const QString in = TaskHelperBase::absolutePath(input.path);
   const QStringList chain = ffmpegEditFilters(input.editorOptions) + recipe.toolFilters;
   const QString frameFilters = chain.isEmpty() ? QStringLiteral("null") : chain.join(QLatin1Char(','));
-  // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture.
+  // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture. Its
+  // GIF reader makes a delay under 2 hundredths 10 unless told that 1 is one.
   const QStringList reading =
-      frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")} : QStringList{};
+      frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")}
+      : isGifPath(input.path) ? QStringList{QStringLiteral("-min_delay"), QStringLiteral("1")}
+                              : QStringList{};
   const QString frameCount = QString::number(frames.count);
   if (isTiffPath(outputPath)) {
     // ffmpeg writes no multi-page TIFF: it hands each whole frame over as a PAM picture and the

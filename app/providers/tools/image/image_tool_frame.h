@@ -88,9 +88,9 @@ struct AnimationRecipe {
 
 // Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
 // an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF, a WebP or the pages
-// of a TIFF (a colour profile is written in by the picture program), with delays ffmpeg keeps (a GIF's
-// delay under 2 hundredths becomes 10 there; pages hold none) and edits it makes the same (turns
-// by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
+// of a TIFF (a colour profile is written in by the picture program), with delays ffmpeg keeps (a
+// GIF frame of no delay would show for a hundredth there; pages hold none) and edits it makes the
+// same (turns by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
 // pass its memory, its map and its disk cache, and writing true-colour frames as GIF costs it
 // minutes where ffmpeg takes seconds.
 bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath);
