@@ -16,6 +16,17 @@
 // 4. A 200-frame 640x480 GIF to multi-page TIFF through the image converter, before and after
 //    ImageMagick's memory and map limits, against `convert` told nothing else.
 //
+// 5. Animations with a colour profile (a 640x480 GIF of ffmpeg's moving test pattern carrying a
+//    Display P3 profile) through the image converter to GIF, WebP and TIFF pages: before,
+//    ImageMagick (kept for the profile); after, ffmpeg with the picture program writing the
+//    profile in. At 200 frames against `convert` run directly (which keeps the profile; its WebP
+//    of a profiled animation comes out empty) and ffmpeg run directly (which drops it); at 1,000
+//    frames, where ImageMagick fails, against ffmpeg alone.
+// 6. A GIF whose frames show for a hundredth, to GIF: before ImageMagick (ffmpeg made the delays
+//    10), after ffmpeg told that 1 is a delay; the same comparisons as 5.
+//
+// `bench_image_animations [rounds] [profile|hundredths]` runs only section 5 or 6.
+//
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
 // CPU time (user + system) and peak memory are those of its own process, measured at its end
 // (for a task of two runs, their CPU added and the larger peak). Every round prints the tool's
@@ -28,7 +39,9 @@
 #include <string>
 #include <vector>
 
+#include <QColorSpace>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -178,11 +191,117 @@ QStringList stickerRecipe(const QString& path) {
   return recipe + QStringList{"-loop", "0", path};
 }
 
+// ffmpeg's moving test pattern at 640x480, `frames` long, each frame shown for `delay`
+// hundredths, as ffmpeg writes a GIF; with `profiled`, the picture program writes a Display P3
+// profile into it as a phone's editor would.
+QString benchPattern(const QString& dir, const QString& name, int frames, int delay, bool profiled) {
+  const QString path = QDir(dir).filePath(name);
+  QStringList args{"-v",         "error",
+                   "-y",         "-f",
+                   "lavfi",      "-i",
+                   "testsrc2=size=640x480:rate=25", "-frames:v",
+                   QString::number(frames), "-vf",
+                   QString("settb=1/100,setpts=%1*N").arg(delay), "-fps_mode",
+                   "passthrough", "-f",
+                   "gif",        path};
+  if (!profiled) return make(args) ? path : QString();
+  const QString icc = QDir(dir).filePath("display-p3.icc");
+  QFile file(icc);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+  file.close();
+  const QString carrier = QDir(dir).filePath("carrier.gif");
+  if (!measure("/usr/bin/convert", {"-size", "8x8", "xc:red", "xc:blue", "-profile", icc, carrier}, carrier).ok) {
+    return {};
+  }
+  const Cost made = measure(QCoreApplication::applicationDirPath() + "/tervik-pictures",
+                            QStringList{"keep-profile", carrier, path, "--", "/usr/bin/ffmpeg"} + args, path);
+  return made.ok ? path : QString();
+}
+
+// One row of a before/after table: the tool's way before and after against the direct ways, each
+// run once in this round, the ratios printed.
+void compareWays(const QString& what, const QStringList& before, const QStringList& after,
+                 const QList<QPair<QString, QStringList>>& direct, const QString& out) {
+  std::printf("  %s\n", qPrintable(what));
+  Cost beforeCost;
+  if (!before.isEmpty()) {
+    beforeCost = measureCommand(before, out);
+    print("before: ImageMagick", beforeCost);
+  }
+  const Cost afterCost = measureCommand(after, out);
+  print("after: ffmpeg and the picture program", afterCost);
+  for (const auto& [name, command] : direct) {
+    const Cost way = measureCommand(command, out);
+    print(qPrintable(name), way);
+    if (!way.ok || way.bytes == 0) continue;
+    if (!before.isEmpty()) {
+      std::printf("    against %s: before %.2f CPU %.2f peak, after %.2f CPU %.2f peak\n", qPrintable(name),
+                  beforeCost.cpuSeconds / way.cpuSeconds, beforeCost.peakMegabytes / way.peakMegabytes,
+                  afterCost.cpuSeconds / way.cpuSeconds, afterCost.peakMegabytes / way.peakMegabytes);
+    } else {
+      std::printf("    against %s: after %.2f CPU %.2f peak\n", qPrintable(name), afterCost.cpuSeconds / way.cpuSeconds,
+                  afterCost.peakMegabytes / way.peakMegabytes);
+    }
+  }
+  std::fflush(stdout);
+}
+
+// Sections 5 and 6: `frames` of `gif` into each format through the converter.
+void compareConverterWays(const QString& gif, int frames, bool withBefore, const QStringList& formats,
+                          const QString& dir) {
+  const InputImage input(gif, QFileInfo(gif).size(), 640, 480, "gif");
+  for (const QString& format : formats) {
+    const QString out = QDir(dir).filePath("routes." + format);
+    const QStringList before = withBefore ? ImageToolFrame::command(input, {}, out) : QStringList();
+    const QStringList after = ImageConverterTasks::_getConvertArgs(input, out);
+    QList<QPair<QString, QStringList>> direct;
+    if (withBefore && format == "gif") direct.append({"convert", {"convert", gif, out}});
+    if (withBefore && format != "gif") direct.append({"convert -coalesce", {"convert", gif, "-coalesce", out}});
+    QStringList ffmpeg{"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", gif, "-fps_mode", "passthrough"};
+    if (format == "gif") {
+      ffmpeg << "-filter_complex"
+             << "[0]split[a][b];[a]palettegen[p];[b][p]paletteuse" << out;
+      direct.append({"ffmpeg, generated palette", ffmpeg});
+    } else if (format == "webp") {
+      direct.append({"ffmpeg", ffmpeg + QStringList{"-c:v", "libwebp_anim", "-f", "webp", out}});
+    } else {
+      const QString frameDir = QDir(dir).filePath("frames");
+      QDir(frameDir).removeRecursively();
+      QDir().mkpath(frameDir);
+      direct.append({"ffmpeg, one LZW TIFF a frame",
+                     ffmpeg + QStringList{"-c:v", "tiff", "-compression_algo", "lzw", "-f", "image2",
+                                          frameDir + "/f%04d.tif"}});
+    }
+    compareWays(QString("%1 frames to %2").arg(frames).arg(format), before, after, direct, out);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const QString only = argc > 2 ? QString(argv[2]) : QString();
+  if (only == "profile" || only == "hundredths") {
+    qputenv("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
+    QTemporaryDir dir;
+    const bool profiled = only == "profile";
+    const int delay = profiled ? 4 : 1;
+    const QString shortGif = benchPattern(dir.path(), "short.gif", 200, delay, profiled);
+    const QString longGif = benchPattern(dir.path(), "long.gif", 1000, delay, profiled);
+    if (shortGif.isEmpty() || longGif.isEmpty()) {
+      std::fprintf(stderr, "the animations could not be made\n");
+      return 1;
+    }
+    const QStringList formats = profiled ? QStringList{"gif", "webp", "tiff"} : QStringList{"gif", "webp"};
+    for (int round = 1; round <= rounds; ++round) {
+      std::printf("round %d: %s\n", round, profiled ? "a colour profile" : "frames of a hundredth");
+      compareConverterWays(shortGif, 200, true, formats, dir.path());
+      compareConverterWays(longGif, 1000, false, formats, dir.path());
+    }
+    return 0;
+  }
   QTemporaryDir dir;
   const QString apng = dir.filePath("pattern.png");
   const QString gif = dir.filePath("pattern.gif");

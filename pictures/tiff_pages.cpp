@@ -461,7 +461,16 @@ int tiffPages(const std::vector<std::string>& args) {
   sigemptyset(&defaults);
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Held back until the child is known: a signal before then would leave it running.
+  sigset_t held;
+  sigset_t unblocked;
+  sigemptyset(&held);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
+  sigemptyset(&unblocked);
+  posix_spawnattr_setsigmask(&attributes, &unblocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  sigset_t maskBefore;
+  ::sigprocmask(SIG_BLOCK, &held, &maskBefore);
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -476,9 +485,11 @@ int tiffPages(const std::vector<std::string>& args) {
     ::close(ends[0]);
     restoreSignals();
     writer.discard();
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
     return fail("Could not start " + command[0] + ": " + std::strerror(spawned));
   }
   tiffPagesChild.store(child);
+  ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
 
   TiffPamStream stream(ends[0]);
   TiffPamFrame frame;

@@ -614,8 +614,8 @@ TEST(KeepProfileProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   program.start(routesProgramPath(), {"keep-profile", gif, output, "--", "/usr/bin/ffmpeg", "-v", "error", "-nostdin",
                                       "-y", "-i", gif, "-c:v", "libwebp_anim", "-f", "webp", output});
   ASSERT_TRUE(program.waitForStarted());
-  ASSERT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(gif).size() == 2; }))
-      << "the program and its ffmpeg";
+  ASSERT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(gif).size() == 2 && QFile::exists(output); }))
+      << "the program and its ffmpeg, which has opened the output";
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal";
