@@ -196,14 +196,22 @@ QStringList stickerRecipe(const QString& path) {
 // profile into it as a phone's editor would.
 QString benchPattern(const QString& dir, const QString& name, int frames, int delay, bool profiled) {
   const QString path = QDir(dir).filePath(name);
-  QStringList args{"-v",         "error",
-                   "-y",         "-f",
-                   "lavfi",      "-i",
-                   "testsrc2=size=640x480:rate=25", "-frames:v",
-                   QString::number(frames), "-vf",
-                   QString("settb=1/100,setpts=%1*N").arg(delay), "-fps_mode",
-                   "passthrough", "-f",
-                   "gif",        path};
+  QStringList args{"-v",
+                   "error",
+                   "-y",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   "testsrc2=size=640x480:rate=25",
+                   "-frames:v",
+                   QString::number(frames),
+                   "-vf",
+                   QString("settb=1/100,setpts=%1*N").arg(delay),
+                   "-fps_mode",
+                   "passthrough",
+                   "-f",
+                   "gif",
+                   path};
   if (!profiled) return make(args) ? path : QString();
   const QString icc = QDir(dir).filePath("display-p3.icc");
   QFile file(icc);
@@ -269,9 +277,8 @@ void compareConverterWays(const QString& gif, int frames, bool withBefore, const
       const QString frameDir = QDir(dir).filePath("frames");
       QDir(frameDir).removeRecursively();
       QDir().mkpath(frameDir);
-      direct.append({"ffmpeg, one LZW TIFF a frame",
-                     ffmpeg + QStringList{"-c:v", "tiff", "-compression_algo", "lzw", "-f", "image2",
-                                          frameDir + "/f%04d.tif"}});
+      direct.append({"ffmpeg, one LZW TIFF a frame", ffmpeg + QStringList{"-c:v", "tiff", "-compression_algo", "lzw",
+                                                                          "-f", "image2", frameDir + "/f%04d.tif"}});
     }
     compareWays(QString("%1 frames to %2").arg(frames).arg(format), before, after, direct, out);
   }

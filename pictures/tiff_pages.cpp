@@ -370,7 +370,9 @@ TiffPage tiffPageOf(const TiffPamFrame& frame, TiffPageColours& colours) {
 }
 
 int tiffPagesUsage() {
-  std::fprintf(stderr, "usage: tervik-pictures tiff-pages [--pages <n>] [--profile <source>] <output> -- <program> <arguments>\n");
+  std::fprintf(
+      stderr,
+      "usage: tervik-pictures tiff-pages [--pages <n>] [--profile <source>] <output> -- <program> <arguments>\n");
   return 2;
 }
 

@@ -52,8 +52,8 @@ QByteArray routesFileBytes(const QString& path) {
 // as ffmpeg writes a GIF or an animated PNG, carrying the ICC profile at `profilePath`: a PNG's
 // frames come over a colour still that carries it (ffmpeg keeps a picture's profile in an animated
 // PNG); a GIF is given the block a phone's editor writes.
-QString profiledPattern(const QString& dir, const QString& name, const QString& format, QSize size, int frames,
-                        const QString& profilePath) {
+QString routesProfiledPattern(const QString& dir, const QString& name, const QString& format, QSize size, int frames,
+                              const QString& profilePath) {
   const QString times = "settb=1/100,setpts=6*N-2*mod(N\\,2)";
   const QString pattern = QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
   if (format == "apng") {
@@ -67,10 +67,9 @@ QString profiledPattern(const QString& dir, const QString& name, const QString& 
                                  "[0:v][1:v]overlay=shortest=1," + times, "-frames:v", QString::number(frames),
                                  "-fps_mode", "passthrough", "-plays", "0", "-f", "apng"});
   }
-  const QString plain = fixtures::ffmpegMade(
-      dir, ".plain-" + name,
-      {"-f", "lavfi", "-i", pattern, "-frames:v", QString::number(frames), "-vf", times, "-fps_mode", "passthrough",
-       "-f", "gif"});
+  const QString plain = fixtures::ffmpegMade(dir, ".plain-" + name,
+                                             {"-f", "lavfi", "-i", pattern, "-frames:v", QString::number(frames), "-vf",
+                                              times, "-fps_mode", "passthrough", "-f", "gif"});
   const QString path = QDir(dir).filePath(name);
   std::string why;
   if (plain.isEmpty() || !pictures::copyWithColourProfile(plain.toStdString(), path.toStdString(),
@@ -105,26 +104,26 @@ QList<int> routesPacketDelays(const QString& path, bool apng) {
 }
 
 // A WebP's chunks in order (an animation's frames are its "ANMF" chunks).
-struct WebpChunk {
+struct RoutesWebpChunk {
   QByteArray type;
   QByteArray data;
 };
-QList<WebpChunk> webpChunks(const QString& path) {
+QList<RoutesWebpChunk> routesWebpChunks(const QString& path) {
   const QByteArray bytes = routesFileBytes(path);
-  QList<WebpChunk> chunks;
+  QList<RoutesWebpChunk> chunks;
   if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WEBP") return chunks;
   for (qsizetype at = 12; at + 8 <= bytes.size();) {
     const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-    chunks << WebpChunk{bytes.mid(at, 4), bytes.mid(at + 8, size)};
+    chunks << RoutesWebpChunk{bytes.mid(at, 4), bytes.mid(at + 8, size)};
     at += 8 + size + (size & 1);
   }
   return chunks;
 }
 
 // An animated WebP's frame delays in hundredths (stored in milliseconds).
-QList<int> webpDelays(const QList<WebpChunk>& chunks) {
+QList<int> routesWebpDelays(const QList<RoutesWebpChunk>& chunks) {
   QList<int> delays;
-  for (const WebpChunk& chunk : chunks) {
+  for (const RoutesWebpChunk& chunk : chunks) {
     if (chunk.type != "ANMF" || chunk.data.size() < 16) continue;
     const auto* d = reinterpret_cast<const uchar*>(chunk.data.constData());
     delays << static_cast<int>(std::lround((d[12] | d[13] << 8 | d[14] << 16) / 10.0));
@@ -134,13 +133,13 @@ QList<int> webpDelays(const QList<WebpChunk>& chunks) {
 
 // A GIF's "ICCRGBG1" application block, from its introducer to its terminator, and whether it
 // comes before the first frame's image.
-struct GifProfileBlock {
+struct RoutesGifProfileBlock {
   QByteArray bytes;
   bool beforeFirstFrame = false;
 };
-GifProfileBlock gifProfileBlock(const QString& path) {
+RoutesGifProfileBlock routesGifProfileBlock(const QString& path) {
   const QByteArray gif = routesFileBytes(path);
-  GifProfileBlock found;
+  RoutesGifProfileBlock found;
   if (gif.size() < 13) return found;
   const uchar packed = static_cast<uchar>(gif[10]);
   qsizetype at = 13 + ((packed & 0x80) ? 3 << ((packed & 7) + 1) : 0);
@@ -161,7 +160,7 @@ GifProfileBlock gifProfileBlock(const QString& path) {
 }
 
 // The ICC tag (34675) of every page of a TIFF, empty for a page without one.
-QList<QByteArray> tiffPageProfiles(const QString& path) {
+QList<QByteArray> routesTiffPageProfiles(const QString& path) {
   const QByteArray tiff = routesFileBytes(path);
   QList<QByteArray> profiles;
   if (!tiff.startsWith("II")) return profiles;  // written in the machine's order, little-endian here
@@ -190,13 +189,13 @@ long routesChildrenPeakKilobytes() {
 }
 
 // The block ImageMagick writes for `profilePath` in a GIF.
-QByteArray magickGifProfileBlock(const QString& dir, const QString& profilePath) {
-  const QString made = image_test::makePicture(
-      dir, "magick-profiled.gif", {"-size", "8x8", "xc:red", "xc:blue", "-profile", profilePath});
-  return gifProfileBlock(made).bytes;
+QByteArray routesMagickGifProfileBlock(const QString& dir, const QString& profilePath) {
+  const QString made = image_test::makePicture(dir, "magick-profiled.gif",
+                                               {"-size", "8x8", "xc:red", "xc:blue", "-profile", profilePath});
+  return routesGifProfileBlock(made).bytes;
 }
 
-struct ProfiledCase {
+struct RoutesProfiledCase {
   const char* name;
   const char* format;  // of the input: "gif" or "apng"
   QSize size;
@@ -207,18 +206,18 @@ struct ProfiledCase {
   const char* outputSuffix;
 };
 
-void PrintTo(const ProfiledCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoutesProfiledCase& c, std::ostream* os) { *os << c.name; }
 
-class ProfiledAnimation : public ImageTest, public ::testing::WithParamInterface<ProfiledCase> {};
+class ProfiledAnimation : public ImageTest, public ::testing::WithParamInterface<RoutesProfiledCase> {};
 
 TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
-  const ProfiledCase& c = GetParam();
+  const RoutesProfiledCase& c = GetParam();
   const QString dir = folder("in");
   const QString profilePath = image_test::displayP3Profile(folder("profile"));
   const QByteArray profile = routesFileBytes(profilePath);
   const bool apng = QString(c.format) == "apng";
   const QString source =
-      profiledPattern(dir, QString(c.name) + (apng ? ".png" : ".gif"), c.format, c.size, c.frames, profilePath);
+      routesProfiledPattern(dir, QString(c.name) + (apng ? ".png" : ".gif"), c.format, c.size, c.frames, profilePath);
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(image_test::colourProfile(source), profile) << "the fixture carries its profile";
   const QList<int> before = routesPacketDelays(source, apng);
@@ -241,33 +240,33 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
     ASSERT_EQ(after.size(), c.frames);
     // The last has no next frame to be measured against in ffprobe's reading.
     EXPECT_EQ(after.mid(0, c.frames - 1), before.mid(0, c.frames - 1));
-    const GifProfileBlock block = gifProfileBlock(out);
-    EXPECT_EQ(block.bytes, magickGifProfileBlock(folder("magick"), profilePath))
+    const RoutesGifProfileBlock block = routesGifProfileBlock(out);
+    EXPECT_EQ(block.bytes, routesMagickGifProfileBlock(folder("magick"), profilePath))
         << "the block ImageMagick writes for the same profile";
     EXPECT_TRUE(block.beforeFirstFrame);
     EXPECT_TRUE(made.colourProfile);
     EXPECT_EQ(made.plays, PictureFrames::read(source).plays) << "the loop block before it is kept";
     EXPECT_EQ(image_test::colourProfile(out), profile);
   } else if (suffix == "webp") {
-    const QList<WebpChunk> chunks = webpChunks(out);
+    const QList<RoutesWebpChunk> chunks = routesWebpChunks(out);
     ASSERT_GE(chunks.size(), 3);
     EXPECT_EQ(chunks[0].type, "VP8X");
     EXPECT_TRUE(chunks[0].data.size() == 10 && (chunks[0].data[0] & 0x20)) << "the header names a colour profile";
     EXPECT_EQ(chunks[1].type, "ICCP") << "the profile follows the header";
     EXPECT_EQ(chunks[1].data, profile);
     // Every frame but the last, whose length the WebP writer sets itself.
-    const QList<int> after = webpDelays(chunks);
+    const QList<int> after = routesWebpDelays(chunks);
     ASSERT_EQ(after.size(), c.frames);
     EXPECT_EQ(after.mid(0, c.frames - 1), before.mid(0, c.frames - 1));
   } else {
-    const QList<QByteArray> pages = tiffPageProfiles(out);
+    const QList<QByteArray> pages = routesTiffPageProfiles(out);
     ASSERT_EQ(pages.size(), c.frames);
     EXPECT_EQ(pages.count(profile), c.frames) << "every page carries the profile";
     EXPECT_EQ(image_test::colourProfile(out), profile);
   }
 }
 
-void profiledConvertTo(TaskProvider& provider, const char* format) {
+void routesConvertTo(TaskProvider& provider, const char* format) {
   provider.tool<ImageConverterTasks>()->defaults.formatConvertTo = format;
 }
 
@@ -276,22 +275,22 @@ const QSize kRoutesVga(640, 480);
 INSTANTIATE_TEST_SUITE_P(
     ThroughTheTools, ProfiledAnimation,
     ::testing::Values(
-        ProfiledCase{"GifToGif", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
-                     [](TaskProvider& p) { profiledConvertTo(p, "gif"); }, "gif"},
-        ProfiledCase{"GifToWebp", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
-                     [](TaskProvider& p) { profiledConvertTo(p, "webp"); }, "webp"},
-        ProfiledCase{"GifToTiff", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
-                     [](TaskProvider& p) { profiledConvertTo(p, "tiff"); }, "tiff"},
-        ProfiledCase{"ApngToGif", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
-                     [](TaskProvider& p) { profiledConvertTo(p, "gif"); }, "gif"},
-        ProfiledCase{"ApngToWebp", "apng", kRoutesVga, 200, "imageCompressor", TaskFrom::imageCompressor,
-                     [](TaskProvider& p) { p.tool<ImageCompressorTasks>()->defaults.format = "webp"; }, "webp"},
-        ProfiledCase{"ApngToTiff", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
-                     [](TaskProvider& p) { profiledConvertTo(p, "tiff"); }, "tiff"},
+        RoutesProfiledCase{"GifToGif", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
+                           [](TaskProvider& p) { routesConvertTo(p, "gif"); }, "gif"},
+        RoutesProfiledCase{"GifToWebp", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
+                           [](TaskProvider& p) { routesConvertTo(p, "webp"); }, "webp"},
+        RoutesProfiledCase{"GifToTiff", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
+                           [](TaskProvider& p) { routesConvertTo(p, "tiff"); }, "tiff"},
+        RoutesProfiledCase{"ApngToGif", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
+                           [](TaskProvider& p) { routesConvertTo(p, "gif"); }, "gif"},
+        RoutesProfiledCase{"ApngToWebp", "apng", kRoutesVga, 200, "imageCompressor", TaskFrom::imageCompressor,
+                           [](TaskProvider& p) { p.tool<ImageCompressorTasks>()->defaults.format = "webp"; }, "webp"},
+        RoutesProfiledCase{"ApngToTiff", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
+                           [](TaskProvider& p) { routesConvertTo(p, "tiff"); }, "tiff"},
         // Its gif-pack candidate keeps the block where it stood, whichever of the two is kept.
-        ProfiledCase{"GifCompressed", "gif", kRoutesVga, 300, "gifimageCompressor", TaskFrom::gifCompressor, {},
-                     "gif"}),
-    [](const ::testing::TestParamInfo<ProfiledCase>& info) { return std::string(info.param.name); });
+        RoutesProfiledCase{
+            "GifCompressed", "gif", kRoutesVga, 300, "gifimageCompressor", TaskFrom::gifCompressor, {}, "gif"}),
+    [](const ::testing::TestParamInfo<RoutesProfiledCase>& info) { return std::string(info.param.name); });
 
 // Frames as ffmpeg decodes them (whole, RGBA), each of `size`.
 QList<QImage> routesFfmpegFrames(const QString& path, bool apng, QSize size) {
@@ -337,7 +336,7 @@ QList<QImage> routesMagickFrames(const QString& path, QSize size) {
 }
 
 // The mean difference of the colour samples of two pictures of one size, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b) {
+double routesMeanDifference(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.isNull()) return 255;
   double sum = 0;
   for (int y = 0; y < a.height(); ++y) {
@@ -350,31 +349,31 @@ double meanDifference(const QImage& a, const QImage& b) {
   return sum / (3.0 * a.width() * a.height());
 }
 
-struct PixelCase {
+struct RoutesPixelCase {
   const char* name;
   const char* format;  // of the input
   const char* output;  // the converter's format
   double most;  // the mean difference allowed: 0 for pages, what a palette costs
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoutesPixelCase& c, std::ostream* os) { *os << c.name; }
 
-class ProfiledPixels : public ImageTest, public ::testing::WithParamInterface<PixelCase> {};
+class ProfiledPixels : public ImageTest, public ::testing::WithParamInterface<RoutesPixelCase> {};
 
 // The pixels are the input's, in its profile's colours, as ffmpeg writes them: nothing is
 // converted to sRGB (the pages are the frames exactly; a GIF's palette moves a colour by less
 // than a change of colours would).
 TEST_P(ProfiledPixels, EachFrameShowsTheInputsPixels) {
-  const PixelCase& c = GetParam();
+  const RoutesPixelCase& c = GetParam();
   const QSize size(96, 64);
   const bool apng = QString(c.format) == "apng";
   const QString profilePath = image_test::displayP3Profile(folder("profile"));
   const QString source =
-      profiledPattern(folder("in"), QString(c.name) + (apng ? ".png" : ".gif"), c.format, size, 12, profilePath);
+      routesProfiledPattern(folder("in"), QString(c.name) + (apng ? ".png" : ".gif"), c.format, size, 12, profilePath);
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(PictureFrames::read(source).count, 12) << "the fixture";
   auto provider = makeProvider();
-  profiledConvertTo(*provider, c.output);
+  routesConvertTo(*provider, c.output);
   const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   const QString out = *row.outputPath;
@@ -392,11 +391,11 @@ TEST_P(ProfiledPixels, EachFrameShowsTheInputsPixels) {
     ASSERT_EQ(command.value(1), "keep-profile") << command.join(" ").toStdString();
     command = command.mid(command.indexOf("--") + 2);
     ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", command, 60000));
-    QList<WebpChunk> made = webpChunks(out);
+    QList<RoutesWebpChunk> made = routesWebpChunks(out);
     ASSERT_GE(made.size(), 2);
     made.removeAt(1);  // the profile
     made[0].data[0] = char(made[0].data[0] & ~0x20);
-    const QList<WebpChunk> ffmpegs = webpChunks(plain);
+    const QList<RoutesWebpChunk> ffmpegs = routesWebpChunks(plain);
     ASSERT_EQ(made.size(), ffmpegs.size());
     for (qsizetype i = 0; i < made.size(); ++i) {
       EXPECT_EQ(made[i].type, ffmpegs[i].type);
@@ -408,21 +407,23 @@ TEST_P(ProfiledPixels, EachFrameShowsTheInputsPixels) {
   ASSERT_EQ(input.size(), 12);
   ASSERT_EQ(output.size(), 12);
   for (int i = 0; i < output.size(); ++i) {
-    EXPECT_LE(meanDifference(input[i], output[i]), c.most) << "frame " << i;
+    EXPECT_LE(routesMeanDifference(input[i], output[i]), c.most) << "frame " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProfileKept, ProfiledPixels,
-                         ::testing::Values(PixelCase{"GifToTiff", "gif", "tiff", 0.0},
-                                           PixelCase{"ApngToTiff", "apng", "tiff", 0.0},
-                                           PixelCase{"GifToGif", "gif", "gif", 1.0},
-                                           PixelCase{"ApngToGif", "apng", "gif", 1.0},
-                                           PixelCase{"GifToWebp", "gif", "webp", 0.0},
-                                           PixelCase{"ApngToWebp", "apng", "webp", 0.0}),
-                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(RoutesPixelCase{"GifToTiff", "gif", "tiff", 0.0},
+                                           RoutesPixelCase{"ApngToTiff", "apng", "tiff", 0.0},
+                                           RoutesPixelCase{"GifToGif", "gif", "gif", 1.0},
+                                           RoutesPixelCase{"ApngToGif", "apng", "gif", 1.0},
+                                           RoutesPixelCase{"GifToWebp", "gif", "webp", 0.0},
+                                           RoutesPixelCase{"ApngToWebp", "apng", "webp", 0.0}),
+                         [](const ::testing::TestParamInfo<RoutesPixelCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Each frame's delay in hundredths as ImageMagick reads the file.
-QList<int> magickDelays(const QString& path) {
+QList<int> routesMagickDelays(const QString& path) {
   QProcess identify;
   identify.start("/usr/bin/identify", {"-format", "%T\n", path + "[0--1]"});
   identify.waitForFinished(60000);
@@ -433,51 +434,53 @@ QList<int> magickDelays(const QString& path) {
   return delays;
 }
 
-struct QuickCase {
+struct RoutesQuickCase {
   const char* name;
   const char* output;  // the converter's format
   QList<int> delays;  // in hundredths, as the GIF stores them
   bool ffmpeg;  // whether ffmpeg writes it
 };
 
-void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoutesQuickCase& c, std::ostream* os) { *os << c.name; }
 
-class QuickGif : public ImageTest, public ::testing::WithParamInterface<QuickCase> {};
+class QuickGif : public ImageTest, public ::testing::WithParamInterface<RoutesQuickCase> {};
 
 // Web GIFs often show frames for a hundredth: ffmpeg keeps that delay when told 1 is one, so
 // they go through it; a frame of no delay would show for a hundredth there, so such a GIF stays
 // with ImageMagick, which keeps it. Either way every delay comes out as stored.
 TEST_P(QuickGif, KeepsEveryDelay) {
-  const QuickCase& c = GetParam();
+  const RoutesQuickCase& c = GetParam();
   QStringList recipe{"-size", "64x48"};
   for (int i = 0; i < c.delays.size(); ++i) {
     recipe << "-delay" << QString::number(c.delays[i]) << QString("xc:hsl(%1,100%,50%)").arg(i * 360 / c.delays.size());
   }
-  const QString source = image_test::makePicture(folder("in"), QString(c.name) + ".gif", recipe + QStringList{"-loop", "0"});
-  ASSERT_EQ(magickDelays(source), c.delays) << "the fixture";
+  const QString source =
+      image_test::makePicture(folder("in"), QString(c.name) + ".gif", recipe + QStringList{"-loop", "0"});
+  ASSERT_EQ(routesMagickDelays(source), c.delays) << "the fixture";
   InputImage input(source, QFileInfo(source).size(), 64, 48, "gif");
   EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o." + QString(c.output)), c.ffmpeg);
   auto provider = makeProvider();
-  profiledConvertTo(*provider, c.output);
+  routesConvertTo(*provider, c.output);
   const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   const QString out = *row.outputPath;
   if (QString(c.output) == "gif") {
-    EXPECT_EQ(magickDelays(out), c.delays);
+    EXPECT_EQ(routesMagickDelays(out), c.delays);
     return;
   }
   // A WebP stores milliseconds; its last frame is given its own length by the writer.
-  QList<int> delays = webpDelays(webpChunks(out));
+  QList<int> delays = routesWebpDelays(routesWebpChunks(out));
   ASSERT_EQ(delays.size(), c.delays.size());
   EXPECT_EQ(delays.mid(0, delays.size() - 1), c.delays.mid(0, c.delays.size() - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delays, QuickGif,
-    ::testing::Values(QuickCase{"HundredthsToGif", "gif", {1, 1, 3, 1, 5, 1, 1, 2}, true},
-                      QuickCase{"HundredthsToWebp", "webp", {1, 1, 3, 1, 5, 1, 1, 2}, true},
-                      QuickCase{"NoDelayToGif", "gif", {0, 1, 0, 4, 0, 1}, false}),
-    [](const ::testing::TestParamInfo<QuickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Delays, QuickGif,
+                         ::testing::Values(RoutesQuickCase{"HundredthsToGif", "gif", {1, 1, 3, 1, 5, 1, 1, 2}, true},
+                                           RoutesQuickCase{"HundredthsToWebp", "webp", {1, 1, 3, 1, 5, 1, 1, 2}, true},
+                                           RoutesQuickCase{"NoDelayToGif", "gif", {0, 1, 0, 4, 0, 1}, false}),
+                         [](const ::testing::TestParamInfo<RoutesQuickCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Processes, not ended, whose command line names `text`.
 QList<qint64> routesProcessesNaming(const QString& text) {
@@ -495,67 +498,68 @@ QList<qint64> routesProcessesNaming(const QString& text) {
   return found;
 }
 
-QStringList ffmpegGifOf(const QString& input, const QString& output) {
-  return {"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-y", "-i", input, "-fps_mode", "passthrough", "-f", "gif",
-          output};
+QStringList routesFfmpegGif(const QString& input, const QString& output) {
+  return {"/usr/bin/ffmpeg", "-v",          "error", "-nostdin", "-y",  "-i", input,
+          "-fps_mode",       "passthrough", "-f",    "gif",      output};
 }
 
-QStringList folderEntries(const QString& dir) {
+QStringList routesFolderEntries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-struct ProgramFailure {
+struct KeepProfileFailureCase {
   const char* name;
   // The step's arguments after "keep-profile", given the folder with "profiled.gif" and "plain.gif".
   std::function<QStringList(const QString& dir)> args;
   const char* why;  // a part of what standard error says
 };
 
-void PrintTo(const ProgramFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeepProfileFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class KeepProfileFailure : public ::testing::TestWithParam<ProgramFailure> {};
+class KeepProfileFailure : public ::testing::TestWithParam<KeepProfileFailureCase> {};
 
 TEST_P(KeepProfileFailure, LeavesNoFile) {
-  const ProgramFailure& c = GetParam();
+  const KeepProfileFailureCase& c = GetParam();
   QTemporaryDir dir;
   const QString profilePath = image_test::displayP3Profile(dir.path());
-  ASSERT_FALSE(profiledPattern(dir.path(), "profiled.gif", "gif", QSize(64, 48), 5, profilePath).isEmpty());
+  ASSERT_FALSE(routesProfiledPattern(dir.path(), "profiled.gif", "gif", QSize(64, 48), 5, profilePath).isEmpty());
   ASSERT_FALSE(fixtures::ffmpegMade(dir.path(), "plain.gif",
                                     {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "5", "-f", "gif"})
                    .isEmpty());
-  const QStringList before = folderEntries(dir.path());
+  const QStringList before = routesFolderEntries(dir.path());
   QProcess program;
   program.start(routesProgramPath(), QStringList{"keep-profile"} + c.args(dir.path()));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.why));
-  EXPECT_EQ(folderEntries(dir.path()), before) << "nothing is left";
+  EXPECT_EQ(routesFolderEntries(dir.path()), before) << "nothing is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Step, KeepProfileFailure,
-    ::testing::Values(
-        ProgramFailure{"FfmpegFails",
-                       [](const QString& d) {
-                         return QStringList{d + "/profiled.gif", d + "/out.gif", "--"} +
-                                ffmpegGifOf(d + "/missing.gif", d + "/out.gif");
-                       },
-                       "ended with exit code"},
-        ProgramFailure{"SourceWithoutProfile",
-                       [](const QString& d) {
-                         return QStringList{d + "/plain.gif", d + "/out.gif", "--"} +
-                                ffmpegGifOf(d + "/plain.gif", d + "/out.gif");
-                       },
-                       "carries no colour profile"},
-        ProgramFailure{"OutputNeitherGifNorWebp",
-                       [](const QString& d) {
-                         return QStringList{d + "/profiled.gif", d + "/out.png", "--", "/usr/bin/ffmpeg", "-v",
-                                            "error", "-nostdin", "-y", "-i", d + "/plain.gif", "-frames:v", "1",
-                                            d + "/out.png"};
-                       },
-                       "Only a GIF or a WebP"}),
-    [](const ::testing::TestParamInfo<ProgramFailure>& info) { return std::string(info.param.name); });
+    ::testing::Values(KeepProfileFailureCase{"FfmpegFails",
+                                             [](const QString& d) {
+                                               return QStringList{d + "/profiled.gif", d + "/out.gif", "--"} +
+                                                      routesFfmpegGif(d + "/missing.gif", d + "/out.gif");
+                                             },
+                                             "ended with exit code"},
+                      KeepProfileFailureCase{"SourceWithoutProfile",
+                                             [](const QString& d) {
+                                               return QStringList{d + "/plain.gif", d + "/out.gif", "--"} +
+                                                      routesFfmpegGif(d + "/plain.gif", d + "/out.gif");
+                                             },
+                                             "carries no colour profile"},
+                      KeepProfileFailureCase{"OutputNeitherGifNorWebp",
+                                             [](const QString& d) {
+                                               return QStringList{d + "/profiled.gif", d + "/out.png", "--",
+                                                                  "/usr/bin/ffmpeg",   "-v",           "error",
+                                                                  "-nostdin",          "-y",           "-i",
+                                                                  d + "/plain.gif",    "-frames:v",    "1",
+                                                                  d + "/out.png"};
+                                             },
+                                             "Only a GIF or a WebP"}),
+    [](const ::testing::TestParamInfo<KeepProfileFailureCase>& info) { return std::string(info.param.name); });
 
 // ffmpeg's GIF fits the small disk; its copy with the profile does not: the step fails and
 // neither is left.
@@ -568,33 +572,33 @@ TEST(KeepProfileProgram, AFullDiskLeavesNoFile) {
     return;
   }
   const QString profilePath = image_test::displayP3Profile(dir.path());
-  const QString gif = profiledPattern(dir.path(), "profiled.gif", "gif", QSize(160, 120), 40, profilePath);
+  const QString gif = routesProfiledPattern(dir.path(), "profiled.gif", "gif", QSize(160, 120), 40, profilePath);
   ASSERT_FALSE(gif.isEmpty());
   const qint64 bytes = QFileInfo(gif).size();
   ASSERT_TRUE(test_support::mountSmallDisk(small, bytes * 3 / 2));
   QProcess program;
   program.start(routesProgramPath(),
-                QStringList{"keep-profile", gif, small + "/out.gif", "--"} + ffmpegGifOf(gif, small + "/out.gif"));
+                QStringList{"keep-profile", gif, small + "/out.gif", "--"} + routesFfmpegGif(gif, small + "/out.gif"));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 1);
   const QString why = QString::fromUtf8(program.readAllStandardError());
   EXPECT_TRUE(why.contains("No space left on device")) << why.toStdString();
-  EXPECT_TRUE(folderEntries(small).isEmpty());
+  EXPECT_TRUE(routesFolderEntries(small).isEmpty());
 }
 
 // The GIF compressor's candidate rewrites ffmpeg's GIF: the profile's block stays where it stood.
 TEST(KeepProfileProgram, GifPackKeepsTheProfileBlock) {
   QTemporaryDir dir;
   const QString profilePath = image_test::displayP3Profile(dir.path());
-  const QString gif = profiledPattern(dir.path(), "profiled.gif", "gif", QSize(160, 120), 20, profilePath);
+  const QString gif = routesProfiledPattern(dir.path(), "profiled.gif", "gif", QSize(160, 120), 20, profilePath);
   ASSERT_FALSE(gif.isEmpty());
   const QString packed = dir.filePath("packed.gif");
   QProcess program;
   program.start(routesProgramPath(), {"gif-pack", gif, packed});
   ASSERT_TRUE(program.waitForFinished(60000));
   ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  const GifProfileBlock before = gifProfileBlock(gif);
-  const GifProfileBlock after = gifProfileBlock(packed);
+  const RoutesGifProfileBlock before = routesGifProfileBlock(gif);
+  const RoutesGifProfileBlock after = routesGifProfileBlock(packed);
   ASSERT_FALSE(before.bytes.isEmpty());
   EXPECT_EQ(after.bytes, before.bytes);
   EXPECT_TRUE(after.beforeFirstFrame);
@@ -606,10 +610,10 @@ TEST(KeepProfileProgram, GifPackKeepsTheProfileBlock) {
 TEST(KeepProfileProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   QTemporaryDir dir;
   const QString profilePath = image_test::displayP3Profile(dir.path());
-  const QString gif = profiledPattern(dir.path(), "long.gif", "gif", QSize(640, 480), 400, profilePath);
+  const QString gif = routesProfiledPattern(dir.path(), "long.gif", "gif", QSize(640, 480), 400, profilePath);
   ASSERT_FALSE(gif.isEmpty());
   const QString output = dir.filePath("out.webp");
-  const QStringList before = folderEntries(dir.path());
+  const QStringList before = routesFolderEntries(dir.path());
   QProcess program;
   program.start(routesProgramPath(), {"keep-profile", gif, output, "--", "/usr/bin/ffmpeg", "-v", "error", "-nostdin",
                                       "-y", "-i", gif, "-c:v", "libwebp_anim", "-f", "webp", output});
@@ -620,17 +624,17 @@ TEST(KeepProfileProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal";
   EXPECT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(gif).isEmpty(); }));
-  EXPECT_EQ(folderEntries(dir.path()), before);
+  EXPECT_EQ(routesFolderEntries(dir.path()), before);
 }
 
 // Cancelled through the tool: the task's group is ended; no output, no part, no ffmpeg.
 TEST_F(ImageTest, ACancelledProfiledAnimationLeavesNothing) {
   const QString dir = folder("in");
   const QString profilePath = image_test::displayP3Profile(folder("profile"));
-  const QString source = profiledPattern(dir, "cancelled.gif", "gif", QSize(640, 480), 600, profilePath);
+  const QString source = routesProfiledPattern(dir, "cancelled.gif", "gif", QSize(640, 480), 600, profilePath);
   ASSERT_FALSE(source.isEmpty());
   auto provider = makeProvider();
-  profiledConvertTo(*provider, "gif");
+  routesConvertTo(*provider, "gif");
   provider->openScreen("imageConverter");
   add(*provider, {source});
   const InputImageList inputs = provider->inputImages.at("imageConverter");
@@ -648,7 +652,7 @@ TEST_F(ImageTest, ACancelledProfiledAnimationLeavesNothing) {
   EXPECT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(source).isEmpty(); }))
       << "ffmpeg and the picture program end with the task";
   EXPECT_TRUE(test_support::waitUntil([&] { return !QFile::exists(out); }));
-  const QStringList left = folderEntries(QFileInfo(out).absolutePath());
+  const QStringList left = routesFolderEntries(QFileInfo(out).absolutePath());
   EXPECT_FALSE(left.contains(QFileInfo(out).fileName()));
   EXPECT_FALSE(left.join(' ').contains("profile-part"));
 }

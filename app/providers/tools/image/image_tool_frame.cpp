@@ -273,18 +273,16 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   const QString frameFilters = chain.isEmpty() ? QStringLiteral("null") : chain.join(QLatin1Char(','));
   // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture. Its
   // GIF reader makes a delay under 2 hundredths 10 unless told that 1 is one.
-  const QStringList reading =
-      frames.animatedPng ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")}
-      : isGifPath(input.path) ? QStringList{QStringLiteral("-min_delay"), QStringLiteral("1")}
-                              : QStringList{};
+  const QStringList reading = frames.animatedPng      ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")}
+                              : isGifPath(input.path) ? QStringList{QStringLiteral("-min_delay"), QStringLiteral("1")}
+                                                      : QStringList{};
   const QString frameCount = QString::number(frames.count);
   if (isTiffPath(outputPath)) {
     // ffmpeg writes no multi-page TIFF: it hands each whole frame over as a PAM picture and the
     // picture program makes it a page, so that no more than a frame or two is ever held. The
     // program counts the pages it writes; a frame count short of the file's fails the run.
     // ffmpeg drops a colour profile: the program gives each page the input's, as ImageMagick does.
-    const QStringList profile =
-        frames.colourProfile ? QStringList{QStringLiteral("--profile"), in} : QStringList{};
+    const QStringList profile = frames.colourProfile ? QStringList{QStringLiteral("--profile"), in} : QStringList{};
     return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("tiff-pages"),
                        QStringLiteral("--pages"), frameCount} +
            profile +
