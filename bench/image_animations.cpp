@@ -242,14 +242,17 @@ void compareWays(const QString& what, const QStringList& before, const QStringLi
   for (const auto& [name, command] : direct) {
     const Cost way = measureCommand(command, out);
     print(qPrintable(name), way);
-    if (!way.ok || way.bytes == 0) continue;
+    if (!way.ok) continue;
+    // A way that writes its frames elsewhere leaves `out` empty; ImageMagick's WebP of a profiled
+    // animation is empty too, which the note says.
+    const char* note = way.bytes == 0 && !name.contains("one LZW TIFF") ? " (it wrote nothing)" : "";
     if (!before.isEmpty()) {
-      std::printf("    against %s: before %.2f CPU %.2f peak, after %.2f CPU %.2f peak\n", qPrintable(name),
+      std::printf("    against %s: before %.2f CPU %.2f peak, after %.2f CPU %.2f peak%s\n", qPrintable(name),
                   beforeCost.cpuSeconds / way.cpuSeconds, beforeCost.peakMegabytes / way.peakMegabytes,
-                  afterCost.cpuSeconds / way.cpuSeconds, afterCost.peakMegabytes / way.peakMegabytes);
+                  afterCost.cpuSeconds / way.cpuSeconds, afterCost.peakMegabytes / way.peakMegabytes, note);
     } else {
-      std::printf("    against %s: after %.2f CPU %.2f peak\n", qPrintable(name), afterCost.cpuSeconds / way.cpuSeconds,
-                  afterCost.peakMegabytes / way.peakMegabytes);
+      std::printf("    against %s: after %.2f CPU %.2f peak%s\n", qPrintable(name), afterCost.cpuSeconds / way.cpuSeconds,
+                  afterCost.peakMegabytes / way.peakMegabytes, note);
     }
   }
   std::fflush(stdout);
