@@ -238,7 +238,7 @@ void compareWays(const QString& what, const QStringList& before, const QStringLi
     print("before: ImageMagick", beforeCost);
   }
   const Cost afterCost = measureCommand(after, out);
-  print("after: ffmpeg and the picture program", afterCost);
+  print("after: the ffmpeg route", afterCost);
   for (const auto& [name, command] : direct) {
     const Cost way = measureCommand(command, out);
     print(qPrintable(name), way);
