@@ -14,7 +14,7 @@ packages=(
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth dbus libgl1-mesa-dri xdotool
   desktop-file-utils
-  libxcb1-dev
+  libxcb1-dev zlib1g-dev
 )
 
 missing=()

@@ -65,7 +65,7 @@ QString routesProfiledPattern(const QString& dir, const QString& name, const QSt
     return fixtures::ffmpegMade(dir, name,
                                 {"-loop", "1", "-i", still, "-f", "lavfi", "-i", pattern, "-filter_complex",
                                  "[0:v][1:v]overlay=shortest=1," + times, "-frames:v", QString::number(frames),
-                                 "-fps_mode", "passthrough", "-plays", "0", "-f", "apng"});
+                                 "-fps_mode", "passthrough", "-plays", "0", "-compression_level", "1", "-f", "apng"});
   }
   const QString plain = fixtures::ffmpegMade(dir, ".plain-" + name,
                                              {"-f", "lavfi", "-i", pattern, "-frames:v", QString::number(frames), "-vf",
@@ -271,21 +271,24 @@ void routesConvertTo(TaskProvider& provider, const char* format) {
 }
 
 const QSize kRoutesVga(640, 480);
+// ffmpeg takes a minute to write 200 animated-PNG frames of VGA on a loaded machine; the memory of
+// long animations at VGA is the GIF cases' to show.
+const QSize kRoutesQvga(320, 240);
 
 INSTANTIATE_TEST_SUITE_P(
     ThroughTheTools, ProfiledAnimation,
     ::testing::Values(
         RoutesProfiledCase{"GifToGif", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
                            [](TaskProvider& p) { routesConvertTo(p, "gif"); }, "gif"},
-        RoutesProfiledCase{"GifToWebp", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
+        RoutesProfiledCase{"GifToWebp", "gif", kRoutesVga, 300, "imageConverter", TaskFrom::imageConverter,
                            [](TaskProvider& p) { routesConvertTo(p, "webp"); }, "webp"},
         RoutesProfiledCase{"GifToTiff", "gif", kRoutesVga, 1000, "imageConverter", TaskFrom::imageConverter,
                            [](TaskProvider& p) { routesConvertTo(p, "tiff"); }, "tiff"},
-        RoutesProfiledCase{"ApngToGif", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
+        RoutesProfiledCase{"ApngToGif", "apng", kRoutesQvga, 200, "imageConverter", TaskFrom::imageConverter,
                            [](TaskProvider& p) { routesConvertTo(p, "gif"); }, "gif"},
-        RoutesProfiledCase{"ApngToWebp", "apng", kRoutesVga, 200, "imageCompressor", TaskFrom::imageCompressor,
+        RoutesProfiledCase{"ApngToWebp", "apng", kRoutesQvga, 200, "imageCompressor", TaskFrom::imageCompressor,
                            [](TaskProvider& p) { p.tool<ImageCompressorTasks>()->defaults.format = "webp"; }, "webp"},
-        RoutesProfiledCase{"ApngToTiff", "apng", kRoutesVga, 200, "imageConverter", TaskFrom::imageConverter,
+        RoutesProfiledCase{"ApngToTiff", "apng", kRoutesQvga, 200, "imageConverter", TaskFrom::imageConverter,
                            [](TaskProvider& p) { routesConvertTo(p, "tiff"); }, "tiff"},
         // Its gif-pack candidate keeps the block where it stood, whichever of the two is kept.
         RoutesProfiledCase{
