@@ -9,11 +9,13 @@
 
 #include "pictures/gif_pack.h"
 #include "pictures/tiff_pages.h"
+#include "pictures/webp_frames.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
   if (argc >= 2 && std::strcmp(argv[1], "gif-pack") == 0) return pictures::gifPack(args);
   if (argc >= 2 && std::strcmp(argv[1], "tiff-pages") == 0) return pictures::tiffPages(args);
-  std::fprintf(stderr, "usage: tervik-pictures gif-pack|tiff-pages <arguments>\n");
+  if (argc >= 2 && std::strcmp(argv[1], "webp-frames") == 0) return pictures::webpFrames(args);
+  std::fprintf(stderr, "usage: tervik-pictures gif-pack|tiff-pages|webp-frames <arguments>\n");
   return 2;
 }
