@@ -16,6 +16,14 @@
 // 4. A 200-frame 640x480 GIF to multi-page TIFF through the image converter, before and after
 //    ImageMagick's memory and map limits, against `convert` told nothing else.
 //
+// 5. An animated WebP of 640x480 (ffmpeg's moving pattern, written by libwebp as the web makes
+//    them) through the image converter to GIF, WebP and TIFF pages, at 200 and 1,000 frames:
+//    before, ImageMagick read it (the converter's command then, its memory and map limited);
+//    after, the picture program decodes it with libwebp and feeds ffmpeg. Against `convert` run
+//    directly, the one program here that reads an animated WebP (ffmpeg 5.1 reads none), and
+//    against ffmpeg writing the same output from the pattern itself (what ffmpeg costs with no
+//    WebP to read at all: the floor of any way through it).
+//
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
 // CPU time (user + system) and peak memory are those of its own process, measured at its end
 // (for a task of two runs, their CPU added and the larger peak). Every round prints the tool's
@@ -346,6 +354,65 @@ int main(int argc, char** argv) {
     std::printf("    CPU against ffmpeg's TIFF files %.2f, peak %.2f\n", longAfter.cpuSeconds / ffmpegTiffs.cpuSeconds,
                 longAfter.peakMegabytes / ffmpegTiffs.peakMegabytes);
     std::fflush(stdout);
+
+    // 5. Animated WebP through the image converter.
+    for (const int count : {200, 1000}) {
+      const QString webp = dir.filePath(QString("pattern%1.webp").arg(count));
+      const QStringList pattern{"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-frames:v",
+                                QString::number(count), "-vf", "settb=1/1000,setpts=60*N-20*mod(N\\,2)",
+                                "-fps_mode", "passthrough", "-r", "1000"};
+      if (!QFileInfo::exists(webp) &&
+          !make(QStringList{"-v", "error", "-y"} + pattern + QStringList{"-c:v", "libwebp_anim", "-loop", "0", webp})) {
+        std::fprintf(stderr, "the animated WebP could not be made\n");
+        return 1;
+      }
+      const InputImage webpInput(webp, QFileInfo(webp).size(), 640, 480, "webp");
+      for (const char* format : {"gif", "webp", "tiff"}) {
+        const QString target = dir.filePath(QString("out-webp.%1").arg(format));
+        const QString other = dir.filePath(QString("other.%1").arg(format));
+        std::printf("  %d-frame 640x480 animated WebP to %s through the image converter\n", count, format);
+        const Cost before = measureCommand(ImageToolFrame::command(webpInput, {}, target), target);
+        const int beforeFrames = before.ok ? PictureFrames::read(target).count : 0;
+        print("before: ImageMagick, limits", before);
+        const QStringList afterCommand = ImageConverterTasks::_getConvertArgs(webpInput, target);
+        const Cost after = measureCommand(afterCommand, target);
+        const int afterFrames = after.ok ? PictureFrames::read(target).count : 0;
+        print("after: picture program and ffmpeg", after);
+        const Cost direct = measure("/usr/bin/convert", {webp, other}, other);
+        const int directFrames = direct.ok ? PictureFrames::read(other).count : 0;
+        print("convert, directly", direct);
+        // ffmpeg's own way to each format, from the pattern: a GIF with a palette of all frames
+        // (read twice, as the tools do), a WebP, PAM pictures unwritten.
+        QStringList floor = QStringList{"-v", "error", "-y"} + pattern;
+        if (QString(format) == "gif") {
+          floor = QStringList{"-v", "error", "-y"} + pattern + pattern.mid(0, 4) +
+                  QStringList{"-filter_complex",
+                              QString("[0:v]palettegen=stats_mode=full[p];[1:v]trim=end_frame=%1,settb=1/1000,"
+                                      "setpts=60*N-20*mod(N\\,2)[f];[f][p]paletteuse[out]")
+                                  .arg(count),
+                              "-map", "[out]", other};
+          floor.removeAt(floor.indexOf("-vf") + 1);
+          floor.removeAt(floor.indexOf("-vf"));
+          floor.insert(floor.indexOf("-filter_complex"), "-frames:v");
+          floor.insert(floor.indexOf("-filter_complex"), QString::number(count));
+        } else if (QString(format) == "webp") {
+          floor << "-c:v" << "libwebp_anim" << "-loop" << "0" << other;
+        } else {
+          floor << "-f" << "image2pipe" << "-c:v" << "pam" << "/dev/null";
+        }
+        const Cost fromPattern = measure("/usr/bin/ffmpeg", floor, other);
+        print("ffmpeg from the pattern itself", fromPattern);
+        std::printf("    frames: before %d, after %d, convert %d\n", beforeFrames, afterFrames, directFrames);
+        std::printf("    ratio after/convert: CPU %.2f, peak %.2f%s; after/ffmpeg from the pattern: CPU %.2f, peak %.2f\n",
+                    after.cpuSeconds / std::max(direct.cpuSeconds, 0.001),
+                    after.peakMegabytes / std::max(direct.peakMegabytes, 0.001), direct.ok ? "" : " (convert FAILED)",
+                    after.cpuSeconds / std::max(fromPattern.cpuSeconds, 0.001),
+                    after.peakMegabytes / std::max(fromPattern.peakMegabytes, 0.001));
+        std::printf("    ratio before/after: CPU %.2f, peak %.2f%s\n", before.cpuSeconds / std::max(after.cpuSeconds, 0.001),
+                    before.peakMegabytes / std::max(after.peakMegabytes, 0.001), before.ok ? "" : " (before FAILED)");
+        std::fflush(stdout);
+      }
+    }
   }
   return 0;
 }

@@ -152,8 +152,47 @@ WebPAnimDecoder* newWebpDecoder(const std::uint8_t* bytes, std::size_t size) {
 }
 
 int webpFramesUsage() {
-  std::fprintf(stderr, "usage: tervik-pictures webp-frames <input> -- <program> <arguments>\n");
+  std::fprintf(stderr, "usage: tervik-pictures webp-frames <input> [--webp-output <output>] -- <program> <arguments>\n");
   return 2;
+}
+
+// Gives the last frame of the animated WebP `path` what is left of `lengthMs` after the others'
+// times; empty, or why it could not.
+std::string giveLastWebpFrameTheRest(const std::string& path, std::uint64_t lengthMs) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return "Could not open " + path + ": " + std::strerror(errno);
+  std::uint8_t head[12];
+  long at = 12;
+  long last = -1;
+  std::uint64_t before = 0;  // the frames' before the last
+  std::uint64_t lastMs = 0;
+  bool read = std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+              std::memcmp(head + 8, "WEBP", 4) == 0;
+  while (read && std::fseek(file, at, SEEK_SET) == 0) {
+    std::uint8_t chunk[8 + 16];
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got < 8) break;
+    const std::uint32_t length = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::uint32_t(chunk[7]) << 24;
+    if (std::memcmp(chunk, "ANMF", 4) == 0 && got == sizeof chunk) {
+      if (last >= 0) before += lastMs;
+      last = at;
+      lastMs = chunk[8 + 12] | chunk[8 + 13] << 8 | chunk[8 + 14] << 16;
+    }
+    at += 8 + static_cast<long>(length) + static_cast<long>(length & 1);
+  }
+  std::string why;
+  if (!read || last < 0) {
+    why = path + " is no animated WebP";
+  } else if (before < lengthMs && lengthMs - before < (1u << 24)) {
+    const std::uint64_t rest = lengthMs - before;
+    const std::uint8_t duration[3] = {static_cast<std::uint8_t>(rest), static_cast<std::uint8_t>(rest >> 8),
+                                      static_cast<std::uint8_t>(rest >> 16)};
+    if (std::fseek(file, last + 8 + 12, SEEK_SET) != 0 || std::fwrite(duration, 1, 3, file) != 3) {
+      why = "Could not write " + path + ": " + std::strerror(errno);
+    }
+  }
+  if (std::fclose(file) != 0 && why.empty()) why = "Could not write " + path + ": " + std::strerror(errno);
+  return why;
 }
 
 }  // namespace
@@ -200,6 +239,18 @@ bool WebpFeeds::open(const std::string& path, std::string& why) {
     return false;
   }
   WebPAnimDecoderDelete(decoder);
+  // The frames' times from the file's structure, none decoded.
+  const WebPData data{_bytes, _size};
+  if (WebPDemuxer* demuxer = WebPDemux(&data)) {
+    WebPIterator frame;
+    if (WebPDemuxGetFrame(demuxer, 1, &frame)) {
+      do {
+        _lengthMs += static_cast<std::uint64_t>(std::max(frame.duration, 0));
+      } while (WebPDemuxNextFrame(&frame));
+      WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(demuxer);
+  }
   return true;
 }
 
@@ -307,9 +358,16 @@ bool takeWebpFeeding(std::vector<std::string>& command, std::string& input) {
 }
 
 int webpFrames(const std::vector<std::string>& args) {
-  if (args.size() < 3 || args[1] != "--") return webpFramesUsage();
+  if (args.size() < 3) return webpFramesUsage();
   const std::string input = args[0];
-  std::vector<std::string> command(args.begin() + 2, args.end());
+  std::size_t at = 1;
+  std::string webpOutput;
+  if (args[at] == "--webp-output" && args.size() > at + 1) {
+    webpOutput = args[at + 1];
+    at += 2;
+  }
+  if (args.size() < at + 2 || args[at] != "--") return webpFramesUsage();
+  std::vector<std::string> command(args.begin() + static_cast<std::ptrdiff_t>(at + 1), args.end());
   if (command[0] == "ffmpeg") {
     const char* chosen = std::getenv("TERVIK_FFMPEG");
     if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
@@ -385,6 +443,7 @@ int webpFrames(const std::vector<std::string>& args) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
+  if (why.empty() && !webpOutput.empty()) why = giveLastWebpFrameTheRest(webpOutput, feeds.lengthMs());
   return why.empty() ? 0 : fail(why);
 }
 

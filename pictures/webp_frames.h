@@ -31,6 +31,8 @@ class WebpFeeds {
   // Reads the file's structure; false, with the reason, when it is no animation libwebp reads
   // (damaged, cut short, not a WebP).
   bool open(const std::string& path, std::string& why);
+  // The time all frames show, in milliseconds, once open.
+  std::uint64_t lengthMs() const { return _lengthMs; }
   // The descriptors the command reads its feeds from: each argument "pipe:N" with N >= 3.
   static std::vector<int> feedNumbers(const std::vector<std::string>& command);
   // A pipe for each of `numbers`, its reading end given to the program as that descriptor.
@@ -47,6 +49,7 @@ class WebpFeeds {
 
   const std::uint8_t* _bytes = nullptr;
   std::size_t _size = 0;
+  std::uint64_t _lengthMs = 0;
   std::vector<std::unique_ptr<Feed>> _feeds;
   std::atomic<pid_t> _program{0};
 };
@@ -55,10 +58,12 @@ class WebpFeeds {
 // arguments there and `input` set; false (the command untouched) for any other command.
 bool takeWebpFeeding(std::vector<std::string>& command, std::string& input);
 
-// `webp-frames <input> -- <program> <arguments>`: runs the program (a first word "ffmpeg" is the
-// one $TERVIK_FFMPEG names, else the one on the PATH) with the frames of the animated WebP
-// `input` fed to each of its inputs "pipe:N" (see WebpFeeds); its standard output and error are
-// this step's own. Exits 0 when the program ends well with every frame it asked for given; 1
+// `webp-frames <input> [--webp-output <output>] -- <program> <arguments>`: runs the program (a
+// first word "ffmpeg" is the one $TERVIK_FFMPEG names, else the one on the PATH) with the frames
+// of the animated WebP `input` fed to each of its inputs "pipe:N" (see WebpFeeds); its standard
+// output and error are this step's own. With --webp-output the program writes that animated
+// WebP: once it has ended well, its last frame is given what is left of the input's length (the
+// last frame's time), which ffmpeg's WebP encoder sets to the mean of the others'. Exits 0 when the program ends well with every frame it asked for given; 1
 // otherwise (an input libwebp cannot read, a frame that cannot be decoded, the program's failure),
 // the reason on standard error; 2 on arguments it does not understand. A SIGTERM, SIGINT or SIGHUP
 // ends the program too.

@@ -87,10 +87,11 @@ struct AnimationRecipe {
 };
 
 // Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
-// an animated GIF or PNG (ffmpeg reads no animated WebP) going into a GIF, a WebP or the pages
-// of a TIFF, without a colour profile (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's
-// delay under 2 hundredths becomes 10 there; pages hold none) and edits it makes the same (turns
-// by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
+// an animated GIF, PNG or WebP (whose frames the picture program decodes for ffmpeg, which reads
+// no animated WebP) going into a GIF, a WebP or the pages of a TIFF, without a colour profile
+// (ffmpeg would drop it), with delays ffmpeg keeps (a GIF's delay under 2 hundredths becomes 10
+// there, a WebP frame of no time takes the next one's; pages hold none) and edits it makes the
+// same (turns by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
 // pass its memory, its map and its disk cache, and writing true-colour frames as GIF costs it
 // minutes where ffmpeg takes seconds.
 bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath);
@@ -103,6 +104,9 @@ QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
 // animation its plays; a WebP gets its frames as they are. "-frames:v" gives the frame count
 // that the progress is measured against. For a TIFF, the command starts with the picture
 // program instead: "tiff-pages" writes each frame ffmpeg decodes (whole, edited) as one page.
+// An animated WebP is read through the picture program's "webp-frames", which runs ffmpeg (or
+// is tiff-pages's program) and feeds it each reading's frames, timed in milliseconds, as
+// "pipe:3" (and "pipe:4").
 QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
