@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include "support/process_watch.h"
 #include "support/wait.h"
 #include "utils/picture_frames.h"
+#include "utils/task_helper/magick_progress.h"
 #include "utils/task_helper/task_helper.h"
 
 namespace {
@@ -61,26 +63,33 @@ const QString kAlternating = "60*N-20*mod(N\\,2)";
 
 QList<QImage> webpRgbaFrames(const QByteArray& bytes, QSize size);
 
-// As webpPattern, frames alternating, and frames `indices` of the pattern as they are (ARGB) in
-// `shown`, from the same run.
-QString webpPatternShowing(const QString& dir, const QString& name, QSize size, int frames, const QList<int>& indices,
+// The test pattern moving over colour bars as a sticker does (frame n at 4n mod 512, 3n mod 384),
+// 640x480, frames alternating, written as webpPattern writes; frames `indices` as they are (ARGB)
+// in `shown`, from the same run. libwebp stores each later frame as the rectangle that changed.
+QRect webpBoxOf(int frame) { return QRect(frame * 4 % 512, frame * 3 % 384, 128, 96); }
+
+QString webpPatternShowing(const QString& dir, const QString& name, int frames, const QList<int>& indices,
                            QList<QImage>& shown) {
   QStringList select;
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
   const QString reference = QDir(dir).filePath(".reference.rgba");
-  const QString made = fixtures::ffmpegMade(
-      dir, name,
-      {"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()), "-frames:v",
-       QString::number(frames), "-filter_complex",
-       "[0:v]format=bgra,settb=1/1000,setpts=" + kAlternating + ",split[webp][all];[all]select=" + select.join('+') +
-           ",format=rgba[shown]",
+  const QString made = QDir(dir).filePath(name);
+  // Longer than ffmpegMade waits: a thousand frames on a busy machine.
+  const bool written = fixtures::runTool(
+      "/usr/bin/ffmpeg",
+      {"-v", "error", "-y", "-f", "lavfi", "-i", "smptehdbars=size=640x480:rate=25", "-f", "lavfi", "-i",
+       "testsrc2=size=128x96:rate=25", "-filter_complex",
+       "[0:v][1:v]overlay=x='mod(n*4\\,512)':y='mod(n*3\\,384)',trim=end_frame=" + QString::number(frames) +
+           ",format=bgra,settb=1/1000,setpts=" + kAlternating +
+           ",split[webp][all];[all]select=" + select.join('+') + ",format=rgba[shown]",
        "-map", "[shown]", "-fps_mode", "passthrough", "-f", "rawvideo", reference, "-map", "[webp]", "-fps_mode",
        "passthrough", "-r", "1000", "-c:v", "libwebp_anim", "-lossless", "1", "-compression_level", "0", "-loop", "0",
-       "-f", "webp"});
+       "-f", "webp", made},
+      240000);
   QFile file(reference);
-  if (file.open(QIODevice::ReadOnly)) shown = webpRgbaFrames(file.readAll(), size);
+  if (file.open(QIODevice::ReadOnly)) shown = webpRgbaFrames(file.readAll(), QSize(640, 480));
   file.remove();
-  return made;
+  return written ? made : QString();
 }
 
 // Pictures of `size`, RGBA, one after another, in ARGB.
@@ -251,7 +260,7 @@ TEST_P(LongWebp, KeepsEveryFrameDelayAndPlaysWithinTheMemoryBudget) {
   const int count = 1000;
   const QList<int> sampled{0, 1, 500, 999};
   QList<QImage> expected;
-  const QString source = webpPatternShowing(folder("in"), "long.webp", size, count, sampled, expected);
+  const QString source = webpPatternShowing(folder("in"), "long.webp", count, sampled, expected);
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(expected.size(), sampled.size());
   const PictureFrames::Frames input = PictureFrames::read(source);
@@ -295,12 +304,15 @@ TEST_P(LongWebp, KeepsEveryFrameDelayAndPlaysWithinTheMemoryBudget) {
   }
   ASSERT_EQ(shown.size(), sampled.size());
   // A GIF's palette and a lossy WebP change each pixel a little; the next frame differs more.
+  // Close, and closest where the picture moved to; another frame there differs much more.
   const double closeness = QString(c.outputSuffix) == "gif" ? 3.0 : 8.0;
   for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QRect box = webpBoxOf(sampled[i]);
     EXPECT_LT(webpMeanDifference(shown[i], expected[i]), closeness) << "frame " << sampled[i];
+    EXPECT_LT(webpMeanDifference(shown[i].copy(box), expected[i].copy(box)), closeness) << "frame " << sampled[i];
   }
-  EXPECT_GT(webpMeanDifference(shown[0], expected[1]), 2 * webpMeanDifference(shown[0], expected[0]))
-      << "the pattern moves";
+  const QRect last = webpBoxOf(sampled.last());
+  EXPECT_GT(webpMeanDifference(shown[2].copy(last), expected[3].copy(last)), 4 * closeness) << "the picture moves";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -495,6 +507,16 @@ TEST_F(WebpTest, AWebpsDelaysPlaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   EXPECT_EQ(pages.mid(0, 10), QStringList({"tervik-pictures", "tiff-pages", "--pages", "3", "/p/o.tiff", "--",
                                            "webp-frames", three, "--", "ffmpeg"}));
   EXPECT_EQ(pages.mid(pages.size() - 5), QStringList({"-f", "image2pipe", "-c:v", "pam", "-"}));
+
+  // The bar moves with the frames ffmpeg writes (its progress passes through the picture
+  // program), or with the pages written.
+  for (const QStringList& command : {gif, webp, pages}) {
+    MagickProgress progress(command.mid(1));
+    QList<double> seen;
+    progress.feed("frame=1\nframe=3\n", [&seen](const Statistics& sample) { seen << sample.percentage; },
+                  MagickProgress::Stream::output);
+    EXPECT_EQ(seen, QList<double>({33.33, 100.0})) << command.join(' ').toStdString();
+  }
 
   input.editorOptions.rotateAngle = 45;
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif")) << "ffmpeg turns by quarters only";
