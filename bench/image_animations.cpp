@@ -195,7 +195,7 @@ bool webpRound(const QTemporaryDir& dir) {
     const QString webp = dir.filePath(QString("pattern%1.webp").arg(count));
     const QStringList pattern{"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-frames:v",
                               QString::number(count), "-vf", "settb=1/1000,setpts=60*N-20*mod(N\\,2)",
-                              "-fps_mode", "passthrough", "-r", "1000"};
+                              "-fps_mode", "passthrough", "-enc_time_base", "1/1000"};
     if (!QFileInfo::exists(webp) &&
         !make(QStringList{"-v", "error", "-y"} + pattern + QStringList{"-c:v", "libwebp_anim", "-loop", "0", webp})) {
       std::fprintf(stderr, "the animated WebP could not be made\n");
@@ -230,8 +230,8 @@ bool webpRound(const QTemporaryDir& dir) {
               << "[out]"
               << "-fps_mode"
               << "passthrough"
-              << "-r"
-              << "1000"
+              << "-enc_time_base"
+              << "1/1000"
               << "-f"
               << "gif" << other;
       } else if (QString(format) == "webp") {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -197,7 +198,16 @@ std::string giveLastWebpFrameTheRest(const std::string& path, std::uint64_t leng
 
 }  // namespace
 
+namespace {
+
+// Past what ffmpeg reads of an input as it opens it (its probe size, 5,000,000 bytes).
+constexpr std::size_t kWebpHeadStartBytes = 6 * 1000 * 1000;
+
+}  // namespace
+
 struct WebpFeeds::Feed {
+  const Feed* before = nullptr;  // the feed this one waits for, after its head start
+  bool ended = false;            // under _ended
   int number = -1;    // the descriptor the program reads it from
   int readEnd = -1;   // here until the program has its copy
   int writeEnd = -1;
@@ -280,6 +290,7 @@ bool WebpFeeds::prepare(const std::vector<int>& numbers, posix_spawn_file_action
     feed->readEnd = ::fcntl(ends[0], F_DUPFD_CLOEXEC, above);
     ::close(ends[0]);
     feed->writeEnd = ends[1];
+    if (!_feeds.empty()) feed->before = _feeds.back().get();
     _feeds.push_back(std::move(feed));
     if (_feeds.back()->readEnd < 0) {
       why = std::string("Could not make a pipe: ") + std::strerror(errno);
@@ -325,7 +336,13 @@ void WebpFeeds::_feed(Feed& feed) {
     bool open = webpWriteAll(feed.writeEnd, {{start.data(), start.size()}}, error);
     std::uint64_t startMs = 0;
     int frame = 0;
+    std::size_t given = start.size();
     while (open && WebPAnimDecoderHasMoreFrames(decoder)) {
+      if (feed.before != nullptr && given >= kWebpHeadStartBytes) {
+        std::unique_lock<std::mutex> lock(_ended);
+        _endedChanged.wait(lock, [&feed] { return feed.before->ended; });
+        feed.before = nullptr;
+      }
       std::uint8_t* pixels = nullptr;
       int endMs = 0;
       if (!WebPAnimDecoderGetNext(decoder, &pixels, &endMs)) {
@@ -335,6 +352,7 @@ void WebpFeeds::_feed(Feed& feed) {
       const std::uint64_t end = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(endMs, 0)), startMs);
       std::vector<std::uint8_t> head = WebpMatroska::frameHead(startMs, end - startMs, pixelBytes);
       open = webpWriteAll(feed.writeEnd, {{head.data(), head.size()}, {pixels, pixelBytes}}, error);
+      given += head.size() + pixelBytes;
       startMs = end;
       ++frame;
     }
@@ -344,6 +362,11 @@ void WebpFeeds::_feed(Feed& feed) {
   }
   if (decoder != nullptr) WebPAnimDecoderDelete(decoder);
   ::close(std::exchange(feed.writeEnd, -1));  // the end of the stream
+  {
+    const std::lock_guard<std::mutex> lock(_ended);
+    feed.ended = true;
+  }
+  _endedChanged.notify_all();
   if (!feed.failure.empty()) {
     // What the program made of fewer frames must not pass for the animation.
     if (const pid_t program = _program.load(); program > 0) ::kill(program, SIGKILL);

@@ -3,9 +3,11 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <thread>
@@ -19,7 +21,11 @@ namespace pictures {
 // frame at its start in milliseconds and with its duration. ffmpeg reads no animated WebP.
 // Each feed decodes the file itself, so that a program reading it twice (a palette of all
 // frames, then the frames mapped to it) gets the second reading as it asks for it and nothing
-// is held: a canvas or two a feed. A feed the program stops reading ends quietly; a frame that
+// is held: a canvas or two a feed. Each feed after the first gives a head start (what ffmpeg
+// probes of an input as it opens it) and then waits until the one before has given its last frame:
+// a program that reads them one after the other is never handed frames of a later reading while it
+// still wants the earlier one, which it would hold meanwhile (ffmpeg reads whichever input has
+// something when the one it wants has not, and keeps those frames until they are wanted). A feed the program stops reading ends quietly; a frame that
 // cannot be decoded kills the program, so that what it wrote cannot pass for the animation.
 class WebpFeeds {
  public:
@@ -52,6 +58,8 @@ class WebpFeeds {
   std::uint64_t _lengthMs = 0;
   std::vector<std::unique_ptr<Feed>> _feeds;
   std::atomic<pid_t> _program{0};
+  std::mutex _ended;
+  std::condition_variable _endedChanged;
 };
 
 // Splits "webp-frames <input> -- <program> <arguments>" off `command`, leaving the program and its

@@ -54,7 +54,7 @@ QString webpPattern(const QString& dir, const QString& name, QSize size, int fra
       dir, name,
       {"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()), "-frames:v",
        QString::number(frames), "-vf", "format=bgra,settb=1/1000,setpts=" + startOf, "-fps_mode", "passthrough",
-       "-r", "1000", "-c:v", "libwebp_anim", "-lossless", "1", "-compression_level", "0", "-loop", QString::number(loop), "-f",
+       "-enc_time_base", "1/1000", "-c:v", "libwebp_anim", "-lossless", "1", "-compression_level", "0", "-loop", QString::number(loop), "-f",
        "webp"});
 }
 
@@ -83,7 +83,7 @@ QString webpPatternShowing(const QString& dir, const QString& name, int frames, 
            ",format=bgra,settb=1/1000,setpts=" + kAlternating +
            ",split[webp][all];[all]select=" + select.join('+') + ",format=rgba[shown]",
        "-map", "[shown]", "-fps_mode", "passthrough", "-f", "rawvideo", reference, "-map", "[webp]", "-fps_mode",
-       "passthrough", "-r", "1000", "-c:v", "libwebp_anim", "-lossless", "1", "-compression_level", "0", "-loop", "0",
+       "passthrough", "-enc_time_base", "1/1000", "-c:v", "libwebp_anim", "-lossless", "1", "-compression_level", "0", "-loop", "0",
        "-f", "webp", made},
       240000);
   QFile file(reference);
@@ -492,7 +492,7 @@ TEST_F(WebpTest, AWebpsDelaysPlaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   EXPECT_EQ(gif.at(gif.indexOf("pipe:3") - 3), "-f");
   EXPECT_EQ(gif.at(gif.indexOf("pipe:3") - 2), "matroska");
   EXPECT_TRUE(gif.contains("-progress")) << "ffmpeg's progress reaches the worker";
-  EXPECT_EQ(gif.at(gif.indexOf("-r") + 1), "1000") << "timed in milliseconds";
+  EXPECT_EQ(gif.at(gif.indexOf("-enc_time_base") + 1), "1/1000") << "timed in milliseconds";
   EXPECT_EQ(gif.at(gif.indexOf("-loop") + 1), "2");
   EXPECT_EQ(gif.at(gif.indexOf("-frames:v") + 1), "3");
   EXPECT_EQ(gif.at(gif.indexOf("-final_delay") + 1), QString::number(std::lround(frames.delays[2].numerator / 10.0)));
@@ -699,7 +699,7 @@ TEST_P(WebpProgramFailure, SaysWhyAndLeavesNoFile) {
 
 QStringList webpToPages(const QString& webp, int frames) {
   return {"webp-frames", webp, "--", "ffmpeg", "-v", "error", "-nostdin", "-f", "matroska", "-i", "pipe:3",
-          "-fps_mode", "passthrough", "-r", "1000", "-frames:v", QString::number(frames), "-f", "image2pipe",
+          "-fps_mode", "passthrough", "-enc_time_base", "1/1000", "-frames:v", QString::number(frames), "-f", "image2pipe",
           "-c:v", "pam", "-"};
 }
 

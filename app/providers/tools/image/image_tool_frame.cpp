@@ -288,9 +288,10 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
                        QStringLiteral("pipe:%1").arg(3 + feeds++)};
   };
   // The fed frames are timed in milliseconds: ffmpeg would otherwise time them by a frame rate it
-  // guesses and move uneven ones.
+  // guesses and move uneven ones. (An output rate of 1000 would do it too, at the cost of frames
+  // held: a GIF's run took four times the memory.)
   const QStringList timing =
-      webp ? QStringList{QStringLiteral("-r"), QStringLiteral("1000")} : QStringList{};
+      webp ? QStringList{QStringLiteral("-enc_time_base"), QStringLiteral("1/1000")} : QStringList{};
   // ffmpeg's WebP gives its last frame the mean of the others' times: the picture program gives
   // it its own again.
   const auto webpFed = [&](const QStringList& command) {
