@@ -1,6 +1,6 @@
 // What long animations cost through the image tools against the best program for the job run
 // directly. Run by hand:
-//   build/bin/bench_image_animations [rounds]
+//   build/bin/bench_image_animations [rounds] [profile|hundredths|webp]
 //
 // 1. A 200-frame 640x480 animated PNG (ffmpeg's moving test pattern) to GIF: the image
 //    converter's command against ffmpeg writing a GIF plainly and ffmpeg with a generated palette.
@@ -25,8 +25,15 @@
 // 6. A GIF whose frames show for a hundredth, to GIF: before ImageMagick (ffmpeg made the delays
 //    10), after ffmpeg told that 1 is a delay; the same comparisons as 5.
 //
-// `bench_image_animations [rounds] [profile|hundredths]` runs only section 5 or 6.
+// 7. An animated WebP of 640x480 (ffmpeg's moving pattern, written by libwebp as the web makes
+//    them) through the image converter to GIF, WebP and TIFF pages, at 200 and 1,000 frames:
+//    before, ImageMagick read it (the converter's command then, its memory and map limited);
+//    after, the picture program decodes it with libwebp and feeds ffmpeg. Against `convert` run
+//    directly, the one program here that reads an animated WebP (ffmpeg 5.1 reads none), and
+//    against ffmpeg writing the same output from the pattern itself (what ffmpeg costs with no
+//    WebP to read at all: the floor of any way through it).
 //
+// `bench_image_animations [rounds] [profile|hundredths|webp]` runs only section 5, 6 or 7.
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
 // CPU time (user + system) and peak memory are those of its own process, measured at its end
 // (for a task of two runs, their CPU added and the larger peak). Every round prints the tool's
@@ -34,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -251,8 +259,8 @@ void compareWays(const QString& what, const QStringList& before, const QStringLi
                   beforeCost.cpuSeconds / way.cpuSeconds, beforeCost.peakMegabytes / way.peakMegabytes,
                   afterCost.cpuSeconds / way.cpuSeconds, afterCost.peakMegabytes / way.peakMegabytes, note);
     } else {
-      std::printf("    against %s: after %.2f CPU %.2f peak%s\n", qPrintable(name), afterCost.cpuSeconds / way.cpuSeconds,
-                  afterCost.peakMegabytes / way.peakMegabytes, note);
+      std::printf("    against %s: after %.2f CPU %.2f peak%s\n", qPrintable(name),
+                  afterCost.cpuSeconds / way.cpuSeconds, afterCost.peakMegabytes / way.peakMegabytes, note);
     }
   }
   std::fflush(stdout);
@@ -285,6 +293,93 @@ void compareConverterWays(const QString& gif, int frames, bool withBefore, const
     }
     compareWays(QString("%1 frames to %2").arg(frames).arg(format), before, after, direct, out);
   }
+}
+
+// 7. An animated WebP through the image converter, each way once. False when the animation could
+// not be made.
+bool webpRound(const QTemporaryDir& dir) {
+  qputenv("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
+  for (const int count : {200, 1000}) {
+    const QString webp = dir.filePath(QString("pattern%1.webp").arg(count));
+    const QStringList pattern{"-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc2=size=640x480:rate=25",
+                              "-frames:v",
+                              QString::number(count),
+                              "-vf",
+                              "settb=1/1000,setpts=60*N-20*mod(N\\,2)",
+                              "-fps_mode",
+                              "passthrough",
+                              "-enc_time_base",
+                              "1/1000"};
+    if (!QFileInfo::exists(webp) &&
+        !make(QStringList{"-v", "error", "-y"} + pattern + QStringList{"-c:v", "libwebp_anim", "-loop", "0", webp})) {
+      std::fprintf(stderr, "the animated WebP could not be made\n");
+      return false;
+    }
+    const InputImage webpInput(webp, QFileInfo(webp).size(), 640, 480, "webp");
+    for (const char* format : {"gif", "webp", "tiff"}) {
+      const QString target = dir.filePath(QString("out-webp.%1").arg(format));
+      const QString other = dir.filePath(QString("other.%1").arg(format));
+      std::printf("  %d-frame 640x480 animated WebP to %s through the image converter\n", count, format);
+      const Cost before = measureCommand(ImageToolFrame::command(webpInput, {}, target), target);
+      const int beforeFrames = before.ok ? PictureFrames::read(target).count : 0;
+      print("before: ImageMagick, limits", before);
+      const QStringList afterCommand = ImageConverterTasks::_getConvertArgs(webpInput, target);
+      const Cost after = measureCommand(afterCommand, target);
+      const int afterFrames = after.ok ? PictureFrames::read(target).count : 0;
+      print("after: picture program and ffmpeg", after);
+      const Cost direct = measure("/usr/bin/convert", {webp, other}, other);
+      const int directFrames = direct.ok ? PictureFrames::read(other).count : 0;
+      print("convert, directly", direct);
+      // ffmpeg's own way to each format, from the pattern: a GIF with a palette of all frames
+      // (read twice, as the tools do), a WebP, PAM pictures unwritten.
+      const QString timing = "settb=1/1000,setpts=60*N-20*mod(N\\,2)";
+      QStringList floor{"-v", "error", "-y"};
+      if (QString(format) == "gif") {
+        floor << pattern.mid(0, 4) << pattern.mid(0, 4) << "-filter_complex"
+              << QString(
+                     "[0:v]trim=end_frame=%1,palettegen=stats_mode=full[p];[1:v]trim=end_frame=%1,%2[f];"
+                     "[f][p]paletteuse[out]")
+                     .arg(count)
+                     .arg(timing)
+              << "-map"
+              << "[out]"
+              << "-fps_mode"
+              << "passthrough"
+              << "-enc_time_base"
+              << "1/1000"
+              << "-f"
+              << "gif" << other;
+      } else if (QString(format) == "webp") {
+        floor << pattern << "-c:v"
+              << "libwebp_anim"
+              << "-loop"
+              << "0" << other;
+      } else {
+        floor << pattern << "-f"
+              << "image2pipe"
+              << "-c:v"
+              << "pam"
+              << "/dev/null";
+      }
+      const Cost fromPattern = measure("/usr/bin/ffmpeg", floor, other);
+      print("ffmpeg from the pattern itself", fromPattern);
+      std::printf("    frames: before %d, after %d, convert %d\n", beforeFrames, afterFrames, directFrames);
+      std::printf(
+          "    ratio after/convert: CPU %.2f, peak %.2f%s; after/ffmpeg from the pattern: CPU %.2f, peak %.2f\n",
+          after.cpuSeconds / std::max(direct.cpuSeconds, 0.001),
+          after.peakMegabytes / std::max(direct.peakMegabytes, 0.001), direct.ok ? "" : " (convert FAILED)",
+          after.cpuSeconds / std::max(fromPattern.cpuSeconds, 0.001),
+          after.peakMegabytes / std::max(fromPattern.peakMegabytes, 0.001));
+      std::printf("    ratio before/after: CPU %.2f, peak %.2f%s\n",
+                  before.cpuSeconds / std::max(after.cpuSeconds, 0.001),
+                  before.peakMegabytes / std::max(after.peakMegabytes, 0.001), before.ok ? "" : " (before FAILED)");
+      std::fflush(stdout);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -337,7 +432,14 @@ int main(int argc, char** argv) {
   const InputImage vgaInput(vgaGif, QFileInfo(vgaGif).size(), 640, 480, "gif");
   const InputImage stickerInput(sticker, QFileInfo(sticker).size(), 64, 64, "gif");
 
+  // "webp" after the rounds: the animated WebP alone.
+  const bool webpOnly = argc > 2 && std::strcmp(argv[2], "webp") == 0;
   for (int round = 1; round <= rounds; ++round) {
+    if (webpOnly) {
+      std::printf("round %d\n", round);
+      if (!webpRound(dir)) return 1;
+      continue;
+    }
     std::printf("round %d\n  200-frame 640x480 animated PNG to GIF\n", round);
     const Cost converter = measureCommand(ImageConverterTasks::_getConvertArgs(apngInput, out), out);
     print("image converter", converter);
@@ -475,6 +577,8 @@ int main(int argc, char** argv) {
     std::printf("    CPU against ffmpeg's TIFF files %.2f, peak %.2f\n", longAfter.cpuSeconds / ffmpegTiffs.cpuSeconds,
                 longAfter.peakMegabytes / ffmpegTiffs.peakMegabytes);
     std::fflush(stdout);
+
+    if (!webpRound(dir)) return 1;
   }
   return 0;
 }

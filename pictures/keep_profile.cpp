@@ -15,8 +15,7 @@
 #include <sys/wait.h>
 
 #include "pictures/colour_profile.h"
-
-extern char** environ;
+#include "pictures/watched_child.h"
 
 namespace pictures {
 
@@ -88,35 +87,12 @@ int keepProfile(const std::vector<std::string>& args) {
   for (int signal : endingSignals) ::sigaction(signal, &ending, nullptr);
   keepProfileOutput.store(output.c_str());
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  // Held back until the child is known: a signal before then would leave it running.
-  sigset_t held;
-  sigset_t unblocked;
-  sigemptyset(&held);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
-  sigemptyset(&unblocked);
-  posix_spawnattr_setsigmask(&attributes, &unblocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  sigset_t maskBefore;
-  ::sigprocmask(SIG_BLOCK, &held, &maskBefore);
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = spawnWatched(command, nullptr, keepProfileChild);
   if (spawned != 0) {
     keepProfileOutput.store(nullptr);
-    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
     return fail("Could not start " + command[0] + ": " + std::strerror(spawned));
   }
-  keepProfileChild.store(child);
-  ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+  const pid_t child = keepProfileChild.load();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -21,8 +21,8 @@
 
 #include "pictures/colour_profile.h"
 #include "pictures/tiff_writer.h"
-
-extern char** environ;
+#include "pictures/watched_child.h"
+#include "pictures/webp_frames.h"
 
 namespace pictures {
 
@@ -376,10 +376,16 @@ int tiffPagesUsage() {
   return 2;
 }
 
-// Ends the program the step started; its exit status, or -1 when it was killed here.
-int endTiffPagesChild(pid_t child, int readEnd, bool kill) {
+// Ends the program the step started and the feeds it read; its exit status. `feedFailure` says
+// what made a feed fail (and the program be killed by it), if anything did.
+int endTiffPagesChild(pid_t child, int readEnd, bool kill, WebpFeeds& feeds, std::string& feedFailure) {
   if (readEnd >= 0) ::close(readEnd);  // a write it is blocked in fails now
   if (kill) ::kill(child, SIGKILL);
+  // Left unreaped until the feeds have ended: a feed that fails kills the program by its id.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  feedFailure = feeds.finish();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -405,6 +411,11 @@ int tiffPages(const std::vector<std::string>& args) {
   if (args.size() < at + 3 || args[at + 1] != "--") return tiffPagesUsage();
   const std::string output = args[at];
   std::vector<std::string> command(args.begin() + static_cast<std::ptrdiff_t>(at + 2), args.end());
+  // "webp-frames <input> -- <program> ...": the program reads the frames of an animated WebP,
+  // fed by this step.
+  std::string webpInput;
+  const bool fed = takeWebpFeeding(command, webpInput);
+  if (fed && WebpFeeds::feedNumbers(command).empty()) return tiffPagesUsage();
   if (command[0] == "ffmpeg") {
     const char* chosen = std::getenv("TERVIK_FFMPEG");
     if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
@@ -430,6 +441,13 @@ int tiffPages(const std::vector<std::string>& args) {
     for (int i = 0; i < 3; ++i) ::sigaction(endingSignals[i], &before[i], nullptr);
     ::sigaction(SIGPIPE, &pipeBefore, nullptr);
   };
+
+  WebpFeeds feeds;
+  std::string feedFailure;
+  if (fed && !feeds.open(webpInput, feedFailure)) {
+    restoreSignals();
+    return fail(feedFailure);
+  }
 
   TiffWriter writer(output, expected);
   if (!profileSource.empty()) {
@@ -457,41 +475,30 @@ int tiffPages(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  // Held back until the child is known: a signal before then would leave it running.
-  sigset_t held;
-  sigset_t unblocked;
-  sigemptyset(&held);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
-  sigemptyset(&unblocked);
-  posix_spawnattr_setsigmask(&attributes, &unblocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  sigset_t maskBefore;
-  ::sigprocmask(SIG_BLOCK, &held, &maskBefore);
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  if (fed && !feeds.prepare(WebpFeeds::feedNumbers(command), actions, feedFailure)) {
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    feeds.finish();
+    restoreSignals();
+    writer.discard();
+    return fail(feedFailure);
+  }
+  const int spawned = spawnWatched(command, &actions, tiffPagesChild, [&](pid_t child) {
+    if (fed) feeds.start(child);
+  });
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   ::close(ends[1]);
   // Fewer, larger hand-overs between the two processes; the pipe's own size where refused.
   ::fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
   if (spawned != 0) {
     ::close(ends[0]);
+    feeds.finish();
     restoreSignals();
     writer.discard();
-    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
     return fail("Could not start " + command[0] + ": " + std::strerror(spawned));
   }
-  tiffPagesChild.store(child);
-  ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+  const pid_t child = tiffPagesChild.load();
 
   TiffPamStream stream(ends[0]);
   TiffPamFrame frame;
@@ -512,7 +519,9 @@ int tiffPages(const std::vector<std::string>& args) {
     std::printf("frame=%d\n", writer.pages());
     std::fflush(stdout);
   }
-  const int status = endTiffPagesChild(child, ends[0], !why.empty());
+  const int status = endTiffPagesChild(child, ends[0], !why.empty(), feeds, feedFailure);
+  // A frame the feed could not decode ended the program: that is why the frames stopped.
+  if (!feedFailure.empty()) why = feedFailure;
   if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));

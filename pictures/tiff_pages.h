@@ -17,7 +17,10 @@ namespace pictures {
 // Prints "frame=<pages written>" after each page. Exits 0 with the file whole; 1 after any
 // failure (the program's exit status, a frame cut short, a write error), with the file removed
 // and the reason on standard error; 2 on arguments it does not understand. A SIGTERM, SIGINT or
-// SIGHUP ends the program too and removes the file.
+// SIGHUP ends the program too and removes the file. The program may be given as "webp-frames
+// <input> -- <program> <arguments>": it then reads the frames of the animated WebP `input` from
+// its inputs "pipe:N", fed by this step (see WebpFeeds), and a frame that cannot be decoded fails
+// the step with that reason.
 int tiffPages(const std::vector<std::string>& args);
 
 }  // namespace pictures

@@ -143,17 +143,39 @@ int tiffPages(QFile& file, bool littleEndian) {
   return std::max(pages, 1);
 }
 
-// WebP: one "ANMF" chunk per frame of an animation.
-int webpFrames(QFile& file) {
+// WebP: one "ANMF" chunk per frame of an animation, its duration in milliseconds; "ANIM" holds
+// the loop count, "ICCP" a colour profile.
+Frames webpFrames(QFile& file) {
+  Frames result;
   int frames = 0;
   while (frames < kMostFrames) {
     const QByteArray head = file.read(8);
     if (head.size() < 8) break;
     const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
-    if (head.left(4) == "ANMF") ++frames;
+    const QByteArray type = head.left(4);
+    if (type == "ICCP") result.colourProfile = true;
+    if (type == "ANIM" || type == "ANMF") {
+      // Loop count after the background colour; a frame's duration after its place and size.
+      const QByteArray data = file.peek(16);
+      if (type == "ANIM" && data.size() >= 6) result.plays = qFromLittleEndian<quint16>(data.constData() + 4);
+      if (type == "ANMF") {
+        ++frames;
+        if (data.size() >= 15) {
+          const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+          result.delays << Delay{bytes[12] | bytes[13] << 8 | bytes[14] << 16, 1000};
+        }
+      }
+    }
     if (!file.seek(file.pos() + length + (length & 1))) break;
   }
-  return std::max(frames, 1);
+  result.count = std::max(frames, 1);
+  result.animatedWebp = result.count > 1;
+  if (!result.animatedWebp) {
+    Frames still;
+    still.colourProfile = result.colourProfile;
+    return still;
+  }
+  return result;
 }
 
 }  // namespace
@@ -173,7 +195,8 @@ Frames read(const QString& path) {
     file.seek(4);
     frames.count = tiffPages(file, magic.startsWith("II"));
   } else if (magic.startsWith("RIFF") && magic.mid(8, 4) == "WEBP") {
-    frames.count = webpFrames(file);
+    file.seek(12);
+    frames = webpFrames(file);
   }
   return frames;
 }

@@ -21,13 +21,17 @@ struct Frames {
   // An animated PNG: ImageMagick 6 reads its frames only when told the format ("APNG:"); as a
   // PNG it reads the first frame alone.
   bool animatedPng = false;
-  // An animated PNG's, frame by frame; a GIF's, one per graphic control block (in hundredths).
+  // An animated WebP: ffmpeg reads no such animation (Tervik's picture program decodes it).
+  bool animatedWebp = false;
+  // An animated PNG's, frame by frame; a GIF's, one per graphic control block (in hundredths);
+  // an animated WebP's, one per frame (in milliseconds).
   QList<Delay> delays;
-  // Whether the file carries a colour profile (a GIF's "ICCRGBG1" block, a PNG's "iCCP" chunk):
+  // Whether the file carries a colour profile (a GIF's "ICCRGBG1" block, a PNG's "iCCP" chunk, a
+  // WebP's "ICCP" chunk):
   // whatever rewrites it must keep that profile.
   bool colourProfile = false;
-  // How many times the animation plays (0: for ever), as a GIF's loop block or an animated PNG's
-  // "acTL" says; 1 for a GIF without a loop block.
+  // How many times the animation plays (0: for ever), as a GIF's loop block, an animated PNG's
+  // "acTL" or an animated WebP's "ANIM" says; 1 for a GIF without a loop block.
   int plays = 1;
   // Whether a GIF's first frame names a transparent colour (later frames name one for what they
   // leave unchanged).

@@ -32,6 +32,7 @@
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "support/private_mounts.h"
+#include "support/process_watch.h"
 #include "support/wait.h"
 #include "utils/picture_frames.h"
 
@@ -63,9 +64,26 @@ QString routesProfiledPattern(const QString& dir, const QString& name, const QSt
       return {};
     }
     return fixtures::ffmpegMade(dir, name,
-                                {"-loop", "1", "-i", still, "-f", "lavfi", "-i", pattern, "-filter_complex",
-                                 "[0:v][1:v]overlay=shortest=1," + times, "-frames:v", QString::number(frames),
-                                 "-fps_mode", "passthrough", "-plays", "0", "-compression_level", "1", "-f", "apng"});
+                                {"-loop",
+                                 "1",
+                                 "-i",
+                                 still,
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 pattern,
+                                 "-filter_complex",
+                                 "[0:v][1:v]overlay=shortest=1," + times,
+                                 "-frames:v",
+                                 QString::number(frames),
+                                 "-fps_mode",
+                                 "passthrough",
+                                 "-plays",
+                                 "0",
+                                 "-compression_level",
+                                 "1",
+                                 "-f",
+                                 "apng"});
   }
   const QString plain = fixtures::ffmpegMade(dir, ".plain-" + name,
                                              {"-f", "lavfi", "-i", pattern, "-frames:v", QString::number(frames), "-vf",
@@ -182,12 +200,6 @@ QList<QByteArray> routesTiffPageProfiles(const QString& path) {
   return profiles;
 }
 
-long routesChildrenPeakKilobytes() {
-  rusage use{};
-  getrusage(RUSAGE_CHILDREN, &use);
-  return use.ru_maxrss;
-}
-
 // The block ImageMagick writes for `profilePath` in a GIF.
 QByteArray routesMagickGifProfileBlock(const QString& dir, const QString& profilePath) {
   const QString made = image_test::makePicture(dir, "magick-profiled.gif",
@@ -227,7 +239,7 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
   auto provider = makeProvider();
   if (c.choose) c.choose(*provider);
   const OutputFile row = runOne(*provider, c.screen, c.from, source);
-  const long peak = routesChildrenPeakKilobytes();
+  const long peak = test_support::childrenPeakKilobytes();
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   const QString out = *row.outputPath;
   ASSERT_EQ(QFileInfo(out).suffix(), c.outputSuffix);
@@ -485,22 +497,6 @@ INSTANTIATE_TEST_SUITE_P(Delays, QuickGif,
                            return std::string(info.param.name);
                          });
 
-// Processes, not ended, whose command line names `text`.
-QList<qint64> routesProcessesNaming(const QString& text) {
-  QList<qint64> found;
-  const QByteArray wanted = text.toUtf8();
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number || pid == QCoreApplication::applicationPid()) continue;
-    QFile cmdline("/proc/" + entry + "/cmdline");
-    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(wanted) && fake_tools::processRuns(pid)) {
-      found << pid;
-    }
-  }
-  return found;
-}
-
 QStringList routesFfmpegGif(const QString& input, const QString& output) {
   return {"/usr/bin/ffmpeg", "-v",          "error", "-nostdin", "-y",  "-i", input,
           "-fps_mode",       "passthrough", "-f",    "gif",      output};
@@ -621,12 +617,13 @@ TEST(KeepProfileProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   program.start(routesProgramPath(), {"keep-profile", gif, output, "--", "/usr/bin/ffmpeg", "-v", "error", "-nostdin",
                                       "-y", "-i", gif, "-c:v", "libwebp_anim", "-f", "webp", output});
   ASSERT_TRUE(program.waitForStarted());
-  ASSERT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(gif).size() == 2 && QFile::exists(output); }))
-      << "the program and its ffmpeg, which has opened the output";
+  ASSERT_TRUE(test_support::waitUntil([&] {
+    return test_support::processesNaming(gif).size() == 2 && QFile::exists(output);
+  })) << "the program and its ffmpeg, which has opened the output";
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal";
-  EXPECT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(gif).isEmpty(); }));
+  EXPECT_TRUE(test_support::waitUntil([&] { return test_support::processesNaming(gif).isEmpty(); }));
   EXPECT_EQ(routesFolderEntries(dir.path()), before);
 }
 
@@ -648,11 +645,11 @@ TEST_F(ImageTest, ACancelledProfiledAnimationLeavesNothing) {
   const QString out = *task->outputPath;
   // The palette is made over every frame before a byte is written: the run is under way once
   // the program and its ffmpeg are.
-  ASSERT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(source).size() == 2; }))
+  ASSERT_TRUE(test_support::waitUntil([&] { return test_support::processesNaming(source).size() == 2; }))
       << "the program and its ffmpeg";
   test_support::awaitTask(provider->cancelTaskFromQueue(*task));
   ASSERT_TRUE(test_support::waitUntil([&] { return task->status == OutputStatus::cancelled; }));
-  EXPECT_TRUE(test_support::waitUntil([&] { return routesProcessesNaming(source).isEmpty(); }))
+  EXPECT_TRUE(test_support::waitUntil([&] { return test_support::processesNaming(source).isEmpty(); }))
       << "ffmpeg and the picture program end with the task";
   EXPECT_TRUE(test_support::waitUntil([&] { return !QFile::exists(out); }));
   const QStringList left = routesFolderEntries(QFileInfo(out).absolutePath());

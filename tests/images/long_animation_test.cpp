@@ -20,6 +20,7 @@
 #include "providers/tools/image/image_resizer_tasks.h"
 #include "providers/tools/image/image_tool_frame.h"
 #include "support/media_fixtures.h"
+#include "support/process_watch.h"
 #include "utils/picture_frames.h"
 #include "utils/task_helper/magick_progress.h"
 
@@ -50,12 +51,6 @@ QSize sizeOf(const QString& path) {
   probe.waitForFinished(60000);
   const QStringList sides = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(',');
   return QSize(sides.value(0).toInt(), sides.value(1).toInt());
-}
-
-long childrenPeakKilobytes() {
-  rusage use{};
-  getrusage(RUSAGE_CHILDREN, &use);
-  return use.ru_maxrss;
 }
 
 // A moving test pattern whose frames show alternately for `shortDelay` and twice as long
@@ -114,7 +109,7 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
   auto provider = makeProvider();
   if (c.choose) c.choose(*provider);
   const OutputFile row = runOne(*provider, c.screen, c.from, source);
-  const long peak = childrenPeakKilobytes();
+  const long peak = test_support::childrenPeakKilobytes();
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   const QString out = *row.outputPath;
   EXPECT_EQ(QFileInfo(out).suffix(), c.outputSuffix);

@@ -27,6 +27,7 @@
 #include "support/fake_tools.h"
 #include "support/media_fixtures.h"
 #include "support/private_mounts.h"
+#include "support/process_watch.h"
 #include "support/wait.h"
 #include "utils/picture_frames.h"
 #include "utils/task_helper/task_helper.h"
@@ -115,28 +116,6 @@ bool tiffPagesShowSame(const QImage& a, const QImage& b) {
   return true;
 }
 
-// Processes, not ended, whose command line names `text`.
-QList<qint64> tiffPagesProcessesNaming(const QString& text) {
-  QList<qint64> found;
-  const QByteArray wanted = text.toUtf8();
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number || pid == QCoreApplication::applicationPid()) continue;
-    QFile cmdline("/proc/" + entry + "/cmdline");
-    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(wanted) && fake_tools::processRuns(pid)) {
-      found << pid;
-    }
-  }
-  return found;
-}
-
-long tiffPagesChildrenPeakKilobytes() {
-  rusage use{};
-  getrusage(RUSAGE_CHILDREN, &use);
-  return use.ru_maxrss;
-}
-
 class TiffPagesTest : public ImageTest {
  protected:
   std::unique_ptr<TaskProvider> tiffConverter() {
@@ -181,7 +160,7 @@ TEST_F(TiffPagesTest, AThousandFrameGifBecomesAThousandPagesWithinTheMemoryBudge
   auto provider = tiffConverter();
   const std::shared_ptr<OutputFile> task = convertToTiff(*provider, source);
   ASSERT_TRUE(task);
-  const long peak = tiffPagesChildrenPeakKilobytes();
+  const long peak = test_support::childrenPeakKilobytes();
   ASSERT_EQ(task->status, OutputStatus::success) << task->failReason.value_or("").toStdString();
   const QString out = *task->outputPath;
   EXPECT_LT(peak, kTiffPagesMostKilobytes) << "the largest child process's peak, in kilobytes";
@@ -320,13 +299,13 @@ TEST_F(TiffPagesTest, ACancelMidRunLeavesNoOutputAndNoFfmpeg) {
   ASSERT_TRUE(task);
   const QString out = *task->outputPath;
   ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(out).size() > 0; })) << "pages are being written";
-  const QList<qint64> decoding = tiffPagesProcessesNaming(source);
+  const QList<qint64> decoding = test_support::processesNaming(source);
   ASSERT_FALSE(decoding.isEmpty()) << "ffmpeg decodes the frames";
 
   test_support::awaitTask(provider->cancelTaskFromQueue(*task));
   ASSERT_TRUE(test_support::waitUntil([&] { return task->status == OutputStatus::cancelled; }));
   EXPECT_TRUE(test_support::waitUntil([&] { return !QFile::exists(out); }));
-  EXPECT_TRUE(test_support::waitUntil([&] { return tiffPagesProcessesNaming(source).isEmpty(); }))
+  EXPECT_TRUE(test_support::waitUntil([&] { return test_support::processesNaming(source).isEmpty(); }))
       << "ffmpeg and the picture program end with the task";
   EXPECT_EQ(QDir(folder("in")).entryList(QDir::Files | QDir::Hidden), QStringList({"cancelled.gif"}));
 }
@@ -450,13 +429,13 @@ TEST(TiffPagesProgram, ASigtermEndsFfmpegAndLeavesNoFile) {
   program.start(tiffPagesProgramPath(), QStringList{"tiff-pages", output, "--"} + tiffPagesDecodeToPam(gif));
   ASSERT_TRUE(program.waitForStarted());
   ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(output).size() > 0; })) << "pages are being written";
-  const QList<qint64> decoding = tiffPagesProcessesNaming(gif);
+  const QList<qint64> decoding = test_support::processesNaming(gif);
   ASSERT_EQ(decoding.size(), 2) << "the program and its ffmpeg";
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal";
   EXPECT_FALSE(QFile::exists(output));
-  EXPECT_TRUE(test_support::waitUntil([&] { return tiffPagesProcessesNaming(gif).isEmpty(); }));
+  EXPECT_TRUE(test_support::waitUntil([&] { return test_support::processesNaming(gif).isEmpty(); }));
 }
 
 }  // namespace

@@ -228,10 +228,17 @@ bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
   if (!animatedOutput) return false;
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
   if (frames.count < 2) return false;
-  if (!frames.animatedPng && !isGifPath(input.path)) return false;
+  if (!frames.animatedPng && !frames.animatedWebp && !isGifPath(input.path)) return false;
+  // The picture program writes back a GIF's or a PNG's colour profile, not yet a WebP's.
+  if (frames.animatedWebp && frames.colourProfile) return false;
+  // Frames of no time would reach ffmpeg at one time: it shows the first of them for the next one's.
+  if (frames.animatedWebp && std::any_of(frames.delays.begin(), frames.delays.end(),
+                                         [](const PictureFrames::Delay& d) { return d.numerator == 0; })) {
+    return false;
+  }
   // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay. A GIF frame of
   // no delay cannot be kept: ffmpeg's frames move on by at least a hundredth.
-  if (!pages && !frames.animatedPng &&
+  if (!pages && !frames.animatedPng && !frames.animatedWebp &&
       std::any_of(frames.delays.begin(), frames.delays.end(),
                   [](const PictureFrames::Delay& d) { return d.numerator < 1; })) {
     return false;
@@ -272,50 +279,64 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   const QStringList chain = ffmpegEditFilters(input.editorOptions) + recipe.toolFilters;
   const QString frameFilters = chain.isEmpty() ? QStringLiteral("null") : chain.join(QLatin1Char(','));
   // ffmpeg reads an animated PNG as "apng" only when told: by its name it takes one picture. Its
-  // GIF reader makes a delay under 2 hundredths 10 unless told that 1 is one.
+  // GIF reader makes a delay under 2 hundredths 10 unless told that 1 is one. An animated WebP it
+  // does not read: the picture program feeds it the frames, each reading its own (see webpFed).
   const QStringList reading = frames.animatedPng      ? QStringList{QStringLiteral("-f"), QStringLiteral("apng")}
                               : isGifPath(input.path) ? QStringList{QStringLiteral("-min_delay"), QStringLiteral("1")}
                                                       : QStringList{};
+  const bool webp = frames.animatedWebp;
+  int feeds = 0;
+  const auto source = [&] {
+    if (!webp) return reading + QStringList{QStringLiteral("-i"), in};
+    return QStringList{QStringLiteral("-f"), QStringLiteral("matroska"), QStringLiteral("-i"),
+                       QStringLiteral("pipe:%1").arg(3 + feeds++)};
+  };
+  // The fed frames are timed in milliseconds: ffmpeg would otherwise time them by a frame rate it
+  // guesses and move uneven ones. (An output rate of 1000 would do it too, at the cost of frames
+  // held: a GIF's run took four times the memory.)
+  const QStringList timing =
+      webp ? QStringList{QStringLiteral("-enc_time_base"), QStringLiteral("1/1000")} : QStringList{};
+  // ffmpeg's WebP gives its last frame the mean of the others' times: the picture program gives
+  // it its own again.
+  const auto webpFed = [&](const QStringList& command) {
+    if (!webp) return command;
+    QStringList feeding{QStringLiteral("webp-frames"), in};
+    if (!isGifPath(outputPath) && !isTiffPath(outputPath)) {
+      feeding << QStringLiteral("--webp-output") << TaskHelperBase::absolutePath(outputPath);
+    }
+    return feeding + QStringList{QStringLiteral("--")} + command;
+  };
   const QString frameCount = QString::number(frames.count);
   if (isTiffPath(outputPath)) {
     // ffmpeg writes no multi-page TIFF: it hands each whole frame over as a PAM picture and the
     // picture program makes it a page, so that no more than a frame or two is ever held. The
     // program counts the pages it writes; a frame count short of the file's fails the run.
+    const QStringList decoding =
+        QStringList{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                    QStringLiteral("-v"), QStringLiteral("error")} +
+        source() +
+        QStringList{QStringLiteral("-filter_complex"),
+                    QStringLiteral("[0:v]%1[out]").arg(frameFilters),
+                    QStringLiteral("-map"),
+                    QStringLiteral("[out]"),
+                    QStringLiteral("-fps_mode"),
+                    QStringLiteral("passthrough")} +
+        timing + QStringList{QStringLiteral("-frames:v"), frameCount,
+                             QStringLiteral("-f"),        QStringLiteral("image2pipe"),
+                             QStringLiteral("-c:v"),      QStringLiteral("pam"),
+                             QStringLiteral("-")};
     // ffmpeg drops a colour profile: the program gives each page the input's, as ImageMagick does.
     const QStringList profile = frames.colourProfile ? QStringList{QStringLiteral("--profile"), in} : QStringList{};
     return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("tiff-pages"),
                        QStringLiteral("--pages"), frameCount} +
-           profile +
-           QStringList{TaskHelperBase::absolutePath(outputPath),
-                       QStringLiteral("--"),
-                       QStringLiteral("ffmpeg"),
-                       QStringLiteral("-hide_banner"),
-                       QStringLiteral("-nostdin"),
-                       QStringLiteral("-v"),
-                       QStringLiteral("error")} +
-           reading +
-           QStringList{QStringLiteral("-i"),
-                       in,
-                       QStringLiteral("-filter_complex"),
-                       QStringLiteral("[0:v]%1[out]").arg(frameFilters),
-                       QStringLiteral("-map"),
-                       QStringLiteral("[out]"),
-                       QStringLiteral("-fps_mode"),
-                       QStringLiteral("passthrough"),
-                       QStringLiteral("-frames:v"),
-                       frameCount,
-                       QStringLiteral("-f"),
-                       QStringLiteral("image2pipe"),
-                       QStringLiteral("-c:v"),
-                       QStringLiteral("pam"),
-                       QStringLiteral("-")};
+           profile + QStringList{TaskHelperBase::absolutePath(outputPath), QStringLiteral("--")} + webpFed(decoding);
   }
   QStringList args{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
                    QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
                    QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
   const bool gif = isGifPath(outputPath);
   if (gif) {
-    args << reading << QStringLiteral("-i") << in << reading << QStringLiteral("-i") << in;
+    args << source() << source();
     // The second reading waits for the palette, which comes after the last frame of the first.
     args << QStringLiteral("-filter_complex")
          << QStringLiteral(
@@ -325,11 +346,10 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
                 .arg(std::clamp(recipe.colours, 2, 256))
                 .arg(recipe.dither ? QStringLiteral("sierra2_4a") : QStringLiteral("none"));
   } else {
-    args << reading << QStringLiteral("-i") << in << QStringLiteral("-filter_complex")
-         << QStringLiteral("[0:v]%1[out]").arg(frameFilters);
+    args << source() << QStringLiteral("-filter_complex") << QStringLiteral("[0:v]%1[out]").arg(frameFilters);
   }
   args << QStringLiteral("-map") << QStringLiteral("[out]") << QStringLiteral("-fps_mode")
-       << QStringLiteral("passthrough") << QStringLiteral("-frames:v") << frameCount;
+       << QStringLiteral("passthrough") << timing << QStringLiteral("-frames:v") << frameCount;
   // ffmpeg's "-loop": 0 for ever, -1 once, n for n more times.
   const int loop = frames.plays == 0 ? 0 : frames.plays == 1 ? -1 : frames.plays - 1;
   if (gif) {
@@ -348,6 +368,7 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     args << QStringLiteral("-loop") << QString::number(frames.plays) << QStringLiteral("-f") << QStringLiteral("webp");
   }
   args << TaskHelperBase::absolutePath(outputPath);
+  if (webp) return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram)} + webpFed(args);
   if (!frames.colourProfile) return args;
   // ffmpeg drops a colour profile: the picture program runs it, then writes the input's into
   // the file where ImageMagick puts one. ffmpeg's progress lines still come on standard output.

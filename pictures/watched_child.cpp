@@ -1,0 +1,41 @@
+#include "pictures/watched_child.h"
+
+#include <csignal>
+
+extern char** environ;
+
+namespace pictures {
+
+int spawnWatched(std::vector<std::string>& command, const posix_spawn_file_actions_t* actions, std::atomic<pid_t>& slot,
+                 const std::function<void(pid_t)>& whileHeld) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  posix_spawnattr_setsigmask(&attributes, &unblocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
+  sigset_t maskBefore;
+  ::sigprocmask(SIG_BLOCK, &held, &maskBefore);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned == 0) {
+    slot.store(child);
+    // Threads started here keep the signals held, so the calling thread is the one that takes them.
+    if (whileHeld) whileHeld(child);
+  }
+  ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+  return spawned;
+}
+
+}  // namespace pictures
