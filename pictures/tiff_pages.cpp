@@ -425,21 +425,11 @@ int tiffPages(const std::vector<std::string>& args) {
     return 1;
   };
 
-  struct sigaction ending {};
-  ending.sa_handler = tiffPagesEndOnSignal;
-  sigemptyset(&ending.sa_mask);
-  struct sigaction before[3]{};
-  const int endingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
-  for (int i = 0; i < 3; ++i) ::sigaction(endingSignals[i], &ending, &before[i]);
   // Standard output carries the progress only: a reader gone away must not end the step.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction pipeBefore {};
-  ::sigaction(SIGPIPE, &ignore, &pipeBefore);
+  StopSignals stops(tiffPagesEndOnSignal);
   const auto restoreSignals = [&] {
     tiffPagesOutput.store(nullptr);
-    for (int i = 0; i < 3; ++i) ::sigaction(endingSignals[i], &before[i], nullptr);
-    ::sigaction(SIGPIPE, &pipeBefore, nullptr);
+    stops.restore();
   };
 
   WebpFeeds feeds;

@@ -6,6 +6,30 @@ extern char** environ;
 
 namespace pictures {
 
+namespace {
+
+constexpr int kWatchedSignals[4] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+
+}  // namespace
+
+StopSignals::StopSignals(void (*onStop)(int)) {
+  struct sigaction ending {};
+  ending.sa_handler = onStop;
+  sigemptyset(&ending.sa_mask);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int i = 0; i < 4; ++i) {
+    ::sigaction(kWatchedSignals[i], kWatchedSignals[i] == SIGPIPE ? &ignore : &ending, &_before[i]);
+  }
+}
+
+void StopSignals::restore() {
+  if (!_set) return;
+  _set = false;
+  for (int i = 0; i < 4; ++i) ::sigaction(kWatchedSignals[i], &_before[i], nullptr);
+}
+
 int spawnWatched(std::vector<std::string>& command, const posix_spawn_file_actions_t* actions, std::atomic<pid_t>& slot,
                  const std::function<void(pid_t)>& whileHeld) {
   posix_spawnattr_t attributes;

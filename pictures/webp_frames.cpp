@@ -409,21 +409,9 @@ int webpFrames(const std::vector<std::string>& args) {
   std::string why;
   if (!feeds.open(input, why)) return fail(why);
 
-  struct sigaction ending {};
-  ending.sa_handler = webpFramesEndOnSignal;
-  sigemptyset(&ending.sa_mask);
-  struct sigaction before[3]{};
-  const int endingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
-  for (int i = 0; i < 3; ++i) ::sigaction(endingSignals[i], &ending, &before[i]);
   // A program that stops reading a feed is no failure of the step: its exit status tells.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction pipeBefore {};
-  ::sigaction(SIGPIPE, &ignore, &pipeBefore);
-  const auto restoreSignals = [&] {
-    for (int i = 0; i < 3; ++i) ::sigaction(endingSignals[i], &before[i], nullptr);
-    ::sigaction(SIGPIPE, &pipeBefore, nullptr);
-  };
+  StopSignals stops(webpFramesEndOnSignal);
+  const auto restoreSignals = [&] { stops.restore(); };
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
