@@ -324,14 +324,7 @@ QList<QImage> routesFfmpegFrames(const QString& path, bool apng, QSize size) {
   ffmpeg.start("/usr/bin/ffmpeg", args);
   ffmpeg.waitForFinished(120000);
   const QByteArray bytes = ffmpeg.readAllStandardOutput();
-  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
-  QList<QImage> frames;
-  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
-                     QImage::Format_RGBA8888)
-                  .copy();
-  }
-  return frames;
+  return image_test::rgbaFrames(bytes, size, QImage::Format_RGBA8888);
 }
 
 // Frames as ImageMagick shows them (composed by their disposals), RGBA, no colour management.
@@ -340,14 +333,7 @@ QList<QImage> routesMagickFrames(const QString& path, QSize size) {
   convert.start("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-depth", "8", "rgba:-"});
   convert.waitForFinished(120000);
   const QByteArray bytes = convert.readAllStandardOutput();
-  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
-  QList<QImage> frames;
-  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
-                     QImage::Format_RGBA8888)
-                  .copy();
-  }
-  return frames;
+  return image_test::rgbaFrames(bytes, size, QImage::Format_RGBA8888);
 }
 
 // The mean difference of the colour samples of two pictures of one size, 0 to 255.

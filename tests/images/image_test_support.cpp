@@ -22,6 +22,18 @@
 
 namespace image_test {
 
+QList<QImage> rgbaFrames(const QByteArray& bytes, QSize size, QImage::Format format) {
+  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
+  QList<QImage> frames;
+  for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes) {
+    frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
+                     QImage::Format_RGBA8888)
+                  .copy()
+                  .convertToFormat(format);
+  }
+  return frames;
+}
+
 namespace {
 
 QString run(const QString& program, const QStringList& args) {
@@ -153,8 +165,8 @@ QString makePicture(const QString& dir, const QString& name, const QStringList& 
 }
 
 QString rotatedExifJpeg(const QString& dir, const QString& name) {
-  const QString plain = makePicture(dir, "plain-" + name, {"-size", "40x10", "xc:red", "-size", "40x10", "xc:blue",
-                                                           "-append", "-quality", "95"});
+  const QString plain = makePicture(
+      dir, "plain-" + name, {"-size", "40x10", "xc:red", "-size", "40x10", "xc:blue", "-append", "-quality", "95"});
   QFile in(plain);
   in.open(QIODevice::ReadOnly);
   const QByteArray jpeg = in.readAll();
@@ -184,8 +196,8 @@ void ImageTest::SetUp() {
   test_support::awaitTask(Cache::settingsBox().put("useLocalFfmpeg", "/usr/bin/ffmpeg"));
   test_support::awaitTask(Cache::settingsBox().put("useLocalMagick", "/usr/bin/convert"));
   const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  test_support::awaitTask(TaskHelper::instance().initialize(support, "/usr/bin/ffmpeg", "/usr/bin/convert",
-                                                            QDir::tempPath()));
+  test_support::awaitTask(
+      TaskHelper::instance().initialize(support, "/usr/bin/ffmpeg", "/usr/bin/convert", QDir::tempPath()));
 }
 
 void ImageTest::TearDown() {

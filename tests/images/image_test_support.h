@@ -23,6 +23,10 @@ class TaskProvider;
 
 namespace image_test {
 
+// Pictures of `size` laid one after another as RGBA bytes (what ffmpeg's "rawvideo" "rgba" or
+// ImageMagick's "rgba:" writes), each its own copy in `format`.
+QList<QImage> rgbaFrames(const QByteArray& bytes, QSize size, QImage::Format format);
+
 // What identify says of a picture: its format, the first frame's size, the frame count and the
 // first frame's number of colours, and every frame's own size.
 struct Facts {

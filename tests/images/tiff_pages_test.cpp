@@ -76,14 +76,7 @@ QList<QImage> tiffPagesDecodedFrames(const QString& path, bool apng, QSize size,
   ffmpeg.start("/usr/bin/ffmpeg", args);
   ffmpeg.waitForFinished(120000);
   const QByteArray bytes = ffmpeg.readAllStandardOutput();
-  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
-  QList<QImage> frames;
-  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
-                     QImage::Format_RGBA8888)
-                  .convertToFormat(QImage::Format_ARGB32);
-  }
-  return frames;
+  return image_test::rgbaFrames(bytes, size, QImage::Format_ARGB32);
 }
 
 // Page `page` of a TIFF as ImageMagick reads it, in ARGB.

@@ -142,14 +142,7 @@ QString webpPatternShowing(const QString& dir, const QString& name, int frames, 
 
 // Pictures of `size`, RGBA, one after another, in ARGB.
 QList<QImage> webpRgbaFrames(const QByteArray& bytes, QSize size) {
-  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
-  QList<QImage> frames;
-  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
-                     QImage::Format_RGBA8888)
-                  .convertToFormat(QImage::Format_ARGB32);
-  }
-  return frames;
+  return image_test::rgbaFrames(bytes, size, QImage::Format_ARGB32);
 }
 
 // Frames `indices` of the test pattern, as the fixture's frames are, in ARGB.
