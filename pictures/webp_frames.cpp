@@ -413,6 +413,14 @@ int webpFrames(const std::vector<std::string>& args) {
   StopSignals stops(webpFramesEndOnSignal);
   const auto restoreSignals = [&] { stops.restore(); };
 
+  // Each frame reaches ffmpeg as a packet of its own size, and ffmpeg copies it once more on its
+  // way to the filters. Once glibc frees the first, it raises its mmap threshold above a frame and
+  // keeps the rest in its heap, where freed frames left pieces later ones did not fit: in about
+  // half of the runs, 1,000 frames of 640x480 to a GIF took 500 to 900 MB with 60 MB in use.
+  // Held at glibc's starting threshold, each frame has its own mapping, handed back as it is
+  // freed (at about a third more system time). A user's own setting stays.
+  ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!feeds.prepare(numbers, actions, why)) {
