@@ -1,11 +1,14 @@
 #include "pictures/keep_profile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "pictures/colour_profile.h"
 #include "pictures/watched_child.h"
+#include "pictures/webp_frames.h"
 
 namespace pictures {
 
@@ -38,8 +42,22 @@ void keepProfileEndOnSignal(int signal) {
 }
 
 int keepProfileUsage() {
-  std::fprintf(stderr, "usage: tervik-pictures keep-profile <source> <output> -- <program> <arguments>\n");
+  std::fprintf(stderr,
+               "usage: tervik-pictures keep-profile [--last-delay <milliseconds>] <source> <output> -- <program> "
+               "<arguments>\n"
+               "       tervik-pictures webp-last-delay <milliseconds> <output> -- <program> <arguments>\n");
   return 2;
+}
+
+// A frame's time as the WebP format holds it: 0 to 2^24 - 1 milliseconds.
+bool readMilliseconds(const std::string& text, std::uint32_t& ms) {
+  if (text.empty() || text.size() > 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const unsigned long value = std::stoul(text);
+  if (value >= (1ul << 24)) return false;
+  ms = static_cast<std::uint32_t>(value);
+  return true;
 }
 
 // The hidden file beside `output` that becomes it: a rename within one folder replaces it whole.
@@ -61,12 +79,12 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-int keepProfile(const std::vector<std::string>& args) {
-  if (args.size() < 4 || args[2] != "--") return keepProfileUsage();
-  const std::string& source = args[0];
-  const std::string& output = args[1];
-  const std::string part = partPathOf(output);
-  std::vector<std::string> command(args.begin() + 3, args.end());
+namespace {
+
+// Runs `command`, which writes `output`, then `finish`; empty from `finish` when the output is
+// whole, else why not. Any failure removes `output` and `part`.
+int runThenFinish(std::vector<std::string> command, const std::string& output, const std::string& part,
+                  const std::function<std::string()>& finish) {
   if (command[0] == "ffmpeg") {
     const char* chosen = std::getenv("TERVIK_FFMPEG");
     if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
@@ -75,11 +93,6 @@ int keepProfile(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   };
-  // Read first: a source without one fails before any work is done.
-  std::string profile;
-  std::string why;
-  if (!readColourProfile(source, profile, why)) return fail(why);
-
   struct sigaction ending {};
   ending.sa_handler = keepProfileEndOnSignal;
   sigemptyset(&ending.sa_mask);
@@ -97,15 +110,14 @@ int keepProfile(const std::vector<std::string>& args) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   keepProfileChild.store(0);
+  std::string why;
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
   if (why.empty()) {
     keepProfilePart.store(part.c_str());
-    if (copyWithColourProfile(output, part, profile, why) && ::rename(part.c_str(), output.c_str()) != 0) {
-      why = "Could not replace " + output + ": " + std::strerror(errno);
-    }
+    why = finish();
   }
   if (!why.empty()) {
     ::unlink(part.c_str());
@@ -116,6 +128,48 @@ int keepProfile(const std::vector<std::string>& args) {
   keepProfilePart.store(nullptr);
   keepProfileOutput.store(nullptr);
   return 0;
+}
+
+}  // namespace
+
+int keepProfile(const std::vector<std::string>& args) {
+  std::size_t at = 0;
+  std::optional<std::uint32_t> lastDelay;
+  if (args.size() > 1 && args[0] == "--last-delay") {
+    std::uint32_t ms = 0;
+    if (!readMilliseconds(args[1], ms)) return keepProfileUsage();
+    lastDelay = ms;
+    at = 2;
+  }
+  if (args.size() < at + 4 || args[at + 2] != "--") return keepProfileUsage();
+  const std::string& source = args[at];
+  const std::string& output = args[at + 1];
+  // Read first: a source without one fails before any work is done.
+  std::string profile;
+  std::string why;
+  if (!readColourProfile(source, profile, why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  const std::string part = partPathOf(output);
+  return runThenFinish({args.begin() + static_cast<std::ptrdiff_t>(at + 3), args.end()}, output, part, [&] {
+    std::string failure;
+    if (!copyWithColourProfile(output, part, profile, failure)) return failure;
+    if (lastDelay) failure = setLastWebpFrameDuration(part, *lastDelay);
+    if (failure.empty() && ::rename(part.c_str(), output.c_str()) != 0) {
+      failure = "Could not replace " + output + ": " + std::strerror(errno);
+    }
+    return failure;
+  });
+}
+
+int webpLastDelay(const std::vector<std::string>& args) {
+  std::uint32_t ms = 0;
+  if (args.size() < 4 || args[2] != "--" || !readMilliseconds(args[0], ms)) return keepProfileUsage();
+  const std::string& output = args[1];
+  // The time is written into the file itself: three bytes, no copy.
+  return runThenFinish({args.begin() + 3, args.end()}, output, partPathOf(output),
+                       [&] { return setLastWebpFrameDuration(output, ms); });
 }
 
 }  // namespace pictures

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "tiff-pages") == 0) return pictures::tiffPages(args);
   if (argc >= 2 && std::strcmp(argv[1], "keep-profile") == 0) return pictures::keepProfile(args);
   if (argc >= 2 && std::strcmp(argv[1], "webp-frames") == 0) return pictures::webpFrames(args);
-  std::fprintf(stderr, "usage: tervik-pictures gif-pack|tiff-pages|keep-profile|webp-frames <arguments>\n");
+  if (argc >= 2 && std::strcmp(argv[1], "webp-last-delay") == 0) return pictures::webpLastDelay(args);
+  std::fprintf(stderr,
+               "usage: tervik-pictures gif-pack|tiff-pages|keep-profile|webp-frames|webp-last-delay <arguments>\n");
   return 2;
 }

@@ -159,16 +159,14 @@ int webpFramesUsage() {
   return 2;
 }
 
-// Gives the last frame of the animated WebP `path` what is left of `lengthMs` after the others'
-// times; empty, or why it could not.
-std::string giveLastWebpFrameTheRest(const std::string& path, std::uint64_t lengthMs) {
+}  // namespace
+
+std::string setLastWebpFrameDuration(const std::string& path, std::uint32_t durationMs) {
   std::FILE* file = std::fopen(path.c_str(), "r+b");
   if (file == nullptr) return "Could not open " + path + ": " + std::strerror(errno);
   std::uint8_t head[12];
   long at = 12;
   long last = -1;
-  std::uint64_t before = 0;  // the frames' before the last
-  std::uint64_t lastMs = 0;
   bool read =
       std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
   while (read && std::fseek(file, at, SEEK_SET) == 0) {
@@ -176,29 +174,25 @@ std::string giveLastWebpFrameTheRest(const std::string& path, std::uint64_t leng
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
     if (got < 8) break;
     const std::uint32_t length = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::uint32_t(chunk[7]) << 24;
-    if (std::memcmp(chunk, "ANMF", 4) == 0 && got == sizeof chunk) {
-      if (last >= 0) before += lastMs;
-      last = at;
-      lastMs = chunk[8 + 12] | chunk[8 + 13] << 8 | chunk[8 + 14] << 16;
-    }
+    if (std::memcmp(chunk, "ANMF", 4) == 0 && got == sizeof chunk) last = at;
     at += 8 + static_cast<long>(length) + static_cast<long>(length & 1);
   }
   std::string why;
   if (!read || last < 0) {
     why = path + " is no animated WebP";
-  } else if (before < lengthMs && lengthMs - before < (1u << 24)) {
-    const std::uint64_t rest = lengthMs - before;
-    const std::uint8_t duration[3] = {static_cast<std::uint8_t>(rest), static_cast<std::uint8_t>(rest >> 8),
-                                      static_cast<std::uint8_t>(rest >> 16)};
-    if (std::fseek(file, last + 8 + 12, SEEK_SET) != 0 || std::fwrite(duration, 1, 3, file) != 3) {
+  } else {
+    // Three bytes, little-endian, after the frame's place and size.
+    const std::uint32_t kept = std::min<std::uint32_t>(durationMs, (1u << 24) - 1);
+    const std::uint8_t duration[3] = {static_cast<std::uint8_t>(kept), static_cast<std::uint8_t>(kept >> 8),
+                                      static_cast<std::uint8_t>(kept >> 16)};
+    if (std::fseek(file, last + 8 + 12, SEEK_SET) != 0 || std::fwrite(duration, 1, 3, file) != 3 ||
+        std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
       why = "Could not write " + path + ": " + std::strerror(errno);
     }
   }
   if (std::fclose(file) != 0 && why.empty()) why = "Could not write " + path + ": " + std::strerror(errno);
   return why;
 }
-
-}  // namespace
 
 namespace {
 
@@ -251,14 +245,12 @@ bool WebpFeeds::open(const std::string& path, std::string& why) {
     return false;
   }
   WebPAnimDecoderDelete(decoder);
-  // The frames' times from the file's structure, none decoded.
+  // The last frame's time from the file's structure, nothing decoded (frame 0 is the last).
   const WebPData data{_bytes, _size};
   if (WebPDemuxer* demuxer = WebPDemux(&data)) {
     WebPIterator frame;
-    if (WebPDemuxGetFrame(demuxer, 1, &frame)) {
-      do {
-        _lengthMs += static_cast<std::uint64_t>(std::max(frame.duration, 0));
-      } while (WebPDemuxNextFrame(&frame));
+    if (WebPDemuxGetFrame(demuxer, 0, &frame)) {
+      _lastFrameMs = static_cast<std::uint32_t>(std::max(frame.duration, 0));
       WebPDemuxReleaseIterator(&frame);
     }
     WebPDemuxDelete(demuxer);
@@ -452,7 +444,7 @@ int webpFrames(const std::vector<std::string>& args) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  if (why.empty() && !webpOutput.empty()) why = giveLastWebpFrameTheRest(webpOutput, feeds.lengthMs());
+  if (why.empty() && !webpOutput.empty()) why = setLastWebpFrameDuration(webpOutput, feeds.lastFrameMs());
   return why.empty() ? 0 : fail(why);
 }
 

@@ -38,8 +38,8 @@ class WebpFeeds {
   // Reads the file's structure; false, with the reason, when it is no animation libwebp reads
   // (damaged, cut short, not a WebP).
   bool open(const std::string& path, std::string& why);
-  // The time all frames show, in milliseconds, once open.
-  std::uint64_t lengthMs() const { return _lengthMs; }
+  // The time the last frame shows, in milliseconds, once open.
+  std::uint32_t lastFrameMs() const { return _lastFrameMs; }
   // The descriptors the command reads its feeds from: each argument "pipe:N" with N >= 3.
   static std::vector<int> feedNumbers(const std::vector<std::string>& command);
   // A pipe for each of `numbers`, its reading end given to the program as that descriptor.
@@ -56,12 +56,17 @@ class WebpFeeds {
 
   const std::uint8_t* _bytes = nullptr;
   std::size_t _size = 0;
-  std::uint64_t _lengthMs = 0;
+  std::uint32_t _lastFrameMs = 0;
   std::vector<std::unique_ptr<Feed>> _feeds;
   std::atomic<pid_t> _program{0};
   std::mutex _ended;
   std::condition_variable _endedChanged;
 };
+
+// Gives the last frame of the animated WebP `path` the time `durationMs` (at most 2^24 - 1, the
+// format's), in place, synced; empty, or why it could not. ffmpeg's WebP writer gives the last
+// frame the mean of the others' times.
+std::string setLastWebpFrameDuration(const std::string& path, std::uint32_t durationMs);
 
 // Splits "webp-frames <input> -- <program> <arguments>" off `command`, leaving the program and its
 // arguments there and `input` set; false (the command untouched) for any other command.
@@ -71,8 +76,7 @@ bool takeWebpFeeding(std::vector<std::string>& command, std::string& input);
 // first word "ffmpeg" is the one $TERVIK_FFMPEG names, else the one on the PATH) with the frames
 // of the animated WebP `input` fed to each of its inputs "pipe:N" (see WebpFeeds); its standard
 // output and error are this step's own. With --webp-output the program writes that animated
-// WebP: once it has ended well, its last frame is given what is left of the input's length (the
-// last frame's time), which ffmpeg's WebP encoder sets to the mean of the others'. Exits 0 when the program ends well
+// WebP: once it has ended well, its last frame is given the input's last frame's time. Exits 0 when the program ends well
 // with every frame it asked for given; 1 otherwise (an input libwebp cannot read, a frame that cannot be decoded, the
 // program's failure), the reason on standard error; 2 on arguments it does not understand. A SIGTERM, SIGINT or SIGHUP
 // ends the program too.

@@ -396,8 +396,13 @@ TEST_P(ProfiledPixels, EachFrameShowsTheInputsPixels) {
     ASSERT_GE(made.size(), 2);
     made.removeAt(1);  // the profile
     made[0].data[0] = char(made[0].data[0] & ~0x20);
-    const QList<RoutesWebpChunk> ffmpegs = routesWebpChunks(plain);
+    QList<RoutesWebpChunk> ffmpegs = routesWebpChunks(plain);
     ASSERT_EQ(made.size(), ffmpegs.size());
+    // Where ffmpeg's last frame shows for the mean of the others' times, it shows for its own.
+    const QList<int> delays = routesWebpDelays(made);
+    const PictureFrames::Delay last = PictureFrames::read(source).delays.last();
+    EXPECT_EQ(delays.last(), std::lround(100.0 * last.numerator / last.denominator));
+    ffmpegs.last().data.replace(12, 3, made.last().data.mid(12, 3));
     for (qsizetype i = 0; i < made.size(); ++i) {
       EXPECT_EQ(made[i].type, ffmpegs[i].type);
       EXPECT_TRUE(made[i].data == ffmpegs[i].data) << "chunk " << i;
@@ -469,10 +474,8 @@ TEST_P(QuickGif, KeepsEveryDelay) {
     EXPECT_EQ(routesMagickDelays(out), c.delays);
     return;
   }
-  // A WebP stores milliseconds; its last frame is given its own length by the writer.
-  QList<int> delays = routesWebpDelays(routesWebpChunks(out));
-  ASSERT_EQ(delays.size(), c.delays.size());
-  EXPECT_EQ(delays.mid(0, delays.size() - 1), c.delays.mid(0, c.delays.size() - 1));
+  // The last frame's too, which ffmpeg's WebP writer gives the mean of the others'.
+  EXPECT_EQ(routesWebpDelays(routesWebpChunks(out)), c.delays);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, QuickGif,
@@ -494,9 +497,10 @@ QStringList routesFolderEntries(const QString& dir) {
 
 struct KeepProfileFailureCase {
   const char* name;
-  // The step's arguments after "keep-profile", given the folder with "profiled.gif" and "plain.gif".
+  // The step and its arguments, given the folder with "profiled.gif" and "plain.gif".
   std::function<QStringList(const QString& dir)> args;
   const char* why;  // a part of what standard error says
+  int exitCode = 1;  // 2: a call the program does not understand
 };
 
 void PrintTo(const KeepProfileFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -513,10 +517,10 @@ TEST_P(KeepProfileFailure, LeavesNoFile) {
                    .isEmpty());
   const QStringList before = routesFolderEntries(dir.path());
   QProcess program;
-  program.start(routesProgramPath(), QStringList{"keep-profile"} + c.args(dir.path()));
+  program.start(routesProgramPath(), c.args(dir.path()));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.exitCode(), c.exitCode);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.why));
   EXPECT_EQ(routesFolderEntries(dir.path()), before) << "nothing is left";
 }
@@ -525,25 +529,46 @@ INSTANTIATE_TEST_SUITE_P(
     Step, KeepProfileFailure,
     ::testing::Values(KeepProfileFailureCase{"FfmpegFails",
                                              [](const QString& d) {
-                                               return QStringList{d + "/profiled.gif", d + "/out.gif", "--"} +
+                                               return QStringList{"keep-profile", d + "/profiled.gif", d + "/out.gif",
+                                                                  "--"} +
                                                       routesFfmpegGif(d + "/missing.gif", d + "/out.gif");
                                              },
                                              "ended with exit code"},
                       KeepProfileFailureCase{"SourceWithoutProfile",
                                              [](const QString& d) {
-                                               return QStringList{d + "/plain.gif", d + "/out.gif", "--"} +
+                                               return QStringList{"keep-profile", d + "/plain.gif", d + "/out.gif",
+                                                                  "--"} +
                                                       routesFfmpegGif(d + "/plain.gif", d + "/out.gif");
                                              },
                                              "carries no colour profile"},
                       KeepProfileFailureCase{"OutputNeitherGifNorWebp",
                                              [](const QString& d) {
-                                               return QStringList{d + "/profiled.gif", d + "/out.png", "--",
+                                               return QStringList{"keep-profile", d + "/profiled.gif", d + "/out.png", "--",
                                                                   "/usr/bin/ffmpeg",   "-v",           "error",
                                                                   "-nostdin",          "-y",           "-i",
                                                                   d + "/plain.gif",    "-frames:v",    "1",
                                                                   d + "/out.png"};
                                              },
-                                             "Only a GIF or a WebP"}),
+                                             "Only a GIF or a WebP"},
+                      KeepProfileFailureCase{"LastDelayFfmpegFails",
+                                             [](const QString& d) {
+                                               return QStringList{"webp-last-delay", "80", d + "/out.webp", "--"} +
+                                                      routesFfmpegGif(d + "/missing.gif", d + "/out.webp");
+                                             },
+                                             "ended with exit code"},
+                      KeepProfileFailureCase{"LastDelayOfNoWebp",
+                                             [](const QString& d) {
+                                               return QStringList{"webp-last-delay", "80", d + "/out.gif", "--"} +
+                                                      routesFfmpegGif(d + "/plain.gif", d + "/out.gif");
+                                             },
+                                             "is no animated WebP"},
+                      KeepProfileFailureCase{"LastDelayPastTheFormats",
+                                             [](const QString& d) {
+                                               return QStringList{"webp-last-delay", "16777216", d + "/out.webp",
+                                                                  "--"} +
+                                                      routesFfmpegGif(d + "/plain.gif", d + "/out.webp");
+                                             },
+                                             "usage:", 2}),
     [](const ::testing::TestParamInfo<KeepProfileFailureCase>& info) { return std::string(info.param.name); });
 
 // ffmpeg's GIF fits the small disk; its copy with the profile does not: the step fails and

@@ -367,14 +367,27 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     if (recipe.quality) args << QStringLiteral("-quality") << QString::number(std::clamp(*recipe.quality, 0, 100));
     args << QStringLiteral("-loop") << QString::number(frames.plays) << QStringLiteral("-f") << QStringLiteral("webp");
   }
-  args << TaskHelperBase::absolutePath(outputPath);
+  const QString out = TaskHelperBase::absolutePath(outputPath);
+  args << out;
   if (webp) return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram)} + webpFed(args);
-  if (!frames.colourProfile) return args;
+  // ffmpeg's WebP gives its last frame the mean of the others' times: the picture program gives
+  // it the input's once ffmpeg has ended.
+  QStringList lastDelay;
+  if (!gif && !frames.delays.isEmpty()) {
+    const PictureFrames::Delay last = frames.delays.last();
+    lastDelay << QString::number(std::lround(1000.0 * last.numerator / std::max(last.denominator, 1)));
+  }
   // ffmpeg drops a colour profile: the picture program runs it, then writes the input's into
   // the file where ImageMagick puts one. ffmpeg's progress lines still come on standard output.
-  return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("keep-profile"), in,
-                     TaskHelperBase::absolutePath(outputPath), QStringLiteral("--")} +
-         args;
+  if (frames.colourProfile) {
+    const QStringList delayOption =
+        lastDelay.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--last-delay")} + lastDelay;
+    return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("keep-profile")} +
+           delayOption + QStringList{in, out, QStringLiteral("--")} + args;
+  }
+  if (lastDelay.isEmpty()) return args;
+  return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("webp-last-delay")} + lastDelay +
+         QStringList{out, QStringLiteral("--")} + args;
 }
 
 QString candidatePath(const QString& outputPath, const QString& argId) {
