@@ -1,6 +1,6 @@
 // What long animations cost through the image tools against the best program for the job run
 // directly. Run by hand:
-//   build/bin/bench_image_animations [rounds] [profile|hundredths|webp]
+//   build/bin/bench_image_animations [rounds] [profile|hundredths|nodelay|webp|webp-profile|webp-notime]
 //
 // 1. A 200-frame 640x480 animated PNG (ffmpeg's moving test pattern) to GIF: the image
 //    converter's command against ffmpeg writing a GIF plainly and ffmpeg with a generated palette.
@@ -33,7 +33,14 @@
 //    against ffmpeg writing the same output from the pattern itself (what ffmpeg costs with no
 //    WebP to read at all: the floor of any way through it).
 //
-// `bench_image_animations [rounds] [profile|hundredths|webp]` runs only section 5, 6 or 7.
+// 8. A 640x480 GIF whose frames alternately show for no time and for 4 hundredths (as many web
+//    GIFs store them), to GIF and WebP: before ImageMagick, after ffmpeg with the picture program
+//    giving each frame its delay back; the same comparisons as 5.
+// 9. Section 7's animated WebP with a Display P3 profile ("webp-profile") or every fourth frame of
+//    no time ("webp-notime"): before ImageMagick, after the picture program and ffmpeg.
+//
+// `bench_image_animations [rounds] [profile|hundredths|nodelay|webp|webp-profile|webp-notime]` runs only
+// section 5, 6, 7, 8 or 9.
 // Each round runs every way once, in turn, so a busy machine weighs on each alike; every way's
 // CPU time (user + system) and peak memory are those of its own process, measured at its end
 // (for a task of two runs, their CPU added and the larger peak). Every round prints the tool's
@@ -60,6 +67,8 @@
 #include <sys/wait.h>
 
 #include "models/input_image.h"
+#include "pictures/colour_profile.h"
+#include "pictures/frame_delays.h"
 #include "providers/tools/image/gif_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
 #include "providers/tools/image/image_tool_frame.h"
@@ -295,12 +304,26 @@ void compareConverterWays(const QString& gif, int frames, bool withBefore, const
   }
 }
 
+// `plain` as section 9 has it at `path`: a Display P3 profile in it ("profile"), or every fourth
+// frame of `count` of no time ("notime").
+bool webpVariant(const QString& plain, const QString& path, const QString& variant, int count) {
+  std::string why;
+  if (variant == "profile") {
+    const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    return pictures::copyWithColourProfile(plain.toStdString(), path.toStdString(), icc.toStdString(), why);
+  }
+  std::vector<std::uint32_t> delays;
+  for (int i = 0; i < count; ++i) delays.push_back(i % 4 == 0 ? 0 : i % 2 == 0 ? 40 : 80);
+  return QFile::copy(plain, path) && pictures::setFrameDelays(path.toStdString(), delays).empty();
+}
+
 // 7. An animated WebP through the image converter, each way once. False when the animation could
 // not be made.
-bool webpRound(const QTemporaryDir& dir) {
+bool webpRound(const QTemporaryDir& dir, const QString& variant) {
   qputenv("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
   for (const int count : {200, 1000}) {
-    const QString webp = dir.filePath(QString("pattern%1.webp").arg(count));
+    const QString plain = dir.filePath(QString("pattern%1.webp").arg(count));
+    const QString webp = variant.isEmpty() ? plain : dir.filePath(QString("pattern%1-%2.webp").arg(count).arg(variant));
     const QStringList pattern{"-f",
                               "lavfi",
                               "-i",
@@ -313,9 +336,13 @@ bool webpRound(const QTemporaryDir& dir) {
                               "passthrough",
                               "-enc_time_base",
                               "1/1000"};
-    if (!QFileInfo::exists(webp) &&
-        !make(QStringList{"-v", "error", "-y"} + pattern + QStringList{"-c:v", "libwebp_anim", "-loop", "0", webp})) {
+    if (!QFileInfo::exists(plain) &&
+        !make(QStringList{"-v", "error", "-y"} + pattern + QStringList{"-c:v", "libwebp_anim", "-loop", "0", plain})) {
       std::fprintf(stderr, "the animated WebP could not be made\n");
+      return false;
+    }
+    if (!QFileInfo::exists(webp) && !webpVariant(plain, webp, variant, count)) {
+      std::fprintf(stderr, "the animated WebP's %s could not be made\n", qPrintable(variant));
       return false;
     }
     const InputImage webpInput(webp, QFileInfo(webp).size(), 640, 480, "webp");
@@ -388,20 +415,33 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const QString only = argc > 2 ? QString(argv[2]) : QString();
-  if (only == "profile" || only == "hundredths") {
+  if (only == "profile" || only == "hundredths" || only == "nodelay") {
     qputenv("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
     QTemporaryDir dir;
     const bool profiled = only == "profile";
-    const int delay = profiled ? 4 : 1;
+    const bool noDelay = only == "nodelay";
+    const int delay = profiled || noDelay ? 4 : 1;
     const QString shortGif = benchPattern(dir.path(), "short.gif", 200, delay, profiled);
     const QString longGif = benchPattern(dir.path(), "long.gif", 1000, delay, profiled);
     if (shortGif.isEmpty() || longGif.isEmpty()) {
       std::fprintf(stderr, "the animations could not be made\n");
       return 1;
     }
+    // Every other frame of no delay, written into ffmpeg's GIF as a web editor stores it.
+    for (const auto& [path, count] : {QPair<QString, int>{shortGif, 200}, QPair<QString, int>{longGif, 1000}}) {
+      std::vector<std::uint32_t> delays;
+      for (int i = 0; i < count; ++i) delays.push_back(i % 2 == 0 ? 0 : 40);
+      if (noDelay && !pictures::setFrameDelays(path.toStdString(), delays).empty()) {
+        std::fprintf(stderr, "the delays could not be written\n");
+        return 1;
+      }
+    }
     const QStringList formats = profiled ? QStringList{"gif", "webp", "tiff"} : QStringList{"gif", "webp"};
     for (int round = 1; round <= rounds; ++round) {
-      std::printf("round %d: %s\n", round, profiled ? "a colour profile" : "frames of a hundredth");
+      std::printf("round %d: %s\n", round,
+                  profiled  ? "a colour profile"
+                  : noDelay ? "frames of no delay"
+                            : "frames of a hundredth");
       compareConverterWays(shortGif, 200, true, formats, dir.path());
       compareConverterWays(longGif, 1000, false, formats, dir.path());
     }
@@ -432,12 +472,12 @@ int main(int argc, char** argv) {
   const InputImage vgaInput(vgaGif, QFileInfo(vgaGif).size(), 640, 480, "gif");
   const InputImage stickerInput(sticker, QFileInfo(sticker).size(), 64, 64, "gif");
 
-  // "webp" after the rounds: the animated WebP alone.
-  const bool webpOnly = argc > 2 && std::strcmp(argv[2], "webp") == 0;
+  // "webp" after the rounds: the animated WebP alone; "webp-profile", "webp-notime" a variant of it.
+  const bool webpOnly = only == "webp" || only.startsWith("webp-");
   for (int round = 1; round <= rounds; ++round) {
     if (webpOnly) {
       std::printf("round %d\n", round);
-      if (!webpRound(dir)) return 1;
+      if (!webpRound(dir, only.mid(5))) return 1;
       continue;
     }
     std::printf("round %d\n  200-frame 640x480 animated PNG to GIF\n", round);
@@ -578,7 +618,7 @@ int main(int argc, char** argv) {
                 longAfter.peakMegabytes / ffmpegTiffs.peakMegabytes);
     std::fflush(stdout);
 
-    if (!webpRound(dir)) return 1;
+    if (!webpRound(dir, {})) return 1;
   }
   return 0;
 }

@@ -138,6 +138,24 @@ bool gifProfile(ProfileReader& in, std::string& profile, std::string& why) {
   return false;
 }
 
+// A WebP's "ICCP" chunk, which comes before its frames.
+bool webpProfile(ProfileReader& in, std::string& profile, std::string& why) {
+  for (;;) {
+    std::uint8_t chunk[8];
+    if (!in.read(chunk, sizeof chunk)) break;
+    const std::uint32_t length = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::uint32_t(chunk[7]) << 24;
+    if (std::memcmp(chunk, "ICCP", 4) == 0) {
+      if (length == 0 || length > kMostProfileBytes) break;
+      profile.resize(length);
+      if (!in.read(profile.data(), length)) break;
+      return true;
+    }
+    if (std::memcmp(chunk, "ANMF", 4) == 0 || !in.skip(std::size_t(length) + (length & 1))) break;
+  }
+  why = "The WebP carries no colour profile";
+  return false;
+}
+
 std::uint32_t bigEndian32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
@@ -346,10 +364,16 @@ bool readColourProfile(const std::string& path, std::string& profile, std::strin
     why = "The picture is cut short";
   } else if (std::memcmp(magic, "GIF8", 4) == 0) {
     found = gifProfile(in, profile, why);
-  } else if (in.read(magic + 6, 2) && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) {
+  } else if (!in.read(magic + 6, 2)) {
+    why = "The picture is cut short";
+  } else if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) {
     found = pngProfile(in, profile, why);
+  } else if (std::memcmp(magic, "RIFF", 4) == 0) {
+    std::uint8_t form[4] = {};
+    found = in.read(form, 4) && std::memcmp(form, "WEBP", 4) == 0 && webpProfile(in, profile, why);
+    if (!found && why.empty()) why = "Only a GIF's, a PNG's or a WebP's colour profile is read";
   } else {
-    why = "Only a GIF's or a PNG's colour profile is read";
+    why = "Only a GIF's, a PNG's or a WebP's colour profile is read";
   }
   ::close(fd);
   return found;

@@ -4,9 +4,9 @@
 
 namespace pictures {
 
-// The colour profile (ICC) a GIF ("ICCRGBG1" application block) or a PNG ("iCCP" chunk, also of
-// an animated one) carries, byte for byte. False with `why` set when the file cannot be read or
-// carries none.
+// The colour profile (ICC) a GIF ("ICCRGBG1" application block), a PNG ("iCCP" chunk, also of
+// an animated one) or a WebP ("ICCP" chunk) carries, byte for byte. False with `why` set when the
+// file cannot be read or carries none.
 bool readColourProfile(const std::string& path, std::string& profile, std::string& why);
 
 // Copies the GIF or WebP `from` to `to` with `profile` in it, where ImageMagick writes one: a

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <unistd.h>
@@ -18,8 +18,8 @@
 #include <sys/wait.h>
 
 #include "pictures/colour_profile.h"
+#include "pictures/frame_delays.h"
 #include "pictures/watched_child.h"
-#include "pictures/webp_frames.h"
 
 namespace pictures {
 
@@ -27,12 +27,14 @@ namespace {
 
 // What a signal that ends the step must undo: the program it runs and the files it leaves.
 std::atomic<pid_t> keepProfileChild{0};
+// A step of this program as the child ends its own program first when asked to end.
+std::atomic<bool> keepProfileChildIsStep{false};
 std::atomic<const char*> keepProfileOutput{nullptr};
 std::atomic<const char*> keepProfilePart{nullptr};
 
 void keepProfileEndOnSignal(int signal) {
   if (const pid_t child = keepProfileChild.load(); child > 0) {
-    ::kill(child, SIGKILL);
+    ::kill(child, keepProfileChildIsStep.load() ? SIGTERM : SIGKILL);
     ::waitpid(child, nullptr, 0);
   }
   if (const char* output = keepProfileOutput.load()) ::unlink(output);
@@ -43,8 +45,9 @@ void keepProfileEndOnSignal(int signal) {
 
 int keepProfileUsage() {
   std::fprintf(stderr,
-               "usage: tervik-pictures keep-profile [--last-delay <milliseconds>] <source> <output> -- <program> "
-               "<arguments>\n"
+               "usage: tervik-pictures keep-profile [--last-delay <milliseconds> | --delays] <source> <output> -- "
+               "<program> <arguments>\n"
+               "       tervik-pictures keep-delays <source> <output> -- <program> <arguments>\n"
                "       tervik-pictures webp-last-delay <milliseconds> <output> -- <program> <arguments>\n");
   return 2;
 }
@@ -88,6 +91,17 @@ int runThenFinish(std::vector<std::string> command, const std::string& output, c
   if (command[0] == "ffmpeg") {
     const char* chosen = std::getenv("TERVIK_FFMPEG");
     if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
+  }
+  // The frames of an animated WebP come through this program's own step.
+  keepProfileChildIsStep.store(command[0] == "webp-frames");
+  if (keepProfileChildIsStep.load()) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+      std::fprintf(stderr, "Could not find this program: %s\n", std::strerror(errno));
+      return 1;
+    }
+    command.insert(command.begin(), std::string(self, static_cast<std::size_t>(length)));
   }
   const auto fail = [](const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -135,11 +149,15 @@ int runThenFinish(std::vector<std::string> command, const std::string& output, c
 int keepProfile(const std::vector<std::string>& args) {
   std::size_t at = 0;
   std::optional<std::uint32_t> lastDelay;
+  bool delays = false;
   if (args.size() > 1 && args[0] == "--last-delay") {
     std::uint32_t ms = 0;
     if (!readMilliseconds(args[1], ms)) return keepProfileUsage();
     lastDelay = ms;
     at = 2;
+  } else if (!args.empty() && args[0] == "--delays") {
+    delays = true;
+    at = 1;
   }
   if (args.size() < at + 4 || args[at + 2] != "--") return keepProfileUsage();
   const std::string& source = args[at];
@@ -147,7 +165,8 @@ int keepProfile(const std::vector<std::string>& args) {
   // Read first: a source without one fails before any work is done.
   std::string profile;
   std::string why;
-  if (!readColourProfile(source, profile, why)) {
+  std::vector<std::uint32_t> delaysMs;
+  if (!readColourProfile(source, profile, why) || (delays && !readFrameDelays(source, delaysMs, why))) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
@@ -155,12 +174,28 @@ int keepProfile(const std::vector<std::string>& args) {
   return runThenFinish({args.begin() + static_cast<std::ptrdiff_t>(at + 3), args.end()}, output, part, [&] {
     std::string failure;
     if (!copyWithColourProfile(output, part, profile, failure)) return failure;
-    if (lastDelay) failure = setLastWebpFrameDuration(part, *lastDelay);
+    if (lastDelay) failure = setLastFrameDelay(part, *lastDelay);
+    if (delays) failure = setFrameDelays(part, delaysMs);
     if (failure.empty() && ::rename(part.c_str(), output.c_str()) != 0) {
       failure = "Could not replace " + output + ": " + std::strerror(errno);
     }
     return failure;
   });
+}
+
+int keepDelays(const std::vector<std::string>& args) {
+  if (args.size() < 4 || args[2] != "--") return keepProfileUsage();
+  const std::string& source = args[0];
+  const std::string& output = args[1];
+  std::vector<std::uint32_t> delaysMs;
+  std::string why;
+  if (!readFrameDelays(source, delaysMs, why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  // Written into the file itself: two or three bytes a frame, no copy.
+  return runThenFinish({args.begin() + 3, args.end()}, output, partPathOf(output),
+                       [&] { return setFrameDelays(output, delaysMs); });
 }
 
 int webpLastDelay(const std::vector<std::string>& args) {
@@ -169,7 +204,7 @@ int webpLastDelay(const std::vector<std::string>& args) {
   const std::string& output = args[1];
   // The time is written into the file itself: three bytes, no copy.
   return runThenFinish({args.begin() + 3, args.end()}, output, partPathOf(output),
-                       [&] { return setLastWebpFrameDuration(output, ms); });
+                       [&] { return setLastFrameDelay(output, ms); });
 }
 
 }  // namespace pictures

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "keep-profile") == 0) return pictures::keepProfile(args);
   if (argc >= 2 && std::strcmp(argv[1], "webp-frames") == 0) return pictures::webpFrames(args);
   if (argc >= 2 && std::strcmp(argv[1], "webp-last-delay") == 0) return pictures::webpLastDelay(args);
+  if (argc >= 2 && std::strcmp(argv[1], "keep-delays") == 0) return pictures::keepDelays(args);
   std::fprintf(stderr,
-               "usage: tervik-pictures gif-pack|tiff-pages|keep-profile|webp-frames|webp-last-delay <arguments>\n");
+               "usage: tervik-pictures gif-pack|tiff-pages|keep-profile|keep-delays|webp-frames|webp-last-delay "
+               "<arguments>\n");
   return 2;
 }

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <webp/demux.h>
 
+#include "pictures/frame_delays.h"
 #include "pictures/watched_child.h"
 
 namespace pictures {
@@ -158,43 +159,6 @@ int webpFramesUsage() {
                "usage: tervik-pictures webp-frames <input> [--webp-output <output>] -- <program> <arguments>\n");
   return 2;
 }
-
-}  // namespace
-
-std::string setLastWebpFrameDuration(const std::string& path, std::uint32_t durationMs) {
-  std::FILE* file = std::fopen(path.c_str(), "r+b");
-  if (file == nullptr) return "Could not open " + path + ": " + std::strerror(errno);
-  std::uint8_t head[12];
-  long at = 12;
-  long last = -1;
-  bool read =
-      std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
-  while (read && std::fseek(file, at, SEEK_SET) == 0) {
-    std::uint8_t chunk[8 + 16];
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    if (got < 8) break;
-    const std::uint32_t length = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | std::uint32_t(chunk[7]) << 24;
-    if (std::memcmp(chunk, "ANMF", 4) == 0 && got == sizeof chunk) last = at;
-    at += 8 + static_cast<long>(length) + static_cast<long>(length & 1);
-  }
-  std::string why;
-  if (!read || last < 0) {
-    why = path + " is no animated WebP";
-  } else {
-    // Three bytes, little-endian, after the frame's place and size.
-    const std::uint32_t kept = std::min<std::uint32_t>(durationMs, (1u << 24) - 1);
-    const std::uint8_t duration[3] = {static_cast<std::uint8_t>(kept), static_cast<std::uint8_t>(kept >> 8),
-                                      static_cast<std::uint8_t>(kept >> 16)};
-    if (std::fseek(file, last + 8 + 12, SEEK_SET) != 0 || std::fwrite(duration, 1, 3, file) != 3 ||
-        std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
-      why = "Could not write " + path + ": " + std::strerror(errno);
-    }
-  }
-  if (std::fclose(file) != 0 && why.empty()) why = "Could not write " + path + ": " + std::strerror(errno);
-  return why;
-}
-
-namespace {
 
 // Past what ffmpeg reads of an input as it opens it (its probe size, 5,000,000 bytes).
 constexpr std::size_t kWebpHeadStartBytes = 6 * 1000 * 1000;
@@ -444,7 +408,7 @@ int webpFrames(const std::vector<std::string>& args) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  if (why.empty() && !webpOutput.empty()) why = setLastWebpFrameDuration(webpOutput, feeds.lastFrameMs());
+  if (why.empty() && !webpOutput.empty()) why = setLastFrameDelay(webpOutput, feeds.lastFrameMs());
   return why.empty() ? 0 : fail(why);
 }
 

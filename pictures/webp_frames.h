@@ -63,11 +63,6 @@ class WebpFeeds {
   std::condition_variable _endedChanged;
 };
 
-// Gives the last frame of the animated WebP `path` the time `durationMs` (at most 2^24 - 1, the
-// format's), in place, synced; empty, or why it could not. ffmpeg's WebP writer gives the last
-// frame the mean of the others' times.
-std::string setLastWebpFrameDuration(const std::string& path, std::uint32_t durationMs);
-
 // Splits "webp-frames <input> -- <program> <arguments>" off `command`, leaving the program and its
 // arguments there and `input` set; false (the command untouched) for any other command.
 bool takeWebpFeeding(std::vector<std::string>& command, std::string& input);

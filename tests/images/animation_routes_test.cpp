@@ -445,15 +445,17 @@ struct RoutesQuickCase {
   const char* output;  // the converter's format
   QList<int> delays;  // in hundredths, as the GIF stores them
   bool ffmpeg;  // whether ffmpeg writes it
+  bool compressor =
+      false;  // through the GIF compressor (whose gif-pack candidate reads ffmpeg's GIF), not the converter
 };
 
 void PrintTo(const RoutesQuickCase& c, std::ostream* os) { *os << c.name; }
 
 class QuickGif : public ImageTest, public ::testing::WithParamInterface<RoutesQuickCase> {};
 
-// Web GIFs often show frames for a hundredth: ffmpeg keeps that delay when told 1 is one, so
-// they go through it; a frame of no delay would show for a hundredth there, so such a GIF stays
-// with ImageMagick, which keeps it. Either way every delay comes out as stored.
+// Web GIFs often show frames for a hundredth, and many store no delay at all: ffmpeg keeps a
+// hundredth when told 1 is one, and moves a frame of no delay on by its default, so the picture
+// program gives each frame its stored delay again. Every delay comes out as stored.
 TEST_P(QuickGif, KeepsEveryDelay) {
   const RoutesQuickCase& c = GetParam();
   QStringList recipe{"-size", "64x48"};
@@ -467,7 +469,8 @@ TEST_P(QuickGif, KeepsEveryDelay) {
   EXPECT_EQ(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o." + QString(c.output)), c.ffmpeg);
   auto provider = makeProvider();
   routesConvertTo(*provider, c.output);
-  const OutputFile row = runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
+  const OutputFile row = c.compressor ? runOne(*provider, "gifimageCompressor", TaskFrom::gifCompressor, source)
+                                      : runOne(*provider, "imageConverter", TaskFrom::imageConverter, source);
   ASSERT_EQ(row.status, OutputStatus::success) << row.failReason.value_or("").toStdString();
   const QString out = *row.outputPath;
   if (QString(c.output) == "gif") {
@@ -481,7 +484,10 @@ TEST_P(QuickGif, KeepsEveryDelay) {
 INSTANTIATE_TEST_SUITE_P(Delays, QuickGif,
                          ::testing::Values(RoutesQuickCase{"HundredthsToGif", "gif", {1, 1, 3, 1, 5, 1, 1, 2}, true},
                                            RoutesQuickCase{"HundredthsToWebp", "webp", {1, 1, 3, 1, 5, 1, 1, 2}, true},
-                                           RoutesQuickCase{"NoDelayToGif", "gif", {0, 1, 0, 4, 0, 1}, false}),
+                                           RoutesQuickCase{"NoDelayToGif", "gif", {0, 1, 0, 4, 0, 1}, true},
+                                           RoutesQuickCase{"NoDelayToWebp", "webp", {0, 1, 0, 4, 0, 0}, true},
+                                           RoutesQuickCase{"NoDelayAtAllToGif", "gif", {0, 0, 0, 0}, true},
+                                           RoutesQuickCase{"NoDelayCompressed", "gif", {0, 1, 0, 4, 0, 1}, true, true}),
                          [](const ::testing::TestParamInfo<RoutesQuickCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -497,7 +503,8 @@ QStringList routesFolderEntries(const QString& dir) {
 
 struct KeepProfileFailureCase {
   const char* name;
-  // The step and its arguments, given the folder with "profiled.gif" and "plain.gif".
+  // The step and its arguments, given the folder with "profiled.gif", "plain.gif" (5 frames each)
+  // and "still.png".
   std::function<QStringList(const QString& dir)> args;
   const char* why;  // a part of what standard error says
   int exitCode = 1;  // 2: a call the program does not understand
@@ -515,6 +522,7 @@ TEST_P(KeepProfileFailure, LeavesNoFile) {
   ASSERT_FALSE(fixtures::ffmpegMade(dir.path(), "plain.gif",
                                     {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "5", "-f", "gif"})
                    .isEmpty());
+  ASSERT_FALSE(image_test::makePicture(dir.path(), "still.png", {"-size", "8x8", "xc:red"}).isEmpty());
   const QStringList before = routesFolderEntries(dir.path());
   QProcess program;
   program.start(routesProgramPath(), c.args(dir.path()));
@@ -556,12 +564,49 @@ INSTANTIATE_TEST_SUITE_P(
                                                       routesFfmpegGif(d + "/missing.gif", d + "/out.webp");
                                              },
                                              "ended with exit code"},
-                      KeepProfileFailureCase{"LastDelayOfNoWebp",
+                      KeepProfileFailureCase{"LastDelayOfNoAnimation",
                                              [](const QString& d) {
-                                               return QStringList{"webp-last-delay", "80", d + "/out.gif", "--"} +
+                                               return QStringList{"webp-last-delay",
+                                                                  "80",
+                                                                  d + "/out.png",
+                                                                  "--",
+                                                                  "/usr/bin/ffmpeg",
+                                                                  "-v",
+                                                                  "error",
+                                                                  "-nostdin",
+                                                                  "-y",
+                                                                  "-i",
+                                                                  d + "/plain.gif",
+                                                                  "-frames:v",
+                                                                  "1",
+                                                                  d + "/out.png"};
+                                             },
+                                             "is no whole animated GIF or WebP"},
+                      KeepProfileFailureCase{"DelaysOfFewerFrames",
+                                             [](const QString& d) {
+                                               return QStringList{"keep-delays", d + "/plain.gif",  d + "/out.gif",
+                                                                  "--",          "/usr/bin/ffmpeg", "-v",
+                                                                  "error",       "-nostdin",        "-y",
+                                                                  "-i",          d + "/plain.gif",  "-frames:v",
+                                                                  "3",           d + "/out.gif"};
+                                             },
+                                             "has 3 frames where 5 were expected"},
+                      KeepProfileFailureCase{"DelaysOfAStill",
+                                             [](const QString& d) {
+                                               return QStringList{"keep-delays", d + "/still.png", d + "/out.gif",
+                                                                  "--"} +
                                                       routesFfmpegGif(d + "/plain.gif", d + "/out.gif");
                                              },
-                                             "is no animated WebP"},
+                                             "is no whole animated GIF or WebP"},
+                      KeepProfileFailureCase{"ProfileAndDelaysOfFewerFrames",
+                                             [](const QString& d) {
+                                               return QStringList{"keep-profile", "--delays", d + "/profiled.gif",
+                                                                  d + "/out.gif", "--",       "/usr/bin/ffmpeg",
+                                                                  "-v",           "error",    "-nostdin",
+                                                                  "-y",           "-i",       d + "/plain.gif",
+                                                                  "-frames:v",    "4",        d + "/out.gif"};
+                                             },
+                                             "has 4 frames where 5 were expected"},
                       KeepProfileFailureCase{"LastDelayPastTheFormats",
                                              [](const QString& d) {
                                                return QStringList{"webp-last-delay", "16777216", d + "/out.webp",

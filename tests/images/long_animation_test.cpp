@@ -199,11 +199,14 @@ TEST_F(ImageTest, AGifsPlaysDelaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   turned.editorOptions.rotateAngle = 45;
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.gif")) << "ffmpeg turns by quarters only";
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(turned, "/p/o.tiff")) << "ffmpeg turns by quarters only";
-  // A delay ffmpeg would change (none at all) does not matter to pages, which hold none.
+  // A delay ffmpeg changes (none at all) is given back by the picture program; pages hold none.
   const QString quick = image_test::makePicture(dir, "quick.gif", QStringList{"-delay", "0"} + two);
   InputImage quickInput(quick, QFileInfo(quick).size(), 8, 8, "gif");
-  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.gif"));
+  EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.gif"));
+  EXPECT_EQ(ImageToolFrame::animationCommand(quickInput, "/p/o.gif", {}).mid(0, 6),
+            QStringList({"tervik-pictures", "keep-delays", quick, "/p/o.gif", "--", "ffmpeg"}));
   EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(quickInput, "/p/o.TIF"));
+  EXPECT_EQ(ImageToolFrame::animationCommand(quickInput, "/p/o.TIF", {}).value(1), "tiff-pages");
   // Pages of a TIFF are not frames ffmpeg reads: they stay with ImageMagick.
   const QString paged = image_test::makePicture(dir, "paged.tiff", two);
   EXPECT_FALSE(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <gtest/gtest.h>
 
 #include "images/image_test_support.h"
 #include "models/image_editor_options.h"
+#include "pictures/colour_profile.h"
 #include "providers/task_provider.h"
 #include "providers/tools/image/image_compressor_tasks.h"
 #include "providers/tools/image/image_converter_tasks.h"
@@ -255,6 +258,28 @@ QList<int> webpInHundredths(const QList<int>& delays) {
   return rounded;
 }
 
+// `webp` with the Display P3 profile stored as a camera's encoder stores it: flagged in "VP8X" and
+// held in an "ICCP" chunk right after it; beside it, its name ending in "-p3.webp".
+QString webpWithProfile(const QString& webp, const QString& dir) {
+  const QString profiled = QString(webp).replace(".webp", "-p3.webp");
+  QFile in(webp);
+  QFile icc(image_test::displayP3Profile(dir));
+  if (!in.open(QIODevice::ReadOnly) || !icc.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = in.readAll();
+  QByteArray profile = icc.readAll();
+  if (profile.size() % 2 != 0) profile += '\0';
+  if (bytes.mid(12, 4) != "VP8X") return {};
+  bytes[20] = static_cast<char>(bytes[20] | 0x20);
+  QByteArray chunk = "ICCP";
+  const quint32 length = static_cast<quint32>(icc.size());
+  for (int i = 0; i < 4; ++i) chunk += static_cast<char>((length >> (8 * i)) & 0xFF);
+  bytes.insert(12 + 8 + 10, chunk + profile);
+  const quint32 riff = static_cast<quint32>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+  QFile out(profiled);
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? profiled : QString();
+}
+
 class WebpTest : public ImageTest {
  protected:
   // Adds `source` on `screen`, edits it, queues it and answers its task once queued.
@@ -446,6 +471,23 @@ QString webpUneven(const QString& dir) {
   return webpPattern(dir, "uneven.webp", kWebpUnevenSize, 6, "if(lt(N\\,3)\\,N*30\\,90+(N-3)*150)", 2);
 }
 QList<QImage> webpUnevenFrames() { return webpPatternFrames(kWebpUnevenSize, {0, 1, 2, 3, 4, 5}); }
+// Frames 0 and 4 of no time, as an editor writes a frame that is only a step of a drawing.
+QString webpInstant(const QString& dir) {
+  return webpPattern(dir, "instant.webp", kWebpUnevenSize, 6, "if(lt(N\\,2)\\,0\\,if(lt(N\\,5)\\,N*50\\,200))");
+}
+
+// `plain` with a phone's colour profile, alone in `dir`.
+QString webpCopiedWithProfile(const QString& plain, const QString& dir) {
+  QTemporaryDir making;
+  const QString profiled = webpWithProfile(plain, making.path());
+  const QString kept = QDir(dir).filePath(QFileInfo(profiled).fileName());
+  return !profiled.isEmpty() && QFile::copy(profiled, kept) ? kept : QString();
+}
+
+QString webpUnevenProfiled(const QString& dir) {
+  QTemporaryDir making;
+  return webpCopiedWithProfile(webpUneven(making.path()), dir);
+}
 
 TEST_P(WebpKinds, EachFrameShowsAsTheInputsWithItsDelay) {
   const WebpKindCase& c = GetParam();
@@ -465,6 +507,13 @@ TEST_P(WebpKinds, EachFrameShowsAsTheInputsWithItsDelay) {
   ASSERT_EQ(made.count, input.count);
   const QList<int> before = webpDelaysInMs(source);
   const QList<int> after = webpDelaysInMs(out);
+  if (input.colourProfile) {
+    // ImageMagick 6 reads no profile of an animated WebP.
+    std::string profile;
+    std::string why;
+    EXPECT_TRUE(pictures::readColourProfile(out.toStdString(), profile, why)) << why;
+    EXPECT_EQ(QByteArray::fromStdString(profile), QColorSpace(QColorSpace::DisplayP3).iccProfile());
+  }
   if (QString(c.format) == "tiff") {
     for (int i = 0; i < input.count; ++i) {
       const QImage expected = c.edited ? c.edited(frames[i]) : frames[i];
@@ -521,7 +570,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WebpKindCase{"EditedToGif", webpSticker, webpStickerFrames, "gif", 3.0, kWebpEdit, kWebpEdited},
                       WebpKindCase{"UnevenDelaysToGif", webpUneven, webpUnevenFrames, "gif", 3.0, {}, {}},
                       WebpKindCase{"UnevenDelaysToWebp", webpUneven, webpUnevenFrames, "webp", 8.0, {}, {}},
-                      WebpKindCase{"UnevenDelaysToTiffPages", webpUneven, webpUnevenFrames, "tiff", 0.0, {}, {}}),
+                      WebpKindCase{"UnevenDelaysToTiffPages", webpUneven, webpUnevenFrames, "tiff", 0.0, {}, {}},
+                      WebpKindCase{"NoTimeFramesToGif", webpInstant, webpUnevenFrames, "gif", 3.0, {}, {}},
+                      WebpKindCase{"NoTimeFramesToWebp", webpInstant, webpUnevenFrames, "webp", 8.0, {}, {}},
+                      WebpKindCase{"NoTimeFramesToTiffPages", webpInstant, webpUnevenFrames, "tiff", 0.0, {}, {}},
+                      WebpKindCase{"ProfiledToGif", webpUnevenProfiled, webpUnevenFrames, "gif", 3.0, {}, {}},
+                      WebpKindCase{"ProfiledToWebp", webpUnevenProfiled, webpUnevenFrames, "webp", 8.0, {}, {}}),
     [](const ::testing::TestParamInfo<WebpKindCase>& info) { return std::string(info.param.name); });
 
 // What the file says goes into the routing and the command: frames, delays, plays, a profile.
@@ -579,36 +633,23 @@ TEST_F(WebpTest, AWebpsDelaysPlaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   input.editorOptions.rotateAngle = 45;
   EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(input, "/p/o.gif")) << "ffmpeg turns by quarters only";
 
-  // A profile stays with ImageMagick. Stored as a camera's encoder stores it: flagged in "VP8X"
-  // and held in an "ICCP" chunk right after it.
-  const QString profiled = dir + "/profiled.webp";
-  {
-    QFile in(three);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    QFile icc(image_test::displayP3Profile(dir));
-    ASSERT_TRUE(icc.open(QIODevice::ReadOnly));
-    QByteArray profile = icc.readAll();
-    if (profile.size() % 2 != 0) profile += '\0';
-    ASSERT_EQ(bytes.mid(12, 4), "VP8X");
-    bytes[20] = static_cast<char>(bytes[20] | 0x20);
-    QByteArray chunk = "ICCP";
-    const quint32 length = static_cast<quint32>(icc.size());
-    for (int i = 0; i < 4; ++i) chunk += static_cast<char>((length >> (8 * i)) & 0xFF);
-    bytes.insert(12 + 8 + 10, chunk + profile);
-    const quint32 riff = static_cast<quint32>(bytes.size() - 8);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
-    QFile out(profiled);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-  }
+  // A profile is written back by the picture program, with every frame's time from the input.
+  const QString profiled = webpWithProfile(three, dir);
   EXPECT_TRUE(PictureFrames::read(profiled).colourProfile);
   EXPECT_EQ(PictureFrames::read(profiled).count, 3);
-  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(InputImage(profiled, 1, 96, 64, "webp"), "/p/o.gif"));
-  // A frame of no time would reach ffmpeg at the next one's: ImageMagick keeps it.
-  const QString instant = webpPattern(dir, "instant.webp", QSize(96, 64), 3, "if(eq(N\\,1)\\,0\\,N*40)");
+  const InputImage profiledInput(profiled, 1, 96, 64, "webp");
+  EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(profiledInput, "/p/o.gif"));
+  const QStringList kept = ImageToolFrame::animationCommand(profiledInput, "/p/o.webp", {});
+  EXPECT_EQ(kept.mid(0, 10), QStringList({"tervik-pictures", "keep-profile", "--delays", profiled, "/p/o.webp", "--",
+                                          "webp-frames", profiled, "--", "ffmpeg"}));
+  // A frame of no time gets it back once ffmpeg has ended.
+  const QString instant = webpInstant(dir);
   ASSERT_EQ(webpDelaysInMs(instant).value(0), 0) << "the fixture";
-  EXPECT_FALSE(ImageToolFrame::animatesThroughFfmpeg(InputImage(instant, 1, 96, 64, "webp"), "/p/o.gif"));
+  const InputImage instantInput(instant, 1, 96, 64, "webp");
+  EXPECT_TRUE(ImageToolFrame::animatesThroughFfmpeg(instantInput, "/p/o.gif"));
+  EXPECT_EQ(ImageToolFrame::animationCommand(instantInput, "/p/o.gif", {}).mid(0, 9),
+            QStringList(
+                {"tervik-pictures", "keep-delays", instant, "/p/o.gif", "--", "webp-frames", instant, "--", "ffmpeg"}));
   // A still WebP is one picture.
   const QString still = image_test::makePicture(dir, "still.webp", {"-size", "8x8", "xc:red"});
   EXPECT_FALSE(PictureFrames::read(still).animatedWebp);
@@ -684,6 +725,7 @@ QList<qint64> webpProgramAndChildren(const QString& text) {
 struct WebpCancelCase {
   const char* name;
   const char* format;
+  bool profiled = false;  // then the profile's step runs the picture program that feeds ffmpeg
 };
 
 void PrintTo(const WebpCancelCase& c, std::ostream* os) { *os << c.name; }
@@ -692,17 +734,23 @@ class WebpCancel : public WebpTest, public ::testing::WithParamInterface<WebpCan
 
 TEST_P(WebpCancel, MidRunLeavesNoOutputAndNoProcess) {
   const WebpCancelCase& c = GetParam();
-  const QString source = webpPattern(folder("in"), "cancelled.webp", QSize(640, 480), 300, kAlternating);
+  QTemporaryDir making;
+  const QString plain =
+      webpPattern(c.profiled ? making.path() : folder("in"), "cancelled.webp", QSize(640, 480), 300, kAlternating);
+  const QString source = c.profiled ? webpCopiedWithProfile(plain, folder("in")) : plain;
   ASSERT_FALSE(source.isEmpty());
   auto provider = converterTo(c.format);
   const std::shared_ptr<OutputFile> task = queue(*provider, "imageConverter", TaskFrom::imageConverter, source);
   ASSERT_TRUE(task);
   const QString out = *task->outputPath;
-  // The picture program names the input; the ffmpeg it feeds is its child.
+  // The picture program names the input (twice with a profile: that step runs the feeding one);
+  // the ffmpeg it feeds is its child.
   QList<qint64> running;
+  const qsizetype programs = c.profiled ? 3 : 2;
   ASSERT_TRUE(test_support::waitUntil([&] {
     running = webpProgramAndChildren(source);
-    return running.size() == 2 && (QFileInfo(out).size() > 0 || test_support::processesNaming(out).size() == 2);
+    return QSet<qint64>(running.begin(), running.end()).size() == programs &&
+           (QFileInfo(out).size() > 0 || test_support::processesNaming(out).size() == programs);
   })) << "the picture program and the ffmpeg it feeds, at work";
   test_support::awaitTask(provider->cancelTaskFromQueue(*task));
   ASSERT_TRUE(test_support::waitUntil([&] { return task->status == OutputStatus::cancelled; }));
@@ -710,11 +758,12 @@ TEST_P(WebpCancel, MidRunLeavesNoOutputAndNoProcess) {
   EXPECT_TRUE(test_support::waitUntil([&] {
     return std::none_of(running.begin(), running.end(), [](qint64 pid) { return fake_tools::processRuns(pid); });
   })) << "the picture program and ffmpeg end with the task";
-  expectOnly(folder("in"), {"cancelled.webp"});
+  expectOnly(folder("in"), {QFileInfo(source).fileName()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, WebpCancel,
-                         ::testing::Values(WebpCancelCase{"ToGif", "gif"}, WebpCancelCase{"ToTiffPages", "tiff"}),
+                         ::testing::Values(WebpCancelCase{"ToGif", "gif"}, WebpCancelCase{"ToTiffPages", "tiff"},
+                                           WebpCancelCase{"ProfiledToWebp", "webp", true}),
                          [](const ::testing::TestParamInfo<WebpCancelCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -229,20 +229,6 @@ bool animatesThroughFfmpeg(const InputImage& input, const QString& outputPath) {
   const PictureFrames::Frames frames = PictureFrames::read(input.path);
   if (frames.count < 2) return false;
   if (!frames.animatedPng && !frames.animatedWebp && !isGifPath(input.path)) return false;
-  // The picture program writes back a GIF's or a PNG's colour profile, not yet a WebP's.
-  if (frames.animatedWebp && frames.colourProfile) return false;
-  // Frames of no time would reach ffmpeg at one time: it shows the first of them for the next one's.
-  if (frames.animatedWebp && std::any_of(frames.delays.begin(), frames.delays.end(),
-                                         [](const PictureFrames::Delay& d) { return d.numerator == 0; })) {
-    return false;
-  }
-  // Pages hold no delay: ffmpeg still gives each frame once, whatever its delay. A GIF frame of
-  // no delay cannot be kept: ffmpeg's frames move on by at least a hundredth.
-  if (!pages && !frames.animatedPng && !frames.animatedWebp &&
-      std::any_of(frames.delays.begin(), frames.delays.end(),
-                  [](const PictureFrames::Delay& d) { return d.numerator < 1; })) {
-    return false;
-  }
   return edits90(input.editorOptions);
 }
 
@@ -369,7 +355,15 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   }
   const QString out = TaskHelperBase::absolutePath(outputPath);
   args << out;
-  if (webp) return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram)} + webpFed(args);
+  const QString program = QLatin1String(TaskHelperBase::kPicturesProgram);
+  // What writes the output: ffmpeg, or for an animated WebP the picture program feeding it.
+  const QStringList writing = webp ? QStringList{QStringLiteral("webp-frames"), in, QStringLiteral("--")} + args : args;
+  // ffmpeg keeps no delay of none (a GIF's frame comes at its reader's default, a WebP's shares
+  // its time with the next frame): the picture program gives each frame the input's delay once
+  // ffmpeg has ended.
+  const bool noDelayFrames =
+      (webp || isGifPath(input.path)) && std::any_of(frames.delays.begin(), frames.delays.end(),
+                                                     [](const PictureFrames::Delay& d) { return d.numerator < 1; });
   // ffmpeg's WebP gives its last frame the mean of the others' times: the picture program gives
   // it the input's once ffmpeg has ended.
   QStringList lastDelay;
@@ -378,16 +372,24 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     lastDelay << QString::number(std::lround(1000.0 * last.numerator / std::max(last.denominator, 1)));
   }
   // ffmpeg drops a colour profile: the picture program runs it, then writes the input's into
-  // the file where ImageMagick puts one. ffmpeg's progress lines still come on standard output.
+  // the file where ImageMagick puts one, with the input's delays where ffmpeg's are not. ffmpeg's
+  // progress lines still come on standard output.
   if (frames.colourProfile) {
-    const QStringList delayOption =
-        lastDelay.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--last-delay")} + lastDelay;
-    return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("keep-profile")} +
-           delayOption + QStringList{in, out, QStringLiteral("--")} + args;
+    QStringList delayOption;
+    if (webp || noDelayFrames) {
+      delayOption << QStringLiteral("--delays");
+    } else if (!lastDelay.isEmpty()) {
+      delayOption << QStringLiteral("--last-delay") << lastDelay;
+    }
+    return QStringList{program, QStringLiteral("keep-profile")} + delayOption +
+           QStringList{in, out, QStringLiteral("--")} + writing;
   }
+  if (noDelayFrames)
+    return QStringList{program, QStringLiteral("keep-delays"), in, out, QStringLiteral("--")} + writing;
+  if (webp) return QStringList{program} + webpFed(args);
   if (lastDelay.isEmpty()) return args;
-  return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("webp-last-delay")} + lastDelay +
-         QStringList{out, QStringLiteral("--")} + args;
+  return QStringList{program, QStringLiteral("webp-last-delay")} + lastDelay + QStringList{out, QStringLiteral("--")} +
+         args;
 }
 
 QString candidatePath(const QString& outputPath, const QString& argId) {

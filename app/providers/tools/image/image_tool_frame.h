@@ -88,10 +88,9 @@ struct AnimationRecipe {
 
 // Whether the animation of `input` is written to `outputPath` by ffmpeg rather than ImageMagick:
 // an animated GIF, PNG or WebP (whose frames the picture program decodes for ffmpeg, which reads
-// no animated WebP) going into a GIF, a WebP or the pages of a TIFF (a GIF's or PNG's colour
-// profile is written in by the picture program; a WebP with one stays), with delays ffmpeg keeps
-// (a GIF frame of no delay would show for a hundredth there, a WebP frame of no time takes the
-// next one's; pages hold none) and edits it makes the
+// no animated WebP) going into a GIF, a WebP or the pages of a TIFF (a colour profile, and the
+// delay of a GIF frame of none, are written in by the picture program), with delays ffmpeg keeps
+// (pages hold none) and edits it makes the
 // same (turns by quarters). ImageMagick holds every frame in 8 bytes a pixel: a thousand frames of 640x480
 // pass its memory, its map and its disk cache, and writing true-colour frames as GIF costs it
 // minutes where ffmpeg takes seconds.
@@ -107,7 +106,8 @@ QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
 // program instead: "tiff-pages" writes each frame ffmpeg decodes (whole, edited) as one page.
 // An input with a colour profile gives it to the output: "tiff-pages" "--profile" input, or,
 // for a GIF or WebP, the ffmpeg command run by the picture program's "keep-profile" input output
-// "--", which writes the profile into what ffmpeg wrote. An animated WebP is read through the
+// "--", which writes the profile into what ffmpeg wrote. A GIF or WebP with frames of no delay gets
+// them back through "keep-delays" input output "--" (or "keep-profile --delays"). An animated WebP is read through the
 // picture program's "webp-frames", which runs ffmpeg (or is tiff-pages's program) and feeds it
 // each reading's frames, timed in milliseconds, as "pipe:3" (and "pipe:4").
 QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
