@@ -17,7 +17,7 @@
 
 #include "engine/engine_test_host.h"
 #include "models/output_file.h"
-#include "opened_file/opened_file_test.h"
+#include "opened_file/opened_file_support.h"
 #include "screens/home/opened_file_presenter.h"
 #include "screens/image/register_image_tools.h"
 #include "screens/opened_file/accordion.h"

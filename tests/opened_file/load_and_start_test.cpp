@@ -7,10 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
-#include "opened_file/opened_file_test.h"
+#include "opened_file/opened_file_support.h"
 #include "support/media_fixtures.h"
 
 namespace {

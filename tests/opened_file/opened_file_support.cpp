@@ -1,4 +1,4 @@
-#include "opened_file/opened_file_test.h"
+#include "opened_file/opened_file_support.h"
 
 #include <QDir>
 #include <QPainter>
