@@ -1,18 +1,15 @@
 // The dialog as shown over the home window: loading, each kind's upper section and tool rows,
 // the rows' panels and "Start", the trim range row, the error text, and the frame that a click
-// on the dimmed area closes, also while the file still loads. With TERVIK_GALLERY_DIR set, the
-// dialog of each kind is rendered in both colour sets.
+// on the dimmed area closes, also while the file still loads.
 
 #include <chrono>
 #include <memory>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "engine/engine_test_host.h"
@@ -442,60 +439,6 @@ TEST_F(OpenedFileDialogTest, TheHomeWindowsPresenterShowsOneDialogPerFile) {
   for (OpenedFileDialog* dialog : dialogs) names << QFileInfo(dialog->state().filepath).fileName();
   names.sort();
   EXPECT_EQ(names, QStringList({"one.png", "two.png"}));
-}
-
-// ---- Looks ----
-
-QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
-
-class OpenedFileGallery : public OpenedFileTest {
- protected:
-  void SetUp() override {
-    if (galleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-    OpenedFileTest::SetUp();
-    provider = makeProvider();
-  }
-  void TearDown() override {
-    provider.reset();
-    OpenedFileTest::TearDown();
-  }
-
-  void render(const QString& name, const QString& path, const std::function<void(OpenedFileDialog&)>& arrange) {
-    for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-      Host host(provider.get(), *set);
-      QPointer<OpenedFileDialog> dialog = showOpenedFileDialog(host.area(), path);
-      ASSERT_TRUE(dialog);
-      ASSERT_TRUE(waitUntil([&] { return !dialog->state().isLoading; }));
-      arrange(*dialog);
-      spin(600);
-      QDir().mkpath(galleryDir());
-      const QString file =
-          QDir(galleryDir())
-              .filePath(QStringLiteral("opened_file_%1_%2.png").arg(name, set->isDark() ? "dark" : "light"));
-      EXPECT_TRUE(host.window()->grab().save(file));
-    }
-  }
-
-  std::unique_ptr<TaskProvider> provider;
-};
-
-TEST_F(OpenedFileGallery, EachKindInBothColourSets) {
-  const QString dir = folder("media");
-  render("video", fixtures::videoWithTone(dir, "holiday_trip.mp4", 3.0, QSize(320, 180)), [](OpenedFileDialog& d) {
-    d.state().setTrim(1s, 2s);
-    d.toolRow("Compressor")->toggle();
-  });
-  render("audio", fixtures::mp3WithCover(dir, "evening_song.mp3", 3.0),
-         [](OpenedFileDialog& d) { d.toolRow("Waveform video")->toggle(); });
-  render("image", fixtures::stillImage(dir, "mountain_photo.png", QSize(400, 300)),
-         [](OpenedFileDialog& d) { d.toolRow("Converter")->toggle(); });
-  render("gif", fixtures::stillImage(dir, "dancing_cat.gif", QSize(200, 150)),
-         [](OpenedFileDialog& d) { d.toolRow("GIF compressor")->toggle(); });
-  QFile broken(dir + "/broken.mp4");
-  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("not a video");
-  broken.close();
-  render("error", dir + "/broken.mp4", [](OpenedFileDialog&) {});
 }
 
 }  // namespace
