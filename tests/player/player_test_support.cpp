@@ -98,6 +98,12 @@ QString longTone() {
                                 "-b:a", "32k"});
 }
 
+TimelineConfig videoTrimConfig() {
+  TimelineConfig config;
+  config.lowerBound = [] { return Timeline::videoTrimLowerBound(std::chrono::seconds(900)); };
+  return config;
+}
+
 int openFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 QStringList openFdTargets() {

@@ -10,6 +10,7 @@
 
 #include "screens/viewers/one_shot_timer.h"
 #include "screens/viewers/viewer_window.h"
+#include "widgets/timeline/timeline_model.h"
 
 namespace player_test {
 
@@ -59,6 +60,9 @@ QString tracksClip();
 QString plainClip();
 // A 3 min 20 s tone (mp3).
 QString longTone();
+
+// The timeline of a video trim editor over a 15 min clip (its smallest zoom follows the length).
+TimelineConfig videoTrimConfig();
 
 // Open file descriptors and threads of this process now.
 int openFdCount();

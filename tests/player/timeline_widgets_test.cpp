@@ -1,12 +1,10 @@
-#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWheelEvent>
-
 #include <gtest/gtest.h>
 
+#include "player/player_test_support.h"
 #include "providers/theme_provider.h"
 #include "widgets/timeline/position_marker.h"
 #include "widgets/timeline/timeline_model.h"
@@ -17,12 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-TimelineConfig videoTrimConfig() {
-  TimelineConfig config;
-  config.lowerBound = [] { return Timeline::videoTrimLowerBound(900s); };
-  return config;
-}
+using player_test::videoTrimConfig;
 
 TEST(PositionMarker, BoxIsCentredOnTheTimeAndTheButtonDeletesOnHover) {
   TimelineModel model(videoTrimConfig());
@@ -82,50 +75,6 @@ TEST(TimelineWheel, ControlZoomsAndThePlainWheelScrolls) {
   TimelineWheel::handle(model, zoom);
   EXPECT_DOUBLE_EQ(model.pixelsPerSecond(), 26);
   EXPECT_DOUBLE_EQ(model.scroll()->offset(), 60);
-}
-
-// Renders the ruler, the playhead and two markers in both sets when TERVIK_GALLERY_DIR is set.
-TEST(TimelineGallery, RulerAndMarkers) {
-  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    for (double zoom : {20.0, 61.0, 0.5}) {
-      TimelineModel model(videoTrimConfig());
-      model.setPixelsPerSecond(zoom);
-      static_cast<PlainTimelineScroll*>(model.scroll())->setMaxOffset(1e6);
-      model.scroll()->jumpTo(zoom * 3);  // 3 s scrolled away
-      auto* page = new QWidget;
-      auto* column = new QVBoxLayout(page);
-      column->setContentsMargins(0, 0, 0, 0);
-      column->setSpacing(0);
-      column->addWidget(new TimelineRuler(&model));
-      auto* lane = new QWidget;
-      lane->setFixedHeight(160);
-      column->addWidget(lane);
-      auto* slider = new ZoomSlider(&model);
-      column->addWidget(slider, 0, Qt::AlignRight);
-      ThemeProvider host(*set, page);
-      host.resize(900, 230);
-      host.show();
-      model.setPlayhead(7s);
-      model.addMarker(9s);
-      model.addMarker(12s);
-      for (auto time : {std::optional<Timeline::Duration>(), std::optional<Timeline::Duration>(9s),
-                        std::optional<Timeline::Duration>(12s)}) {
-        auto* marker = new PositionMarker(&model, time, lane);
-        marker->move(int(std::floor(marker->boxLeft() - 8 - model.scroll()->offset())), 0);
-        marker->show();
-        if (time == 12s) {
-          const QPointF at(8 + 2.5, 60);
-          QMouseEvent move(QEvent::MouseMove, at, marker->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-          QApplication::sendEvent(marker, &move);
-        }
-      }
-      QTest::qWait(20);
-      const QString name = QString("timeline_%1_zoom%2.png").arg(set->isDark() ? "dark" : "light").arg(zoom);
-      ASSERT_TRUE(host.grab().save(QDir(dir).filePath(name)));
-    }
-  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
-// Renders the three viewers in both colour sets to PNG files, for looking at. Runs only when
-// TERVIK_GALLERY_DIR names the folder to write to. Under X (xvfb-run) the video plays through
-// libmpv's render API; elsewhere through libmpv without output (the picture stays black).
+// Renders the three viewers and the trim editors' timeline in both colour sets to PNG files, for
+// looking at. Runs only when TERVIK_GALLERY_DIR names the folder to write to. Under X (xvfb-run)
+// the video plays through libmpv's render API; elsewhere through libmpv without output (the
+// picture stays black).
+
+#include <cmath>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -9,15 +13,15 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
-
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "player/player_test_support.h"
 #include "providers/theme_provider.h"
 #include "screens/viewers/audio_player_controller.h"
 #include "screens/viewers/audio_player_screen.h"
-#include "screens/viewers/one_shot_timer.h"
 #include "screens/viewers/image_view_screen.h"
+#include "screens/viewers/one_shot_timer.h"
 #include "screens/viewers/video_player_controller.h"
 #include "screens/viewers/video_player_screen.h"
 #include "screens/viewers/zoomable_image_view.h"
@@ -29,8 +33,11 @@
 #include "widgets/player/mpv_audio_player.h"
 #include "widgets/player/mpv_core.h"
 #include "widgets/player/mpv_video_player.h"
-
 #include "widgets/player/player_factory.h"
+#include "widgets/timeline/position_marker.h"
+#include "widgets/timeline/timeline_model.h"
+#include "widgets/timeline/timeline_ruler.h"
+#include "widgets/timeline/zoom_slider.h"
 
 namespace {
 
@@ -154,5 +161,47 @@ TEST_P(ViewerGallery, ImageViewer) {
 
 INSTANTIATE_TEST_SUITE_P(BothSets, ViewerGallery, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "dark" : "light"; });
+
+// The trim editors' ruler, the playhead and two markers (one hovered) at three zooms.
+TEST(TimelineGallery, RulerAndMarkers) {
+  if (galleryDir().isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    for (double zoom : {20.0, 61.0, 0.5}) {
+      TimelineModel model(player_test::videoTrimConfig());
+      model.setPixelsPerSecond(zoom);
+      static_cast<PlainTimelineScroll*>(model.scroll())->setMaxOffset(1e6);
+      model.scroll()->jumpTo(zoom * 3);  // 3 s scrolled away
+      auto* page = new QWidget;
+      auto* column = new QVBoxLayout(page);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      column->addWidget(new TimelineRuler(&model));
+      auto* lane = new QWidget;
+      lane->setFixedHeight(160);
+      column->addWidget(lane);
+      auto* slider = new ZoomSlider(&model);
+      column->addWidget(slider, 0, Qt::AlignRight);
+      ThemeProvider host(*set, page);
+      host.resize(900, 230);
+      host.show();
+      model.setPlayhead(7s);
+      model.addMarker(9s);
+      model.addMarker(12s);
+      for (auto time : {std::optional<Timeline::Duration>(), std::optional<Timeline::Duration>(9s),
+                        std::optional<Timeline::Duration>(12s)}) {
+        auto* marker = new PositionMarker(&model, time, lane);
+        marker->move(int(std::floor(marker->boxLeft() - 8 - model.scroll()->offset())), 0);
+        marker->show();
+        if (time == 12s) {
+          const QPointF at(8 + 2.5, 60);
+          QMouseEvent move(QEvent::MouseMove, at, marker->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(marker, &move);
+        }
+      }
+      QTest::qWait(20);
+      save(&host, QString("timeline_%1_zoom%2").arg(setName(*set)).arg(zoom));
+    }
+  }
+}
 
 }  // namespace
