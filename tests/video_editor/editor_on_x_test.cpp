@@ -1,7 +1,6 @@
 // The editor with real players drawing through OpenGL (xvfb-run with QT_QPA_PLATFORM=xcb):
 // a reopened playground shows its picture, playback across clips shows each clip's frames in
-// order, the keys act once, and the page's look in both colour sets (TERVIK_GALLERY_DIR names
-// the folder the pictures go to).
+// order, and the keys act once.
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +12,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
 #include <QWindow>
@@ -34,73 +30,21 @@
 #include "support/frame_code.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
-#include "utils/task_helper/task_helper.h"
+#include "video_editor/editor_on_x_fixture.h"
 #include "video_editor/editor_test_support.h"
 #include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
-#include "widgets/overlay_layer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using editor_test::bars;
+using editor_test::EditorOnXTest;
+using editor_test::previewDrawn;
 using PlaygroundUi::VideoEditor;
 using test_support::awaitTask;
 using test_support::waitUntil;
-
-bool onXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-QString bars(const QString& dir, const QString& name, QSize size, double seconds) {
-  const QString path = QDir(dir).filePath(name);
-  const QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                         QStringLiteral("smptebars=size=%1x%2:rate=25:duration=%3")
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(seconds),
-                         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path};
-  return fixtures::runTool("/usr/bin/ffmpeg", args) ? path : QString();
-}
-
-// Whether the preview shows something other than black in its middle row.
-bool previewDrawn(QWidget* preview) {
-  const QImage picture = preview->grab().toImage();
-  const int y = picture.height() / 2;
-  int lit = 0;
-  for (int x = 0; x < picture.width(); x += 8) lit += qGray(picture.pixel(x, y)) > 60 ? 1 : 0;
-  return lit > 4;
-}
-
-class EditorOnXTest : public editor_test::EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    if (!onXServer()) GTEST_SKIP() << "needs an X display (xvfb-run with QT_QPA_PLATFORM=xcb)";
-    awaitTask(TaskHelper::instance().initialize(folder("support"), "/usr/bin/ffmpeg", "/usr/bin/convert",
-                                                QDir::tempPath()));
-  }
-  void TearDown() override {
-    window.reset();
-    EditorTest::TearDown();
-  }
-
-  VideoEditor* show(std::optional<VideoEditorOptions> document, const Fh& set) {
-    window = std::make_unique<ThemeProvider>(set);
-    window->resize(1000, 730);
-    auto* page = new VideoEditor(std::make_unique<VideoEditorProvider>(std::move(document),
-                                                                       VideoEditorServices::standard(nullptr)),
-                                 [](VideoEditorOptions) {}, [] {}, [] { return noResize(); });
-    auto* sheet = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
-    sheet->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
-    window->show();
-    sheet->open();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return page;
-  }
-
-  static QCoro::Task<void> noResize() { co_return; }
-
-  std::unique_ptr<ThemeProvider> window;
-};
 
 TEST_F(EditorOnXTest, AReopenedPlaygroundShowsItsPicture) {
   const QString clip = bars(folder("media"), "bars.mp4", QSize(640, 360), 2.0);
@@ -433,33 +377,6 @@ TEST_F(EditorOnXTest, ThePausedPictureIsTheFrameAtThePlayhead) {
     }
     ASSERT_EQ(state.clipsManager.size(), 3);
     EXPECT_EQ(state.clipsManager.at(1).begin, std::chrono::milliseconds(FrameGrid::fromRate(rate)->startMs(12)));
-    window.reset();
-  }
-}
-
-TEST_F(EditorOnXTest, Gallery) {
-  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-  QDir().mkpath(dir);
-  const QStringList clips{bars(folder("media"), "wide.mp4", QSize(640, 360), 6.0),
-                          bars(folder("media"), "square.mp4", QSize(320, 320), 4.0),
-                          bars(folder("media"), "tall.mp4", QSize(270, 480), 5.0)};
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    VideoEditor* page = show(std::nullopt, *set);
-    VideoEditorProvider& state = page->editor();
-    for (const QString& clip : clips) awaitTask(state.addFile(clip));
-    state.chooseRatio(QStringLiteral("16:9"), 16.0 / 9.0);
-    state.addMarker(3s);
-    state.addMarker(12s);
-    auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
-    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 3; }));
-    QTest::mouseClick(row->boxes().at(1), Qt::LeftButton, Qt::NoModifier, row->boxes().at(1)->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }));
-    state.addCropToAsset();
-    auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
-    waitUntil([&] { return previewDrawn(preview); });
-    QTest::qWait(300);
-    window->grab().save(dir + "/playground_editor_x_" + (set->isDark() ? "dark" : "light") + ".png");
     window.reset();
   }
 }

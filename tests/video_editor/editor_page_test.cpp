@@ -7,12 +7,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
@@ -21,10 +19,9 @@
 #include "screens/video_editor/register_video_editor.h"
 #include "screens/video_editor/video_editor.h"
 #include "support/await_task.h"
-#include "support/fake_play_clock.h"
-#include "support/fake_players.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
+#include "video_editor/editor_page_fixture.h"
 #include "video_editor/editor_test_support.h"
 #include "video_editor/stored_playgrounds.h"
 #include "widgets/accent_line_edit.h"
@@ -37,116 +34,20 @@
 #include "widgets/my_popup_menu_item.h"
 #include "widgets/my_text_field.h"
 #include "widgets/overlay_layer.h"
-#include "widgets/player/video_clip_player.h"
 #include "widgets/popup_menus/video_ratio_pop_up.h"
 #include "widgets/video_file_dropper_wrapper.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using editor_test::EditorTest;
+using editor_test::EditorPageTest;
 using editor_test::fakeInfo;
+using editor_test::kPageClipA;
+using editor_test::kPageClipB;
 using PlaygroundUi::ConfirmDialog;
 using PlaygroundUi::VideoEditor;
 using test_support::awaitTask;
-using test_support::FakePlayClock;
-using test_support::FakeVideoPlayer;
 using test_support::waitUntil;
-
-const QString kPageClipA = "/media/a.mp4";  // 10 s
-const QString kPageClipB = "/media/b.mp4";  // 6 s
-
-QCoro::Task<std::optional<MediaInformation>> probeOf(std::map<QString, MediaInformation> known,
-                                                     std::map<QString, int> delays, QString path) {
-  const auto delay = delays.find(path);
-  if (delay != delays.end()) co_await QCoro::sleepFor(std::chrono::milliseconds(delay->second));
-  const auto found = known.find(path);
-  if (found == known.end()) co_return std::nullopt;
-  co_return found->second;
-}
-
-QCoro::Task<void> countedResize(int* count) {
-  ++*count;
-  co_return;
-}
-
-// The page in a window of the video-editor size, on a full-window layer as the sheet shows it,
-// over fake players, a hand-ticked clock, made-up probes and a database the test can break.
-class EditorPageTest : public EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    known[kPageClipA] = fakeInfo(kPageClipA, QSize(1920, 1080), 1, "10.000");
-    known[kPageClipB] = fakeInfo(kPageClipB, QSize(1920, 1080), 1, "6.000");
-    database = &editor_test::runDatabase();
-  }
-
-  void TearDown() override {
-    window.reset();
-    broken.reset();
-    EditorTest::TearDown();
-  }
-
-  VideoEditorServices services() {
-    VideoEditorServices s;
-    s.makePlayer = [this] {
-      auto fake = std::make_unique<FakeVideoPlayer>();
-      fake->openSize = playerSize;
-      fake->openDuration = 60s;
-      players.push_back(fake.get());
-      return std::make_unique<VideoClipPlayer>(std::move(fake));
-    };
-    s.makeClock = [] { return std::make_unique<FakePlayClock>(); };
-    s.probe = [this](QString path) { return probeOf(known, delays, std::move(path)); };
-    s.database = [this]() -> AppDatabase& { return *database; };
-    s.feedback = feedback;
-    s.loadSettle = settle;
-    return s;
-  }
-
-  // The page shown over `set`, 1000 by 730.
-  VideoEditor* show(std::optional<VideoEditorOptions> document = std::nullopt, const Fh& set = Fh::darkSet()) {
-    window = std::make_unique<ThemeProvider>(set);
-    window->resize(1000, 730);
-    auto provider = std::make_unique<VideoEditorProvider>(std::move(document), services());
-    auto* page = new VideoEditor(
-        std::move(provider), [this](VideoEditorOptions doc) { exported.push_back(std::move(doc)); },
-        [this] { ++closes; }, [this] { return countedResize(&resizes); });
-    sheet = new OverlayLayer(window.get(), OverlayLayer::Barrier::blocking, page);
-    sheet->setContentPlacer([](QSize size) { return QRect(QPoint(0, 0), size); });
-    window->show();
-    sheet->open();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return page;
-  }
-
-  void breakDatabase() {
-    broken = std::make_unique<editor_test::BrokenDatabase>(folder("gone"));
-    database = &broken->get();
-  }
-
-  int storedCount() { return editor_test::storedPlaygroundCount(); }
-
-  static void key(QWidget* target, int code, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                  const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text, autoRepeat);
-    QApplication::sendEvent(target, &press);
-  }
-
-  std::map<QString, MediaInformation> known;
-  std::map<QString, int> delays;
-  std::vector<FakeVideoPlayer*> players;
-  std::chrono::milliseconds settle{0};
-  QSize playerSize{1920, 1080};
-  AppDatabase* database = nullptr;
-  std::unique_ptr<editor_test::BrokenDatabase> broken;
-  std::unique_ptr<ThemeProvider> window;
-  OverlayLayer* sheet = nullptr;
-  std::vector<VideoEditorOptions> exported;
-  int closes = 0;
-  int resizes = 0;
-};
 
 TEST_F(EditorPageTest, ANewPlaygroundShowsTheWholePageWithTheShortcutsFocused) {
   VideoEditor* page = show();
@@ -536,38 +437,6 @@ TEST_F(EditorPageTest, TheRegisteredFactoryMakesThisPage) {
   auto provider = std::make_unique<VideoEditorProvider>(std::nullopt, services());
   std::unique_ptr<QWidget> page(PlaygroundEditorOpener::create(std::move(provider), {}, {}));
   EXPECT_NE(dynamic_cast<VideoEditor*>(page.get()), nullptr);
-}
-
-// Pictures of the page, the export dialog and the colour overlay in both colour sets
-// (TERVIK_GALLERY_DIR names the folder).
-TEST_F(EditorPageTest, Gallery) {
-  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-  QDir().mkpath(dir);
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    const QString name = set->isDark() ? "dark" : "light";
-    settle = 0ms;
-    VideoEditor* page = show(std::nullopt, *set);
-    awaitTask(page->editor().addFile(kPageClipA));
-    QTest::qWait(100);
-    window->grab().save(dir + "/playground_editor_" + name + ".png");
-    page->openExportDialog();
-    QTest::qWait(600);
-    window->grab().save(dir + "/playground_export_dialog_" + name + ".png");
-    page->exportDialog()->colorChooser()->choose(QStringLiteral("Solid"));
-    QTest::qWait(100);
-    window->grab().save(dir + "/playground_color_overlay_" + name + ".png");
-    page->exportDialog()->colorChooser()->closePanel();
-    window.reset();
-    settle = 300ms;
-    VideoEditorOptions doc = editor_test::document({editor_test::clip(kPageClipA, 0, 4000, QSizeF(1920, 1080))},
-                                                   {{kPageClipA, known[kPageClipA]}}, 1.0, "1:1", "#000000");
-    show(doc, *set);
-    QTest::qWait(100);
-    window->grab().save(dir + "/playground_loading_" + name + ".png");
-    QTest::qWait(400);
-    window.reset();
-  }
 }
 
 }  // namespace

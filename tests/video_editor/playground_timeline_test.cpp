@@ -3,14 +3,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "providers/theme_provider.h"
@@ -21,6 +19,7 @@
 #include "screens/video_editor/playground_timeline.h"
 #include "support/wait.h"
 #include "utils/helpers.h"
+#include "video_editor/playground_timeline_fixture.h"
 #include "video_editor/timeline_fixture.h"
 #include "widgets/accent_line_edit.h"
 #include "widgets/duration_text_field.h"
@@ -28,50 +27,12 @@
 
 namespace {
 
-using editor_test::ClipRange;
-using editor_test::TimelineFixture;
+using editor_test::PlaygroundTimelineTest;
 using PlaygroundUi::ClipWidget;
 using std::chrono::milliseconds;
-using test_support::spin;
 using test_support::waitUntil;
 
 std::int64_t timelineMs(std::chrono::microseconds d) { return std::chrono::duration_cast<milliseconds>(d).count(); }
-
-// The section in a window of the editor's width, in a colour set.
-class PlaygroundTimelineTest : public TimelineFixture {
- protected:
-  void show(const std::vector<ClipRange>& ranges, int width = 1000, const Fh& set = Fh::darkSet()) {
-    holder.reset();
-    editor = editorWith(ranges);
-    timeline = new PlaygroundUi::Timeline(*editor);
-    holder = std::make_unique<ThemeProvider>(set, timeline);
-    holder->resize(width, PlaygroundUi::Timeline::kTrackHeight + PlaygroundUi::CurrentClipBar::kHeight);
-    holder->show();
-    holder->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
-  }
-
-  void TearDown() override {
-    holder.reset();
-    editor.reset();
-    TimelineFixture::TearDown();
-  }
-
-  ClipWidget* box(int i) const { return timeline->clipRow()->boxes().at(i); }
-  QScrollBar* scrollBar() const { return timeline->scrollArea()->horizontalScrollBar(); }
-
-  // Sent straight to `target` (a sent wheel event does not travel up to the parents).
-  void wheel(QWidget* target, int angleY, Qt::KeyboardModifiers modifiers) {
-    const QPointF at(10, 10);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-  }
-
-  std::unique_ptr<VideoEditorProvider> editor;
-  PlaygroundUi::Timeline* timeline = nullptr;
-  std::unique_ptr<ThemeProvider> holder;
-};
 
 TEST_F(PlaygroundTimelineTest, ClipBoxesSitSideBySideAtTheZoomWithRoomAfterTheLast) {
   show({{0, 10000}, {1000, 7000}, {0, 4000}});
@@ -282,49 +243,6 @@ TEST_F(PlaygroundTimelineTest, AMarkersDeleteButtonRemovesItFromTheEditor) {
   QTest::mouseClick(line, Qt::LeftButton, {}, line->deleteButtonRect().center().toPoint());
   EXPECT_TRUE(editor->markers.empty());
   ASSERT_TRUE(waitUntil([&] { return timeline->markerLines().isEmpty(); }));
-}
-
-// Pictures of the section in both colour sets for looking at (TERVIK_GALLERY_DIR names the folder).
-TEST_F(PlaygroundTimelineTest, Gallery) {
-  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-  QDir().mkpath(dir);
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    const QString name = set->isDark() ? "dark" : "light";
-    show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 1000, *set);
-    // As on the page, where the editor's own key handler holds the keyboard.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    editor->addMarker(milliseconds(3000));
-    editor->addMarker(milliseconds(14000));
-    editor->currentIndex = 1;
-    editor->currentPosition = milliseconds(12000);
-    editor->notify({"veTimeline", "veAllClips"});
-    spin(100);
-    holder->grab().save(dir + "/playground_timeline_" + name + ".png");
-
-    // Halfway through a start-handle drag: the frame shows the part trimmed away.
-    const QPoint handle = box(1)->startHandleRect().center().toPoint();
-    const QPoint global = box(1)->mapToGlobal(handle);
-    QTest::mousePress(box(1), Qt::LeftButton, {}, handle);
-    QTest::mouseMove(box(1), box(1)->mapFromGlobal(global + QPoint(30, 0)));
-    spin(50);
-    holder->grab().save(dir + "/playground_timeline_drag_" + name + ".png");
-    QTest::mouseRelease(box(1), Qt::LeftButton, {}, box(1)->mapFromGlobal(global + QPoint(30, 0)));
-
-    // Zoomed in and scrolled in a narrower window: the scroll bar shows.
-    show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 700, *set);
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    editor->pixelsPerSecond = 45;
-    editor->addMarker(milliseconds(11000));
-    editor->notify({"veTimeline", "veAllClips"});
-    scrollBar()->setValue(300);
-    spin(50);
-    holder->grab().save(dir + "/playground_timeline_scrolled_" + name + ".png");
-
-    show({}, 1000, *set);
-    spin(50);
-    holder->grab().save(dir + "/playground_timeline_empty_" + name + ".png");
-  }
 }
 
 }  // namespace

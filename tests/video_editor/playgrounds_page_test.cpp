@@ -2,19 +2,12 @@
 #include <chrono>
 #include <memory>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QTest>
-#include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
-#include "engine/engine_test_host.h"
 #include "models/app_database.h"
 #include "models/output_file.h"
-#include "providers/task_provider.h"
-#include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
 #include "screens/video_editor/playground_parts.h"
 #include "screens/video_editor/playgrounds_list_controller.h"
@@ -24,6 +17,7 @@
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "video_editor/editor_test_support.h"
+#include "video_editor/playgrounds_fixture.h"
 #include "widgets/output_widgets/output_summary_registry.h"
 #include "widgets/output_widgets/video_editor_subtitle.h"
 #include "widgets/overlay_layer.h"
@@ -34,36 +28,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using editor_test::EditorTest;
+using editor_test::idOf;
+using editor_test::PlaygroundsPageTest;
+using editor_test::PlaygroundsTest;
+using editor_test::stored;
 using test_support::awaitTask;
 using test_support::waitUntil;
-
-QString idOf(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
-
-VideoEditorOptions stored(int n, const QString& file = "/media/clip.mp4") {
-  std::vector<ClipModel> clips{editor_test::clip(file, 0, 5000 + n * 1000, QSizeF(1920, 1080)),
-                               editor_test::clip(file, 9000, 12000, QSizeF(1920, 1080))};
-  VideoEditorOptions doc = editor_test::document(std::move(clips), {}, 1.0, "1:1", "blur");
-  doc.id = idOf(n);
-  doc.fileName = QStringLiteral("playground %1").arg(n);
-  doc.lastRun = QDateTime(QDate(2026, 12, 14), QTime(9, n % 60));
-  return doc;
-}
-
-class PlaygroundsTest : public EditorTest {
- protected:
-  // Playgrounds 1 to `count`, saved in that order (so `count` is the newest).
-  void storeMany(int count) {
-    for (int n = 1; n <= count; ++n) save(stored(n));
-  }
-  void save(const VideoEditorOptions& doc) {
-    awaitTask(Cache::database().addToPlaygrounds(QString::fromStdString(doc.toJson().dump()), doc.id));
-  }
-  int storedCount() { return awaitTask(Cache::database().getTotalPlaygroundsCount()); }
-  std::unique_ptr<PlaygroundsListController> controller(std::chrono::milliseconds delay = 0ms) {
-    return std::make_unique<PlaygroundsListController>(Cache::database(), feedback, delay);
-  }
-};
 
 TEST_F(PlaygroundsTest, PagesOfTenNewestFirstUntilAllTwentyFiveAreLoaded) {
   storeMany(25);
@@ -190,39 +160,6 @@ TEST_F(PlaygroundsTest, RowsShowNameLengthClipsAndLastUpdate) {
   EXPECT_EQ(texts, QStringList({"00:11", "2 clip(s)", "Last updated: Dec 14, 2026 09:03 AM"}));
 }
 
-// The page itself: 25 rows in a temporary database, opening with a missing file, and the sheet
-// that stands in for the editor until it is built.
-class PlaygroundsPageTest : public PlaygroundsTest {
- protected:
-  void SetUp() override {
-    PlaygroundsTest::SetUp();
-    window = std::make_unique<QWidget>();
-    window->resize(810, 620);
-    host = std::make_unique<EngineTestHost>(window.get());
-    provider = std::make_unique<TaskProvider>(feedback);
-    TaskProviderBase::provide(window.get(), provider.get());
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    page = new VideoEditorHomePage(provider.get(), Cache::database(), feedback, 0ms, window.get());
-    layout->addWidget(page);
-    window->show();
-  }
-  void TearDown() override {
-    host.reset();
-    window.reset();
-    provider->dispose();
-    provider.reset();
-    PlaygroundsTest::TearDown();
-  }
-
-  int rowCount() const { return static_cast<int>(page->findChildren<PlaygroundRow*>().size()); }
-
-  std::unique_ptr<QWidget> window;
-  std::unique_ptr<EngineTestHost> host;
-  std::unique_ptr<TaskProvider> provider;
-  VideoEditorHomePage* page = nullptr;
-};
-
 TEST_F(PlaygroundsPageTest, TwentyFiveRowsLoadTenAtATimeAsThePageScrollsToItsEnd) {
   storeMany(25);
   ASSERT_TRUE(waitUntil([&] { return !page->controller()->isLoading; }));
@@ -292,67 +229,6 @@ TEST_F(PlaygroundsPageTest, TheExportSummaryCountsClipsAndShowsTheLength) {
   EXPECT_EQ(VideoEditorSubtitle::texts(file, false), QStringList({"2 Clip(s)", "00:11"}));
   std::unique_ptr<QWidget> summary(OutputSummaryRegistry::instance().build(file, false));
   EXPECT_NE(dynamic_cast<VideoEditorSubtitle*>(summary.get()), nullptr);
-}
-
-// Pictures of the page in both colour sets for looking at (TERVIK_GALLERY_DIR names the folder).
-TEST_F(PlaygroundsPageTest, Gallery) {
-  const QString dir = qEnvironmentVariable("TERVIK_GALLERY_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
-  QDir().mkpath(dir);
-  host.reset();
-  window.reset();
-  const auto makePage = [&]() { return new VideoEditorHomePage(provider.get(), Cache::database(), feedback, 0ms); };
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    auto* empty = makePage();
-    ThemeProvider holder(*set, empty);
-    holder.resize(610, 620);
-    holder.show();
-    ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }));
-    QTest::qWait(100);
-    holder.grab().save(dir + "/playgrounds_empty_" + QString(set->isDark() ? "dark" : "light") + ".png");
-  }
-  storeMany(25);
-  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
-    const QString name = set->isDark() ? "dark" : "light";
-    {
-      auto* full = makePage();
-      ThemeProvider holder(*set, full);
-      holder.resize(610, 620);
-      holder.show();
-      ASSERT_TRUE(waitUntil([&] { return full->findChildren<PlaygroundRow*>().size() == 10; }));
-      full->controller()->toggleRowSelection(idOf(24), false);
-      QTest::qWait(100);
-      holder.grab().save(dir + "/playgrounds_" + name + ".png");
-      full->scrollView()->verticalScrollBar()->setValue(300);
-      QTest::qWait(100);
-      holder.grab().save(dir + "/playgrounds_scrolled_" + name + ".png");
-    }
-    {
-      OutputFile pending(TaskFrom::videosPlayground, MediaInformation(), "/out/x.mp4", OutputStatus::inQueue);
-      pending.videoEditorOptions = stored(3);
-      OutputFile done = pending;
-      done.status = OutputStatus::success;
-      done.outputInfo = editor_test::fakeInfo("/out/x.mp4", QSize(1080, 1080), 1, "11.5");
-      done.timeTook = std::chrono::milliseconds(8400);
-      auto* column = new QWidget;
-      auto* rows = new QVBoxLayout(column);
-      rows->setContentsMargins(20, 20, 20, 20);
-      rows->addWidget(new VideoEditorSubtitle(pending, true));
-      rows->addWidget(new VideoEditorSubtitle(done, false));
-      ThemeProvider holder(*set, column);
-      holder.resize(420, 130);
-      holder.show();
-      QTest::qWait(50);
-      holder.grab().save(dir + "/playground_summary_" + name + ".png");
-    }
-    {
-      ThemeProvider holder(*set, PlaygroundEditorOpener::notAvailablePage());
-      holder.resize(1000, 730);
-      holder.show();
-      QTest::qWait(50);
-      holder.grab().save(dir + "/playground_not_built_" + name + ".png");
-    }
-  }
 }
 
 }  // namespace

@@ -1,33 +1,66 @@
-// Renders the playground preview and its tool bar in their forms, in both colour sets, to PNG
-// files for looking at. Runs only when TERVIK_GALLERY_DIR names the folder to write to. Under X
-// (xvfb-run) the picture shows through libmpv's render API; elsewhere it stays black.
+// Renders the playground editor in both colour sets to PNG files for looking at: the preview and
+// its tool bar in their forms, the page on real players and on fake ones with its export dialog,
+// the timeline section, and the playgrounds page with the export summaries. Runs only when
+// TERVIK_GALLERY_DIR names the folder to write to. Under X (xvfb-run) the picture shows through
+// libmpv's render API; elsewhere it stays black, and the page on real players is left out.
+
+#include <chrono>
+
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include "engine/engine_test_host.h"
+#include "models/app_database.h"
+#include "models/output_file.h"
+#include "providers/task_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/video_editor_provider.h"
+#include "screens/video_editor/all_clip_widgets.h"
 #include "screens/video_editor/buttons_bar.h"
+#include "screens/video_editor/clip_widget.h"
+#include "screens/video_editor/confirm_dialog.h"
 #include "screens/video_editor/crop_area.h"
 #include "screens/video_editor/editor_video_player.h"
 #include "screens/video_editor/import_card.h"
+#include "screens/video_editor/playground_parts.h"
+#include "screens/video_editor/playground_timeline.h"
+#include "screens/video_editor/playgrounds_list_controller.h"
+#include "screens/video_editor/video_editor.h"
+#include "screens/video_editor/video_editor_home_page.h"
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
+#include "video_editor/editor_on_x_fixture.h"
+#include "video_editor/editor_page_fixture.h"
 #include "video_editor/editor_test_support.h"
+#include "video_editor/playground_timeline_fixture.h"
+#include "video_editor/playgrounds_fixture.h"
+#include "widgets/my_color_picker.h"
 #include "widgets/my_popup_menu_button.h"
+#include "widgets/output_widgets/video_editor_subtitle.h"
 #include "widgets/player/mpv_video_player.h"
 #include "widgets/player/video_clip_player.h"
+#include "widgets/playground_editor_opener.h"
+#include "widgets/sliver_scroll_view.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using editor_test::bars;
+using editor_test::kPageClipA;
+using editor_test::previewDrawn;
 using test_support::awaitTask;
+using test_support::spin;
 using test_support::waitUntil;
 
 QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
@@ -160,5 +193,178 @@ TEST_P(PreviewGallery, PreviewAndToolBar) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, PreviewGallery, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "dark" : "light"; });
+
+// The fixtures of the editor's checks, under names of their own here.
+using EditorOnXGallery = editor_test::EditorOnXTest;
+using EditorPageGallery = editor_test::EditorPageTest;
+using PlaygroundTimelineGallery = editor_test::PlaygroundTimelineTest;
+using PlaygroundsPageGallery = editor_test::PlaygroundsPageTest;
+
+// The page with real players on an X screen: three clips of different shapes, two markers, the
+// second clip current and cropped.
+TEST_F(EditorOnXGallery, ThreeClipsWithACropInBothColourSets) {
+  const QString dir = galleryDir();
+  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  QDir().mkpath(dir);
+  const QStringList clips{bars(folder("media"), "wide.mp4", QSize(640, 360), 6.0),
+                          bars(folder("media"), "square.mp4", QSize(320, 320), 4.0),
+                          bars(folder("media"), "tall.mp4", QSize(270, 480), 5.0)};
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    PlaygroundUi::VideoEditor* page = show(std::nullopt, *set);
+    VideoEditorProvider& state = page->editor();
+    for (const QString& clip : clips) awaitTask(state.addFile(clip));
+    state.chooseRatio(QStringLiteral("16:9"), 16.0 / 9.0);
+    state.addMarker(3s);
+    state.addMarker(12s);
+    auto* row = page->findChild<PlaygroundUi::Timeline*>()->clipRow();
+    ASSERT_TRUE(waitUntil([&] { return row->boxes().size() == 3; }));
+    QTest::mouseClick(row->boxes().at(1), Qt::LeftButton, Qt::NoModifier, row->boxes().at(1)->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return state.currentIndex == 1; }));
+    state.addCropToAsset();
+    auto* preview = page->findChild<PlaygroundUi::EditorVideoPlayer*>();
+    waitUntil([&] { return previewDrawn(preview); });
+    QTest::qWait(300);
+    window->grab().save(dir + "/playground_editor_x_" + (set->isDark() ? "dark" : "light") + ".png");
+    window.reset();
+  }
+}
+
+// The page over fake players, its export dialog, the dialog's colour overlay, and a stored
+// playground while it loads.
+TEST_F(EditorPageGallery, PageDialogOverlayAndLoadingInBothColourSets) {
+  const QString dir = galleryDir();
+  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  QDir().mkpath(dir);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    const QString name = set->isDark() ? "dark" : "light";
+    settle = 0ms;
+    PlaygroundUi::VideoEditor* page = show(std::nullopt, *set);
+    awaitTask(page->editor().addFile(kPageClipA));
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_editor_" + name + ".png");
+    page->openExportDialog();
+    QTest::qWait(600);
+    window->grab().save(dir + "/playground_export_dialog_" + name + ".png");
+    page->exportDialog()->colorChooser()->choose(QStringLiteral("Solid"));
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_color_overlay_" + name + ".png");
+    page->exportDialog()->colorChooser()->closePanel();
+    window.reset();
+    settle = 300ms;
+    VideoEditorOptions doc = editor_test::document({editor_test::clip(kPageClipA, 0, 4000, QSizeF(1920, 1080))},
+                                                   {{kPageClipA, known[kPageClipA]}}, 1.0, "1:1", "#000000");
+    show(doc, *set);
+    QTest::qWait(100);
+    window->grab().save(dir + "/playground_loading_" + name + ".png");
+    QTest::qWait(400);
+    window.reset();
+  }
+}
+
+// The timeline section: clips with markers, halfway through a handle drag, zoomed and scrolled,
+// and empty.
+TEST_F(PlaygroundTimelineGallery, SectionInBothColourSets) {
+  const QString dir = galleryDir();
+  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  QDir().mkpath(dir);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    const QString name = set->isDark() ? "dark" : "light";
+    show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 1000, *set);
+    // As on the page, where the editor's own key handler holds the keyboard.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    editor->addMarker(std::chrono::milliseconds(3000));
+    editor->addMarker(std::chrono::milliseconds(14000));
+    editor->currentIndex = 1;
+    editor->currentPosition = std::chrono::milliseconds(12000);
+    editor->notify({"veTimeline", "veAllClips"});
+    spin(100);
+    holder->grab().save(dir + "/playground_timeline_" + name + ".png");
+
+    // Halfway through a start-handle drag: the frame shows the part trimmed away.
+    const QPoint handle = box(1)->startHandleRect().center().toPoint();
+    const QPoint global = box(1)->mapToGlobal(handle);
+    QTest::mousePress(box(1), Qt::LeftButton, {}, handle);
+    QTest::mouseMove(box(1), box(1)->mapFromGlobal(global + QPoint(30, 0)));
+    spin(50);
+    holder->grab().save(dir + "/playground_timeline_drag_" + name + ".png");
+    QTest::mouseRelease(box(1), Qt::LeftButton, {}, box(1)->mapFromGlobal(global + QPoint(30, 0)));
+
+    // Zoomed in and scrolled in a narrower window: the scroll bar shows.
+    show({{0, 10000}, {1000, 7000, 20000}, {0, 4000}}, 700, *set);
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    editor->pixelsPerSecond = 45;
+    editor->addMarker(std::chrono::milliseconds(11000));
+    editor->notify({"veTimeline", "veAllClips"});
+    scrollBar()->setValue(300);
+    spin(50);
+    holder->grab().save(dir + "/playground_timeline_scrolled_" + name + ".png");
+
+    show({}, 1000, *set);
+    spin(50);
+    holder->grab().save(dir + "/playground_timeline_empty_" + name + ".png");
+  }
+}
+
+// The playgrounds page empty, with 25 stored (one ticked) and scrolled, the export summaries, and
+// the sheet shown while the editor is not built.
+TEST_F(PlaygroundsPageGallery, PageSummariesAndSheetInBothColourSets) {
+  const QString dir = galleryDir();
+  if (dir.isEmpty()) GTEST_SKIP() << "TERVIK_GALLERY_DIR is not set";
+  QDir().mkpath(dir);
+  host.reset();
+  window.reset();
+  const auto makePage = [&]() { return new VideoEditorHomePage(provider.get(), Cache::database(), feedback, 0ms); };
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    auto* empty = makePage();
+    ThemeProvider holder(*set, empty);
+    holder.resize(610, 620);
+    holder.show();
+    ASSERT_TRUE(waitUntil([&] { return !empty->controller()->isLoading; }));
+    QTest::qWait(100);
+    holder.grab().save(dir + "/playgrounds_empty_" + QString(set->isDark() ? "dark" : "light") + ".png");
+  }
+  storeMany(25);
+  for (const Fh* set : {&Fh::darkSet(), &Fh::lightSet()}) {
+    const QString name = set->isDark() ? "dark" : "light";
+    {
+      auto* full = makePage();
+      ThemeProvider holder(*set, full);
+      holder.resize(610, 620);
+      holder.show();
+      ASSERT_TRUE(waitUntil([&] { return full->findChildren<PlaygroundRow*>().size() == 10; }));
+      full->controller()->toggleRowSelection(editor_test::idOf(24), false);
+      QTest::qWait(100);
+      holder.grab().save(dir + "/playgrounds_" + name + ".png");
+      full->scrollView()->verticalScrollBar()->setValue(300);
+      QTest::qWait(100);
+      holder.grab().save(dir + "/playgrounds_scrolled_" + name + ".png");
+    }
+    {
+      OutputFile pending(TaskFrom::videosPlayground, MediaInformation(), "/out/x.mp4", OutputStatus::inQueue);
+      pending.videoEditorOptions = editor_test::stored(3);
+      OutputFile done = pending;
+      done.status = OutputStatus::success;
+      done.outputInfo = editor_test::fakeInfo("/out/x.mp4", QSize(1080, 1080), 1, "11.5");
+      done.timeTook = std::chrono::milliseconds(8400);
+      auto* column = new QWidget;
+      auto* rows = new QVBoxLayout(column);
+      rows->setContentsMargins(20, 20, 20, 20);
+      rows->addWidget(new VideoEditorSubtitle(pending, true));
+      rows->addWidget(new VideoEditorSubtitle(done, false));
+      ThemeProvider holder(*set, column);
+      holder.resize(420, 130);
+      holder.show();
+      QTest::qWait(50);
+      holder.grab().save(dir + "/playground_summary_" + name + ".png");
+    }
+    {
+      ThemeProvider holder(*set, PlaygroundEditorOpener::notAvailablePage());
+      holder.resize(1000, 730);
+      holder.show();
+      QTest::qWait(50);
+      holder.grab().save(dir + "/playground_not_built_" + name + ".png");
+    }
+  }
+}
 
 }  // namespace
