@@ -497,6 +497,12 @@ QStringList routesFfmpegGif(const QString& input, const QString& output) {
           "-fps_mode",       "passthrough", "-f",    "gif",      output};
 }
 
+// ffmpeg writing the first `frames` frames of `input` to `output`, in the format its name gives.
+QStringList routesFfmpegFrames(const QString& input, const QString& output, int frames) {
+  return {"/usr/bin/ffmpeg",       "-v",  "error", "-nostdin", "-y", "-i", input, "-frames:v",
+          QString::number(frames), output};
+}
+
 QStringList routesFolderEntries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
@@ -551,11 +557,9 @@ INSTANTIATE_TEST_SUITE_P(
                                              "carries no colour profile"},
                       KeepProfileFailureCase{"OutputNeitherGifNorWebp",
                                              [](const QString& d) {
-                                               return QStringList{"keep-profile", d + "/profiled.gif", d + "/out.png", "--",
-                                                                  "/usr/bin/ffmpeg",   "-v",           "error",
-                                                                  "-nostdin",          "-y",           "-i",
-                                                                  d + "/plain.gif",    "-frames:v",    "1",
-                                                                  d + "/out.png"};
+                                               return QStringList{"keep-profile", d + "/profiled.gif", d + "/out.png",
+                                                                  "--"} +
+                                                      routesFfmpegFrames(d + "/plain.gif", d + "/out.png", 1);
                                              },
                                              "Only a GIF or a WebP"},
                       KeepProfileFailureCase{"LastDelayFfmpegFails",
@@ -566,29 +570,15 @@ INSTANTIATE_TEST_SUITE_P(
                                              "ended with exit code"},
                       KeepProfileFailureCase{"LastDelayOfNoAnimation",
                                              [](const QString& d) {
-                                               return QStringList{"webp-last-delay",
-                                                                  "80",
-                                                                  d + "/out.png",
-                                                                  "--",
-                                                                  "/usr/bin/ffmpeg",
-                                                                  "-v",
-                                                                  "error",
-                                                                  "-nostdin",
-                                                                  "-y",
-                                                                  "-i",
-                                                                  d + "/plain.gif",
-                                                                  "-frames:v",
-                                                                  "1",
-                                                                  d + "/out.png"};
+                                               return QStringList{"webp-last-delay", "80", d + "/out.png", "--"} +
+                                                      routesFfmpegFrames(d + "/plain.gif", d + "/out.png", 1);
                                              },
                                              "is no whole animated GIF or WebP"},
                       KeepProfileFailureCase{"DelaysOfFewerFrames",
                                              [](const QString& d) {
-                                               return QStringList{"keep-delays", d + "/plain.gif",  d + "/out.gif",
-                                                                  "--",          "/usr/bin/ffmpeg", "-v",
-                                                                  "error",       "-nostdin",        "-y",
-                                                                  "-i",          d + "/plain.gif",  "-frames:v",
-                                                                  "3",           d + "/out.gif"};
+                                               return QStringList{"keep-delays", d + "/plain.gif", d + "/out.gif",
+                                                                  "--"} +
+                                                      routesFfmpegFrames(d + "/plain.gif", d + "/out.gif", 3);
                                              },
                                              "has 3 frames where 5 were expected"},
                       KeepProfileFailureCase{"DelaysOfAStill",
@@ -601,10 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepProfileFailureCase{"ProfileAndDelaysOfFewerFrames",
                                              [](const QString& d) {
                                                return QStringList{"keep-profile", "--delays", d + "/profiled.gif",
-                                                                  d + "/out.gif", "--",       "/usr/bin/ffmpeg",
-                                                                  "-v",           "error",    "-nostdin",
-                                                                  "-y",           "-i",       d + "/plain.gif",
-                                                                  "-frames:v",    "4",        d + "/out.gif"};
+                                                                  d + "/out.gif", "--"} +
+                                                      routesFfmpegFrames(d + "/plain.gif", d + "/out.gif", 4);
                                              },
                                              "has 4 frames where 5 were expected"},
                       KeepProfileFailureCase{"LastDelayPastTheFormats",
