@@ -350,16 +350,21 @@ bool webpRound(const QTemporaryDir& dir, const QString& variant) {
       const QString target = dir.filePath(QString("out-webp.%1").arg(format));
       const QString other = dir.filePath(QString("other.%1").arg(format));
       std::printf("  %d-frame 640x480 animated WebP to %s through the image converter\n", count, format);
-      const Cost before = measureCommand(ImageToolFrame::command(webpInput, {}, target), target);
+      // A variant's "before" is the plain WebP through the same tool: what its profile or delays
+      // add. ImageMagick's cost for it is the plain one's (section 7), and it fails at 1,000 frames.
+      const InputImage plainInput(plain, QFileInfo(plain).size(), 640, 480, "webp");
+      const Cost before = variant.isEmpty()
+                              ? measureCommand(ImageToolFrame::command(webpInput, {}, target), target)
+                              : measureCommand(ImageConverterTasks::_getConvertArgs(plainInput, target), target);
       const int beforeFrames = before.ok ? PictureFrames::read(target).count : 0;
-      print("before: ImageMagick, limits", before);
+      print(variant.isEmpty() ? "before: ImageMagick, limits" : "the plain WebP through the tool", before);
       const QStringList afterCommand = ImageConverterTasks::_getConvertArgs(webpInput, target);
       const Cost after = measureCommand(afterCommand, target);
       const int afterFrames = after.ok ? PictureFrames::read(target).count : 0;
       print("after: picture program and ffmpeg", after);
-      const Cost direct = measure("/usr/bin/convert", {webp, other}, other);
+      const Cost direct = variant.isEmpty() ? measure("/usr/bin/convert", {webp, other}, other) : Cost{};
       const int directFrames = direct.ok ? PictureFrames::read(other).count : 0;
-      print("convert, directly", direct);
+      if (variant.isEmpty()) print("convert, directly", direct);
       // ffmpeg's own way to each format, from the pattern: a GIF with a palette of all frames
       // (read twice, as the tools do), a WebP, PAM pictures unwritten.
       const QString timing = "settb=1/1000,setpts=60*N-20*mod(N\\,2)";
