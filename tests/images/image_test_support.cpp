@@ -39,8 +39,15 @@ namespace {
 QString run(const QString& program, const QStringList& args) {
   QProcess process;
   process.start(program, args);
-  process.waitForFinished(60000);
-  if (process.exitCode() != 0) {
+  // A limit only a hang reaches: under three times more work than cores, ImageMagick took over two
+  // minutes for a 24-frame fixture. A run cut short must fail here, not leave half a picture.
+  if (!process.waitForFinished(240000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end";
+    return {};
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
     ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
                   << process.readAllStandardError().toStdString();
   }
