@@ -369,13 +369,16 @@ int webpFrames(const std::vector<std::string>& args) {
   StopSignals stops(webpFramesEndOnSignal);
   const auto restoreSignals = [&] { stops.restore(); };
 
-  // Each frame reaches ffmpeg as a packet of its own size, and ffmpeg copies it once more on its
-  // way to the filters. Once glibc frees the first, it raises its mmap threshold above a frame and
-  // keeps the rest in its heap, where freed frames left pieces later ones did not fit: in about
-  // half of the runs, 1,000 frames of 640x480 to a GIF took 500 to 900 MB with 60 MB in use.
-  // Held at glibc's starting threshold, each frame has its own mapping, handed back as it is
-  // freed (at about a third more system time). A user's own setting stays.
-  ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
+  // Each frame reaches ffmpeg as a packet of its own size. Reading one feed, ffmpeg is done with
+  // a packet before it reads the next, and the next takes its place. Reading two (a GIF's two
+  // passes), each on a thread of its own, packets wait in queues: once glibc frees the first, it
+  // raises its mmap threshold above a frame and keeps the rest in its heap, where freed frames
+  // left pieces later ones did not fit. In about half of the runs, 1,000 frames of 640x480 to a
+  // GIF took 500 to 900 MB with 60 MB in use. Held at glibc's starting threshold, each frame has
+  // its own mapping, handed back as it is freed. That costs a fault per page of every frame (with
+  // one feed, three times the CPU for the same memory), so it is set only where there are
+  // several. A user's own setting stays.
+  if (numbers.size() > 1) ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

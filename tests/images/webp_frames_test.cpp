@@ -882,6 +882,44 @@ INSTANTIATE_TEST_SUITE_P(
                                              "could not be read"}),
     [](const ::testing::TestParamInfo<WebpProgramFailureCase>& info) { return std::string(info.param.name); });
 
+// Frames get mappings of their own (a fault per page) only where ffmpeg reads several feeds at
+// once and queues their packets: with one, the heap reuses each frame's place. A user's own
+// setting stays either way.
+struct WebpHeapSettingCase {
+  const char* name;
+  QStringList feeds;
+  const char* userSetting;
+  const char* seen;
+};
+
+void PrintTo(const WebpHeapSettingCase& c, std::ostream* os) { *os << c.name; }
+
+class WebpHeapSetting : public ::testing::TestWithParam<WebpHeapSettingCase> {};
+
+TEST_P(WebpHeapSetting, FramesAreMappedOnlyWhereSeveralFeedsQueue) {
+  const WebpHeapSettingCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString webp = webpPattern(dir.path(), "three.webp", QSize(64, 48), 3, kAlternating);
+  ASSERT_FALSE(webp.isEmpty());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("MALLOC_MMAP_THRESHOLD_");
+  if (*c.userSetting != '\0') environment.insert("MALLOC_MMAP_THRESHOLD_", c.userSetting);
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  const QString script = "printf '[%s]' \"$MALLOC_MMAP_THRESHOLD_\"; for f in \"$@\"; do cat <&${f#pipe:} >/dev/null; done";
+  program.start(webpProgramPath(), QStringList{"webp-frames", webp, "--", "/bin/sh", "-c", script, "sh"} + c.feeds);
+  ASSERT_TRUE(program.waitForFinished(240000)) << "only a hang takes this long";
+  ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString("[%1]").arg(c.seen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, WebpHeapSetting,
+    ::testing::Values(WebpHeapSettingCase{"OneFeed", {"pipe:3"}, "", ""},
+                      WebpHeapSettingCase{"TwoFeeds", {"pipe:3", "pipe:4"}, "", "131072"},
+                      WebpHeapSettingCase{"TwoFeedsUsersOwn", {"pipe:3", "pipe:4"}, "4194304", "4194304"}),
+    [](const ::testing::TestParamInfo<WebpHeapSettingCase>& info) { return std::string(info.param.name); });
+
 // A SIGTERM to the program alone (not its group) still ends the ffmpeg it feeds.
 TEST(WebpProgram, ASigtermEndsFfmpeg) {
   QTemporaryDir dir;
