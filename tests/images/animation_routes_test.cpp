@@ -391,7 +391,7 @@ TEST_P(ProfiledPixels, EachFrameShowsTheInputsPixels) {
         InputImage(source, QFileInfo(source).size(), size.width(), size.height(), apng ? "png" : "gif"), plain, {});
     ASSERT_EQ(command.value(1), "keep-profile") << command.join(" ").toStdString();
     command = command.mid(command.indexOf("--") + 2);
-    ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", command, 60000));
+    ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", command));
     QList<RoutesWebpChunk> made = routesWebpChunks(out);
     ASSERT_GE(made.size(), 2);
     made.removeAt(1);  // the profile

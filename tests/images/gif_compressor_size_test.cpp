@@ -22,7 +22,7 @@ namespace gif_compressor_size {
 using image_test::ImageTest;
 
 bool ffmpegMakes(const QStringList& args) {
-  return fixtures::runTool("/usr/bin/ffmpeg", QStringList{"-v", "error", "-y"} + args, 120000);
+  return fixtures::runTool("/usr/bin/ffmpeg", QStringList{"-v", "error", "-y"} + args);
 }
 
 // `source` through `filters`, then a palette made for the clip (palettegen's options in `use`).
@@ -167,7 +167,7 @@ TEST_P(GifCompressorSize, NeverLargerThanImageMagicksOptimisationAndLooksTheSame
              << "0"
              << "+delete";
   }
-  ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", optimise + QStringList{optimised}, 120000));
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", optimise + QStringList{optimised}));
 
   auto provider = makeProvider();
   provider->tool<GifCompressorTasks>()->defaults.quality = c.quality;

@@ -30,7 +30,7 @@ using image_test::shownFrames;
 QString picturesProgram() { return QDir(QCoreApplication::applicationDirPath()).filePath("tervik-pictures"); }
 
 bool ffmpegWrites(const QStringList& args) {
-  return fixtures::runTool("/usr/bin/ffmpeg", QStringList{"-v", "error", "-y"} + args, 120000);
+  return fixtures::runTool("/usr/bin/ffmpeg", QStringList{"-v", "error", "-y"} + args);
 }
 
 // The loop count the file's NETSCAPE2.0 block stores, -1 without one (played once).
@@ -316,7 +316,7 @@ TEST_F(GifPackCompressor, TheCompressedGifIsSmallerThanFfmpegsAndTheOriginal) {
   const QString plain = QDir(folder("plain")).filePath("pattern.gif");
   const QStringList first = GifCompressorTasks::_getGifCompressArgs(input, 80, plain, false);
   ASSERT_EQ(first.value(0), "ffmpeg");
-  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", first.mid(1), 120000));
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", first.mid(1)));
 
   auto provider = makeProvider();
   provider->tool<GifCompressorTasks>()->defaults.quality = 80;

@@ -77,7 +77,7 @@ QString longAnimation(const QString& dir, const QString& name, const QString& fo
     args << "-plays"
          << "0";
   args << "-f" << format << path;
-  EXPECT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", args, 120000));
+  EXPECT_TRUE(fixtures::runTool("/usr/bin/ffmpeg", args));
   return path;
 }
 

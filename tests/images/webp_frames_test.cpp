@@ -94,7 +94,6 @@ QString webpPatternShowing(const QString& dir, const QString& name, int frames, 
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
   const QString reference = QDir(dir).filePath(".reference.rgba");
   const QString made = QDir(dir).filePath(name);
-  // Longer than ffmpegMade waits: a thousand frames on a busy machine.
   const bool written = fixtures::runTool(
       "/usr/bin/ffmpeg",
       {"-v",
@@ -135,8 +134,7 @@ QString webpPatternShowing(const QString& dir, const QString& name, int frames, 
        "0",
        "-f",
        "webp",
-       made},
-      240000);
+       made});
   QFile file(reference);
   if (file.open(QIODevice::ReadOnly)) shown = webpRgbaFrames(file.readAll(), QSize(640, 480));
   file.remove();

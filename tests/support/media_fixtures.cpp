@@ -1,50 +1,97 @@
 #include "support/media_fixtures.h"
 
+#include <string>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace fixtures {
 
 namespace {
 
-// Runs the program to its end; false (with a test failure) when it could not start or timed out.
-bool runToEnd(QProcess& p, const QString& program, const QStringList& args, int timeoutMs) {
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForStarted(10000)) {
-    ADD_FAILURE() << "could not start " << program.toStdString();
-    return false;
+// The program and its arguments as a shell would take them, for a failure message.
+std::string commandLine(const QProcess& process) {
+  QStringList words{process.program()};
+  for (const QString& arg : process.arguments()) {
+    words << (arg.isEmpty() || arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg);
   }
-  p.closeWriteChannel();
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " timed out";
-    return false;
-  }
-  return true;
+  return words.join(QLatin1Char(' ')).toStdString();
+}
+
+// What the program said on standard error (all it said, where its channels are merged).
+std::string errorText(QProcess& process) {
+  return (process.processChannelMode() == QProcess::MergedChannels ? process.readAll() : process.readAllStandardError())
+      .toStdString();
+}
+
+void startTool(QProcess& process, const QString& program, const QStringList& args) {
+  process.start(program, args);
+  // Nothing to read on standard input: a program that looks there finds its end.
+  process.closeWriteChannel();
 }
 
 }  // namespace
 
-bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs) {
-  QProcess p;
-  return runToEnd(p, program, args, timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool runTool(const QString& program, const QStringList& args, int timeoutMs) {
-  QProcess p;
-  if (!runToEnd(p, program, args, timeoutMs)) return false;
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed:\n"
-                  << p.readAll().toStdString();
+bool awaitEnd(QProcess& process) {
+  if (process.state() != QProcess::NotRunning && !process.waitForFinished(kToolHangMs) &&
+      process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << commandLine(process) << " did not end within " << kToolHangMs / 1000 << " s:\n"
+                  << errorText(process);
+    return false;
+  }
+  if (process.error() == QProcess::FailedToStart) {
+    ADD_FAILURE() << commandLine(process) << " could not start: " << process.errorString().toStdString();
     return false;
   }
   return true;
+}
+
+bool awaitSuccess(QProcess& process) {
+  if (!awaitEnd(process)) return false;
+  if (process.exitStatus() != QProcess::NormalExit) {
+    ADD_FAILURE() << commandLine(process) << " crashed:\n" << errorText(process);
+    return false;
+  }
+  if (process.exitCode() != 0) {
+    ADD_FAILURE() << commandLine(process) << " ended with exit code " << process.exitCode() << ":\n"
+                  << errorText(process);
+    return false;
+  }
+  return true;
+}
+
+bool toolSucceeds(const QString& program, const QStringList& args) {
+  QProcess p;
+  startTool(p, program, args);
+  return awaitEnd(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool runTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  startTool(p, program, args);
+  return awaitSuccess(p);
+}
+
+QByteArray toolOutput(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
+  QProcess p;
+  startTool(p, program, args);
+  if (!awaitSuccess(p)) return {};
+  return channel == QProcess::StandardError ? p.readAllStandardError() : p.readAllStandardOutput();
+}
+
+bool runFfmpeg(const QStringList& args, QString* log) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  startTool(p, QStringLiteral("/usr/bin/ffmpeg"),
+            QStringList{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"} + args);
+  const bool ended = awaitEnd(p);
+  if (log) *log = ended ? QString::fromUtf8(p.readAll()) : QStringLiteral("did not end");
+  return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QString ffmpegMade(const QString& dir, const QString& name, const QStringList& args) {

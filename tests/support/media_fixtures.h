@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcess>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -9,14 +11,32 @@
 // absolute path, or an empty string (with a gtest failure) when ffmpeg failed.
 namespace fixtures {
 
-// Runs `program` with `args`; returns true on exit code 0. Output goes to the test log on failure.
-bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60000);
+// How long a program run on a test's media may take: only a hang reaches it, even on a machine
+// running three times more work than it has cores.
+inline constexpr int kToolHangMs = 240000;
+
+// Waits for `process` (started) to end, at most kToolHangMs. False, with a test failure naming
+// the program, its arguments and what it wrote to standard error, when it could not start or did
+// not end (it is then killed); how it ended is the caller's to judge.
+bool awaitEnd(QProcess& process);
+// The same, and false with that failure also when it crashed or exited with other than 0.
+bool awaitSuccess(QProcess& process);
+
+// Runs `program` with `args` to its end; true when it exited with 0, else a test failure.
+bool runTool(const QString& program, const QStringList& args);
+// What `program` run with `args` wrote to `channel`, once it ended with exit code 0; empty, with a
+// test failure, when it did not.
+QByteArray toolOutput(const QString& program, const QStringList& args,
+                      QProcess::ProcessChannel channel = QProcess::StandardOutput);
 // `dir`/`name` written by ffmpeg with `args` (inputs and options, quietly, overwriting): its
 // absolute path, or an empty string when ffmpeg failed.
 QString ffmpegMade(const QString& dir, const QString& name, const QStringList& args);
 // Runs `program` with `args` to its end and tells whether it exited with 0; only a program
 // that cannot start or does not end fails the test (a refusal is what the caller checks).
-bool toolSucceeds(const QString& program, const QStringList& args, int timeoutMs = 60000);
+bool toolSucceeds(const QString& program, const QStringList& args);
+// ffmpeg with the leading arguments the task runner gives it, then `args`: whether it ended with
+// exit code 0, and in `log` what it said (a hang also fails the test).
+bool runFfmpeg(const QStringList& args, QString* log = nullptr);
 
 // A test pattern video with a sine tone (H.264 + AAC unless the extension says otherwise).
 QString videoWithTone(const QString& dir, const QString& name = "pattern.mp4", double seconds = 2.0,
