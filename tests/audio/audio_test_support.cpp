@@ -111,22 +111,6 @@ AudioFacts audioFacts(const QString& path, bool withPicture) {
   return facts;
 }
 
-bool runFfmpeg(const QStringList& args, QString* log) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  QStringList all{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"};
-  all << args;
-  p.start("/usr/bin/ffmpeg", all);
-  if (!p.waitForFinished(240000)) {
-    p.kill();
-    p.waitForFinished();
-    if (log) *log = "timed out";
-    return false;
-  }
-  if (log) *log = QString::fromUtf8(p.readAll());
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format) {
   return AudioMergerTasks::_getFFmpegCommand(inputs, output, "copy", "copy", AudioMergerTasks::totalDuration(inputs),
                                              format);

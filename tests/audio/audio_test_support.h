@@ -59,9 +59,6 @@ struct AudioFacts {
 // `withPicture`: also ask whether an attached picture is there (one more ffprobe run).
 AudioFacts audioFacts(const QString& path, bool withPicture = true);
 
-// Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
-bool runFfmpeg(const QStringList& args, QString* log = nullptr);
-
 // The merger's command joining `inputs` into `output` in `format`, rate and bit rate as they come.
 QStringList mergerCommand(const AudioMergerTasks::InputList& inputs, const QString& output, const QString& format);
 

@@ -18,11 +18,12 @@
 #include "providers/tools/video/video_converter_tasks.h"
 #include "screens/audio/metadata_form_controller.h"
 #include "support/app_folder.h"
+#include "support/media_fixtures.h"
 #include "support/sound_files.h"
 
 namespace {
 
-using audio_test::runFfmpeg;
+using fixtures::runFfmpeg;
 using sound_files::Chapter;
 using sound_files::SoundFacts;
 using sound_files::soundFacts;

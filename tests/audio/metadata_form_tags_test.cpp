@@ -21,6 +21,7 @@
 #include "models/audio_metadata_options.h"
 #include "providers/tools/audio/audio_metadata_tasks.h"
 #include "screens/audio/audio_metadata_form_page.h"
+#include "support/media_fixtures.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_P(MetadataFormTags, TheWrittenFileHoldsWhatTheFormShows) {
   input->audioMetadataOptions = *saved;
   const QString output = QDir(scratch()).filePath("song_(1).mp3");
   QString log;
-  ASSERT_TRUE(audio_test::runFfmpeg(AudioMetadataTasks::_getCommand(*input, output), &log)) << log.toStdString();
+  ASSERT_TRUE(fixtures::runFfmpeg(AudioMetadataTasks::_getCommand(*input, output), &log)) << log.toStdString();
   const audio_test::AudioFacts facts = audio_test::audioFacts(output, false);
   EXPECT_EQ(facts.tags.value("track").toStdString(), c.track);
   EXPECT_EQ(facts.tags.value("disc").toStdString(), c.disc);

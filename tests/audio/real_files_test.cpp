@@ -32,7 +32,7 @@ using audio_test::audioFacts;
 using audio_test::AudioFacts;
 using audio_test::AudioTest;
 using audio_test::probedInput;
-using audio_test::runFfmpeg;
+using fixtures::runFfmpeg;
 using test_support::awaitTask;
 
 using RealFiles = AudioTest;

@@ -18,6 +18,7 @@
 #include "providers/tools/audio/audio_merger_tasks.h"
 #include "providers/tools/audio/audio_metadata_tasks.h"
 #include "support/app_folder.h"
+#include "support/media_fixtures.h"
 #include "support/row_names.h"
 #include "utils/value_tables.h"
 
@@ -27,8 +28,8 @@ using namespace std::chrono_literals;
 using audio_test::audioFacts;
 using audio_test::AudioFacts;
 using audio_test::probedInput;
-using audio_test::runFfmpeg;
 using audio_test::tone;
+using fixtures::runFfmpeg;
 
 const QMap<QString, QString> kCodecOf = {{"mp3", "mp3"},       {"aac", "aac"},    {"flac", "flac"},
                                          {"wav", "pcm_s16le"}, {"ogg", "vorbis"}, {"opus", "opus"},

@@ -140,9 +140,9 @@ TEST_F(WaveformGallery, OutputFrames) {
                                  .arg(circle ? "circle" : "line", withPicture ? "picture" : "colour", look.name);
         const QString video = QDir(dir).filePath(name + ".mp4");
         QString log;
-        ASSERT_TRUE(audio_test::runFfmpeg(AudioWaveformTasks::_getFFmpegCommand(*inputs[0], o, video), &log))
+        ASSERT_TRUE(fixtures::runFfmpeg(AudioWaveformTasks::_getFFmpegCommand(*inputs[0], o, video), &log))
             << log.toStdString();
-        ASSERT_TRUE(audio_test::runFfmpeg(
+        ASSERT_TRUE(fixtures::runFfmpeg(
             {"-ss", "0.5", "-i", video, "-frames:v", "1", QDir(waveformGalleryDir()).filePath(name + ".png")}, &log))
             << log.toStdString();
       }

@@ -19,8 +19,8 @@ namespace {
 
 using audio_test::probe;
 using audio_test::probedInput;
-using audio_test::runFfmpeg;
 using audio_test::tone;
+using fixtures::runFfmpeg;
 
 struct VideoFacts {
   QString videoCodec;

@@ -33,9 +33,9 @@
 // argument lists on the real ffmpeg, checked with ffprobe and by their decoded pixels.
 namespace {
 
+using fixtures::runFfmpeg;
 using video_test::probe;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 QTemporaryDir& cameraSources() {
   static QTemporaryDir* dir = new QTemporaryDir;

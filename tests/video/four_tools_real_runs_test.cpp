@@ -22,11 +22,11 @@
 // checked with ffprobe. One test case per row so that ctest -j runs them side by side.
 namespace {
 
+using fixtures::runFfmpeg;
 using video_test::OutputFacts;
 using video_test::outputFacts;
 using video_test::probe;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 const QSize kSmallClipSize(64, 48);
 

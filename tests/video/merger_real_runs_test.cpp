@@ -24,9 +24,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using fixtures::runFfmpeg;
 using video_test::probe;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 enum class Sound { none, mono22050, stereo48000, twoTracks };
 

@@ -19,10 +19,10 @@
 // file, at most one pixel smaller on an odd side.
 namespace {
 
+using fixtures::runFfmpeg;
 using video_test::OutputFacts;
 using video_test::outputFacts;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 // A short clip of `size` in `pixelFormat` (lossless, so the format survives), with a tone.
 QString oddClip(const QString& dir, QSize size, const QString& pixelFormat) {

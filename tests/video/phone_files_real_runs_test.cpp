@@ -27,9 +27,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using fixtures::runFfmpeg;
 using video_test::probe;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 QSize storedSize(const MediaInformation& info) {
   const VideoStream* video = info.firstVideoStream();

@@ -22,10 +22,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using fixtures::runFfmpeg;
 using video_test::OutputFacts;
 using video_test::outputFacts;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 const QSize kClipSize(160, 120);
 

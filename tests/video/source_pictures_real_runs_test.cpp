@@ -32,9 +32,9 @@
 // clips, interlaced fields nobody labelled, and the times and keyframes of what comes out.
 namespace {
 
+using fixtures::runFfmpeg;
 using video_test::probe;
 using video_test::probedInput;
-using video_test::runFfmpeg;
 
 using SourceCommand = std::function<QStringList(const InputVideo&, const QString&)>;
 

@@ -1,7 +1,6 @@
 #include "video/video_test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -78,22 +77,6 @@ OutputFacts outputFacts(const QString& path) {
   facts.duration = info.fileFormatInfo.duration.value_or("0").toDouble();
   facts.subtitleStreams = info.subtitleCount();
   return facts;
-}
-
-bool runFfmpeg(const QStringList& args, QString* log) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  QStringList all{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"};
-  all << args;
-  p.start("/usr/bin/ffmpeg", all);
-  if (!p.waitForFinished(240000)) {
-    p.kill();
-    p.waitForFinished();
-    if (log) *log = "timed out";
-    return false;
-  }
-  if (log) *log = QString::fromUtf8(p.readAll());
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void VideoTest::SetUp() {

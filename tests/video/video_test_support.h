@@ -101,9 +101,6 @@ struct OutputFacts {
 };
 OutputFacts outputFacts(const QString& path);
 
-// Runs ffmpeg on `args` with the worker's leading arguments; true on exit code 0.
-bool runFfmpeg(const QStringList& args, QString* log = nullptr);
-
 // A private application folder with an open settings store, a recording catcher and
 // feedback, and the tool paths the state holder's worker starts with.
 class VideoTest : public ::testing::Test {

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRect>
 #include <gtest/gtest.h>
 
@@ -84,34 +82,6 @@ VideoEditorOptions documentOf(std::vector<ClipModel> clips, const std::vector<So
   return editor_test::document(std::move(clips), std::move(infos), ratio, "r", padding);
 }
 
-struct Result {
-  bool ok = false;
-  QString log;
-  qint64 elapsedMs = 0;
-};
-
-// ffmpeg with the task runner's leading arguments, ended after 60 s.
-Result runExport(const QStringList& args) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  QStringList all{"-hide_banner", "-loglevel", "error", "-hwaccel", "auto", "-y"};
-  all << args;
-  QElapsedTimer timer;
-  timer.start();
-  p.start("/usr/bin/ffmpeg", all);
-  Result result;
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
-    result.log = "timed out after 60 s";
-    return result;
-  }
-  result.elapsedMs = timer.elapsed();
-  result.log = QString::fromUtf8(p.readAll());
-  result.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  return result;
-}
-
 // One video and one audio stream, the frame W x H, the length close to the playground's.
 void expectPlayable(const QString& output, const VideoEditorOptions& doc) {
   const MediaInformation out = editor_test::probe(output);
@@ -134,9 +104,9 @@ class ExportRealRunTest : public EditorTest {
   void exportAndCheck(const VideoEditorOptions& doc, const QString& name) {
     const QString output = QDir(folder("out")).filePath(name + ".mp4");
     const QStringList args = VideoEditorTasks::_getFFmpegCommand(doc, output);
-    const Result result = runExport(args);
-    ASSERT_TRUE(result.ok) << name.toStdString() << ": " << result.log.toStdString() << "\n"
-                           << args.join(' ').toStdString();
+    QString log;
+    ASSERT_TRUE(fixtures::runFfmpeg(args, &log)) << name.toStdString() << ": " << log.toStdString() << "\n"
+                                                 << args.join(' ').toStdString();
     expectPlayable(output, doc);
   }
 };
@@ -392,8 +362,8 @@ TEST_P(ExportRealRunFills, TheBlurFillKeepsEveryFrameOfEveryClipInOrder) {
   const VideoEditorOptions doc =
       documentOf({clipOf(sources[0], 0, 1000), clipOf(sources[1], 200, 1000)}, sources, c.ratio, padding);
   const QString output = QDir(folder("out")).filePath(QStringLiteral("numbers_%1.mp4").arg(QString::fromLatin1(c.name)));
-  const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, output));
-  ASSERT_TRUE(result.ok) << result.log.toStdString();
+  QString log;
+  ASSERT_TRUE(fixtures::runFfmpeg(VideoEditorTasks::_getFFmpegCommand(doc, output), &log)) << log.toStdString();
   EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(doc, QSize(320, 180))), expected);
 }
 
@@ -460,8 +430,8 @@ TEST_F(PlaygroundRealFilesTest, BothPartsOfACutKeepTheCropIntoTheExport) {
   editor->dispose();
   ASSERT_EQ(reopened.clips.size(), 2u);
   const QString output = QDir(folder("out")).filePath("cut.mp4");
-  const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(reopened, output));
-  ASSERT_TRUE(result.ok) << result.log.toStdString();
+  QString log;
+  ASSERT_TRUE(fixtures::runFfmpeg(VideoEditorTasks::_getFFmpegCommand(reopened, output), &log)) << log.toStdString();
   EXPECT_EQ(fixtures::readFrameCodes(output, exportPicture(reopened, QSize(96, 72))), fixtures::codedFrames(1, 0, 59));
 }
 
@@ -533,8 +503,9 @@ TEST_P(RotatedPhoneRealFilesTest, ARotatedPhoneVideoIsShownCroppedAndExportedUpr
                                                     .arg(degrees)
                                                     .arg(cropped ? "crop" : "fit")
                                                     .arg(playerReports ? "_reported" : ""));
-        const Result result = runExport(VideoEditorTasks::_getFFmpegCommand(doc, outputs.last()));
-        ASSERT_TRUE(result.ok) << result.log.toStdString();
+        QString log;
+        ASSERT_TRUE(fixtures::runFfmpeg(VideoEditorTasks::_getFFmpegCommand(doc, outputs.last()), &log))
+            << log.toStdString();
         expectPlayable(outputs.last(), doc);
       }
       fixtures::expectSamePictures(outputs[0], outputs[1]);
