@@ -16,18 +16,6 @@ namespace fixtures {
 
 namespace {
 
-// The standard output of a program run to its end with exit code 0; empty with a gtest failure.
-QString cameraMediaRead(const QString& program, const QStringList& args, bool errorOutput = false) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed on " << args.join(' ').toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(errorOutput ? p.readAllStandardError() : p.readAllStandardOutput());
-}
-
 // A 440 Hz tone at 48 kHz of `duration` seconds through `filters` (",filter,..."), in AAC.
 QStringList cameraToneInput(const QString& duration, const QString& filters) {
   return {"-f",   "lavfi",
@@ -143,8 +131,9 @@ QString unflaggedBroadcast(const QString& dir, const QString& name, QSize size, 
 }
 
 FieldLook fieldLook(const QString& video) {
-  const QString log = cameraMediaRead(
-      "/usr/bin/ffmpeg", {"-hide_banner", "-i", video, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"}, true);
+  const QString log = QString::fromUtf8(
+      toolOutput("/usr/bin/ffmpeg", {"-hide_banner", "-i", video, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"},
+                 QProcess::StandardError));
   static const QRegularExpression verdict(
       "Multi frame detection: TFF:\\s*(\\d+)\\s*BFF:\\s*(\\d+)\\s*Progressive:\\s*(\\d+)");
   const QRegularExpressionMatch match = verdict.match(log);
@@ -206,8 +195,9 @@ QString recordedAs(const QString& dir, const QString& name, QSize size, double s
 }
 
 double streamStart(const QString& file, const QString& stream) {
-  const QString text = cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
-                                                            "stream=start_time", "-of", "csv=p=0", file});
+  const QString text =
+      QString::fromUtf8(toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                                        "stream=start_time", "-of", "csv=p=0", file}));
   bool ok = false;
   const double start = text.trimmed().toDouble(&ok);
   if (!ok) {
@@ -218,9 +208,9 @@ double streamStart(const QString& file, const QString& stream) {
 }
 
 int decodedFrames(const QString& file) {
-  const QString text =
-      cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                           "stream=nb_read_frames", "-of", "csv=p=0", file});
+  const QString text = QString::fromUtf8(
+      toolOutput("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                      "stream=nb_read_frames", "-of", "csv=p=0", file}));
   bool ok = false;
   const int frames = text.trimmed().toInt(&ok);
   if (!ok) {
@@ -231,9 +221,9 @@ int decodedFrames(const QString& file) {
 }
 
 int videoPackets(const QString& file) {
-  const QString text =
-      cameraMediaRead("/usr/bin/ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                                           "stream=nb_read_packets", "-of", "csv=p=0", file});
+  const QString text = QString::fromUtf8(
+      toolOutput("/usr/bin/ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                      "stream=nb_read_packets", "-of", "csv=p=0", file}));
   bool ok = false;
   // An MPEG-2 stream's side data adds a field after the count.
   const int packets = text.trimmed().section(',', 0, 0).toInt(&ok);
@@ -247,14 +237,15 @@ int videoPackets(const QString& file) {
 QString decodeErrors(const QString& file) {
   QProcess p;
   p.start("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-f", "null", "-"});
-  if (!p.waitForFinished(120000)) return QStringLiteral("the decode did not end");
+  // A decode that fails says why, which is the answer; only a hang is a failure of its own.
+  if (!awaitEnd(p)) return QStringLiteral("the decode did not end");
   return QString::fromUtf8(p.readAllStandardError()).trimmed();
 }
 
 std::vector<double> keyFrameTimes(const QString& video) {
-  const QString text = cameraMediaRead(
-      "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-skip_frame", "nokey", "-show_entries",
-                           "frame=best_effort_timestamp_time", "-of", "csv=p=0", video});
+  const QString text = QString::fromUtf8(
+      toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-skip_frame", "nokey", "-show_entries",
+                                      "frame=best_effort_timestamp_time", "-of", "csv=p=0", video}));
   std::vector<double> times;
   for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
     bool ok = false;

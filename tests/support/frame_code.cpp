@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -45,11 +44,11 @@ std::optional<int> readStripes(const QImage& picture, int y, int bits) {
 }
 
 QSize probedFrameSize(const QString& video) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
-                               "csv=p=0:s=x", video});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-  const QStringList sides = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('x');
+  const QStringList sides =
+      QString::fromUtf8(toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                        "stream=width,height", "-of", "csv=p=0:s=x", video}))
+          .trimmed()
+          .split('x');
   if (sides.size() != 2) return {};
   return QSize(sides[0].toInt(), sides[1].toInt());
 }
@@ -115,13 +114,8 @@ std::vector<FrameCode> readFrameCodes(const QString& video, QRect picture) {
     return {};
   }
   if (picture.isNull()) picture = QRect(QPoint(0, 0), frame);
-  QProcess p;
-  p.start("/usr/bin/ffmpeg", {"-v", "error", "-i", video, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot decode " << video.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  const QByteArray raw = p.readAllStandardOutput();
+  const QByteArray raw = toolOutput(
+      "/usr/bin/ffmpeg", {"-v", "error", "-i", video, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
   const qsizetype frameBytes = qsizetype(frame.width()) * frame.height();
   std::vector<FrameCode> codes;
   for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes) {

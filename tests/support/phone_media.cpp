@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -170,14 +169,8 @@ QString phone3gpClip(const QString& dir, const QString& name, const QString& rat
 }
 
 std::vector<QImage> grayFrames(const QString& video) {
-  QProcess p;
-  p.start("/usr/bin/ffmpeg", {"-v", "error", "-i", video, "-map", "0:v:0", "-f", "image2pipe", "-c:v", "pgm",
-                              "-pix_fmt", "gray", "-"});
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot decode " << video.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return {};
-  }
-  const QByteArray bytes = p.readAllStandardOutput();
+  const QByteArray bytes = toolOutput("/usr/bin/ffmpeg", {"-v", "error", "-i", video, "-map", "0:v:0", "-f",
+                                                          "image2pipe", "-c:v", "pgm", "-pix_fmt", "gray", "-"});
   std::vector<QImage> frames;
   qsizetype at = 0;
   for (QImage frame = nextPgm(bytes, at); !frame.isNull(); frame = nextPgm(bytes, at)) frames.push_back(frame);
@@ -222,15 +215,10 @@ double meanGray(const QImage& picture, const QRect& area) {
 }
 
 std::vector<double> frameTimes(const QString& video) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time", "-of",
-                               "csv=p=0", video});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot probe " << video.toStdString();
-    return {};
-  }
+  const QByteArray packets = toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                             "packet=pts_time", "-of", "csv=p=0", video});
   std::vector<double> times;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line : QString::fromUtf8(packets).split('\n', Qt::SkipEmptyParts)) {
     bool ok = false;
     const double t = line.section(',', 0, 0).toDouble(&ok);
     if (ok) times.push_back(t);
@@ -240,17 +228,12 @@ std::vector<double> frameTimes(const QString& video) {
 }
 
 double streamSeconds(const QString& file, const QString& stream) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
-                               "packet=pts_time,duration_time", "-of", "csv=p=0", file});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot probe " << file.toStdString();
-    return -1;
-  }
+  const QByteArray packets = toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                                             "packet=pts_time,duration_time", "-of", "csv=p=0", file});
   double first = 0;
   double last = 0;
   bool any = false;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line : QString::fromUtf8(packets).split('\n', Qt::SkipEmptyParts)) {
     bool timed = false;
     const double at = line.section(',', 0, 0).toDouble(&timed);
     if (!timed) continue;

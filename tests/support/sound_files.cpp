@@ -95,24 +95,15 @@ QString streamedVbrMp3(const QString& dir, const QString& name, double quietSeco
                 "-f",
                 "mp3",
                 "pipe:1"});
-  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-    ADD_FAILURE() << "ffmpeg could not stream " << name.toStdString() << ": "
-                  << ffmpeg.readAllStandardError().toStdString();
-    return {};
-  }
-  return path;
+  return fixtures::awaitSuccess(ffmpeg) ? path : QString();
 }
 
 qint64 streamBytes(const QString& file, const QString& stream) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe",
-          {"-v", "error", "-select_streams", stream, "-show_entries", "packet=size", "-of", "csv=p=0", file});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot probe " << file.toStdString();
-    return -1;
-  }
+  const QByteArray sizes = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "error", "-select_streams", stream, "-show_entries", "packet=size", "-of", "csv=p=0", file});
   qint64 bytes = 0;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line : QString::fromUtf8(sizes).split('\n', Qt::SkipEmptyParts)) {
     bytes += line.trimmed().toLongLong();
   }
   return bytes;
@@ -135,14 +126,11 @@ QString clipOverSound(const QString& dir, const QString& name, const QString& so
 
 SoundFacts soundFacts(const QString& path) {
   SoundFacts facts;
-  QProcess p;
-  p.start("/usr/bin/ffprobe",
-          {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "ffprobe cannot read " << path.toStdString();
-    return facts;
-  }
-  const QJsonObject report = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  const QByteArray json = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (json.isEmpty()) return facts;
+  const QJsonObject report = QJsonDocument::fromJson(json).object();
   const QJsonObject format = report.value("format").toObject();
   facts.formatName = format.value("format_name").toString();
   facts.duration = format.value("duration").toString().toDouble();

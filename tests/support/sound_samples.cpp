@@ -5,21 +5,15 @@
 #include <cstring>
 
 #include <QByteArray>
-#include <QProcess>
-#include <gtest/gtest.h>
+
+#include "support/media_fixtures.h"
 
 namespace fixtures {
 
 std::vector<std::int16_t> monoSamples(const QString& file, int sampleRate) {
-  QProcess p;
-  p.start("/usr/bin/ffmpeg", {"-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-ar",
-                              QString::number(sampleRate), "-f", "s16le", "-"});
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot decode the sound of " << file.toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
-    return {};
-  }
-  const QByteArray bytes = p.readAllStandardOutput();
+  const QByteArray bytes = toolOutput("/usr/bin/ffmpeg", {"-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-ar",
+                                                          QString::number(sampleRate), "-f", "s16le", "-"});
+  if (bytes.isEmpty()) return {};
   std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
   std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
   return samples;

@@ -7,14 +7,15 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include "support/fake_tools.h"
+#include "support/media_fixtures.h"
 #include "support/wait.h"
 
 namespace test_support {
@@ -63,7 +64,8 @@ QList<qint64> startStandIn(QProcess& standIn, const QString& pids) {
 
 QList<qint64> runningAfterKill(QProcess& standIn, const QList<qint64>& pids) {
   ::kill(static_cast<pid_t>(standIn.processId()), SIGKILL);
-  standIn.waitForFinished(60000);
+  // Its children are judged once it is gone; a stand-in that outlives SIGKILL fails the test.
+  fixtures::awaitEnd(standIn);
   QList<qint64> running;
   for (const qint64 pid : pids) {
     if (!waitUntil([pid] { return !fake_tools::processRuns(pid); }, std::chrono::seconds(30))) running << pid;
