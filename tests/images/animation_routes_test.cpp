@@ -111,11 +111,9 @@ QList<int> routesPacketDelays(const QString& path, bool apng) {
        << "packet=duration_time"
        << "-of"
        << "csv=p=0" << path;
-  QProcess probe;
-  probe.start("/usr/bin/ffprobe", args);
-  probe.waitForFinished(120000);
   QList<int> delays;
-  for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line :
+       QString::fromUtf8(fixtures::toolOutput("/usr/bin/ffprobe", args)).split('\n', Qt::SkipEmptyParts)) {
     delays << static_cast<int>(std::lround(line.trimmed().toDouble() * 100));
   }
   return delays;
@@ -320,20 +318,14 @@ QList<QImage> routesFfmpegFrames(const QString& path, bool apng, QSize size) {
        << "-pix_fmt"
        << "rgba"
        << "-";
-  QProcess ffmpeg;
-  ffmpeg.start("/usr/bin/ffmpeg", args);
-  ffmpeg.waitForFinished(120000);
-  const QByteArray bytes = ffmpeg.readAllStandardOutput();
-  return image_test::rgbaFrames(bytes, size, QImage::Format_RGBA8888);
+  return image_test::rgbaFrames(fixtures::toolOutput("/usr/bin/ffmpeg", args), size, QImage::Format_RGBA8888);
 }
 
 // Frames as ImageMagick shows them (composed by their disposals), RGBA, no colour management.
 QList<QImage> routesMagickFrames(const QString& path, QSize size) {
-  QProcess convert;
-  convert.start("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-depth", "8", "rgba:-"});
-  convert.waitForFinished(120000);
-  const QByteArray bytes = convert.readAllStandardOutput();
-  return image_test::rgbaFrames(bytes, size, QImage::Format_RGBA8888);
+  return image_test::rgbaFrames(
+      fixtures::toolOutput("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-depth", "8", "rgba:-"}), size,
+      QImage::Format_RGBA8888);
 }
 
 // The mean difference of the colour samples of two pictures of one size, 0 to 255.
@@ -430,11 +422,10 @@ INSTANTIATE_TEST_SUITE_P(ProfileKept, ProfiledPixels,
 
 // Each frame's delay in hundredths as ImageMagick reads the file.
 QList<int> routesMagickDelays(const QString& path) {
-  QProcess identify;
-  identify.start("/usr/bin/identify", {"-format", "%T\n", path + "[0--1]"});
-  identify.waitForFinished(60000);
   QList<int> delays;
-  for (const QString& line : QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line :
+       QString::fromUtf8(fixtures::toolOutput("/usr/bin/identify", {"-format", "%T\n", path + "[0--1]"}))
+           .split('\n', Qt::SkipEmptyParts)) {
     delays << line.toInt();
   }
   return delays;
@@ -532,7 +523,7 @@ TEST_P(KeepProfileFailure, LeavesNoFile) {
   const QStringList before = routesFolderEntries(dir.path());
   QProcess program;
   program.start(routesProgramPath(), c.args(dir.path()));
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(program));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), c.exitCode);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.why));
@@ -622,7 +613,7 @@ TEST(KeepProfileProgram, AFullDiskLeavesNoFile) {
   QProcess program;
   program.start(routesProgramPath(),
                 QStringList{"keep-profile", gif, small + "/out.gif", "--"} + routesFfmpegGif(gif, small + "/out.gif"));
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(program));
   EXPECT_EQ(program.exitCode(), 1);
   const QString why = QString::fromUtf8(program.readAllStandardError());
   EXPECT_TRUE(why.contains("No space left on device")) << why.toStdString();
@@ -638,8 +629,7 @@ TEST(KeepProfileProgram, GifPackKeepsTheProfileBlock) {
   const QString packed = dir.filePath("packed.gif");
   QProcess program;
   program.start(routesProgramPath(), {"gif-pack", gif, packed});
-  ASSERT_TRUE(program.waitForFinished(60000));
-  ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(fixtures::awaitSuccess(program));
   const RoutesGifProfileBlock before = routesGifProfileBlock(gif);
   const RoutesGifProfileBlock after = routesGifProfileBlock(packed);
   ASSERT_FALSE(before.bytes.isEmpty());

@@ -256,7 +256,7 @@ TEST_P(GifPackRefuses, AGifNotWholeFailsAndLeavesNoOutput) {
 
   QProcess run;
   run.start(picturesProgram(), {"gif-pack", broken, output});
-  ASSERT_TRUE(run.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(run));
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "no crash";
   EXPECT_EQ(run.exitCode(), 1);
   EXPECT_FALSE(run.readAllStandardError().trimmed().isEmpty()) << "the reason is told";
@@ -278,8 +278,7 @@ TEST(GifPackProgress, ItsLinesMoveTheBarThroughTheWholeRun) {
   const QStringList args{"gif-pack", input, dir.filePath("packed.gif")};
   QProcess run;
   run.start(picturesProgram(), args);
-  ASSERT_TRUE(run.waitForFinished(60000));
-  ASSERT_EQ(run.exitCode(), 0);
+  ASSERT_TRUE(fixtures::awaitSuccess(run));
   MagickProgress progress(args);
   QList<double> samples;
   progress.feed(

@@ -14,6 +14,7 @@
 #include "models/app_database.h"
 #include "providers/task_provider.h"
 #include "support/await_task.h"
+#include "support/media_fixtures.h"
 #include "support/wait.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
@@ -34,31 +35,10 @@ QList<QImage> rgbaFrames(const QByteArray& bytes, QSize size, QImage::Format for
   return frames;
 }
 
-namespace {
-
-QString run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  // A limit only a hang reaches: under three times more work than cores, ImageMagick took over two
-  // minutes for a 24-frame fixture. A run cut short must fail here, not leave half a picture.
-  if (!process.waitForFinished(240000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end";
-    return {};
-  }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-                  << process.readAllStandardError().toStdString();
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-}  // namespace
-
 Facts identify(const QString& path) {
   const QStringList lines =
-      run("/usr/bin/identify", {"-format", "%m %w %h %k\n", path + "[0--1]"}).split('\n', Qt::SkipEmptyParts);
+      QString::fromUtf8(fixtures::toolOutput("/usr/bin/identify", {"-format", "%m %w %h %k\n", path + "[0--1]"}))
+          .split('\n', Qt::SkipEmptyParts);
   Facts facts;
   facts.frames = static_cast<int>(lines.size());
   if (lines.isEmpty()) return facts;
@@ -76,8 +56,9 @@ Facts identify(const QString& path) {
 QByteArray colourProfile(const QString& path) {
   QProcess process;
   process.start("/usr/bin/convert", {path + "[0]", "icc:-"});
-  process.waitForFinished(60000);
-  // ImageMagick fails when there is no profile to write.
+  // ImageMagick fails when there is no profile to write: that exit is the answer, not a failure.
+  if (!fixtures::awaitEnd(process)) return {};
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "convert crashed on " << path.toStdString();
   return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }
 
@@ -94,13 +75,13 @@ QColor pixel(const QString& path, int x, int y, int frame) {
   if (frame > 0)
     frames << "-coalesce"
            << "-delete" << QString("0-%1").arg(frame - 1);
-  const QString text =
-      run("/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
-                                                   QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
-                                                           "%[fx:int(255*u.p{%1,%2}.b)] %[fx:int(255*u.p{%1,%2}.a)]")
-                                                       .arg(x)
-                                                       .arg(y),
-                                                   "info:"});
+  const QString text = QString::fromUtf8(fixtures::toolOutput(
+      "/usr/bin/convert", frames + QStringList{"-delete", "1--1", "-colorspace", "sRGB", "-format",
+                                               QString("%[fx:int(255*u.p{%1,%2}.r)] %[fx:int(255*u.p{%1,%2}.g)] "
+                                                       "%[fx:int(255*u.p{%1,%2}.b)] %[fx:int(255*u.p{%1,%2}.a)]")
+                                                   .arg(x)
+                                                   .arg(y),
+                                               "info:"}));
   const QStringList parts = text.split(' ');
   return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
 }
@@ -124,7 +105,8 @@ Animation animation(const QString& path) {
 
 QList<QSize> shownFrameSizes(const QString& path) {
   QList<QSize> sizes;
-  const QString text = run("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-format", "%w %h\n", "info:"});
+  const QString text = QString::fromUtf8(
+      fixtures::toolOutput("/usr/bin/convert", {path + "[0--1]", "-coalesce", "-format", "%w %h\n", "info:"}));
   for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
     const QStringList parts = line.split(' ');
     sizes << QSize(parts.value(0).toInt(), parts.value(1).toInt());
@@ -134,7 +116,8 @@ QList<QSize> shownFrameSizes(const QString& path) {
 
 QList<ShownFrame> shownFrames(const QString& path) {
   QList<ShownFrame> frames;
-  const QString facts = run("/usr/bin/identify", {"-format", "%T %D %w %h %W %H\n", path + "[0--1]"});
+  const QString facts =
+      QString::fromUtf8(fixtures::toolOutput("/usr/bin/identify", {"-format", "%T %D %w %h %W %H\n", path + "[0--1]"}));
   for (const QString& line : facts.split('\n', Qt::SkipEmptyParts)) {
     const QStringList parts = line.split(' ');
     ShownFrame frame;
@@ -145,7 +128,7 @@ QList<ShownFrame> shownFrames(const QString& path) {
     frames << frame;
   }
   QTemporaryDir dir;
-  run("/usr/bin/convert", {path + "[0--1]", "-coalesce", "PNG32:" + dir.filePath("frame-%05d.png")});
+  fixtures::runTool("/usr/bin/convert", {path + "[0--1]", "-coalesce", "PNG32:" + dir.filePath("frame-%05d.png")});
   for (qsizetype i = 0; i < frames.size(); ++i) {
     frames[i].image = QImage(dir.filePath(QString("frame-%1.png").arg(i, 5, 10, QLatin1Char('0'))))
                           .convertToFormat(QImage::Format_ARGB32);
@@ -166,7 +149,7 @@ QList<OutputFile> history() {
 QString makePicture(const QString& dir, const QString& name, const QStringList& recipe) {
   const QString path = QDir(dir).filePath(name);
   // "%" doubled: the output name is meant literally.
-  run("/usr/bin/convert", recipe + QStringList{QString(path).replace("%", "%%")});
+  fixtures::runTool("/usr/bin/convert", recipe + QStringList{QString(path).replace("%", "%%")});
   EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
   return path;
 }

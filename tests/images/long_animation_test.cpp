@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -33,23 +32,23 @@ constexpr long kMostKilobytes = 500 * 1024;
 
 // Each frame's delay in hundredths of a second, as ffprobe reads the file's packets.
 QList<int> delaysOf(const QString& path) {
-  QProcess probe;
-  probe.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=duration_time",
-                                   "-of", "csv=p=0", path});
-  probe.waitForFinished(120000);
+  const QByteArray packets = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=duration_time", "-of", "csv=p=0", path});
   QList<int> delays;
-  for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+  for (const QString& line : QString::fromUtf8(packets).split('\n', Qt::SkipEmptyParts)) {
     delays << static_cast<int>(std::lround(line.trimmed().toDouble() * 100));
   }
   return delays;
 }
 
 QSize sizeOf(const QString& path) {
-  QProcess probe;
-  probe.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
-                                   "-of", "csv=p=0", path});
-  probe.waitForFinished(60000);
-  const QStringList sides = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(',');
+  const QStringList sides =
+      QString::fromUtf8(
+          fixtures::toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                    "stream=width,height", "-of", "csv=p=0", path}))
+          .trimmed()
+          .split(',');
   return QSize(sides.value(0).toInt(), sides.value(1).toInt());
 }
 
@@ -124,11 +123,9 @@ TEST_P(LongAnimation, KeepsEveryFrameAndDelayWithinTheMemoryBudget) {
     // Pages, which ffmpeg reads one of and which hold no delay.
     EXPECT_EQ(PictureFrames::read(out).count, c.framesMade);
     // Written by the picture program as they came, each compressed.
-    QProcess identify;
-    identify.start("/usr/bin/identify", {"-ping", "-format", "%C\n", out});
-    identify.waitForFinished(120000);
     const QStringList compressions =
-        QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(fixtures::toolOutput("/usr/bin/identify", {"-ping", "-format", "%C\n", out}))
+            .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(compressions.count("LZW"), c.framesMade);
     return;
   }

@@ -72,27 +72,21 @@ QList<QImage> tiffPagesDecodedFrames(const QString& path, bool apng, QSize size,
        << "-pix_fmt"
        << "rgba"
        << "-";
-  QProcess ffmpeg;
-  ffmpeg.start("/usr/bin/ffmpeg", args);
-  ffmpeg.waitForFinished(120000);
-  const QByteArray bytes = ffmpeg.readAllStandardOutput();
-  return image_test::rgbaFrames(bytes, size, QImage::Format_ARGB32);
+  return image_test::rgbaFrames(fixtures::toolOutput("/usr/bin/ffmpeg", args), size, QImage::Format_ARGB32);
 }
 
 // Page `page` of a TIFF as ImageMagick reads it, in ARGB.
 QImage tiffPageImage(const QString& path, int page) {
-  QProcess convert;
-  convert.start("/usr/bin/convert", {QString("%1[%2]").arg(path).arg(page), "PNG32:-"});
-  convert.waitForFinished(60000);
-  return QImage::fromData(convert.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_ARGB32);
+  return QImage::fromData(fixtures::toolOutput("/usr/bin/convert", {QString("%1[%2]").arg(path).arg(page), "PNG32:-"}),
+                          "PNG")
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
 // What identify says of one page: the format string's value.
 QString tiffPageFact(const QString& path, int page, const QString& format) {
-  QProcess identify;
-  identify.start("/usr/bin/identify", {"-format", format, QString("%1[%2]").arg(path).arg(page)});
-  identify.waitForFinished(60000);
-  return QString::fromUtf8(identify.readAllStandardOutput()).trimmed();
+  return QString::fromUtf8(
+             fixtures::toolOutput("/usr/bin/identify", {"-format", format, QString("%1[%2]").arg(path).arg(page)}))
+      .trimmed();
 }
 
 // Whether two pictures show the same: equal pixels, where a pixel no one sees (fully
@@ -159,10 +153,9 @@ TEST_F(TiffPagesTest, AThousandFrameGifBecomesAThousandPagesWithinTheMemoryBudge
   EXPECT_LT(peak, kTiffPagesMostKilobytes) << "the largest child process's peak, in kilobytes";
 
   // Every page as ImageMagick reads it: its size and LZW.
-  QProcess identify;
-  identify.start("/usr/bin/identify", {"-ping", "-format", "%w %h %C\n", out});
-  ASSERT_TRUE(identify.waitForFinished(120000));
-  const QStringList pages = QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  const QStringList pages =
+      QString::fromUtf8(fixtures::toolOutput("/usr/bin/identify", {"-ping", "-format", "%w %h %C\n", out}))
+          .split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(pages.size(), 1000);
   EXPECT_EQ(pages.count("640 480 LZW"), 1000);
   EXPECT_EQ(PictureFrames::read(out).count, 1000);
@@ -347,7 +340,7 @@ TEST_P(TiffPagesProgramFailure, LeavesNoFile) {
   environment.insert("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
   program.setProcessEnvironment(environment);
   program.start(tiffPagesProgramPath(), QStringList{"tiff-pages"} + c.args(output, gif));
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(program));
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(c.says));
   EXPECT_FALSE(QFile::exists(output));
@@ -405,7 +398,7 @@ TEST(TiffPagesProgram, AFullDiskLeavesNoFile) {
                 {"tiff-pages", "--pages", "20",   output, "--", "/usr/bin/ffmpeg", "-v",          "error",
                  "-nostdin",   "-f",      "apng", "-i",   apng, "-fps_mode",       "passthrough", "-f",
                  "image2pipe", "-c:v",    "pam",  "-"});
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(program));
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains("No space left on device"));
   EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

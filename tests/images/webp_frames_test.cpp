@@ -150,25 +150,24 @@ QList<QImage> webpRgbaFrames(const QByteArray& bytes, QSize size) {
 QList<QImage> webpPatternFrames(QSize size, const QList<int>& indices) {
   QStringList select;
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
-  QProcess ffmpeg;
-  ffmpeg.start("/usr/bin/ffmpeg",
-               {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()), "-frames:v",
-                QString::number(indices.last() + 1), "-vf", "select=" + select.join('+'), "-fps_mode", "passthrough",
-                "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
-  ffmpeg.waitForFinished(120000);
-  return webpRgbaFrames(ffmpeg.readAllStandardOutput(), size);
+  return webpRgbaFrames(
+      fixtures::toolOutput("/usr/bin/ffmpeg",
+                           {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                            QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()), "-frames:v",
+                            QString::number(indices.last() + 1), "-vf", "select=" + select.join('+'), "-fps_mode",
+                            "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "-"}),
+      size);
 }
 
 // Frames `indices` of a GIF as ffmpeg shows them (each made whole over the ones before).
 QList<QImage> webpGifFrames(const QString& path, QSize size, const QList<int>& indices) {
   QStringList select;
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
-  QProcess ffmpeg;
-  ffmpeg.start("/usr/bin/ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-vf", "select=" + select.join('+'),
-                                   "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
-  ffmpeg.waitForFinished(120000);
-  return webpRgbaFrames(ffmpeg.readAllStandardOutput(), size);
+  return webpRgbaFrames(
+      fixtures::toolOutput("/usr/bin/ffmpeg",
+                           {"-v", "error", "-nostdin", "-i", path, "-vf", "select=" + select.join('+'), "-fps_mode",
+                            "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "-"}),
+      size);
 }
 
 // Frames `indices` of an animated WebP as libwebp composes them (ImageMagick lays a frame that
@@ -176,37 +175,34 @@ QList<QImage> webpGifFrames(const QString& path, QSize size, const QList<int>& i
 QList<QImage> webpDecodedFrames(const QString& path, QSize size, const QList<int>& indices) {
   QStringList select;
   for (int i : indices) select << QString("eq(n\\,%1)").arg(i);
-  QProcess program;
-  program.start(webpProgramPath(), {"webp-frames",
-                                    path,
-                                    "--",
-                                    "/usr/bin/ffmpeg",
-                                    "-v",
-                                    "error",
-                                    "-nostdin",
-                                    "-f",
-                                    "matroska",
-                                    "-i",
-                                    "pipe:3",
-                                    "-vf",
-                                    "select=" + select.join('+'),
-                                    "-fps_mode",
-                                    "passthrough",
-                                    "-f",
-                                    "rawvideo",
-                                    "-pix_fmt",
-                                    "rgba",
-                                    "-"});
-  program.waitForFinished(120000);
-  return webpRgbaFrames(program.readAllStandardOutput(), size);
+  const QStringList args{"webp-frames",
+                         path,
+                         "--",
+                         "/usr/bin/ffmpeg",
+                         "-v",
+                         "error",
+                         "-nostdin",
+                         "-f",
+                         "matroska",
+                         "-i",
+                         "pipe:3",
+                         "-vf",
+                         "select=" + select.join('+'),
+                         "-fps_mode",
+                         "passthrough",
+                         "-f",
+                         "rawvideo",
+                         "-pix_fmt",
+                         "rgba",
+                         "-"};
+  return webpRgbaFrames(fixtures::toolOutput(webpProgramPath(), args), size);
 }
 
 // Page `page` of a TIFF as ImageMagick reads it, in ARGB.
 QImage webpTiffPage(const QString& path, int page) {
-  QProcess convert;
-  convert.start("/usr/bin/convert", {QString("%1[%2]").arg(path).arg(page), "PNG32:-"});
-  convert.waitForFinished(60000);
-  return QImage::fromData(convert.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_ARGB32);
+  return QImage::fromData(fixtures::toolOutput("/usr/bin/convert", {QString("%1[%2]").arg(path).arg(page), "PNG32:-"}),
+                          "PNG")
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The mean difference of two pictures' samples (alpha included), out of 255, over the pixels
@@ -793,7 +789,7 @@ TEST_P(WebpProgramFailure, SaysWhyAndLeavesNoFile) {
   environment.insert("TERVIK_FFMPEG", "/usr/bin/ffmpeg");
   program.setProcessEnvironment(environment);
   program.start(webpProgramPath(), c.args(output, webp));
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(fixtures::awaitEnd(program));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
   const QString said = QString::fromUtf8(program.readAllStandardError());
@@ -906,8 +902,7 @@ TEST_P(WebpHeapSetting, FramesAreMappedOnlyWhereSeveralFeedsQueue) {
   program.setProcessEnvironment(environment);
   const QString script = "printf '[%s]' \"$MALLOC_MMAP_THRESHOLD_\"; for f in \"$@\"; do cat <&${f#pipe:} >/dev/null; done";
   program.start(webpProgramPath(), QStringList{"webp-frames", webp, "--", "/bin/sh", "-c", script, "sh"} + c.feeds);
-  ASSERT_TRUE(program.waitForFinished(240000)) << "only a hang takes this long";
-  ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(fixtures::awaitSuccess(program));
   EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString("[%1]").arg(c.seen));
 }
 
