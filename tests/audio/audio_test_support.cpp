@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include "models/analytics.h"
 #include "providers/task_provider.h"
@@ -42,15 +41,12 @@ QString tone(const QString& dir, const QString& name, int rate, int channels, do
 QString picture(const QString& dir, const QString& name) { return fixtures::stillImage(dir, name, QSize(64, 48)); }
 
 MediaInformation probe(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe",
-          {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
-    return MediaInformation();
-  }
+  const QByteArray json = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (json.isEmpty()) return MediaInformation();
   try {
-    return MediaInformation::fromJson(Json::parse(p.readAllStandardOutput().toStdString()));
+    return MediaInformation::fromJson(Json::parse(json.toStdString()));
   } catch (const std::exception& error) {
     ADD_FAILURE() << "unreadable probe of " << path.toStdString() << ": " << error.what();
     return MediaInformation();
@@ -101,11 +97,11 @@ AudioFacts audioFacts(const QString& path, bool withPicture) {
   if (!withPicture) return facts;
   // An attached picture is a video stream to ffprobe; its disposition is not kept in the
   // record, so ask once more.
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries",
-                               "stream_disposition=attached_pic", "-of", "csv=p=0", path});
-  p.waitForFinished(60000);
-  const QStringList pictures = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  const QStringList pictures =
+      QString::fromUtf8(
+          fixtures::toolOutput("/usr/bin/ffprobe", {"-v", "quiet", "-select_streams", "v", "-show_entries",
+                                                    "stream_disposition=attached_pic", "-of", "csv=p=0", path}))
+          .split('\n', Qt::SkipEmptyParts);
   facts.attachedPicture = pictures.contains("1");
   facts.pictureStreams = static_cast<int>(pictures.size());
   return facts;

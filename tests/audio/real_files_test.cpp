@@ -51,11 +51,11 @@ QStringList pathsOf(const InputVideoList& inputs) {
 
 // The length ffmpeg decodes from a file, in seconds (0 when it cannot).
 double decodedSeconds(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffmpeg", {"-hide_banner", "-nostdin", "-i", path, "-map", "0:a:0", "-f", "null", "-"});
-  p.waitForFinished(120000);
+  const QString log = QString::fromUtf8(fixtures::toolOutput(
+      "/usr/bin/ffmpeg", {"-hide_banner", "-nostdin", "-i", path, "-map", "0:a:0", "-f", "null", "-"},
+      QProcess::StandardError));
   static const QRegularExpression time(R"(time=(\d+):(\d+):(\d+\.\d+))");
-  QRegularExpressionMatchIterator it = time.globalMatch(QString::fromUtf8(p.readAllStandardError()));
+  QRegularExpressionMatchIterator it = time.globalMatch(log);
   double seconds = 0;
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();

@@ -234,11 +234,10 @@ TEST_F(AudioRealRuns, AMonoFileBeforeAStereoOneGivesAStereoMerge) {
   EXPECT_EQ(audioFacts(out, false).channels, 2);
   // The loudest sample of each channel in the second half.
   const auto peak = [&](const QString& channel) {
-    QProcess p;
-    p.start("/usr/bin/ffmpeg", {"-hide_banner", "-ss", "1.2", "-i", out, "-af",
-                                "pan=mono|c0=" + channel + ",volumedetect", "-f", "null", "-"});
-    p.waitForFinished(60000);
-    const QString text = QString::fromUtf8(p.readAllStandardError());
+    const QString text = QString::fromUtf8(fixtures::toolOutput(
+        "/usr/bin/ffmpeg",
+        {"-hide_banner", "-ss", "1.2", "-i", out, "-af", "pan=mono|c0=" + channel + ",volumedetect", "-f", "null", "-"},
+        QProcess::StandardError));
     const QString marker = "max_volume: ";
     const qsizetype at = text.indexOf(marker);
     return at < 0 ? 0.0 : text.mid(at + marker.size()).section(' ', 0, 0).toDouble();

@@ -10,6 +10,7 @@
 #include "providers/task_provider.h"
 #include "providers/tools/audio/audio_converter_tasks.h"
 #include "providers/tools/audio/audio_encoder_rules.h"
+#include "support/media_fixtures.h"
 #include "support/phone_media.h"
 #include "support/sound_files.h"
 #include "utils/task_helper/media_information.h"
@@ -31,10 +32,11 @@ struct StreamedMp3 {
 
 // Whether ffprobe says it only guessed the length of `path`.
 bool lengthIsGuessed(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "warning", "-show_entries", "format=duration", "-of", "csv=p=0", path});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardError()).contains("Estimating duration from bitrate");
+  return QString::fromUtf8(
+             fixtures::toolOutput("/usr/bin/ffprobe",
+                                  {"-v", "warning", "-show_entries", "format=duration", "-of", "csv=p=0", path},
+                                  QProcess::StandardError))
+      .contains("Estimating duration from bitrate");
 }
 
 class UnindexedMp3 : public AudioTest, public ::testing::WithParamInterface<StreamedMp3> {};

@@ -129,7 +129,7 @@ TEST(WaveformRealRuns, CircleMatchesThePerPixelGraph) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start("/usr/bin/ffmpeg", {"-hide_banner", "-i", cheap, "-i", slow, "-lavfi", "psnr", "-f", "null", "-"});
-  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_TRUE(fixtures::awaitSuccess(p));
   const QString log = QString::fromUtf8(p.readAll());
   const QRegularExpressionMatch m =
       QRegularExpression("PSNR y:[0-9.inf]+ u:[0-9.inf]+ v:[0-9.inf]+ average:([0-9.inf]+) min:([0-9.inf]+)")
