@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,11 +77,11 @@ QString twoTrackClip(const QString& dir) {
 }
 
 int countFrames(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                               "stream=nb_read_frames", "-of", "csv=p=0", path});
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+  return QString::fromUtf8(fixtures::toolOutput("/usr/bin/ffprobe",
+                                                {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path}))
+      .trimmed()
+      .toInt();
 }
 
 // ---- Change speed: every row of the table, with and without audio ----

@@ -6,6 +6,7 @@
 
 #include "models/analytics.h"
 #include "providers/task_provider.h"
+#include "support/media_fixtures.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -14,15 +15,12 @@
 namespace video_test {
 
 MediaInformation probe(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",
-                               "-show_chapters", path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
-    return MediaInformation();
-  }
+  const QByteArray json = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (json.isEmpty()) return MediaInformation();
   try {
-    return MediaInformation::fromJson(Json::parse(p.readAllStandardOutput().toStdString()));
+    return MediaInformation::fromJson(Json::parse(json.toStdString()));
   } catch (const std::exception& error) {
     ADD_FAILURE() << "unreadable probe of " << path.toStdString() << ": " << error.what();
     return MediaInformation();
@@ -34,7 +32,8 @@ std::shared_ptr<InputVideo> probedInput(const QString& path) {
   if (FieldReading::wanted(info)) {
     QProcess reading;
     reading.start("/usr/bin/ffmpeg", FieldReading::arguments(path));
-    if (reading.waitForFinished(60000) && reading.exitCode() == 0) {
+    // As in the program, a pass that fails leaves the field order unknown; only a hang fails the test.
+    if (fixtures::awaitEnd(reading) && reading.exitStatus() == QProcess::NormalExit && reading.exitCode() == 0) {
       FieldReading::apply(info, QString::fromUtf8(reading.readAllStandardError()));
     }
   }

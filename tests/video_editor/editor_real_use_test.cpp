@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -84,10 +83,9 @@ QString clipWithTone(const QString& dir, const QString& name, QSize size, double
 }
 
 QJsonObject ffprobe(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe", {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", path});
-  p.waitForFinished(30000);
-  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  return QJsonDocument::fromJson(fixtures::toolOutput("/usr/bin/ffprobe", {"-v", "error", "-print_format", "json",
+                                                                           "-show_format", "-show_streams", path}))
+      .object();
 }
 
 // The program's own path from the playgrounds page to an exported file and back: real probes,

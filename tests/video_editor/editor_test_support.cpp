@@ -6,10 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "models/analytics.h"
 #include "support/await_task.h"
+#include "support/media_fixtures.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -43,14 +43,11 @@ MediaInformation fakeInfo(const QString& path, QSize size, int audioStreams, con
 }
 
 MediaInformation probe(const QString& path) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe",
-          {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
-    return MediaInformation();
-  }
-  return MediaInformation::fromJson(Json::parse(p.readAllStandardOutput().toStdString()));
+  const QByteArray json = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (json.isEmpty()) return MediaInformation();
+  return MediaInformation::fromJson(Json::parse(json.toStdString()));
 }
 
 ClipModel clip(const QString& path, int beginMs, int endMs, QSizeF size, int fileMs) {

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -69,14 +68,11 @@ ClipModel mixedClip(const QString& path, const MediaInformation& info, const Mix
 }
 
 double probedSeconds(const QString& file, const QString& stream, const QString& entry) {
-  QProcess p;
-  p.start("/usr/bin/ffprobe",
-          {"-v", "error", "-select_streams", stream, "-show_entries", "stream=" + entry, "-of", "csv=p=0", file});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "cannot probe " << file.toStdString();
-    return -1;
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble();
+  const QByteArray text = fixtures::toolOutput(
+      "/usr/bin/ffprobe",
+      {"-v", "error", "-select_streams", stream, "-show_entries", "stream=" + entry, "-of", "csv=p=0", file});
+  if (text.isEmpty()) return -1;
+  return QString::fromUtf8(text).trimmed().toDouble();
 }
 
 struct MixedExport {
