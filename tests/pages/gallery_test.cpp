@@ -8,12 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "models/output_file.h"
@@ -44,10 +42,10 @@ QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
 const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
 MediaInformation probe(const QString& path) {
-  QProcess p;
-  p.start("ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  p.waitForFinished(30000);
-  return MediaInformation::fromJson(Json::parse(p.readAllStandardOutput().toStdString()));
+  const QByteArray json = fixtures::toolOutput(
+      "ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (json.isEmpty()) return MediaInformation();
+  return MediaInformation::fromJson(Json::parse(json.toStdString()));
 }
 
 struct Media {

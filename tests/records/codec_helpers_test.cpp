@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,14 +21,7 @@ std::optional<MediaInformation> convert(const QString& input, const QString& out
   QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-i", input, "-map", "0:v:0", "-map", "0:a"};
   args << getVideoCodec(container) << getAudioCodec(container) << getSubtitleCodecArgs(info.subtitleStreams, container)
        << output;
-  QProcess ffmpeg;
-  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-  ffmpeg.start("ffmpeg", args);
-  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-    ADD_FAILURE() << container.toStdString() << ": " << args.join(' ').toStdString() << "\n"
-                  << ffmpeg.readAll().toStdString();
-    return std::nullopt;
-  }
+  if (!fixtures::runTool("ffmpeg", args)) return std::nullopt;
   return MediaInformation::fromJson(records_test::probeJson(output));
 }
 
@@ -143,12 +135,10 @@ TEST(CodecHelpers, SubtitleArgsDropPictureStreamsAndNumberOutputsByPosition) {
 // Every name of the picture list is a subtitle codec of this ffmpeg, spelled as ffprobe writes
 // it (decoder names such as "dvdsub" never appear in a probe).
 TEST(CodecHelpersSmoke, PictureSubtitleNamesAreSubtitleCodecsOfFfmpeg) {
-  QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", {"-hide_banner", "-codecs"});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000));
   QStringList subtitleCodecs;
   // Lines look like " DES... dvd_subtitle   DVD subtitles (decoders: dvdsub ) (encoders: dvdsub )".
-  for (const QString& line : QString::fromUtf8(ffmpeg.readAllStandardOutput()).split('\n')) {
+  for (const QString& line :
+       QString::fromUtf8(fixtures::toolOutput("ffmpeg", {"-hide_banner", "-codecs"})).split('\n')) {
     const QStringList fields = line.simplified().split(' ');
     if (fields.size() >= 2 && fields[0].size() == 6 && fields[0][2] == 'S') subtitleCodecs << fields[1];
   }

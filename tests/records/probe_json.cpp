@@ -1,21 +1,17 @@
 #include "records/probe_json.h"
 
-#include <QProcess>
+#include <QByteArray>
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include "support/media_fixtures.h"
 
 namespace records_test {
 
 Json probeJson(const QString& path) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams",
-                                          "-show_chapters", path});
-  if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-    ADD_FAILURE() << "ffprobe failed on " << path.toStdString();
-    return Json();
-  }
-  const QByteArray out = probe.readAllStandardOutput();
+  const QByteArray out = fixtures::toolOutput(
+      QStringLiteral("ffprobe"),
+      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
+  if (out.isEmpty()) return Json();
   return Json::parse(out.constBegin(), out.constEnd());
 }
 

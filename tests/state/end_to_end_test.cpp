@@ -2,7 +2,6 @@
 #include <memory>
 
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "models/app_database.h"
@@ -19,11 +18,10 @@ using state_test::StateTest;
 using state_test::waitUntil;
 
 QString videoCodecOf(const QString& path) {
-  QProcess probe;
-  probe.start("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name",
-                                   "-of", "default=noprint_wrappers=1:nokey=1", path});
-  probe.waitForFinished(30000);
-  return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+  return QString::fromUtf8(fixtures::toolOutput("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0",
+                                                                     "-show_entries", "stream=codec_name", "-of",
+                                                                     "default=noprint_wrappers=1:nokey=1", path}))
+      .trimmed();
 }
 
 // Two generated videos go through the whole road: added to a page, queued, converted by the
