@@ -154,7 +154,7 @@ QString accentedName(int count, const QString& extension) { return QString(count
 QString ffmpegFailure(const QStringList& args) {
   QProcess process;
   process.start("/usr/bin/ffmpeg", QStringList{"-hide_banner", "-y"} + args);
-  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_TRUE(fixtures::awaitEnd(process));
   EXPECT_NE(process.exitCode(), 0) << args.join(' ').toStdString();
   return QString::fromUtf8(process.readAllStandardError());
 }

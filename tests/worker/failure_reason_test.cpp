@@ -6,11 +6,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include "support/media_fixtures.h"
 #include "support/private_mounts.h"
 #include "support/small_disk.h"
 #include "worker/run_task.h"
@@ -85,10 +85,7 @@ TEST_F(FailureReasonTest, AFullOutputDiskIsTheReasonNotTheEncodersFigures) {
 // error/constitute.c/WriteImage"): the full disk it left is the reason.
 TEST_F(FailureReasonTest, AFullDiskUnderImageMagicksOutputIsTheReason) {
   const QString input = path("in.png");
-  QProcess make;
-  make.start("/usr/bin/convert", {"-size", "800x600", "xc:gray", "+noise", "Random", input});
-  ASSERT_TRUE(make.waitForFinished(120000));
-  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", {"-size", "800x600", "xc:gray", "+noise", "Random", input}));
   const QString disk = path("disk");
   ASSERT_TRUE(QDir().mkpath(disk));
   test_support::SmallDisk small(disk, 1024 * 1024);
@@ -127,10 +124,7 @@ TEST_F(FailureReasonTest, AFileSizeLimitThatKillsTheProgramIsTheReason) {
 // defined, or it aborts with nothing said): the cut is the reason.
 TEST_F(FailureReasonTest, APictureCutShortWhileItIsReadIsTheReason) {
   const QString input = path("big.png");
-  QProcess make;
-  make.start("/usr/bin/convert", {"-size", "4000x3000", "xc:gray", "+noise", "Random", input});
-  ASSERT_TRUE(make.waitForFinished(120000));
-  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+  ASSERT_TRUE(fixtures::runTool("/usr/bin/convert", {"-size", "4000x3000", "xc:gray", "+noise", "Random", input}));
   const qint64 size = QFile(input).size();
   const QString out = path("big_(1).png");
   start(worker_test::magickTask("cut", {"convert", "-monitor", input, "-resize", "50%", out}, out, {input}));

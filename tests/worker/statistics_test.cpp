@@ -214,11 +214,7 @@ TEST(MagickProgress, RealMonitorLinesRiseThroughEveryStepToAHundred) {
   ASSERT_FALSE(input.isEmpty());
   const QStringList args{"-monitor",     input + "[0--1]", "-delete", "1--1",
                          "-auto-orient", "-resize",        "900x",    dir.filePath("out.png")};
-  QProcess convert;
-  convert.start("/usr/bin/convert", args);
-  ASSERT_TRUE(convert.waitForFinished(60000));
-  ASSERT_EQ(convert.exitCode(), 0);
-  const QString captured = QString::fromUtf8(convert.readAllStandardError());
+  const QString captured = QString::fromUtf8(fixtures::toolOutput("/usr/bin/convert", args, QProcess::StandardError));
   // A file named with its folder reports as "Load/Image/<folder>[<name>]", "Save/Image/...".
   for (const char* step : {"load", "resize", "save"}) {
     ASSERT_TRUE(captured.contains(QLatin1String(step), Qt::CaseInsensitive))
