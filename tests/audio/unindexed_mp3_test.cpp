@@ -10,6 +10,7 @@
 #include "providers/task_provider.h"
 #include "providers/tools/audio/audio_converter_tasks.h"
 #include "providers/tools/audio/audio_encoder_rules.h"
+#include "support/await_task.h"
 #include "support/media_fixtures.h"
 #include "support/phone_media.h"
 #include "support/sound_files.h"
