@@ -1,5 +1,6 @@
 #include "support/media_fixtures.h"
 
+#include <algorithm>
 #include <string>
 
 #include <QDir>
@@ -12,11 +13,15 @@ namespace fixtures {
 
 namespace {
 
-// The program and its arguments as a shell would take them, for a failure message.
+// The program and its arguments as a shell would take them, for a failure message: an argument
+// that is empty or holds a space in quotes, a line end written as \n.
 std::string commandLine(const QProcess& process) {
   QStringList words{process.program()};
   for (const QString& arg : process.arguments()) {
-    words << (arg.isEmpty() || arg.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + arg + QLatin1Char('\'') : arg);
+    const bool plain = !arg.isEmpty() && std::none_of(arg.begin(), arg.end(), [](QChar c) { return c.isSpace(); });
+    words << (plain ? arg
+                    : QLatin1Char('\'') + QString(arg).replace(QLatin1Char('\n'), QLatin1String("\\n")) +
+                          QLatin1Char('\''));
   }
   return words.join(QLatin1Char(' ')).toStdString();
 }
