@@ -87,7 +87,7 @@ struct Cost {
 
 // Runs `program` with `args` to its end and measures that one process.
 Cost measure(const QString& program, const QStringList& args, const QString& output) {
-  QFile::remove(output);
+  if (!output.isEmpty()) QFile::remove(output);
   std::vector<std::string> words{program.toStdString()};
   for (const QString& arg : args) words.push_back(arg.toStdString());
   std::vector<char*> argv;
