@@ -1,22 +1,52 @@
 #include "support/private_mounts.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace test_support {
 
 namespace {
 
 constexpr const char* kPrivateMountsVariable = "TERVIK_TEST_IN_PRIVATE_MOUNTS";
+
+// What this process mounted, and the temporary folder nothing above it is removed in.
+std::vector<std::string>& smallDisks() {
+  static std::vector<std::string> mounted;
+  return mounted;
+}
+std::string& temporaryRoot() {
+  static std::string root;
+  return root;
+}
+
+// A test's temporary folder cannot take away a folder with a disk mounted on it, and the mount
+// goes with the namespace as the process ends: the folders would stay behind for good. At exit
+// each disk is unmounted and its folder removed, with every folder above it that this leaves
+// empty, up to the temporary root.
+void unmountSmallDisks() {
+  for (const std::string& path : smallDisks()) {
+    ::umount2(path.c_str(), MNT_DETACH);
+    std::string folder = path;
+    while (folder.size() > temporaryRoot().size() + 1 && folder.rfind(temporaryRoot() + "/", 0) == 0 &&
+           ::rmdir(folder.c_str()) == 0) {
+      folder.erase(folder.find_last_of('/'));
+    }
+  }
+}
 
 }  // namespace
 
@@ -47,6 +77,11 @@ bool mountSmallDisk(const QString& path, qint64 bytes) {
     ADD_FAILURE() << "cannot mount a tmpfs on " << path.toStdString() << ": " << std::strerror(errno);
     return false;
   }
+  if (smallDisks().empty()) {
+    temporaryRoot() = QFile::encodeName(QDir::tempPath()).toStdString();
+    std::atexit(unmountSmallDisks);
+  }
+  smallDisks().push_back(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString());
   return true;
 }
 
