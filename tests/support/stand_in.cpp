@@ -4,7 +4,9 @@
 #include <csignal>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStringList>
@@ -44,6 +46,11 @@ QList<qint64> startStandIn(QProcess& standIn, const QString& pids) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kStandInPids), pids);
+  // The stand-in is killed, so what it makes in the temporary folder would stay: it makes it
+  // beside its list instead, in the folder the test removes.
+  const QString temporary = QFileInfo(pids).absolutePath() + QStringLiteral("/stand-in-temporary");
+  QDir().mkpath(temporary);
+  environment.insert(QStringLiteral("TMPDIR"), temporary);
   standIn.setProcessEnvironment(environment);
   // Its test report would read as this test's; what goes wrong in it still shows.
   standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
