@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -133,6 +134,20 @@ TEST_F(MagickRunTest, ARunThatFailsLeavesNoOutput) {
 TEST_F(MagickRunTest, QuittingDuringALargeResizeLeavesNoTemporaryFiles) {
   const QString input = fixtures::stillImage(dir.path(), "large.png", QSize(4000, 2810));
   ASSERT_FALSE(input.isEmpty());
+  // The system's temporary folder is this test's own: other programs' ImageMagick runs would
+  // otherwise put their files there while this one runs.
+  const QString systemTemporary = path("system-temporary");
+  ASSERT_TRUE(QDir().mkpath(systemTemporary));
+  const QByteArray previousTemporary = qgetenv("TMPDIR");
+  const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(systemTemporary));
+  const auto restoreTemporary = qScopeGuard([&] {
+    if (hadTemporary) {
+      qputenv("TMPDIR", previousTemporary);
+    } else {
+      qunsetenv("TMPDIR");
+    }
+  });
   const QSet<QString> before = systemMagickFiles();
   const QString out = path("large_(1).png");
   start({worker_test::magickTask("large", resizeCommand(input, "9000", out), out)});
