@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -19,17 +18,15 @@ int main(int argc, char** argv) {
   }
   // A stand-in for the program shares the folders of the test that started it, as a second copy
   // of the program would.
-  // (A stand-in makes no folder of its own: the tests end some by a kill, which would leave it.)
-  std::optional<QTemporaryDir> home;
+  QTemporaryDir home;
   if (!test_support::isStandIn()) {
-    home.emplace();
-    const QByteArray h = home->path().toUtf8();
+    const QByteArray h = home.path().toUtf8();
     qputenv("HOME", h);
     qputenv("XDG_DATA_HOME", h + "/.local/share");
     qputenv("XDG_CONFIG_HOME", h + "/.config");
     qputenv("XDG_RUNTIME_DIR", h + "/run");
-    QDir().mkpath(home->path() + "/run");
-    QFile::setPermissions(home->path() + "/run",
+    QDir().mkpath(home.path() + "/run");
+    QFile::setPermissions(home.path() + "/run",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 
 #include "support/journal_entries.h"
 #include "support/media_fixtures.h"
+#include "support/scoped_environment.h"
 #include "utils/task_helper/process_stamp.h"
 #include "utils/task_helper/task_helper.h"
 #include "worker/output_journal.h"
@@ -138,16 +138,7 @@ TEST_F(MagickRunTest, QuittingDuringALargeResizeLeavesNoTemporaryFiles) {
   // otherwise put their files there while this one runs.
   const QString systemTemporary = path("system-temporary");
   ASSERT_TRUE(QDir().mkpath(systemTemporary));
-  const QByteArray previousTemporary = qgetenv("TMPDIR");
-  const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(systemTemporary));
-  const auto restoreTemporary = qScopeGuard([&] {
-    if (hadTemporary) {
-      qputenv("TMPDIR", previousTemporary);
-    } else {
-      qunsetenv("TMPDIR");
-    }
-  });
+  const test_support::ScopedEnvironment temporary("TMPDIR", QFile::encodeName(systemTemporary));
   const QSet<QString> before = systemMagickFiles();
   const QString out = path("large_(1).png");
   start({worker_test::magickTask("large", resizeCommand(input, "9000", out), out)});
