@@ -339,45 +339,46 @@ bool takeWebpFeeding(std::vector<std::string>& command, std::string& input) {
   return true;
 }
 
-int webpFrames(const std::vector<std::string>& args) {
-  if (args.size() < 3) return webpFramesUsage();
-  const std::string input = args[0];
-  std::size_t at = 1;
-  std::string webpOutput;
-  if (args[at] == "--webp-output" && args.size() > at + 1) {
-    webpOutput = args[at + 1];
-    at += 2;
-  }
-  if (args.size() < at + 2 || args[at] != "--") return webpFramesUsage();
-  std::vector<std::string> command(args.begin() + static_cast<std::ptrdiff_t>(at + 1), args.end());
-  if (command[0] == "ffmpeg") {
-    const char* chosen = std::getenv("TERVIK_FFMPEG");
-    if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
-  }
-  const std::vector<int> numbers = WebpFeeds::feedNumbers(command);
-  if (numbers.empty()) return webpFramesUsage();
-  const auto fail = [](const std::string& why) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    return 1;
-  };
+namespace {
 
+// The descriptors of the memory files `command` names ("/dev/fd/N", N >= 3, as a word or as an
+// option's value in a filter graph: after "=" and before ":", "[", "," or ";").
+void webpSharedNumbers(const std::vector<std::string>& command, std::vector<int>& numbers) {
+  static const std::string kPrefix = "/dev/fd/";
+  for (const std::string& word : command) {
+    for (std::size_t at = word.find(kPrefix); at != std::string::npos; at = word.find(kPrefix, at + 1)) {
+      if (at > 0 && word[at - 1] != '=') continue;
+      std::size_t end = at + kPrefix.size();
+      while (end < word.size() && end - at - kPrefix.size() < 4 && word[end] >= '0' && word[end] <= '9') ++end;
+      if (end == at + kPrefix.size() || (end < word.size() && std::strchr(":[,;", word[end]) == nullptr)) continue;
+      const int number = std::atoi(word.c_str() + at + kPrefix.size());
+      if (number >= 3 && std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+    }
+  }
+}
+
+// One run of `command` fed the frames of `input`, with `shared` (descriptor in this process, and
+// the number the program gets it as) given to it too; what failed, or nothing. `lastFrameMs` is
+// set to the time the input's last frame shows.
+std::string webpRun(std::vector<std::string>& command, const std::string& input,
+                    const std::vector<std::pair<int, int>>& shared, std::uint32_t& lastFrameMs) {
+  const std::vector<int> numbers = WebpFeeds::feedNumbers(command);
   WebpFeeds feeds;
   std::string why;
-  if (!feeds.open(input, why)) return fail(why);
+  if (!feeds.open(input, why)) return why;
+  lastFrameMs = feeds.lastFrameMs();
 
   // A program that stops reading a feed is no failure of the step: its exit status tells.
   StopSignals stops(webpFramesEndOnSignal);
-  const auto restoreSignals = [&] { stops.restore(); };
 
   // Each frame reaches ffmpeg as a packet of its own size. Reading one feed, ffmpeg is done with
-  // a packet before it reads the next, and the next takes its place. Reading two (a GIF's two
-  // passes), each on a thread of its own, packets wait in queues: once glibc frees the first, it
-  // raises its mmap threshold above a frame and keeps the rest in its heap, where freed frames
-  // left pieces later ones did not fit. In about half of the runs, 1,000 frames of 640x480 to a
-  // GIF took 500 to 900 MB with 60 MB in use. Held at glibc's starting threshold, each frame has
-  // its own mapping, handed back as it is freed. That costs a fault per page of every frame (with
-  // one feed, three times the CPU for the same memory), so it is set only where there are
-  // several. A user's own setting stays.
+  // a packet before it reads the next, and the next takes its place. Reading two, each on a
+  // thread of its own, packets wait in queues: once glibc frees the first, it raises its mmap
+  // threshold above a frame and keeps the rest in its heap, where freed frames left pieces later
+  // ones did not fit (1,000 frames of 640x480 took 500 to 900 MB with 60 MB in use). Held at
+  // glibc's starting threshold, each frame has its own mapping, handed back as it is freed. That
+  // costs a fault per page of every frame (with one feed, three times the CPU for the same
+  // memory), so it is set only where there are several. A user's own setting stays.
   if (numbers.size() > 1) ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
 
   posix_spawn_file_actions_t actions;
@@ -385,15 +386,16 @@ int webpFrames(const std::vector<std::string>& args) {
   if (!feeds.prepare(numbers, actions, why)) {
     posix_spawn_file_actions_destroy(&actions);
     feeds.finish();
-    restoreSignals();
-    return fail(why);
+    return why;
   }
+  // After the feeds' own: a memory file's descriptor here is above every number given, so none
+  // of theirs overwrites it first.
+  for (const auto& [here, number] : shared) posix_spawn_file_actions_adddup2(&actions, here, number);
   const int spawned = spawnWatched(command, &actions, webpFramesChild, [&](pid_t child) { feeds.start(child); });
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     feeds.finish();
-    restoreSignals();
-    return fail("Could not start " + command[0] + ": " + std::strerror(spawned));
+    return "Could not start " + command[0] + ": " + std::strerror(spawned);
   }
   const pid_t child = webpFramesChild.load();
   // Waited for but left unreaped until every feed has ended: a feed that fails kills the
@@ -406,12 +408,83 @@ int webpFrames(const std::vector<std::string>& args) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   webpFramesChild.store(0);
-  restoreSignals();
   if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     why = WIFEXITED(status) ? command[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status))
                             : command[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  if (why.empty() && !webpOutput.empty()) why = setLastFrameDelay(webpOutput, feeds.lastFrameMs());
+  return why;
+}
+
+}  // namespace
+
+int webpFrames(const std::vector<std::string>& args) {
+  if (args.size() < 3) return webpFramesUsage();
+  const std::string input = args[0];
+  std::size_t at = 1;
+  std::string webpOutput;
+  if (args[at] == "--webp-output" && args.size() > at + 1) {
+    webpOutput = args[at + 1];
+    at += 2;
+  }
+  if (args.size() < at + 2 || args[at] != "--") return webpFramesUsage();
+  // Each "--" starts a run.
+  std::vector<std::vector<std::string>> runs;
+  for (std::size_t i = at; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      runs.emplace_back();
+    } else {
+      runs.back().push_back(args[i]);
+    }
+  }
+  std::vector<int> feedNumbers;
+  std::vector<int> sharedNumbers;
+  for (std::vector<std::string>& run : runs) {
+    const std::vector<int> numbers = WebpFeeds::feedNumbers(run);
+    if (numbers.empty()) return webpFramesUsage();
+    feedNumbers.insert(feedNumbers.end(), numbers.begin(), numbers.end());
+    webpSharedNumbers(run, sharedNumbers);
+    if (run[0] == "ffmpeg") {
+      const char* chosen = std::getenv("TERVIK_FFMPEG");
+      if (chosen != nullptr && *chosen != '\0') run[0] = chosen;
+    }
+  }
+  const auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  };
+  for (int number : sharedNumbers) {
+    if (std::find(feedNumbers.begin(), feedNumbers.end(), number) != feedNumbers.end()) return webpFramesUsage();
+  }
+
+  // The memory files: in memory only, nothing on a disk to remove after a failure or a stop, and
+  // each program that opens one by its name reads it from the start.
+  int above = 3;
+  for (int number : feedNumbers) above = std::max(above, number + 1);
+  for (int number : sharedNumbers) above = std::max(above, number + 1);
+  std::vector<std::pair<int, int>> shared;
+  const auto closeShared = [&shared] {
+    for (const auto& entry : shared) ::close(entry.first);
+  };
+  for (int number : sharedNumbers) {
+    const int made = ::memfd_create("webp-frames", MFD_CLOEXEC);
+    const int here = made < 0 ? -1 : ::fcntl(made, F_DUPFD_CLOEXEC, above);
+    if (made >= 0) ::close(made);
+    if (here < 0) {
+      const std::string why = std::string("Could not make a file in memory: ") + std::strerror(errno);
+      closeShared();
+      return fail(why);
+    }
+    shared.emplace_back(here, number);
+  }
+
+  std::string why;
+  std::uint32_t lastFrameMs = 0;
+  for (std::vector<std::string>& run : runs) {
+    why = webpRun(run, input, shared, lastFrameMs);
+    if (!why.empty()) break;
+  }
+  closeShared();
+  if (why.empty() && !webpOutput.empty()) why = setLastFrameDelay(webpOutput, lastFrameMs);
   return why.empty() ? 0 : fail(why);
 }
 

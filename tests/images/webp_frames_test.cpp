@@ -592,8 +592,14 @@ TEST_F(WebpTest, AWebpsDelaysPlaysAndProfileAreReadFromTheFileAndGoIntoTheAnimat
   input.editorOptions.rotateAngle = 270;
   const QStringList gif = ImageToolFrame::animationCommand(input, "/p/o.gif", {});
   EXPECT_EQ(gif.mid(0, 5), QStringList({"tervik-pictures", "webp-frames", three, "--", "ffmpeg"}));
-  EXPECT_EQ(gif.count("pipe:3"), 1);
-  EXPECT_EQ(gif.count("pipe:4"), 1) << "read twice, each reading fed its own frames";
+  // Read twice, in two runs, so that ffmpeg never reads two feeds at once: the first leaves the
+  // palette in a file in memory, the second reads it.
+  EXPECT_EQ(gif.count("pipe:3"), 2);
+  EXPECT_FALSE(gif.contains("pipe:4"));
+  EXPECT_EQ(gif.count("--"), 2);
+  EXPECT_EQ(gif.at(gif.indexOf("--", 4) - 1), "/dev/fd/4") << "the palette run writes the file";
+  EXPECT_TRUE(gif.at(gif.lastIndexOf("-filter_complex") + 1)
+                  .startsWith("movie=/dev/fd/4[palette];[0:v]transpose=cclock[frames];[frames][palette]paletteuse"));
   EXPECT_EQ(gif.at(gif.indexOf("pipe:3") - 3), "-f");
   EXPECT_EQ(gif.at(gif.indexOf("pipe:3") - 2), "matroska");
   EXPECT_TRUE(gif.contains("-progress")) << "ffmpeg's progress reaches the worker";

@@ -282,15 +282,42 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   // held: a GIF's run took four times the memory.)
   const QStringList timing =
       webp ? QStringList{QStringLiteral("-enc_time_base"), QStringLiteral("1/1000")} : QStringList{};
-  // ffmpeg's WebP gives its last frame the mean of the others' times: the picture program gives
-  // it its own again.
-  const auto webpFed = [&](const QStringList& command) {
+  // Fed, a GIF's palette is made in a run of its own, which writes it to a file in memory the
+  // picture program gives each run: ffmpeg reading two feeds at once holds frames of both.
+  const bool gif = isGifPath(outputPath);
+  const QString paletteFile = QStringLiteral("/dev/fd/4");
+  const QString palette =
+      QStringLiteral("palettegen=max_colors=%1:stats_mode=full").arg(std::clamp(recipe.colours, 2, 256));
+  const QString mapping = QStringLiteral("paletteuse=dither=%1:diff_mode=rectangle")
+                              .arg(recipe.dither ? QStringLiteral("sierra2_4a") : QStringLiteral("none"));
+  const QStringList paletteRun = webp && gif ? QStringList{QStringLiteral("ffmpeg"),
+                                                           QStringLiteral("-hide_banner"),
+                                                           QStringLiteral("-nostdin"),
+                                                           QStringLiteral("-v"),
+                                                           QStringLiteral("error"),
+                                                           QStringLiteral("-f"),
+                                                           QStringLiteral("matroska"),
+                                                           QStringLiteral("-i"),
+                                                           QStringLiteral("pipe:3"),
+                                                           QStringLiteral("-filter_complex"),
+                                                           QStringLiteral("[0:v]%1,%2[out]").arg(frameFilters, palette),
+                                                           QStringLiteral("-map"),
+                                                           QStringLiteral("[out]"),
+                                                           QStringLiteral("-f"),
+                                                           QStringLiteral("image2pipe"),
+                                                           QStringLiteral("-c:v"),
+                                                           QStringLiteral("png"),
+                                                           QStringLiteral("-y"),
+                                                           paletteFile,
+                                                           QStringLiteral("--")}
+                                             : QStringList{};
+  // `lastTime`: ffmpeg's WebP gives its last frame the mean of the others' times, and the picture
+  // program gives it its own again.
+  const auto webpFed = [&](const QStringList& command, bool lastTime) {
     if (!webp) return command;
     QStringList feeding{QStringLiteral("webp-frames"), in};
-    if (!isGifPath(outputPath) && !isTiffPath(outputPath)) {
-      feeding << QStringLiteral("--webp-output") << TaskHelperBase::absolutePath(outputPath);
-    }
-    return feeding + QStringList{QStringLiteral("--")} + command;
+    if (lastTime) feeding << QStringLiteral("--webp-output") << TaskHelperBase::absolutePath(outputPath);
+    return feeding + QStringList{QStringLiteral("--")} + paletteRun + command;
   };
   const QString frameCount = QString::number(frames.count);
   if (isTiffPath(outputPath)) {
@@ -315,22 +342,22 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
     const QStringList profile = frames.colourProfile ? QStringList{QStringLiteral("--profile"), in} : QStringList{};
     return QStringList{QLatin1String(TaskHelperBase::kPicturesProgram), QStringLiteral("tiff-pages"),
                        QStringLiteral("--pages"), frameCount} +
-           profile + QStringList{TaskHelperBase::absolutePath(outputPath), QStringLiteral("--")} + webpFed(decoding);
+           profile + QStringList{TaskHelperBase::absolutePath(outputPath), QStringLiteral("--")} +
+           webpFed(decoding, false);
   }
   QStringList args{QStringLiteral("ffmpeg"), QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
                    QStringLiteral("-v"),     QStringLiteral("error"),        QStringLiteral("-progress"),
                    QStringLiteral("pipe:1"), QStringLiteral("-nostats"),     QStringLiteral("-y")};
-  const bool gif = isGifPath(outputPath);
-  if (gif) {
+  if (gif && webp) {
+    args << source() << QStringLiteral("-filter_complex")
+         << QStringLiteral("movie=%1[palette];[0:v]%2[frames];[frames][palette]%3[out]")
+                .arg(paletteFile, frameFilters, mapping);
+  } else if (gif) {
     args << source() << source();
     // The second reading waits for the palette, which comes after the last frame of the first.
     args << QStringLiteral("-filter_complex")
-         << QStringLiteral(
-                "[0:v]%1,palettegen=max_colors=%2:stats_mode=full[palette];"
-                "[1:v]%1[frames];[frames][palette]paletteuse=dither=%3:diff_mode=rectangle[out]")
-                .arg(frameFilters)
-                .arg(std::clamp(recipe.colours, 2, 256))
-                .arg(recipe.dither ? QStringLiteral("sierra2_4a") : QStringLiteral("none"));
+         << QStringLiteral("[0:v]%1,%2[palette];[1:v]%1[frames];[frames][palette]%3[out]")
+                .arg(frameFilters, palette, mapping);
   } else {
     args << source() << QStringLiteral("-filter_complex") << QStringLiteral("[0:v]%1[out]").arg(frameFilters);
   }
@@ -357,7 +384,7 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   args << out;
   const QString program = QLatin1String(TaskHelperBase::kPicturesProgram);
   // What writes the output: ffmpeg, or for an animated WebP the picture program feeding it.
-  const QStringList writing = webp ? QStringList{QStringLiteral("webp-frames"), in, QStringLiteral("--")} + args : args;
+  const QStringList writing = webpFed(args, false);
   // ffmpeg keeps no delay of none (a GIF's frame comes at its reader's default, a WebP's shares
   // its time with the next frame): the picture program gives each frame the input's delay once
   // ffmpeg has ended.
@@ -386,7 +413,7 @@ QStringList animationCommand(const InputImage& input, const QString& outputPath,
   }
   if (noDelayFrames)
     return QStringList{program, QStringLiteral("keep-delays"), in, out, QStringLiteral("--")} + writing;
-  if (webp) return QStringList{program} + webpFed(args);
+  if (webp) return QStringList{program} + webpFed(args, !gif);
   if (lastDelay.isEmpty()) return args;
   return QStringList{program, QStringLiteral("webp-last-delay")} + lastDelay + QStringList{out, QStringLiteral("--")} +
          args;

@@ -109,7 +109,8 @@ QStringList ffmpegEditFilters(const ImageEditorOptions& edits);
 // "--", which writes the profile into what ffmpeg wrote. A GIF or WebP with frames of no delay gets
 // them back through "keep-delays" input output "--" (or "keep-profile --delays"). An animated WebP is read through the
 // picture program's "webp-frames", which runs ffmpeg (or is tiff-pages's program) and feeds it
-// each reading's frames, timed in milliseconds, as "pipe:3" (and "pipe:4").
+// the frames, timed in milliseconds, as "pipe:3"; for a GIF, a run before it reads them once for
+// the palette, which it leaves in a file in memory ("/dev/fd/4") that ffmpeg's writing reads.
 QStringList animationCommand(const InputImage& input, const QString& outputPath, const AnimationRecipe& recipe);
 
 // The queued task of one input: its output goes to `folder` (with `format` as its extension
