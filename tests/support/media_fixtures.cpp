@@ -33,6 +33,13 @@ std::string errorText(QProcess& process) {
 }
 
 void startTool(QProcess& process, const QString& program, const QStringList& args) {
+  // Large blocks in huge pages where the system gives them on request: ImageMagick clears a
+  // 128 MB table for each GIF frame it writes, 32,000 page faults a frame in pages of 4 KB.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!environment.contains(QStringLiteral("GLIBC_TUNABLES"))) {
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
+  }
+  process.setProcessEnvironment(environment);
   process.start(program, args);
   // Nothing to read on standard input: a program that looks there finds its end.
   process.closeWriteChannel();
