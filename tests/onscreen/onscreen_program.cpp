@@ -296,7 +296,11 @@ bool OnscreenProgram::clickText(const QString& text, int timeoutMs) {
         QWidget* top = topOverlayContent();
         const QList<QWidget*> found = screen_driver::findVisibleText(top ? top : _window.get(), text);
         target = found.isEmpty() ? nullptr : found.first();
-        return target != nullptr;
+        if (target == nullptr) return false;
+        // Shown is not uncovered: a page's loading cover lies over its header until it has
+        // loaded, and takes a click meant for what it covers.
+        const QWidget* under = target->window()->childAt(screen_driver::rectInWindow(target).center());
+        return under != nullptr && (under == target || target->isAncestorOf(under) || under->isAncestorOf(target));
       },
       timeoutMs);
   EXPECT_TRUE(shown) << "nothing reads \"" << text.toStdString() << "\"";
