@@ -95,16 +95,17 @@ QString mergerRunClip(const QString& dir, const QString& name, QSize size, int r
 // The three clips every merge takes: a landscape phone-like clip at 25 fps with mono 22.05 kHz
 // sound, a portrait one at 30 fps without sound, an odd-sized one at 24 fps in stereo 48 kHz.
 struct Clips {
-  QTemporaryDir dir;
   InputVideoList inputs;
 };
 
 const Clips& clips() {
+  // The clips' folder is removed at exit; the inputs are kept to the end.
+  static QTemporaryDir dir;
   static Clips* made = [] {
     auto* c = new Clips;
-    const QString a = mergerRunClip(c->dir.path(), "phone.mp4", {160, 90}, 25, 1.0, Sound::mono22050);
-    const QString b = mergerRunClip(c->dir.path(), "portrait.mp4", {90, 160}, 30, 1.0, Sound::none);
-    const QString d = mergerRunClip(c->dir.path(), "odd.mkv", {121, 91}, 24, 1.0, Sound::stereo48000);
+    const QString a = mergerRunClip(dir.path(), "phone.mp4", {160, 90}, 25, 1.0, Sound::mono22050);
+    const QString b = mergerRunClip(dir.path(), "portrait.mp4", {90, 160}, 30, 1.0, Sound::none);
+    const QString d = mergerRunClip(dir.path(), "odd.mkv", {121, 91}, 24, 1.0, Sound::stereo48000);
     for (const QString& path : {a, b, d}) {
       if (!path.isEmpty()) c->inputs << probedInput(path);
     }
