@@ -371,16 +371,6 @@ std::string webpRun(std::vector<std::string>& command, const std::string& input,
   // A program that stops reading a feed is no failure of the step: its exit status tells.
   StopSignals stops(webpFramesEndOnSignal);
 
-  // Each frame reaches ffmpeg as a packet of its own size. Reading one feed, ffmpeg is done with
-  // a packet before it reads the next, and the next takes its place. Reading two, each on a
-  // thread of its own, packets wait in queues: once glibc frees the first, it raises its mmap
-  // threshold above a frame and keeps the rest in its heap, where freed frames left pieces later
-  // ones did not fit (1,000 frames of 640x480 took 500 to 900 MB with 60 MB in use). Held at
-  // glibc's starting threshold, each frame has its own mapping, handed back as it is freed. That
-  // costs a fault per page of every frame (with one feed, three times the CPU for the same
-  // memory), so it is set only where there are several. A user's own setting stays.
-  if (numbers.size() > 1) ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!feeds.prepare(numbers, actions, why)) {
@@ -391,8 +381,21 @@ std::string webpRun(std::vector<std::string>& command, const std::string& input,
   // After the feeds' own: a memory file's descriptor here is above every number given, so none
   // of theirs overwrites it first.
   for (const auto& [here, number] : shared) posix_spawn_file_actions_adddup2(&actions, here, number);
+
+  // Each frame reaches ffmpeg as a packet of its own size. Reading one feed, ffmpeg is done with
+  // a packet before it reads the next, and the next takes its place. Reading two, each on a
+  // thread of its own, packets wait in queues: once glibc frees the first, it raises its mmap
+  // threshold above a frame and keeps the rest in its heap, where freed frames left pieces later
+  // ones did not fit (1,000 frames of 640x480 took 500 to 900 MB with 60 MB in use). Held at
+  // glibc's starting threshold, each frame has its own mapping, handed back as it is freed. That
+  // costs a fault per page of every frame (with one feed, three times the CPU for the same
+  // memory), so it is set only for a run's program that reads several (a later run may read
+  // one). A user's own setting stays.
+  const bool threshold = numbers.size() > 1 && std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr;
+  if (threshold) ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
   const int spawned = spawnWatched(command, &actions, webpFramesChild, [&](pid_t child) { feeds.start(child); });
   posix_spawn_file_actions_destroy(&actions);
+  if (threshold) ::unsetenv("MALLOC_MMAP_THRESHOLD_");
   if (spawned != 0) {
     feeds.finish();
     return "Could not start " + command[0] + ": " + std::strerror(spawned);

@@ -883,8 +883,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WebpProgramFailureCase>& info) { return std::string(info.param.name); });
 
 // Frames get mappings of their own (a fault per page) only where ffmpeg reads several feeds at
-// once and queues their packets: with one, the heap reuses each frame's place. A user's own
-// setting stays either way.
+// once and queues their packets: with one, the heap reuses each frame's place. A run after it
+// that reads one feed gets no setting. A user's own setting stays either way.
 struct WebpHeapSettingCase {
   const char* name;
   QStringList feeds;
@@ -907,9 +907,10 @@ TEST_P(WebpHeapSetting, FramesAreMappedOnlyWhereSeveralFeedsQueue) {
   QProcess program;
   program.setProcessEnvironment(environment);
   const QString script = "printf '[%s]' \"$MALLOC_MMAP_THRESHOLD_\"; for f in \"$@\"; do cat <&${f#pipe:} >/dev/null; done";
-  program.start(webpProgramPath(), QStringList{"webp-frames", webp, "--", "/bin/sh", "-c", script, "sh"} + c.feeds);
+  program.start(webpProgramPath(), QStringList{"webp-frames", webp, "--", "/bin/sh", "-c", script, "sh"} + c.feeds +
+                                       QStringList{"--", "/bin/sh", "-c", script, "sh", "pipe:3"});
   ASSERT_TRUE(fixtures::awaitSuccess(program));
-  EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString("[%1]").arg(c.seen));
+  EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString("[%1][%2]").arg(c.seen, c.userSetting));
 }
 
 INSTANTIATE_TEST_SUITE_P(
