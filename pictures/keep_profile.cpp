@@ -88,10 +88,7 @@ namespace {
 // whole, else why not. Any failure removes `output` and `part`.
 int runThenFinish(std::vector<std::string> command, const std::string& output, const std::string& part,
                   const std::function<std::string()>& finish) {
-  if (command[0] == "ffmpeg") {
-    const char* chosen = std::getenv("TERVIK_FFMPEG");
-    if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
-  }
+  useChosenFfmpeg(command);
   // The frames of an animated WebP come through this program's own step.
   keepProfileChildIsStep.store(command[0] == "webp-frames");
   if (keepProfileChildIsStep.load()) {

@@ -416,10 +416,7 @@ int tiffPages(const std::vector<std::string>& args) {
   std::string webpInput;
   const bool fed = takeWebpFeeding(command, webpInput);
   if (fed && WebpFeeds::feedNumbers(command).empty()) return tiffPagesUsage();
-  if (command[0] == "ffmpeg") {
-    const char* chosen = std::getenv("TERVIK_FFMPEG");
-    if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
-  }
+  useChosenFfmpeg(command);
   const auto fail = [](const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;

@@ -1,6 +1,7 @@
 #include "pictures/watched_child.h"
 
 #include <csignal>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -60,6 +61,12 @@ int spawnWatched(std::vector<std::string>& command, const posix_spawn_file_actio
   }
   ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
   return spawned;
+}
+
+void useChosenFfmpeg(std::vector<std::string>& command) {
+  if (command.empty() || command[0] != "ffmpeg") return;
+  const char* chosen = std::getenv("TERVIK_FFMPEG");
+  if (chosen != nullptr && *chosen != '\0') command[0] = chosen;
 }
 
 }  // namespace pictures

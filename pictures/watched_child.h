@@ -35,4 +35,8 @@ class StopSignals {
 int spawnWatched(std::vector<std::string>& command, const posix_spawn_file_actions_t* actions, std::atomic<pid_t>& slot,
                  const std::function<void(pid_t)>& whileHeld = {});
 
+// A first word "ffmpeg" of `command` becomes the program $TERVIK_FFMPEG names, when it is set:
+// the one the application's settings chose.
+void useChosenFfmpeg(std::vector<std::string>& command);
+
 }  // namespace pictures

@@ -446,10 +446,7 @@ int webpFrames(const std::vector<std::string>& args) {
     if (numbers.empty()) return webpFramesUsage();
     feedNumbers.insert(feedNumbers.end(), numbers.begin(), numbers.end());
     webpSharedNumbers(run, sharedNumbers);
-    if (run[0] == "ffmpeg") {
-      const char* chosen = std::getenv("TERVIK_FFMPEG");
-      if (chosen != nullptr && *chosen != '\0') run[0] = chosen;
-    }
+    useChosenFfmpeg(run);
   }
   const auto fail = [](const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
