@@ -49,8 +49,12 @@ class OsOpen : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    bus->kill();
-    bus->waitForFinished(5000);
+    // Asked to stop, the daemon removes its socket; killed, it leaves it in the temporary folder.
+    bus->terminate();
+    if (!bus->waitForFinished(5000)) {
+      bus->kill();
+      bus->waitForFinished(5000);
+    }
     delete bus;
     bus = nullptr;
   }

@@ -38,8 +38,8 @@ using video_test::probe;
 using video_test::probedInput;
 
 QTemporaryDir& cameraSources() {
-  static QTemporaryDir* dir = new QTemporaryDir;
-  return *dir;
+  static QTemporaryDir dir;
+  return dir;
 }
 
 QSize cameraStoredSize(const MediaInformation& info) {

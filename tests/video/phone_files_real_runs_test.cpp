@@ -60,14 +60,14 @@ struct PhoneClip {
 };
 
 const PhoneClip& phoneClip(int degrees) {
-  static QTemporaryDir* dir = new QTemporaryDir;
+  static QTemporaryDir dir;
   static std::map<int, PhoneClip>* made = new std::map<int, PhoneClip>;
   auto found = made->find(degrees);
   if (found == made->end()) {
     PhoneClip clip;
     const QString name = QStringLiteral("rot%1.mp4").arg(degrees);
-    clip.rotated = fixtures::rotatedClip(dir->path(), name, QSize(64, 36), degrees, 1.0, true);
-    if (!clip.rotated.isEmpty()) clip.upright = fixtures::uprightCopy(dir->path(), "upright_" + name, clip.rotated);
+    clip.rotated = fixtures::rotatedClip(dir.path(), name, QSize(64, 36), degrees, 1.0, true);
+    if (!clip.rotated.isEmpty()) clip.upright = fixtures::uprightCopy(dir.path(), "upright_" + name, clip.rotated);
     found = made->emplace(degrees, clip).first;
   }
   return found->second;
@@ -140,8 +140,8 @@ TEST_P(RotatedPhoneVideo, ResizerFitsTheUprightPicture) {
 // The merger sizes its frame ("copy": the widest upright picture) and fits each picture upright.
 TEST_P(RotatedPhoneVideo, MergerFitsTheUprightPicture) {
   const TurnRow row = GetParam();
-  static QTemporaryDir* sources = new QTemporaryDir;
-  static const QString landscape = fixtures::videoWithTone(sources->path(), "landscape.mp4", 1.0, QSize(48, 36));
+  static QTemporaryDir sources;
+  static const QString landscape = fixtures::videoWithTone(sources.path(), "landscape.mp4", 1.0, QSize(48, 36));
   ASSERT_FALSE(landscape.isEmpty());
   const auto merge = [&](const QString& phone, const QString& output) {
     const InputVideoList inputs{probedInput(landscape), probedInput(phone)};
@@ -221,8 +221,8 @@ class VariableRateVideo : public ::testing::TestWithParam<TimingRow> {};
 TEST_P(VariableRateVideo, KeepsEveryFrameAtItsOwnTime) {
   const TimingRow row = GetParam();
   QTemporaryDir dir;
-  static QTemporaryDir* sources = new QTemporaryDir;
-  static const QString source = fixtures::variableRateClip(sources->path(), "vfr.mp4", QSize(64, 36), true);
+  static QTemporaryDir sources;
+  static const QString source = fixtures::variableRateClip(sources.path(), "vfr.mp4", QSize(64, 36), true);
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(fixtures::frameTimes(source).size(), 252u);
   const QString output = dir.filePath(row.output);

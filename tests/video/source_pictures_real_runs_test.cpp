@@ -39,8 +39,8 @@ using video_test::probedInput;
 using SourceCommand = std::function<QStringList(const InputVideo&, const QString&)>;
 
 QTemporaryDir& sourcePictureFolder() {
-  static QTemporaryDir* dir = new QTemporaryDir;
-  return *dir;
+  static QTemporaryDir dir;
+  return dir;
 }
 
 // Each source made once per process, by its key.
