@@ -290,6 +290,14 @@ class DatabaseConnection {
     return future;
   }
 
+  // Ends the thread, which closes the file; statements still queued fail. Later statements fail at
+  // once.
+  void stop() {
+    if (!_thread || _stopped.exchange(true)) return;
+    _thread->quit();
+    _thread->wait();
+  }
+
  private:
   class Thread : public QThread {
    public:
@@ -334,12 +342,6 @@ class DatabaseConnection {
     _thread->start();
   }
 
-  // Ends the thread; statements still queued fail. Later statements fail at once.
-  void stop() {
-    if (!_thread || _stopped.exchange(true)) return;
-    _thread->quit();
-    _thread->wait();
-  }
 
   // The connections whose thread runs. They stop when the application object goes (the
   // connection of the run is never closed otherwise): the SQL driver's registry goes with the
@@ -558,7 +560,9 @@ void AppDatabase::setFullCheckLimit(qint64 bytes) { fullCheckBytes.store(bytes);
 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : _connection(std::move(connection)) {}
 
-AppDatabase::~AppDatabase() = default;
+// A statement still on its way holds the connection, but no longer runs: run after the database
+// went, it would open the file again, perhaps in a folder that is going too.
+AppDatabase::~AppDatabase() { _connection->stop(); }
 
 QCoro::Task<void> AppDatabase::open() {
   // Opening is what the first statement does; this one has nothing else to do.

@@ -491,6 +491,20 @@ TEST_F(DatabaseTest, TwoConnectionsWritingAtOnceLoseNoRow) {
   EXPECT_EQ(awaitTask(second.getAnalytics()).size(), 40);
 }
 
+// A statement still on its way when the database goes holds the connection; the file is closed
+// all the same, so nothing opens it again after its folder may be gone.
+TEST_F(DatabaseTest, TheFileIsClosedWhenTheDatabaseGoesWithAStatementOnItsWay) {
+  awaitTask(database->addToAnalytics("{\"n\":1}"));
+  ASSERT_TRUE(QFileInfo::exists(filePath() + "-wal"));
+  // Queued behind each other: the last ones are surely still waiting.
+  std::vector<QCoro::Task<void>> writes;
+  for (int i = 0; i < 50; ++i) writes.push_back(database->addToAnalytics(QString("{\"n\":%1}").arg(i)));
+  ASSERT_FALSE(writes.back().isReady());
+  database.reset();
+  EXPECT_FALSE(QFileInfo::exists(filePath() + "-wal"));
+  EXPECT_FALSE(QFileInfo::exists(filePath() + "-shm"));
+}
+
 TEST(DatabaseRowTest, RowsCompareHashPrintAndMapByEveryField) {
   const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000000);
   const AllOutputFile a{1, "{}", "f", "TaskFrom.gifMaker", when};
