@@ -41,15 +41,18 @@ class OsOpen : public ::testing::Test {
  protected:
   // A private bus for the whole suite: it must be in place before the session bus is first used.
   static void SetUpTestSuite() {
+    // The socket goes in a folder of the suite's: a daemon stopped before it handles the stop
+    // cannot remove it itself.
+    busFolder = new QTemporaryDir();
     bus = new QProcess();
-    bus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    bus->start("dbus-daemon",
+               {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + busFolder->path()});
     if (bus->waitForStarted(5000) && bus->waitForReadyRead(5000)) {
       address = QString::fromUtf8(bus->readLine()).trimmed();
       qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     }
   }
   static void TearDownTestSuite() {
-    // Asked to stop, the daemon removes its socket; killed, it leaves it in the temporary folder.
     bus->terminate();
     if (!bus->waitForFinished(5000)) {
       bus->kill();
@@ -57,6 +60,8 @@ class OsOpen : public ::testing::Test {
     }
     delete bus;
     bus = nullptr;
+    delete busFolder;
+    busFolder = nullptr;
   }
 
   void SetUp() override {
@@ -69,6 +74,7 @@ class OsOpen : public ::testing::Test {
   void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
   static QProcess* bus;
+  static QTemporaryDir* busFolder;
   static QString address;
   UrlCatcher catcher;
   QTemporaryDir dir;
@@ -76,6 +82,7 @@ class OsOpen : public ::testing::Test {
 };
 
 QProcess* OsOpen::bus = nullptr;
+QTemporaryDir* OsOpen::busFolder = nullptr;
 QString OsOpen::address;
 
 }  // namespace
