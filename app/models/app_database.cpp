@@ -342,7 +342,6 @@ class DatabaseConnection {
     _thread->start();
   }
 
-
   // The connections whose thread runs. They stop when the application object goes (the
   // connection of the run is never closed otherwise): the SQL driver's registry goes with the
   // program's statics, and a thread still opening its file then would use it after its end.
