@@ -52,11 +52,13 @@ QByteArray routesFileBytes(const QString& path) {
 // ffmpeg's moving test pattern, `frames` long, frames shown alternately for 4 and 8 hundredths,
 // as ffmpeg writes a GIF or an animated PNG, carrying the ICC profile at `profilePath`: a PNG's
 // frames come over a colour still that carries it (ffmpeg keeps a picture's profile in an animated
-// PNG); a GIF is given the block a phone's editor writes.
+// PNG); a GIF is given the block a phone's editor writes. `recording`: the frames of a screen
+// recording instead (see image_test::screenRecording).
 QString routesProfiledPattern(const QString& dir, const QString& name, const QString& format, QSize size, int frames,
-                              const QString& profilePath) {
+                              const QString& profilePath, bool recording = false) {
   const QString times = "settb=1/100,setpts=6*N-2*mod(N\\,2)";
-  const QString pattern = QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
+  const QString pattern = recording ? image_test::screenRecording(size)
+                                    : QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
   if (format == "apng") {
     const QString still = QDir(dir).filePath(".still-" + name);
     if (!fixtures::runTool("/usr/bin/convert", {"-size", QString("%1x%2").arg(size.width()).arg(size.height()),
@@ -227,7 +229,8 @@ TEST_P(ProfiledAnimation, KeepsFramesDelaysAndTheProfileWithinTheMemoryBudget) {
   const QByteArray profile = routesFileBytes(profilePath);
   const bool apng = QString(c.format) == "apng";
   const QString source =
-      routesProfiledPattern(dir, QString(c.name) + (apng ? ".png" : ".gif"), c.format, c.size, c.frames, profilePath);
+      routesProfiledPattern(dir, QString(c.name) + (apng ? ".png" : ".gif"), c.format, c.size, c.frames, profilePath,
+                            !apng);
   ASSERT_FALSE(source.isEmpty());
   ASSERT_EQ(image_test::colourProfile(source), profile) << "the fixture carries its profile";
   const QList<int> before = routesPacketDelays(source, apng);

@@ -146,6 +146,16 @@ QList<OutputFile> history() {
   }
 }
 
+QString screenRecording(QSize size) {
+  return QString(
+             "color=c=0x30507a:size=%1x%2:rate=25[screen];testsrc2=size=%3x%4:rate=25[window];"
+             "[screen][window]overlay=16:16")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(size.width() / 10 * 2)
+      .arg(size.height() / 10 * 2);
+}
+
 QString makePicture(const QString& dir, const QString& name, const QStringList& recipe) {
   const QString path = QDir(dir).filePath(name);
   // "%" doubled: the output name is meant literally.

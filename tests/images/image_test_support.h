@@ -71,6 +71,12 @@ QString displayP3Profile(const QString& dir);
 // Every stored history row, newest first (all pages).
 QList<OutputFile> history();
 
+// ffmpeg's input (a lavfi graph) of a screen recording `size` large: a still screen on which a
+// small window plays ffmpeg's moving test pattern. Every frame differs from the one before, but
+// little, so the encoders that write only what changed (GIF, WebP) spend on it what they spend on
+// a real recording, not a whole new picture per frame.
+QString screenRecording(QSize size);
+
 // Makes pictures with ImageMagick: `recipe` is what follows "convert" before the output name.
 QString makePicture(const QString& dir, const QString& name, const QStringList& recipe);
 // A JPEG whose pixels are stored 40 wide and 20 high, top half red and bottom half blue, with an

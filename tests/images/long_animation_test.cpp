@@ -52,8 +52,9 @@ QSize sizeOf(const QString& path) {
   return QSize(sides.value(0).toInt(), sides.value(1).toInt());
 }
 
-// A moving test pattern whose frames show alternately for `shortDelay` and twice as long
-// (hundredths of a second, an even number), written by ffmpeg as `format` ("gif" or "apng").
+// Frames that show alternately for `shortDelay` and twice as long (hundredths of a second, an even
+// number), written by ffmpeg as `format`: an animated PNG of the moving test pattern, as a camera
+// makes one, or a GIF of a screen recording, as screen recorders do.
 QString longAnimation(const QString& dir, const QString& name, const QString& format, QSize size, int frames,
                       int shortDelay) {
   const QString path = QDir(dir).filePath(name);
@@ -65,7 +66,8 @@ QString longAnimation(const QString& dir, const QString& name, const QString& fo
                    "-f",
                    "lavfi",
                    "-i",
-                   QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                   format == "gif" ? image_test::screenRecording(size)
+                                   : QString("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
                    "-frames:v",
                    QString::number(frames),
                    "-vf",
