@@ -2,8 +2,7 @@
 # batch: what a build with -DTERVIK_UNITY_BUILD=OFF compiles. A source that uses a name only a
 # neighbour of its batch includes fails here, though the unity build passes. Usage:
 #   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> -D HEADER=<library header>
-#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] [-D CCACHE=<ccache> -D BASE_DIR=<source dir>]
-#         -P scripts/check_includes.cmake
+#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] -P scripts/check_includes.cmake
 # MODE=header precompiles HEADER (e.g. QtWidgets/qwidget.h) with the target's flags, once per
 # target; the other runs check the sources. PART i of PARTS n checks every n-th source from the
 # i-th (0-based), so that a large library is checked by several ctest entries side by side.
@@ -14,10 +13,11 @@
 # skips it there. The compiler's list of the files the source opens tells whether it did; if not
 # (or that run fails), the source is compiled again without it, and that run decides.
 #
-# With CCACHE each compiler run goes through it, which keeps a passing run by the contents of the
-# source and of every header it reads: unchanged files are not compiled again, also in another
-# clone of the tree (BASE_DIR makes its paths relative), and a changed source or header is. A
-# failing run is never kept.
+# A source that passed is not compiled again while it, every file it read and the flags are as
+# they were: a note per source keeps them, with each file's time, as a build tool keeps what it
+# built. A failing source keeps no note. (A compiler cache would hash the precompiled header, over
+# 100 MB, on every run: on a fresh machine that made the checks cost 40 % more, and a hit of a
+# small source cost as much as compiling it.)
 if(NOT BUILD_DIR OR NOT HEADER OR "${TARGET}" STREQUAL "")
   message(FATAL_ERROR "BUILD_DIR, TARGET and HEADER must be set")
 endif()
@@ -26,10 +26,33 @@ if(NOT DEFINED PART OR NOT DEFINED PARTS)
   set(PARTS 1)
 endif()
 set(_work "${BUILD_DIR}/include_check/${TARGET}")
-# ccache reads the list of opened files the compiler writes instead of running the preprocessor
-# first: on an empty cache (a fresh machine) a run costs no more than without it.
-set(_ccache_env "CCACHE_DEPEND=1")
 set(_header "${_work}/library.h")
+
+# The files a compiler's list of opened files (-MD) names, in `out`.
+function(_opened_files list out)
+  string(REGEX REPLACE "^[^:]*:" "" list "${list}")
+  string(REGEX REPLACE "[\\\n\t ]+" ";" list "${list}")
+  set(files "")
+  foreach(file IN LISTS list)
+    if(NOT file STREQUAL "")
+      get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${_directory}")
+      list(APPEND files "${file}")
+    endif()
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# What a passing check depends on, in `out`: the compiler, its flags and the precompiled header
+# on the first line, then each file the source read with its time.
+function(_check_key files out)
+  string(MD5 key "${_compiler} ${_flags}\n${_header_key}")
+  foreach(file IN LISTS files)
+    file(TIMESTAMP "${file}" time "%s" UTC)
+    string(APPEND key "\n${file} ${time}")
+  endforeach()
+  set(${out} "${key}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${BUILD_DIR}/compile_commands.json" _json)
 string(JSON _count LENGTH "${_json}")
 math(EXPR _last "${_count} - 1")
@@ -37,6 +60,7 @@ math(EXPR _last "${_count} - 1")
 set(_batches 0)
 set(_index 0)
 set(_checked 0)
+set(_unchanged 0)
 set(_alone 0)
 set(_failed "")
 foreach(_i RANGE ${_last})
@@ -106,6 +130,10 @@ foreach(_i RANGE ${_last})
     return()
   endif()
 
+  set(_header_key "")
+  if(EXISTS "${_work}/library.key")
+    file(READ "${_work}/library.key" _header_key)
+  endif()
   file(STRINGS "${_batch}" _lines REGEX "^#include \"")
   # The batch's first source has nothing before it there: the unity build compiled it alone.
   list(POP_FRONT _lines)
@@ -116,13 +144,26 @@ foreach(_i RANGE ${_last})
       continue()
     endif()
     string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" _source "${_line}")
+    math(EXPR _checked "${_checked} + 1")
+    string(MD5 _name "${_source}")
+    set(_note "${_work}/passed/${_name}")
+    if(EXISTS "${_note}")
+      file(READ "${_note}" _kept)
+      string(REPLACE "\n" ";" _kept_lines "${_kept}")
+      list(POP_FRONT _kept_lines)
+      list(TRANSFORM _kept_lines REPLACE " [0-9]*$" "")
+      _check_key("${_kept_lines}" _key)
+      if(_key STREQUAL _kept)
+        math(EXPR _unchanged "${_unchanged} + 1")
+        continue()
+      endif()
+      file(REMOVE "${_note}")
+    endif()
     set(_opened "${_work}/part_${PART}.d")
     file(REMOVE "${_opened}")
     # An unusable precompiled header is an error here (not a silent parse of its text, which
     # would put the header in the list of opened files), so the source is compiled again alone.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${BASE_DIR}" ${_ccache_env}
-        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-        ${CCACHE} ${_compiler} ${_flags} -Winvalid-pch -Werror -include "${_header}" -fsyntax-only
+    execute_process(COMMAND ${_compiler} ${_flags} -Winvalid-pch -Werror -include "${_header}" -fsyntax-only
         -MD -MF "${_opened}" "${_source}"
       WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
     set(_own FALSE)
@@ -137,14 +178,17 @@ foreach(_i RANGE ${_last})
     endif()
     if(NOT _own)
       math(EXPR _alone "${_alone} + 1")
-      execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${BASE_DIR}" ${_ccache_env}
-          ${CCACHE} ${_compiler} ${_flags} -fsyntax-only -MD -MF "${_opened}" "${_source}"
+      execute_process(COMMAND ${_compiler} ${_flags} -fsyntax-only -MD -MF "${_opened}" "${_source}"
         WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
     endif()
-    math(EXPR _checked "${_checked} + 1")
     if(NOT _result EQUAL 0)
       list(APPEND _failed "${_source}")
       message("${_errors}")
+    elseif(EXISTS "${_opened}")
+      file(READ "${_opened}" _files)
+      _opened_files("${_files}" _files)
+      _check_key("${_files}" _key)
+      file(WRITE "${_note}" "${_key}")
     endif()
   endforeach()
 endforeach()
@@ -156,4 +200,4 @@ if(_failed)
   list(JOIN _failed "\n  " _names)
   message(FATAL_ERROR "These sources of ${TARGET} do not compile on their own (each includes what it uses):\n  ${_names}")
 endif()
-message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own (${_alone} without <${HEADER}> in front)")
+message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own (${_unchanged} unchanged since they passed, ${_alone} without <${HEADER}> in front)")
