@@ -43,14 +43,15 @@ function(_opened_files list out)
 endfunction()
 
 # What a passing check depends on, in `out`: the compiler, its flags and the precompiled header
-# on the first line, then each file the source read with its time.
+# on the first line, then each file the source read with its time, then a line "." (a note cut
+# short by a full disk lacks it, so it never matches and the source is checked again).
 function(_check_key files out)
   string(MD5 key "${_compiler} ${_flags}\n${_header_key}")
   foreach(file IN LISTS files)
     file(TIMESTAMP "${file}" time "%s" UTC)
     string(APPEND key "\n${file} ${time}")
   endforeach()
-  set(${out} "${key}" PARENT_SCOPE)
+  set(${out} "${key}\n." PARENT_SCOPE)
 endfunction()
 
 file(READ "${BUILD_DIR}/compile_commands.json" _json)
@@ -151,6 +152,7 @@ foreach(_i RANGE ${_last})
       file(READ "${_note}" _kept)
       string(REPLACE "\n" ";" _kept_lines "${_kept}")
       list(POP_FRONT _kept_lines)
+      list(POP_BACK _kept_lines)
       list(TRANSFORM _kept_lines REPLACE " [0-9]*$" "")
       _check_key("${_kept_lines}" _key)
       if(_key STREQUAL _kept)
