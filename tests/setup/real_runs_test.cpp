@@ -225,6 +225,8 @@ TEST_F(RealRunTest, CancelSendsCtrlCEndsTheShellAndAFreshStartWorks) {
       << fake->aptRuns().join('|').toStdString();
   ASSERT_TRUE(waitUntil([&] { return run->terminalText().contains("the process exited with exit code"); }));
   EXPECT_EQ(::kill(firstPid, 0), -1);
+  // The installer ended with it: nothing was tried after the Ctrl-C.
+  EXPECT_EQ(fake->aptRuns(), QStringList({"install -y ffmpeg", "interrupted"}));
   EXPECT_FALSE(run->controller.hasError());
   expectNothingStored();
 

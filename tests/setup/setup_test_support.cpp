@@ -59,8 +59,9 @@ exec "$@"
 const char* const kFakeAptGet = R"SH(#!/bin/bash
 # Stand-in for apt-get: prints what apt-get prints and puts small working tools in place.
 here=$(dirname "$0")
-# The trap first: once a test sees the run in the log, a Ctrl-C is always recorded.
-trap 'echo interrupted >> "$here/apt-get.log"; exit 130' INT
+# The trap first: once a test sees the run in the log, a Ctrl-C is always recorded. Then it ends
+# by the signal, as apt-get does, so the installer's shell ends with it.
+trap 'echo interrupted >> "$here/apt-get.log"; trap - INT; kill -INT $$' INT
 printf '%s\n' "$*" >> "$here/apt-get.log"
 tools=$(cat "$here/apt-get.target")
 case "$1" in
@@ -238,6 +239,9 @@ AutomaticSetupController::Waits SetupTest::fastWaits() {
   waits.afterCheck = std::chrono::milliseconds(1000);
   waits.passwordCheck = std::chrono::milliseconds(700);
   waits.beforeDone = std::chrono::milliseconds(50);
+  // The hang-up comes as soon as the cancelled job has ended; only a hung one meets this limit.
+  // (A loaded machine may take longer than a user's grace to run a program's Ctrl-C handler.)
+  waits.interruptGrace = std::chrono::milliseconds(60000);
   return waits;
 }
 

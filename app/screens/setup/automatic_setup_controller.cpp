@@ -23,9 +23,6 @@
 
 namespace {
 
-// The longest wait, after a Ctrl-C, for what runs to end before the shell is hung up.
-constexpr int kInterruptGraceMs = 5000;
-
 // Most advanced first: the first one found in the output gives the phase.
 const std::array<std::pair<const char*, InstallPhase>, 4> kPhaseMarkers = {{
     {"Both ffmpeg and ImageMagick are already installed.", InstallPhase::done},
@@ -441,5 +438,5 @@ void AutomaticSetupController::_endSession(bool interrupt) {
   _isCheckingPassword = false;
   _closePasswordDialog();
   // Time for what runs to act on the Ctrl-C before the hang-up.
-  _shell.killPty(interrupt ? kInterruptGraceMs : 0);
+  _shell.killPty(interrupt ? static_cast<int>(_waits.interruptGrace.count()) : 0);
 }

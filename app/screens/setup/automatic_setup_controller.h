@@ -31,6 +31,8 @@ class AutomaticSetupController : public QObject {
     std::chrono::milliseconds afterCheck{1000};     // after the line that checks for rights
     std::chrono::milliseconds passwordCheck{2000};  // before each look for a password prompt
     std::chrono::milliseconds beforeDone{1000};     // between storing the paths and done
+    // The longest wait, after a Ctrl-C, for what runs to end before the shell is hung up.
+    std::chrono::milliseconds interruptGrace{5000};
   };
 
   // What the installer prints.
