@@ -1,12 +1,17 @@
 #include "support/media_fixtures.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace fixtures {
@@ -83,10 +88,80 @@ bool toolSucceeds(const QString& program, const QStringList& args) {
   return awaitEnd(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+namespace {
+
+// Where files ffmpeg makes from its own sources are kept for the other test processes of the
+// build (ctest names it); empty when a test program is run by hand.
+QString keptFilesFolder() { return qEnvironmentVariable("TERVIK_TEST_MEDIA"); }
+
+// The name under which the file ffmpeg makes with `args` is kept: a hash over the system's ffmpeg,
+// the arguments and the file's name. Only where nothing else goes in: every input one of ffmpeg's
+// own sources, the output a file named last, overwritten ("-y"), and no other argument naming a
+// file or the test's folders. Empty otherwise, and when no folder keeps them.
+QString keptFileName(const QString& program, const QStringList& args) {
+  if (keptFilesFolder().isEmpty() || args.size() < 2 || !args.contains(QStringLiteral("-y"))) return {};
+  const QString binary =
+      QFileInfo(QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program)).canonicalFilePath();
+  const QFileInfo tool(binary);
+  // A stand-in some test puts first on the path makes what it likes.
+  if (tool.fileName() != QLatin1String("ffmpeg") || !binary.startsWith(QLatin1String("/usr/"))) return {};
+  const QFileInfo output(args.last());
+  if (!output.isAbsolute()) return {};
+  const QString folder = output.absolutePath();
+  for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+    if (args[i].contains(folder) || args[i].contains(QDir::tempPath()) || QFileInfo::exists(args[i])) return {};
+    if (args[i] == QLatin1String("-i") &&
+        (i < 2 || args[i - 2] != QLatin1String("-f") || args[i - 1] != QLatin1String("lavfi"))) {
+      return {};
+    }
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const QString identity =
+      QStringLiteral("%1 %2 %3").arg(binary).arg(tool.size()).arg(tool.lastModified().toMSecsSinceEpoch());
+  hash.addData(identity.toUtf8());
+  for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+    hash.addData(QByteArrayView("\n", 1));
+    hash.addData(args[i].toUtf8());
+  }
+  hash.addData(QByteArrayView("\n", 1));
+  hash.addData(output.fileName().toUtf8());
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+// `from` copied whole to `to` (replacing it): false, with nothing left at `to`, when the copy
+// fell short (a full disk).
+bool copiedWhole(const QString& from, const QString& to) {
+  QFile::remove(to);
+  if (QFile::copy(from, to) && QFileInfo(to).size() == QFileInfo(from).size()) return true;
+  QFile::remove(to);
+  return false;
+}
+
+// Keeps `file`, made under `name`, for the other test processes. Under a name of its own first:
+// another process may be keeping the same one, and a copy cut short is never found.
+void keepFile(const QString& file, const QString& name) {
+  const QDir folder(keptFilesFolder());
+  if (!QDir().mkpath(folder.path())) return;
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString part = folder.filePath(QStringLiteral("%1.%2.part").arg(name).arg(QCoreApplication::applicationPid()));
+  if (!copiedWhole(file, part)) return;
+  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder.filePath(name)).constData()) != 0) {
+    QFile::remove(part);
+  }
+}
+
+}  // namespace
+
 bool runTool(const QString& program, const QStringList& args) {
+  // Many test processes make the same small files from ffmpeg's sources: each is made once.
+  const QString kept = keptFileName(program, args);
+  const QString keptPath = kept.isEmpty() ? QString() : QDir(keptFilesFolder()).filePath(kept);
+  if (!keptPath.isEmpty() && QFile::exists(keptPath) && copiedWhole(keptPath, args.last())) return true;
   QProcess p;
   startTool(p, program, args);
-  return awaitSuccess(p);
+  if (!awaitSuccess(p)) return false;
+  if (!kept.isEmpty()) keepFile(args.last(), kept);
+  return true;
 }
 
 QByteArray toolOutput(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
