@@ -2,8 +2,7 @@
 # batch: what a build with -DTERVIK_UNITY_BUILD=OFF compiles. A source that uses a name only a
 # neighbour of its batch includes fails here, though the unity build passes. Usage:
 #   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> -D HEADER=<library header>
-#         [-D EXTRA=<library header>] [-D MODE=header] [-D PART=<i> -D PARTS=<n>]
-#         -P scripts/check_includes.cmake
+#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] -P scripts/check_includes.cmake
 # MODE=header precompiles HEADER (e.g. QtWidgets/qwidget.h) with the target's flags, once per
 # target; the other runs check the sources. PART i of PARTS n checks every n-th source from the
 # i-th (0-based), so that a large library is checked by several ctest entries side by side.
@@ -12,10 +11,7 @@
 # standard library). A source is first compiled with the precompiled HEADER in front, which
 # changes nothing when the source includes that header itself: the header's include guard then
 # skips it there. The compiler's list of the files the source opens tells whether it did; if not
-# (or that run fails), the source is compiled again without it, and that run decides. With EXTRA
-# (a second library header most sources of the target include, with an include guard: nlohmann's
-# JSON costs as much again as Qt), a source is compiled first with both in front, which counts
-# only where the source includes both itself; otherwise it goes on as above.
+# (or that run fails), the source is compiled again without it, and that run decides.
 #
 # A source that passed is not compiled again while it, every file it read and the flags are as
 # they were: a note per source keeps them, with each file's time, as a build tool keeps what it
@@ -31,10 +27,6 @@ if(NOT DEFINED PART OR NOT DEFINED PARTS)
 endif()
 set(_work "${BUILD_DIR}/include_check/${TARGET}")
 set(_header "${_work}/library.h")
-set(_full "")
-if(EXTRA)
-  set(_full "${_work}/library_extra.h")
-endif()
 
 # The files a compiler's list of opened files (-MD) names, in `out`.
 function(_opened_files list out)
@@ -48,22 +40,6 @@ function(_opened_files list out)
     endif()
   endforeach()
   set(${out} "${files}" PARENT_SCOPE)
-endfunction()
-
-# Whether the list of files a compiler opened (-MD, in the file `opened`) names every header of
-# `headers` (as in an #include <...>), in `out`: one it skipped for its include guard is named too.
-function(_includes_itself opened headers out)
-  file(READ "${opened}" files)
-  string(APPEND files "\n")
-  set(all TRUE)
-  foreach(header IN LISTS headers)
-    string(FIND "${files}" "/${header} " at)
-    string(FIND "${files}" "/${header}\n" at_end)
-    if(at EQUAL -1 AND at_end EQUAL -1)
-      set(all FALSE)
-    endif()
-  endforeach()
-  set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
 # What a passing check depends on, in `out`: the compiler, its flags and the precompiled header
@@ -87,7 +63,6 @@ set(_index 0)
 set(_checked 0)
 set(_unchanged 0)
 set(_alone 0)
-set(_with_extra 0)
 set(_failed "")
 foreach(_i RANGE ${_last})
   string(JSON _batch GET "${_json}" ${_i} file)
@@ -124,17 +99,11 @@ foreach(_i RANGE ${_last})
     # Every batch of a target has the same flags: the first one serves.
     file(MAKE_DIRECTORY "${_work}")
     file(CONFIGURE OUTPUT "${_header}" CONTENT "#include <${HEADER}>\n" @ONLY)
-    # The files both headers read: those of the one with EXTRA.
-    set(_listed "${_header}")
-    if(_full)
-      file(CONFIGURE OUTPUT "${_full}" CONTENT "#include <${HEADER}>\n#include <${EXTRA}>\n" @ONLY)
-      set(_listed "${_full}")
-    endif()
-    # Made again only when the flags or a file it reads changed: making one costs as much as
-    # checking a few sources.
-    execute_process(COMMAND ${_compiler} ${_flags} -x c++-header -M "${_listed}"
+    # Made again only when the flags or a file it reads changed: it is not the same file byte for
+    # byte when made again, and ccache keys each run on it.
+    execute_process(COMMAND ${_compiler} ${_flags} -x c++-header -M "${_header}"
       WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result OUTPUT_VARIABLE _read ERROR_VARIABLE _errors)
-    set(_key "${_compiler} ${_flags} ${EXTRA}")
+    set(_key "${_compiler} ${_flags}")
     if(_result EQUAL 0)
       string(REGEX REPLACE "[\\\n\t ]+" ";" _read "${_read}")
       foreach(_file IN LISTS _read)
@@ -144,23 +113,19 @@ foreach(_i RANGE ${_last})
         endif()
       endforeach()
     endif()
-    if(EXISTS "${_header}.gch" AND (NOT _full OR EXISTS "${_full}.gch") AND EXISTS "${_work}/library.key")
+    if(EXISTS "${_header}.gch" AND EXISTS "${_work}/library.key")
       file(READ "${_work}/library.key" _kept)
       if(_kept STREQUAL _key)
         message(STATUS "<${HEADER}> precompiled with the flags of ${TARGET}, unchanged")
         return()
       endif()
     endif()
-    file(REMOVE "${_header}.gch" "${_work}/library_extra.h.gch" "${_work}/library.key")
-    foreach(_made IN ITEMS "${_header}" "${_full}")
-      if(_made)
-        execute_process(COMMAND ${_compiler} ${_flags} -x c++-header "${_made}" -o "${_made}.gch"
-          WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
-        if(NOT _result EQUAL 0)
-          message(FATAL_ERROR "<${HEADER}> ${EXTRA} does not compile with the flags of ${TARGET}:\n${_errors}")
-        endif()
-      endif()
-    endforeach()
+    file(REMOVE "${_header}.gch" "${_work}/library.key")
+    execute_process(COMMAND ${_compiler} ${_flags} -x c++-header "${_header}" -o "${_header}.gch"
+      WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
+    if(NOT _result EQUAL 0)
+      message(FATAL_ERROR "<${HEADER}> does not compile with the flags of ${TARGET}:\n${_errors}")
+    endif()
     file(WRITE "${_work}/library.key" "${_key}")
     message(STATUS "<${HEADER}> precompiled with the flags of ${TARGET}")
     return()
@@ -197,32 +162,22 @@ foreach(_i RANGE ${_last})
       file(REMOVE "${_note}")
     endif()
     set(_opened "${_work}/part_${PART}.d")
-    # The larger precompiled header first; each counts only where the source includes all it holds.
+    file(REMOVE "${_opened}")
+    # An unusable precompiled header is an error here (not a silent parse of its text, which
+    # would put the header in the list of opened files), so the source is compiled again alone.
+    execute_process(COMMAND ${_compiler} ${_flags} -Winvalid-pch -Werror -include "${_header}" -fsyntax-only
+        -MD -MF "${_opened}" "${_source}"
+      WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
     set(_own FALSE)
-    foreach(_front IN ITEMS "${_full}" "${_header}")
-      if(NOT _front)
-        continue()
+    if(_result EQUAL 0 AND EXISTS "${_opened}")
+      file(READ "${_opened}" _files)
+      string(APPEND _files "\n")
+      string(FIND "${_files}" "/${HEADER} " _at)
+      string(FIND "${_files}" "/${HEADER}\n" _at_end)
+      if(_at GREATER -1 OR _at_end GREATER -1)
+        set(_own TRUE)
       endif()
-      set(_needed "${HEADER}")
-      if(_front STREQUAL _full)
-        list(APPEND _needed "${EXTRA}")
-      endif()
-      file(REMOVE "${_opened}")
-      # An unusable precompiled header is an error here (not a silent parse of its text, which
-      # would put the header in the list of opened files), so the source is compiled again.
-      execute_process(COMMAND ${_compiler} ${_flags} -Winvalid-pch -Werror -include "${_front}" -fsyntax-only
-          -MD -MF "${_opened}" "${_source}"
-        WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result ERROR_VARIABLE _errors OUTPUT_VARIABLE _errors)
-      if(_result EQUAL 0 AND EXISTS "${_opened}")
-        _includes_itself("${_opened}" "${_needed}" _own)
-      endif()
-      if(_own)
-        if(_front STREQUAL _full)
-          math(EXPR _with_extra "${_with_extra} + 1")
-        endif()
-        break()
-      endif()
-    endforeach()
+    endif()
     if(NOT _own)
       math(EXPR _alone "${_alone} + 1")
       execute_process(COMMAND ${_compiler} ${_flags} -fsyntax-only -MD -MF "${_opened}" "${_source}"
@@ -247,4 +202,4 @@ if(_failed)
   list(JOIN _failed "\n  " _names)
   message(FATAL_ERROR "These sources of ${TARGET} do not compile on their own (each includes what it uses):\n  ${_names}")
 endif()
-message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own (${_unchanged} unchanged since they passed, ${_with_extra} with <${EXTRA}> in front too, ${_alone} without <${HEADER}> in front)")
+message(STATUS "${_checked} sources of ${TARGET} (part ${PART} of ${PARTS}) after the first of their batch compile on their own (${_unchanged} unchanged since they passed, ${_alone} without <${HEADER}> in front)")
