@@ -99,8 +99,8 @@ foreach(_i RANGE ${_last})
     # Every batch of a target has the same flags: the first one serves.
     file(MAKE_DIRECTORY "${_work}")
     file(CONFIGURE OUTPUT "${_header}" CONTENT "#include <${HEADER}>\n" @ONLY)
-    # Made again only when the flags or a file it reads changed: it is not the same file byte for
-    # byte when made again, and ccache keys each run on it.
+    # Made again only when the flags or a file it reads changed: making it costs as much as
+    # checking a few sources.
     execute_process(COMMAND ${_compiler} ${_flags} -x c++-header -M "${_header}"
       WORKING_DIRECTORY "${_directory}" RESULT_VARIABLE _result OUTPUT_VARIABLE _read ERROR_VARIABLE _errors)
     set(_key "${_compiler} ${_flags}")
