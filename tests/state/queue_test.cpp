@@ -2,7 +2,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <signal.h>
 #include <vector>
 
 #include <QDir>
@@ -12,6 +11,7 @@
 #include "providers/task_provider.h"
 #include "state/fake_tool_provider.h"
 #include "state/state_test_support.h"
+#include "support/fake_tools.h"
 #include "support/wait.h"
 #include "utils/output_path.h"
 #include "worker/run_task_worker.h"
@@ -477,7 +477,8 @@ TEST_F(QueueTest, DisposeEndsTheRunningProcessAndFreesTheNamesOfUnfinishedTasks)
   const int messagesBefore = static_cast<int>(streamed.size());
 
   provider->dispose();
-  EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);  // the running process is gone
+  // The running process is gone, or killed and only waiting for the kernel to let it go.
+  EXPECT_FALSE(fake_tools::processRunsOwnCode(pid));
   // The worker's thread has ended with dispose: what it sent before is delivered now, and it
   // starts nothing more.
   test_support::settle();

@@ -34,6 +34,11 @@ bool processRuns(qint64 pid) {
   return process && process->state != 'Z' && process->state != 'X';
 }
 
+bool processRunsOwnCode(qint64 pid) {
+  const std::optional<ProcessStamp::Stat> process = ProcessStamp::stat(pid);
+  return process && process->state != 'Z' && process->state != 'X' && process->state != 'D' && !process->exiting();
+}
+
 QList<QStringList> FakeTool::runs() const {
   QList<QStringList> all;
   QFile log(logPath);

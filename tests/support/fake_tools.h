@@ -31,6 +31,9 @@ struct FakeTool {
 // Whether process `pid` exists and has not ended (a zombie left to an init that does not reap
 // counts as ended).
 bool processRuns(qint64 pid);
+// Whether process `pid` still runs code of its own: not once it has ended, nor once it was killed
+// and only waits for the kernel to let it go (in its exit, or in an uninterruptible wait).
+bool processRunsOwnCode(qint64 pid);
 
 // Writes the executable script `name` into `dir`. `preamble` is sh code run before the
 // script words (for fixed behaviour when the caller does not choose the arguments).

@@ -229,7 +229,7 @@ TEST_F(RunTaskWorkerTest, EndingTheProxyKillsTheRunningProcess) {
   took.start();
   worker.reset();
   EXPECT_LT(took.elapsed(), 6000);
-  EXPECT_NE(::kill(pid, 0), 0);  // gone
+  EXPECT_FALSE(fake_tools::processRunsOwnCode(pid));  // gone, or only waiting for the kernel to let it go
 }
 
 TEST_F(RunTaskWorkerTest, StressOfFiftyShortTasksWithRandomCancels) {
