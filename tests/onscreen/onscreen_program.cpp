@@ -275,17 +275,7 @@ void OnscreenProgram::keepScreen(const QString& name) const {
 }
 
 void OnscreenProgram::waitForStillScreen(int timeoutMs) const {
-  QImage last = screen();
-  int still = 0;
-  waitUntil(
-      [&] {
-        test_support::spin(60);
-        const QImage now = screen();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 3;
-      },
-      timeoutMs);
+  screen_driver::waitForStillScreen(_window.get(), timeoutMs);
 }
 
 bool OnscreenProgram::clickText(const QString& text, int timeoutMs) {

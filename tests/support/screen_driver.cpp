@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
+#include "support/wait.h"
 #include "widgets/input_tile_parts.h"
 #include "widgets/my_back_button.h"
 #include "widgets/text_label.h"
@@ -37,6 +39,34 @@ QImage grabFromScreen(QWidget* window) {
 
 QRect rectInWindow(const QWidget* widget) {
   return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+namespace {
+
+// The window as the screen shows it, with its visible video surfaces blanked.
+QImage stillPart(QWidget* window) {
+  QImage image = grabFromScreen(window);
+  QPainter painter(&image);
+  for (const QWidget* widget : window->window()->findChildren<QWidget*>()) {
+    if (widget->inherits("QOpenGLWidget") && widget->isVisible()) painter.fillRect(rectInWindow(widget), Qt::black);
+  }
+  return image;
+}
+
+}  // namespace
+
+void waitForStillScreen(QWidget* window, int timeoutMs) {
+  QImage last = stillPart(window);
+  int still = 0;
+  test_support::waitUntil(
+      [&] {
+        test_support::spin(60);
+        const QImage now = stillPart(window);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+      },
+      timeoutMs);
 }
 
 namespace {

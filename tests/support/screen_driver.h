@@ -23,6 +23,10 @@ bool onXServer();
 QImage grabFromScreen(QWidget* window);
 // `widget`'s rectangle in its top-level window's coordinates.
 QRect rectInWindow(const QWidget* widget);
+// Waits until the screen shows the window the same over three grabs in a row (transitions and
+// animations have ended), at most `timeoutMs`. Video surfaces (OpenGL views) are left out: a
+// playing video never stands still, and the wait would always run to its end.
+void waitForStillScreen(QWidget* window, int timeoutMs = 5000);
 
 // A left click at `at` (window coordinates) on `window`'s native window.
 void clickAt(QWidget* window, QPoint at);

@@ -64,20 +64,6 @@ QWidget* driveSurface(QWidget* window) {
   return app ? app : window;
 }
 
-void driveWaitForStillScreen(QWidget* window) {
-  QImage last = screen_driver::grabFromScreen(window);
-  int still = 0;
-  test_support::waitUntil(
-      [&] {
-        test_support::spin(60);
-        const QImage now = screen_driver::grabFromScreen(window);
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 3;
-      },
-      5000);
-}
-
 // Whether `widget` is of class `name` (in whatever namespace), or has that object name.
 bool driveIsNamed(const QWidget* widget, const QString& name) {
   const QString className = QString::fromLatin1(widget->metaObject()->className());
@@ -221,7 +207,7 @@ void driveSteps() {
       QCoreApplication::exit(3);
       return;
     }
-    driveWaitForStillScreen(window);
+    screen_driver::waitForStillScreen(window);
   }
   QWidget* close = driveWindowButton(window, QStringLiteral("closeButton"));
   const bool reachable = test_support::waitUntil([&] { return driveReachable(window, close); }, kDriveStepMs);
@@ -246,7 +232,7 @@ void driveOnceShown() {
     if (!window || !window->isVisible() || !window->findChild<QWidget*>(QStringLiteral("taskProviderHolder"))) return;
     poll->stop();
     poll->deleteLater();
-    driveWaitForStillScreen(window);
+    screen_driver::waitForStillScreen(window);
     driveSteps();
   });
   poll->start();
