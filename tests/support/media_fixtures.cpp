@@ -94,38 +94,84 @@ namespace {
 // build (ctest names it); empty when a test program is run by hand.
 QString keptFilesFolder() { return qEnvironmentVariable("TERVIK_TEST_MEDIA"); }
 
-// The name under which the file ffmpeg makes with `args` is kept: a hash over the system's ffmpeg,
-// the arguments and the file's name. Only where nothing else goes in: every input one of ffmpeg's
-// own sources, the output a file named last, overwritten ("-y"), and no other argument naming a
-// file or the test's folders. Empty otherwise, and when no folder keeps them.
-QString keptFileName(const QString& program, const QStringList& args) {
-  if (keptFilesFolder().isEmpty() || args.size() < 2 || !args.contains(QStringLiteral("-y"))) return {};
+// The largest input whose content goes into a kept result's name: hashing a larger one would cost
+// about what running the program again does.
+constexpr qint64 kLargestHashedInput = 32 * 1024 * 1024;
+
+// A hash of the system's program `program` (by path, size and time), or empty when it is not one
+// of the system's ffmpeg and ffprobe: a stand-in some test puts first on the path does what it likes.
+QByteArray systemToolIdentity(const QString& program, const QString& name) {
   const QString binary =
       QFileInfo(QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program)).canonicalFilePath();
   const QFileInfo tool(binary);
-  // A stand-in some test puts first on the path makes what it likes.
-  if (tool.fileName() != QLatin1String("ffmpeg") || !binary.startsWith(QLatin1String("/usr/"))) return {};
-  const QFileInfo output(args.last());
-  if (!output.isAbsolute()) return {};
-  const QString folder = output.absolutePath();
-  for (qsizetype i = 0; i + 1 < args.size(); ++i) {
-    if (args[i].contains(folder) || args[i].contains(QDir::tempPath()) || QFileInfo::exists(args[i])) return {};
-    if (args[i] == QLatin1String("-i") &&
-        (i < 2 || args[i - 2] != QLatin1String("-f") || args[i - 1] != QLatin1String("lavfi"))) {
-      return {};
-    }
-  }
+  if (tool.fileName() != name || !binary.startsWith(QLatin1String("/usr/"))) return {};
+  return QStringLiteral("%1 %2 %3").arg(binary).arg(tool.size()).arg(tool.lastModified().toMSecsSinceEpoch()).toUtf8();
+}
+
+// A hash of the content of the file at `path`, or empty when it is too large (or unreadable).
+QByteArray contentHash(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestHashedInput) return {};
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  const QString identity =
-      QStringLiteral("%1 %2 %3").arg(binary).arg(tool.size()).arg(tool.lastModified().toMSecsSinceEpoch());
-  hash.addData(identity.toUtf8());
-  for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+  if (!hash.addData(&file)) return {};
+  return hash.result().toHex();
+}
+
+// The name under which what `program` makes from `args` is kept: a hash over the system's program,
+// the arguments with each input file (`inputs`, the positions of `args` that name one) replaced
+// by a hash of its content and its name, and `tail`. Only where nothing else goes in: no other
+// argument names a file or the test's folders (`folder` is where the test works). Empty
+// otherwise, and when no folder keeps them.
+QString keptName(const QByteArray& identity, const QStringList& args, const QList<qsizetype>& inputs,
+                 const QString& folder, const QByteArray& tail) {
+  if (identity.isEmpty() || keptFilesFolder().isEmpty()) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(identity);
+  for (qsizetype i = 0; i < args.size(); ++i) {
     hash.addData(QByteArrayView("\n", 1));
+    if (inputs.contains(i)) {
+      const QByteArray content = contentHash(args[i]);
+      if (content.isEmpty()) return {};
+      // Its name too: a reader may take the format from the ending.
+      hash.addData(QByteArrayView("file:", 5));
+      hash.addData(content);
+      hash.addData(QFileInfo(args[i]).fileName().toUtf8());
+      continue;
+    }
+    if (args[i].contains(folder) || args[i].contains(QDir::tempPath()) || QFileInfo::exists(args[i])) return {};
     hash.addData(args[i].toUtf8());
   }
   hash.addData(QByteArrayView("\n", 1));
-  hash.addData(output.fileName().toUtf8());
+  hash.addData(tail);
   return QString::fromLatin1(hash.result().toHex());
+}
+
+// The name under which the file ffmpeg makes with `args` is kept. The output is a file named last,
+// overwritten ("-y"); each input one of ffmpeg's own sources or a file (its content counts).
+QString keptFileName(const QString& program, const QStringList& args) {
+  if (args.size() < 2 || !args.contains(QStringLiteral("-y"))) return {};
+  const QFileInfo output(args.last());
+  if (!output.isAbsolute()) return {};
+  QList<qsizetype> inputs;
+  for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+    if (args[i - 1] != QLatin1String("-i")) continue;
+    if (QFileInfo(args[i]).isFile()) {
+      inputs << i;
+    } else if (i < 3 || args[i - 3] != QLatin1String("-f") || args[i - 2] != QLatin1String("lavfi")) {
+      return {};
+    }
+  }
+  return keptName(systemToolIdentity(program, QStringLiteral("ffmpeg")), args.first(args.size() - 1), inputs,
+                  output.absolutePath(), output.fileName().toUtf8());
+}
+
+// The name under which what ffprobe says with `args` on `channel` is kept: the file it reads is
+// named last, and no other argument names a file.
+QString keptOutputName(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
+  if (args.isEmpty() || !QFileInfo(args.last()).isFile()) return {};
+  return keptName(systemToolIdentity(program, QStringLiteral("ffprobe")), args, {args.size() - 1},
+                  QFileInfo(args.last()).absolutePath(),
+                  channel == QProcess::StandardError ? QByteArrayLiteral("stderr") : QByteArrayLiteral("stdout"));
 }
 
 // `from` copied whole to `to` (replacing it): false, with nothing left at `to`, when the copy
@@ -137,18 +183,47 @@ bool copiedWhole(const QString& from, const QString& to) {
   return false;
 }
 
-// Keeps `file`, made under `name`, for the other test processes. Under a name of its own first:
-// another process may be keeping the same one, and a copy cut short is never found.
-void keepFile(const QString& file, const QString& name) {
-  const QDir folder(keptFilesFolder());
-  if (!QDir().mkpath(folder.path())) return;
-  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QString part = folder.filePath(QStringLiteral("%1.%2.part").arg(name).arg(QCoreApplication::applicationPid()));
-  if (!copiedWhole(file, part)) return;
-  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder.filePath(name)).constData()) != 0) {
+// Puts `part` (a file of this process's in the folder) in place as `name`. Under a name of its own
+// first: another process may be keeping the same one, and a copy cut short is never found.
+void keepPart(const QString& part, const QString& name) {
+  if (::rename(QFile::encodeName(part).constData(),
+               QFile::encodeName(QDir(keptFilesFolder()).filePath(name)).constData()) != 0) {
     QFile::remove(part);
   }
 }
+
+// The folder that keeps results, made if need be, and the name of a part file in it for `name`;
+// empty when it cannot be made.
+QString partFor(const QString& name) {
+  const QDir folder(keptFilesFolder());
+  if (!QDir().mkpath(folder.path())) return {};
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return folder.filePath(QStringLiteral("%1.%2.part").arg(name).arg(QCoreApplication::applicationPid()));
+}
+
+// Keeps `file`, made under `name`, for the other test processes.
+void keepFile(const QString& file, const QString& name) {
+  const QString part = partFor(name);
+  if (!part.isEmpty() && copiedWhole(file, part)) keepPart(part, name);
+}
+
+// Keeps `output`, said under `name`, for the other test processes.
+void keepOutput(const QByteArray& output, const QString& name) {
+  const QString part = partFor(name);
+  if (part.isEmpty()) return;
+  QFile file(part);
+  if (file.open(QIODevice::WriteOnly) && file.write(output) == output.size() && file.flush()) {
+    file.close();
+    keepPart(part, name);
+  } else {
+    file.close();
+    QFile::remove(part);
+  }
+}
+
+// What ffprobe says names the file it read: kept with a mark in its place, and the reading
+// file's path put there again.
+constexpr char kProbedPathMark[] = "\x01probed file\x01";
 
 }  // namespace
 
@@ -165,10 +240,22 @@ bool runTool(const QString& program, const QStringList& args) {
 }
 
 QByteArray toolOutput(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
+  // Test processes probe the same files (kept ones, copied): each is probed once. Only a path
+  // that ffprobe writes as it is (nothing to escape) can be put back.
+  const QByteArray path = args.isEmpty() ? QByteArray() : args.last().toUtf8();
+  const bool plainPath = std::none_of(
+      path.begin(), path.end(), [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+  const QString kept = plainPath ? keptOutputName(program, args, channel) : QString();
+  if (!kept.isEmpty()) {
+    QFile keptOutput(QDir(keptFilesFolder()).filePath(kept));
+    if (keptOutput.open(QIODevice::ReadOnly)) return keptOutput.readAll().replace(kProbedPathMark, path);
+  }
   QProcess p;
   startTool(p, program, args);
   if (!awaitSuccess(p)) return {};
-  return channel == QProcess::StandardError ? p.readAllStandardError() : p.readAllStandardOutput();
+  const QByteArray output = channel == QProcess::StandardError ? p.readAllStandardError() : p.readAllStandardOutput();
+  if (!kept.isEmpty()) keepOutput(QByteArray(output).replace(path, kProbedPathMark), kept);
+  return output;
 }
 
 bool runFfmpeg(const QStringList& args, QString* log) {
