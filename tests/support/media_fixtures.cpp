@@ -98,8 +98,8 @@ QString keptFilesFolder() { return qEnvironmentVariable("TERVIK_TEST_MEDIA"); }
 // about what running the program again does.
 constexpr qint64 kLargestHashedInput = 32 * 1024 * 1024;
 
-// A hash of the system's program `program` (by path, size and time), or empty when it is not one
-// of the system's ffmpeg and ffprobe: a stand-in some test puts first on the path does what it likes.
+// What names the system's program `program` (its path, size and time), or empty when it is not
+// the system's program `name`: a stand-in some test puts first on the path does what it likes.
 QByteArray systemToolIdentity(const QString& program, const QString& name) {
   const QString binary =
       QFileInfo(QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program)).canonicalFilePath();
