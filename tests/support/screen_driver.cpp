@@ -43,12 +43,15 @@ QRect rectInWindow(const QWidget* widget) {
 
 namespace {
 
-// The window as the screen shows it, with its visible video surfaces blanked.
+// The window as the screen shows it, with what moves by itself for as long as it is shown blanked:
+// video surfaces, and the home page's demo animations (they loop while the page is up, so a wait
+// that saw them would always last its whole limit).
 QImage stillPart(QWidget* window) {
   QImage image = grabFromScreen(window);
   QPainter painter(&image);
   for (const QWidget* widget : window->window()->findChildren<QWidget*>()) {
-    if (widget->inherits("QOpenGLWidget") && widget->isVisible()) painter.fillRect(rectInWindow(widget), Qt::black);
+    if ((widget->inherits("QOpenGLWidget") || widget->inherits("DemoAnimation")) && widget->isVisible())
+      painter.fillRect(rectInWindow(widget), Qt::black);
   }
   return image;
 }
