@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <QCoreApplication>
@@ -146,32 +148,58 @@ QString keptName(const QByteArray& identity, const QStringList& args, const QLis
   return QString::fromLatin1(hash.result().toHex());
 }
 
+// The positions of ffmpeg's inputs ("-i <file>") among `args`: each a file (its content counts) or
+// one of ffmpeg's own sources. Nothing when an input is neither, or a list of other files (concat).
+std::optional<QList<qsizetype>> ffmpegInputs(const QStringList& args) {
+  QList<qsizetype> inputs;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i - 1] != QLatin1String("-i")) continue;
+    const bool lavfi = i >= 3 && args[i - 3] == QLatin1String("-f") && args[i - 2] == QLatin1String("lavfi");
+    const bool concat = i >= 3 && args[i - 3] == QLatin1String("-f") && args[i - 2] == QLatin1String("concat");
+    if (QFileInfo(args[i]).isFile() && !concat) {
+      inputs << i;
+    } else if (!lavfi) {
+      return std::nullopt;
+    }
+  }
+  return inputs;
+}
+
 // The name under which the file ffmpeg makes with `args` is kept. The output is a file named last,
-// overwritten ("-y"); each input one of ffmpeg's own sources or a file (its content counts).
+// overwritten ("-y"); of its name only the ending counts (it may choose the format), so the same
+// file made under other names is made once.
 QString keptFileName(const QString& program, const QStringList& args) {
   if (args.size() < 2 || !args.contains(QStringLiteral("-y"))) return {};
   const QFileInfo output(args.last());
   if (!output.isAbsolute()) return {};
-  QList<qsizetype> inputs;
-  for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-    if (args[i - 1] != QLatin1String("-i")) continue;
-    if (QFileInfo(args[i]).isFile()) {
-      inputs << i;
-    } else if (i < 3 || args[i - 3] != QLatin1String("-f") || args[i - 2] != QLatin1String("lavfi")) {
-      return {};
-    }
-  }
-  return keptName(systemToolIdentity(program, QStringLiteral("ffmpeg")), args.first(args.size() - 1), inputs,
-                  output.absolutePath(), output.fileName().toUtf8());
+  const auto inputs = ffmpegInputs(args.first(args.size() - 1));
+  if (!inputs) return {};
+  // A numbered sequence (frame%03d.png) is named by its pattern.
+  const QString named = output.fileName().contains(QLatin1Char('%')) ? output.fileName()
+                                                                     : QStringLiteral("ending:") + output.suffix();
+  return keptName(systemToolIdentity(program, QStringLiteral("ffmpeg")), args.first(args.size() - 1), *inputs,
+                  output.absolutePath(), named.toUtf8());
 }
 
-// The name under which what ffprobe says with `args` on `channel` is kept: the file it reads is
-// named last, and no other argument names a file.
-QString keptOutputName(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
-  if (args.isEmpty() || !QFileInfo(args.last()).isFile()) return {};
-  return keptName(systemToolIdentity(program, QStringLiteral("ffprobe")), args, {args.size() - 1},
-                  QFileInfo(args.last()).absolutePath(),
-                  channel == QProcess::StandardError ? QByteArrayLiteral("stderr") : QByteArrayLiteral("stdout"));
+// The name under which what ffprobe says about the file named last, or what ffmpeg writes to its
+// standard output ("-" named last) from its inputs, is kept on `channel`; the files read are in
+// `read`. Empty when no other argument names a file.
+QString keptOutputName(const QString& program, const QStringList& args, QProcess::ProcessChannel channel,
+                       QList<qsizetype>& read) {
+  if (args.isEmpty()) return {};
+  const QByteArray tail = channel == QProcess::StandardError ? QByteArrayLiteral("stderr") : QByteArrayLiteral("stdout");
+  if (QFileInfo(program).fileName() == QLatin1String("ffmpeg")) {
+    if (args.last() != QLatin1String("-")) return {};
+    const auto inputs = ffmpegInputs(args);
+    if (!inputs || inputs->isEmpty()) return {};
+    read = *inputs;
+    return keptName(systemToolIdentity(program, QStringLiteral("ffmpeg")), args, read,
+                    QFileInfo(args[read.first()]).absolutePath(), tail);
+  }
+  if (!QFileInfo(args.last()).isFile()) return {};
+  read = {args.size() - 1};
+  return keptName(systemToolIdentity(program, QStringLiteral("ffprobe")), args, read,
+                  QFileInfo(args.last()).absolutePath(), tail);
 }
 
 // `from` copied whole to `to` (replacing it): false, with nothing left at `to`, when the copy
@@ -221,9 +249,11 @@ void keepOutput(const QByteArray& output, const QString& name) {
   }
 }
 
-// What ffprobe says names the file it read: kept with a mark in its place, and the reading
-// file's path put there again.
+// What ffprobe says names the file it read, and what ffmpeg says on standard error names its
+// inputs: kept with a mark in each one's place, and the reading process's paths put there again.
 constexpr char kProbedPathMark[] = "\x01probed file\x01";
+
+QByteArray inputMark(qsizetype input) { return QByteArrayLiteral("\x01input file ") + QByteArray::number(input) + '\x01'; }
 
 }  // namespace
 
@@ -240,21 +270,37 @@ bool runTool(const QString& program, const QStringList& args) {
 }
 
 QByteArray toolOutput(const QString& program, const QStringList& args, QProcess::ProcessChannel channel) {
-  // Test processes probe the same files (kept ones, copied): each is probed once. Only a path
-  // that ffprobe writes as it is (nothing to escape) can be put back.
-  const QByteArray path = args.isEmpty() ? QByteArray() : args.last().toUtf8();
-  const bool plainPath = std::none_of(
-      path.begin(), path.end(), [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
-  const QString kept = plainPath ? keptOutputName(program, args, channel) : QString();
+  // Test processes probe and read the same files (kept ones, copied): each is read once. Only
+  // paths that the programs write as they are (nothing to escape) can be put back.
+  QList<qsizetype> read;
+  QString kept = keptOutputName(program, args, channel, read);
+  QList<std::pair<QByteArray, QByteArray>> marks;
+  for (qsizetype position : read) {
+    const QByteArray path = args[position].toUtf8();
+    if (std::any_of(path.begin(), path.end(),
+                    [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
+      kept.clear();
+    }
+    // ffprobe names the file it reads last; ffmpeg its inputs after each "-i".
+    marks.append({path, position == args.size() - 1 ? QByteArray(kProbedPathMark) : inputMark(marks.size())});
+  }
   if (!kept.isEmpty()) {
     QFile keptOutput(QDir(keptFilesFolder()).filePath(kept));
-    if (keptOutput.open(QIODevice::ReadOnly)) return keptOutput.readAll().replace(kProbedPathMark, path);
+    if (keptOutput.open(QIODevice::ReadOnly)) {
+      QByteArray output = keptOutput.readAll();
+      for (const auto& [path, mark] : marks) output.replace(mark, path);
+      return output;
+    }
   }
   QProcess p;
   startTool(p, program, args);
   if (!awaitSuccess(p)) return {};
   const QByteArray output = channel == QProcess::StandardError ? p.readAllStandardError() : p.readAllStandardOutput();
-  if (!kept.isEmpty()) keepOutput(QByteArray(output).replace(path, kProbedPathMark), kept);
+  if (!kept.isEmpty()) {
+    QByteArray marked = output;
+    for (const auto& [path, mark] : marks) marked.replace(path, mark);
+    keepOutput(marked, kept);
+  }
   return output;
 }
 
