@@ -54,8 +54,8 @@ TEST(MediaFixtures, KeptResultsAreTheReadersOwn) {
   // What ffmpeg says about an input names it: a copy elsewhere reads its own path.
   ASSERT_TRUE(QFile::copy(dir.filePath("a/tone.wav"), dir.filePath("b/tone.wav")));
   const auto said = [](const QString& input) {
-    return QString::fromUtf8(fixtures::toolOutput(
-        "/usr/bin/ffmpeg", {"-hide_banner", "-i", input, "-f", "null", "-"}, QProcess::StandardError));
+    return QString::fromUtf8(fixtures::toolOutput("/usr/bin/ffmpeg", {"-hide_banner", "-i", input, "-f", "null", "-"},
+                                                  QProcess::StandardError));
   };
   const QString saidOfA = said(dir.filePath("a/tone.wav"));
   EXPECT_EQ(keptResults(kept.path()).size(), 3);

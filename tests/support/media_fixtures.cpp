@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -175,8 +175,8 @@ QString keptFileName(const QString& program, const QStringList& args) {
   const auto inputs = ffmpegInputs(args.first(args.size() - 1));
   if (!inputs) return {};
   // A numbered sequence (frame%03d.png) is named by its pattern.
-  const QString named = output.fileName().contains(QLatin1Char('%')) ? output.fileName()
-                                                                     : QStringLiteral("ending:") + output.suffix();
+  const QString named =
+      output.fileName().contains(QLatin1Char('%')) ? output.fileName() : QStringLiteral("ending:") + output.suffix();
   return keptName(systemToolIdentity(program, QStringLiteral("ffmpeg")), args.first(args.size() - 1), *inputs,
                   output.absolutePath(), named.toUtf8());
 }
@@ -187,7 +187,8 @@ QString keptFileName(const QString& program, const QStringList& args) {
 QString keptOutputName(const QString& program, const QStringList& args, QProcess::ProcessChannel channel,
                        QList<qsizetype>& read) {
   if (args.isEmpty()) return {};
-  const QByteArray tail = channel == QProcess::StandardError ? QByteArrayLiteral("stderr") : QByteArrayLiteral("stdout");
+  const QByteArray tail =
+      channel == QProcess::StandardError ? QByteArrayLiteral("stderr") : QByteArrayLiteral("stdout");
   if (QFileInfo(program).fileName() == QLatin1String("ffmpeg")) {
     if (args.last() != QLatin1String("-")) return {};
     const auto inputs = ffmpegInputs(args);
@@ -253,7 +254,9 @@ void keepOutput(const QByteArray& output, const QString& name) {
 // inputs: kept with a mark in each one's place, and the reading process's paths put there again.
 constexpr char kProbedPathMark[] = "\x01probed file\x01";
 
-QByteArray inputMark(qsizetype input) { return QByteArrayLiteral("\x01input file ") + QByteArray::number(input) + '\x01'; }
+QByteArray inputMark(qsizetype input) {
+  return QByteArrayLiteral("\x01input file ") + QByteArray::number(input) + '\x01';
+}
 
 }  // namespace
 
