@@ -2,10 +2,12 @@
 # batch: what a build with -DTERVIK_UNITY_BUILD=OFF compiles. A source that uses a name only a
 # neighbour of its batch includes fails here, though the unity build passes. Usage:
 #   cmake -D BUILD_DIR=<unity build dir> -D TARGET=<target> -D HEADER=<library header>
-#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] -P scripts/check_includes.cmake
+#         [-D MODE=header] [-D PART=<i> -D PARTS=<n>] [-D PRELOAD=<library>]
+#         -P scripts/check_includes.cmake
 # MODE=header precompiles HEADER (e.g. QtWidgets/qwidget.h) with the target's flags, once per
 # target; the other runs check the sources. PART i of PARTS n checks every n-th source from the
 # i-th (0-based), so that a large library is checked by several ctest entries side by side.
+# PRELOAD is loaded into the compiler, as the build's launcher does (cmake/huge_pages.cmake).
 #
 # Most of the cost of compiling a source on its own is parsing the library headers (Qt, the
 # standard library). A source is first compiled with the precompiled HEADER in front, which
@@ -20,6 +22,9 @@
 # small source cost as much as compiling it.)
 if(NOT BUILD_DIR OR NOT HEADER OR "${TARGET}" STREQUAL "")
   message(FATAL_ERROR "BUILD_DIR, TARGET and HEADER must be set")
+endif()
+if(PRELOAD)
+  set(ENV{LD_PRELOAD} "${PRELOAD}")
 endif()
 if(NOT DEFINED PART OR NOT DEFINED PARTS)
   set(PART 0)
