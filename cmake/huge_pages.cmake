@@ -21,7 +21,9 @@ if(TERVIK_COMPILER_HUGE_PAGES AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
       message(WARNING "The compiler runs without huge pages: ${_source} did not build:\n${_output}")
     endif()
   endif()
-  if(EXISTS ${_library})
+  # The loader splits LD_PRELOAD at spaces and colons: from a build folder whose path holds one,
+  # it would load nothing and complain at every compile.
+  if(EXISTS ${_library} AND NOT _library MATCHES "[ :]")
     set(TERVIK_COMPILER_PRELOAD ${_library})
   endif()
 endif()
