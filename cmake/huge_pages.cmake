@@ -1,6 +1,7 @@
 # The compiler runs with cmake/huge_pages.cpp preloaded (see there why): built here, before
 # anything is compiled, with the compiler it speeds up. TERVIK_COMPILER_PRELOAD names it for the
-# compile launcher and the include checks; it stays empty where it cannot be built.
+# compile launcher, the include checks and scripts/compile_cpu.py; it stays empty where it cannot
+# be built.
 option(TERVIK_COMPILER_HUGE_PAGES "Run the compiler with huge pages for its heap (Linux)" ON)
 set(TERVIK_COMPILER_PRELOAD "")
 if(TERVIK_COMPILER_HUGE_PAGES AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -27,3 +28,5 @@ if(TERVIK_COMPILER_HUGE_PAGES AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(TERVIK_COMPILER_PRELOAD ${_library})
   endif()
 endif()
+# Kept in the cache too, for what compiles by hand as the build does (scripts/compile_cpu.py).
+set(TERVIK_COMPILER_PRELOAD "${TERVIK_COMPILER_PRELOAD}" CACHE INTERNAL "The library the compiler runs with")

@@ -26,8 +26,22 @@ def command_for(entry, scratch, extra):
     return args + extra
 
 
+def compiler_environment(build):
+    """The environment the build's compiler runs in: with the library the build loads into it
+    (cmake/huge_pages.cmake), if it has one, so that what is measured is what the build pays."""
+    env = dict(os.environ)
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("TERVIK_COMPILER_PRELOAD:INTERNAL="):
+                preload = line.split("=", 1)[1].strip()
+                if preload:
+                    env["LD_PRELOAD"] = preload
+    return env
+
+
 def main():
     build, listing, extra = sys.argv[1], sys.argv[2], sys.argv[3:]
+    env = compiler_environment(build)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     entries = {os.path.relpath(e["file"], root): e
                for e in json.load(open(os.path.join(build, "compile_commands.json")))}
@@ -41,7 +55,7 @@ def main():
                 print(f"   n/a  {name}")
                 continue
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            run = subprocess.run(command_for(entry, scratch, extra), cwd=entry["directory"],
+            run = subprocess.run(command_for(entry, scratch, extra), cwd=entry["directory"], env=env,
                                  capture_output=True, text=True)
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
