@@ -9,7 +9,7 @@ packages=(
   qt6-multimedia-dev qt6-qpa-plugins
   qcoro-qt6-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev libmpv-dev libwebp-dev
+  libvterm-dev libmpv-dev libwebp-dev libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg imagemagick
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth dbus libgl1-mesa-dri xdotool

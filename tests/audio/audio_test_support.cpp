@@ -12,6 +12,7 @@
 #include "providers/task_provider.h"
 #include "support/await_task.h"
 #include "support/media_fixtures.h"
+#include "support/media_probe.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -41,12 +42,10 @@ QString tone(const QString& dir, const QString& name, int rate, int channels, do
 QString picture(const QString& dir, const QString& name) { return fixtures::stillImage(dir, name, QSize(64, 48)); }
 
 MediaInformation probe(const QString& path) {
-  const QByteArray json = fixtures::toolOutput(
-      "/usr/bin/ffprobe",
-      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (json.isEmpty()) return MediaInformation();
+  const Json report = fixtures::probeReport(path);
+  if (report.is_null()) return MediaInformation();
   try {
-    return MediaInformation::fromJson(Json::parse(json.toStdString()));
+    return MediaInformation::fromJson(report);
   } catch (const std::exception& error) {
     ADD_FAILURE() << "unreadable probe of " << path.toStdString() << ": " << error.what();
     return MediaInformation();

@@ -19,6 +19,7 @@
 #include "providers/task_base.h"
 #include "providers/theme_provider.h"
 #include "support/media_fixtures.h"
+#include "support/media_probe.h"
 #include "widgets/delete_original_file_switch.h"
 #include "widgets/dialog_box.h"
 #include "widgets/get_output_info.h"
@@ -42,10 +43,9 @@ QString galleryDir() { return qEnvironmentVariable("TERVIK_GALLERY_DIR"); }
 const char* setName(const Fh& set) { return set.isDark() ? "dark" : "light"; }
 
 MediaInformation probe(const QString& path) {
-  const QByteArray json = fixtures::toolOutput(
-      "ffprobe", {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (json.isEmpty()) return MediaInformation();
-  return MediaInformation::fromJson(Json::parse(json.toStdString()));
+  const Json report = fixtures::probeReport(path);
+  if (report.is_null()) return MediaInformation();
+  return MediaInformation::fromJson(report);
 }
 
 struct Media {

@@ -1,19 +1,10 @@
 #include "records/probe_json.h"
 
-#include <QByteArray>
-#include <QStringList>
-
-#include "support/media_fixtures.h"
+#include "support/media_probe.h"
 
 namespace records_test {
 
-Json probeJson(const QString& path) {
-  const QByteArray out = fixtures::toolOutput(
-      QStringLiteral("ffprobe"),
-      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (out.isEmpty()) return Json();
-  return Json::parse(out.constBegin(), out.constEnd());
-}
+Json probeJson(const QString& path) { return fixtures::probeReport(path); }
 
 std::vector<std::string> keysOf(const Json& map) {
   std::vector<std::string> keys;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/media_fixtures.h"
+#include "support/media_probe.h"
 
 namespace sound_files {
 
@@ -126,11 +127,9 @@ QString clipOverSound(const QString& dir, const QString& name, const QString& so
 
 SoundFacts soundFacts(const QString& path) {
   SoundFacts facts;
-  const QByteArray json = fixtures::toolOutput(
-      "/usr/bin/ffprobe",
-      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (json.isEmpty()) return facts;
-  const QJsonObject report = QJsonDocument::fromJson(json).object();
+  const Json probed = fixtures::probeReport(path);
+  if (probed.is_null()) return facts;
+  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(probed.dump())).object();
   const QJsonObject format = report.value("format").toObject();
   facts.formatName = format.value("format_name").toString();
   facts.duration = format.value("duration").toString().toDouble();

@@ -9,7 +9,7 @@
 
 #include "models/analytics.h"
 #include "support/await_task.h"
-#include "support/media_fixtures.h"
+#include "support/media_probe.h"
 #include "utils/cache/box_storage_implementation.h"
 #include "utils/cache/cache.h"
 #include "utils/error_catcher/error_catcher.h"
@@ -43,11 +43,9 @@ MediaInformation fakeInfo(const QString& path, QSize size, int audioStreams, con
 }
 
 MediaInformation probe(const QString& path) {
-  const QByteArray json = fixtures::toolOutput(
-      "/usr/bin/ffprobe",
-      {"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters", path});
-  if (json.isEmpty()) return MediaInformation();
-  return MediaInformation::fromJson(Json::parse(json.toStdString()));
+  const Json report = fixtures::probeReport(path);
+  if (report.is_null()) return MediaInformation();
+  return MediaInformation::fromJson(report);
 }
 
 ClipModel clip(const QString& path, int beginMs, int endMs, QSizeF size, int fileMs) {
