@@ -10,7 +10,7 @@
 
 namespace records_test {
 
-// The report the app reads: ffprobe run with the app's own probe arguments.
+// The report the app reads, as ffprobe gives it with the app's own probe arguments (fixtures::probeReport).
 Json probeJson(const QString& path);
 
 // The key names of a JSON map, in order.
